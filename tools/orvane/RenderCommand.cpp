@@ -1,0 +1,236 @@
+#include "RenderCommand.h"
+
+#include "OptionParser.h"
+#include "TerminalProgress.h"
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace orvane
+{
+namespace
+{
+enum class SampleFormat
+{
+    pcm24,
+    float32
+};
+
+struct RenderSettings
+{
+    juce::File input, output;
+    int blockSize = 512;
+    SampleFormat format = SampleFormat::pcm24;
+};
+
+constexpr int maximumBlockSize = 1 << 16;
+constexpr double progressThresholdSeconds = 5.0;
+
+OptionParser makeRenderOptions (RenderSettings& settings)
+{
+    OptionParser parser;
+    parser.addValueOption ("--block", "N", "host block size in frames (default 512)",
+                           [&settings] (const juce::String& value)
+                           { settings.blockSize = parseIntegerOption ("--block", value, 1, maximumBlockSize); });
+    parser.addValueOption ("--format", "24|float", "output samples: 24-bit integer (default) or 32-bit float",
+                           [&settings] (const juce::String& value)
+                           {
+                               if (value == "24")
+                                   settings.format = SampleFormat::pcm24;
+                               else if (value == "float")
+                                   settings.format = SampleFormat::float32;
+                               else
+                                   failWithUsageError ("--format takes 24 or float, not \"" + value + "\"");
+                           });
+    return parser;
+}
+
+RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
+{
+    RenderSettings settings;
+    const auto positional = makeRenderOptions (settings).parse (arguments, 1);
+
+    if (positional.size() != 2)
+        failWithUsageError ("render needs an input and an output file (orvane render IN OUT [options])");
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    settings.input = cwd.getChildFile (positional[0]);
+    settings.output = cwd.getChildFile (positional[1]);
+    return settings;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        failWithUsageError ("cannot read " + file.getFullPathName() + ": no such file");
+
+    if (! file.hasReadAccess())
+        failWithUsageError ("cannot read " + file.getFullPathName() + ": permission denied");
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        failWithUsageError ("cannot read " + file.getFullPathName() + ": not an audio file in a supported format");
+
+    if (reader->numChannels == 0)
+        failWithUsageError (file.getFullPathName() + " has no channels");
+
+    if (reader->numChannels > 2)
+        failWithUsageError (file.getFullPathName() + " has " + juce::String (reader->numChannels)
+                            + " channels; only mono and stereo files can be rendered");
+
+    if (! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
+        failWithUsageError (file.getFullPathName() + " has an invalid sample rate or length");
+
+    return reader;
+}
+
+/** The WAV writer for a temporary file beside the output; the file replaces the output only
+    when the whole render succeeded. */
+struct OutputFile
+{
+    OutputFile (const juce::File& target, double sampleRate, int numChannels, SampleFormat format)
+        : temporary (target, juce::TemporaryFile::useHiddenFile)
+    {
+        if (target.isDirectory())
+            failWithUsageError ("cannot write " + target.getFullPathName() + ": it is a folder");
+
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+
+        if (stream->failedToOpen())
+            failWithUsageError ("cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
+
+        const int bits = format == SampleFormat::float32 ? 32 : 24;
+        juce::WavAudioFormat wav;
+        writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+
+        if (writer == nullptr)
+            failWithUsageError ("cannot write " + target.getFullPathName() + ": the WAV writer refused the format");
+
+        stream.release(); // owned by the writer now
+    }
+
+    void write (const juce::AudioBuffer<float>& buffer, int numFrames)
+    {
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numFrames))
+            failWithUsageError ("cannot write " + temporary.getTargetFile().getFullPathName() + ": write failed");
+    }
+
+    void commit()
+    {
+        writer.reset(); // flushes and closes the stream
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+            failWithUsageError ("cannot write " + temporary.getTargetFile().getFullPathName() + ": rename failed");
+    }
+
+    juce::TemporaryFile temporary;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+};
+
+void render (const RenderSettings& settings)
+{
+    auto reader = openInput (settings.input);
+    const auto sampleRate = reader->sampleRate;
+    const auto fileChannels = (int) reader->numChannels;
+    const auto inputFrames = reader->lengthInSamples;
+    const auto block = settings.blockSize;
+
+    OutputFile output (settings.output, sampleRate, fileChannels, settings.format);
+
+    ZemOrvaneTwAudioProcessor processor;
+    const int hostChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    const bool useDouble = processor.supportsDoublePrecisionProcessing();
+    processor.setProcessingPrecision (useDouble ? juce::AudioProcessor::doublePrecision : juce::AudioProcessor::singlePrecision);
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (sampleRate, block);
+    processor.prepareToPlay (sampleRate, block);
+
+    const auto latency = (juce::int64) juce::jmax (0, processor.getLatencySamples());
+    const auto tailSeconds = processor.getTailLengthSeconds();
+    const auto tailFrames = std::isfinite (tailSeconds) && tailSeconds > 0.0
+                                ? (juce::int64) std::ceil (juce::jmin (tailSeconds, 60.0) * sampleRate)
+                                : (juce::int64) 0;
+    const auto outputFrames = inputFrames + tailFrames;
+    const auto framesToFeed = outputFrames + latency;
+
+    juce::AudioBuffer<float> fileBlock (2, block);
+    juce::AudioBuffer<float> floatBlock (hostChannels, block);
+    juce::AudioBuffer<double> doubleBlock (hostChannels, block);
+    juce::MidiBuffer midi;
+
+    TerminalProgress progress ((double) inputFrames / sampleRate > progressThresholdSeconds);
+    juce::int64 framesWritten = 0;
+    float peakIn = 0.0f, peakOut = 0.0f;
+
+    for (juce::int64 position = 0; position < framesToFeed; position += block)
+    {
+        const int frames = (int) juce::jmin ((juce::int64) block, framesToFeed - position);
+        const int framesFromFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) frames, inputFrames - position);
+
+        fileBlock.clear();
+        if (framesFromFile > 0)
+            reader->read (&fileBlock, 0, framesFromFile, position, true, true); // mono fills both
+
+        for (int channel = 0; channel < fileChannels; ++channel)
+            peakIn = juce::jmax (peakIn, fileBlock.getMagnitude (channel, 0, frames));
+
+        floatBlock.clear();
+        for (int channel = 0; channel < juce::jmin (2, hostChannels); ++channel)
+            floatBlock.copyFrom (channel, 0, fileBlock, channel, 0, frames);
+
+        if (useDouble)
+        {
+            juce::AudioBuffer<double> view (doubleBlock.getArrayOfWritePointers(), hostChannels, frames);
+            view.makeCopyOf (juce::AudioBuffer<float> (floatBlock.getArrayOfWritePointers(), hostChannels, frames), true);
+            processor.processBlock (view, midi);
+            floatBlock.makeCopyOf (view, true);
+        }
+        else
+        {
+            juce::AudioBuffer<float> view (floatBlock.getArrayOfWritePointers(), hostChannels, frames);
+            processor.processBlock (view, midi);
+        }
+
+        // The first `latency` frames the processor returns precede the input: drop them.
+        const auto firstKept = juce::jlimit ((juce::int64) 0, (juce::int64) frames, latency - position);
+        const auto keep = (int) juce::jmin ((juce::int64) frames - firstKept, outputFrames - framesWritten);
+
+        if (keep > 0)
+        {
+            juce::AudioBuffer<float> kept (floatBlock.getArrayOfWritePointers(), fileChannels, (int) firstKept, keep);
+            for (int channel = 0; channel < fileChannels; ++channel)
+                peakOut = juce::jmax (peakOut, kept.getMagnitude (channel, 0, keep));
+
+            output.write (kept, keep);
+            framesWritten += keep;
+        }
+
+        progress.update ((double) (position + frames) / (double) juce::jmax ((juce::int64) 1, framesToFeed));
+    }
+
+    processor.releaseResources();
+    progress.finish();
+    output.commit();
+
+    std::printf ("rendered %lld frames at %.0f Hz, %d channel%s, block %d, latency %lld, peak in %.4f, peak out %.4f -> %s\n",
+                 (long long) framesWritten, sampleRate, fileChannels, fileChannels == 1 ? "" : "s", block,
+                 (long long) latency, (double) peakIn, (double) peakOut, settings.output.getFullPathName().toRawUTF8());
+}
+} // namespace
+
+juce::ConsoleApplication::Command makeRenderCommand()
+{
+    RenderSettings defaults;
+    return { "render",
+             "render IN OUT [options]",
+             "Renders an audio file (WAV, AIFF, FLAC, Ogg) through the plug-in into a WAV file",
+             "Runs IN through the processor as a host would and writes OUT with the same rate and channels.\n"
+             "Options:\n"
+                 + makeRenderOptions (defaults).describe(),
+             [] (const juce::ArgumentList& arguments)
+             { render (parseRenderArguments (arguments)); } };
+}
+} // namespace orvane
