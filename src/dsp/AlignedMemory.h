@@ -50,7 +50,7 @@ public:
     static_assert (Alignment >= 8 && (Alignment & (Alignment - 1)) == 0, "alignment must be a power of two of at least 8");
 
     AlignedArray() noexcept = default;
-    explicit AlignedArray (std::size_t count) { allocate (count); }
+    explicit AlignedArray (std::size_t initialCount) { allocate (initialCount); }
     ~AlignedArray() { release(); }
 
     AlignedArray (AlignedArray&& other) noexcept
