@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+
+/** A value that one thread may write while another reads it, without a lock.
+
+    Parameter fields are written under the controller's mutex or the callback lock and read by
+    the audio thread, the editor and the host at any time. Each field is a single word, so a
+    relaxed atomic gives every reader a whole value without ordering costs; the ordering that
+    matters (a value is visible before its change bit) is carried by the change word itself.
+*/
+template <typename Type>
+class RelaxedAtomic
+{
+public:
+    static_assert (std::atomic<Type>::is_always_lock_free, "must be usable from the audio thread");
+
+    RelaxedAtomic (Type initial = {}) noexcept
+        : value (initial)
+    {
+    }
+
+    /** [any thread] Never allocates. */
+    Type get() const noexcept { return value.load (std::memory_order_relaxed); }
+
+    /** [any thread] Never allocates. */
+    void set (Type newValue) noexcept { value.store (newValue, std::memory_order_relaxed); }
+
+    operator Type() const noexcept { return get(); }
+
+    RelaxedAtomic& operator= (Type newValue) noexcept
+    {
+        set (newValue);
+        return *this;
+    }
+
+    RelaxedAtomic (const RelaxedAtomic&) = delete;
+    RelaxedAtomic& operator= (const RelaxedAtomic&) = delete;
+
+private:
+    std::atomic<Type> value;
+};
