@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dsp/FilterSection.h"
+#include "dsp/SectionList.h"
+
+#include <cstdint>
+#include <vector>
+
+/** A chain of two-channel biquad sections run in order over interleaved stereo frames
+    (section 0 first). Same list rules as BiquadCascade.
+*/
+struct FilterCascade
+{
+    int32_t numSections = 0;
+    std::vector<FilterSection> sections;
+
+    /** Gives the cascade `n` sections (a negative count gives none), appending identity
+        sections or dropping the tail; every section at or beyond the old `numSections` starts
+        from zero state, the others keep theirs unless the list had to move to new storage.
+        [message thread] May allocate when the list grows. */
+    void resizeSections (int32_t n) { resizeSectionList (sections, numSections, n); }
+
+    /** Filters `numFrames` interleaved frames (left, right) in place, section 0 over the whole
+        block, then section 1, and so on. [audio thread] No allocation. */
+    void processInterleaved (double* frames, int numFrames) noexcept
+    {
+        for (auto& section : sections)
+            section.processInterleaved (frames, numFrames);
+    }
+
+    /** Filters one stereo pair in place through all sections. [audio thread] No allocation. */
+    void processFrame (double& left, double& right) noexcept
+    {
+        for (auto& section : sections)
+            section.processFrame (left, right);
+    }
+
+    /** Clears the state of every section. [audio thread] */
+    void reset() noexcept
+    {
+        for (auto& section : sections)
+            section.reset();
+    }
+};
