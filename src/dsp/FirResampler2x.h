@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/AlignedMemory.h"
+#include "dsp/FirStage.h"
+#include "dsp/StereoFrame.h"
+
+#include <cstdint>
+#include <vector>
+
+/** A half-band kernel for a rate change by 2, split into its centre tap and its side taps.
+
+    In a half-band kernel of odd length every tap at an even non-zero distance from the centre
+    is zero, so only the centre tap and the taps at odd distances need to be multiplied. Both
+    are scaled by a gain; the side taps sit in a FirStage, whose count sets the latency of a
+    stage built on this resampler. The accessors run on any thread and never allocate.
+*/
+class FirResampler2x
+{
+public:
+    /** An empty resampler: no kernel, no side taps. May allocate. */
+    FirResampler2x();
+
+    /** Designs the half-band kernel of `length` taps (7-term Blackman-Harris window) and splits
+        it, scaled by `gain`, into the centre tap and the side taps; allocates a zeroed history
+        of (2n + 32) frames, n = length / 2 + 1. [message thread] Allocates. */
+    void setup (std::uint32_t length, double gain);
+
+    /** The full kernel as designed (without the gain). */
+    const std::vector<double>& getKernel() const noexcept { return kernel; }
+    /** The centre tap times the gain. */
+    double getCentreTap() const noexcept { return centreTap; }
+    /** The non-zero side taps times the gain (their own history is 32 frames of length 0). */
+    const FirStage& getSideTaps() const noexcept { return sideTaps; }
+
+    /** The current frame of the resampler's history, 32 frames into its allocation. */
+    StereoFrame* getHistory() noexcept { return historyPosition; }
+    /** Frames of the allocation from the current frame on. */
+    std::uint32_t getHistoryFrames() const noexcept;
+    /** History length n = length / 2 + 1 in frames. */
+    std::uint32_t getHistoryLength() const noexcept { return historyLength; }
+
+private:
+    std::vector<double> kernel;
+    FirStage sideTaps;
+    StereoFrame* historyPosition = nullptr;
+    AlignedArray<StereoFrame, 16> history;
+    std::uint32_t historyLength = 0;
+    double centreTap = 0.0;
+};
