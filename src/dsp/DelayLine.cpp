@@ -1,0 +1,72 @@
+#include "dsp/DelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// ceil(seconds * rate) + extra as a sample count; a product that is not a positive number
+// counts as 0 and a sum beyond the 32-bit range is held at its top.
+std::uint32_t delayLength (std::uint32_t extra, double seconds, double rate) noexcept
+{
+    const double samples = std::ceil (seconds * rate);
+    constexpr double top = (double) std::numeric_limits<std::uint32_t>::max();
+    const double whole = samples > 0.0 ? std::min (samples, top) : 0.0;
+    return (std::uint32_t) std::min ((std::uint64_t) whole + extra, (std::uint64_t) std::numeric_limits<std::uint32_t>::max());
+}
+} // namespace
+
+template <typename Frame>
+void BasicDelayLine<Frame>::resize (std::uint32_t extra, double seconds, double rate, Frame fill)
+{
+    const std::uint32_t newLength = delayLength (extra, seconds, rate);
+    if (newLength == length)
+        return;
+
+    if (newLength == 0)
+    {
+        samples.release();
+        length = 0;
+        writeIndex = 0;
+        return;
+    }
+
+    AlignedArray<Frame, 16> fresh;
+    if (! fresh.allocate (((std::size_t) newLength + 7) / 8 * 8))
+        return;
+
+    // Newest first: the old samples from just before the write index backwards go to the end
+    // of the new ring, so that the newest one sits just before the new write index 0.
+    const std::uint32_t kept = std::min (length, newLength);
+    std::uint32_t from = writeIndex;
+    std::uint32_t to = newLength;
+
+    for (std::uint32_t i = 0; i < kept; ++i)
+    {
+        from = (from == 0 ? length : from) - 1;
+        fresh[--to] = samples[from];
+    }
+
+    while (to > 0)
+        fresh[--to] = fill;
+
+    samples = std::move (fresh);
+    length = newLength;
+    writeIndex = 0;
+}
+
+template <typename Frame>
+void BasicDelayLine<Frame>::clear() noexcept
+{
+    std::fill (samples.data(), samples.data() + samples.size(), Frame {});
+    writeIndex = 0;
+}
+
+template class BasicDelayLine<double>;
+template class BasicDelayLine<StereoFrame>;
+
+void resizeStereoDelay (StereoDelayLine& line, std::uint32_t extra, double seconds, double rate, double fillLeft, double fillRight)
+{
+    line.resize (extra, seconds, rate, StereoFrame { fillLeft, fillRight });
+}

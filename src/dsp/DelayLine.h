@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dsp/AlignedMemory.h"
+#include "dsp/StereoFrame.h"
+
+#include <cstdint>
+
+/** A delay by a whole number of samples: a ring whose entries are exchanged one at a time.
+
+    The delay step hands back the entry at the write index, stores the new sample there and
+    advances the index, so the delay is exactly the length. A line of length 0 passes samples
+    through unchanged. Resizing keeps the most recent samples, so an alignment delay that
+    follows a changing latency never loses the signal in flight. `Frame` is double for
+    DelayLine and StereoFrame for StereoDelayLine. The accessors run on any thread and never
+    allocate.
+*/
+template <typename Frame>
+class BasicDelayLine
+{
+public:
+    /** Sets the length to ceil(seconds * rate) + extra samples (pass 0 and 0 for a length in
+        samples). An unchanged length keeps everything; otherwise the newest old samples are kept,
+        newest last, the older slots take `fill`, and the write index restarts at 0. When memory
+        runs out the line stays as it was. [message thread, or audio thread between blocks] May
+        allocate. */
+    void resize (std::uint32_t extra, double seconds, double rate, Frame fill);
+
+    /** The delay step: returns the sample stored `length` steps ago and stores `input`.
+        [audio thread] Never allocates. */
+    Frame process (Frame input) noexcept
+    {
+        if (length == 0)
+            return input;
+
+        Frame output = samples[writeIndex];
+        samples[writeIndex] = input;
+        if (++writeIndex >= length)
+            writeIndex = 0;
+        return output;
+    }
+
+    /** All samples 0 and the write index 0. [audio thread] Never allocates. */
+    void clear() noexcept;
+
+    /** The delay in samples. */
+    std::uint32_t getLength() const noexcept { return length; }
+    /** The slot of the next exchange, 0 .. length - 1. */
+    std::uint32_t getWriteIndex() const noexcept { return writeIndex; }
+    /** The ring (16-byte aligned, capacity the length rounded up to a multiple of 8). For
+        owners that read it at other offsets than the write index. */
+    Frame* getSamples() noexcept { return samples.data(); }
+    const Frame* getSamples() const noexcept { return samples.data(); }
+
+private:
+    AlignedArray<Frame, 16> samples;
+    std::uint32_t length = 0;
+    std::uint32_t writeIndex = 0;
+};
+
+/** A delay line of doubles. */
+using DelayLine = BasicDelayLine<double>;
+/** A delay line of stereo frames. */
+using StereoDelayLine = BasicDelayLine<StereoFrame>;
+
+extern template class BasicDelayLine<double>;
+extern template class BasicDelayLine<StereoFrame>;
+
+/** StereoDelayLine::resize with the fill frame given by channel. May allocate. */
+void resizeStereoDelay (StereoDelayLine& line, std::uint32_t extra, double seconds, double rate, double fillLeft, double fillRight);
