@@ -1,0 +1,123 @@
+#include "dsp/SlidingTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <deque>
+#include <random>
+
+TEST (SlidingTree, LevelLayoutFollowsTheWindow)
+{
+    struct Case
+    {
+        std::uint32_t window, rootIndex;
+    };
+    // 100: levels of 104, 16 and 8 entries; 8: one level of 8; 9: 16 and 8; below 2: one entry.
+    for (const Case& c : { Case { 100, 128 }, Case { 8, 8 }, Case { 9, 24 }, Case { 2, 8 }, Case { 16, 24 }, Case { 128, 152 }, Case { 1, 0 }, Case { 0, 0 } })
+    {
+        SlidingMaxTree tree;
+        tree.prepare (c.window);
+        EXPECT_EQ (tree.getRootIndex(), c.rootIndex) << c.window;
+        EXPECT_EQ (reinterpret_cast<std::uintptr_t> (tree.getEntries()) % 16, 0u);
+    }
+
+    // Real entries start at 0, filler entries hold the neutral value.
+    SlidingMaxTree tree;
+    tree.prepare (100);
+    const double* e = tree.getEntries();
+    EXPECT_EQ (e[99], 0.0);
+    EXPECT_EQ (e[100], -DBL_MAX);
+    EXPECT_EQ (e[104 + 12], 0.0);
+    EXPECT_EQ (e[104 + 13], -DBL_MAX);
+    EXPECT_EQ (e[120 + 1], 0.0);
+    EXPECT_EQ (e[120 + 2], -DBL_MAX);
+    EXPECT_EQ (e[128], 0.0);
+}
+
+TEST (SlidingTree, MaximumMatchesABruteForceWindowOverRandomSignals)
+{
+    std::mt19937 random (2024);
+    std::uniform_real_distribution<double> value (-1.0, 1.0);
+    std::uniform_int_distribution<std::uint32_t> randomWindow (2, 700);
+
+    std::vector<std::uint32_t> windows { 0, 1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 512, 513 };
+    for (int i = 0; i < 6; ++i)
+        windows.push_back (randomWindow (random));
+
+    for (std::uint32_t window : windows)
+    {
+        SlidingMaxTree tree;
+        tree.prepare (window);
+        std::deque<double> last (std::max (window, 1u), 0.0); // the zeros of prepare are in the window
+
+        for (int n = 0; n < 3000; ++n)
+        {
+            // A slow drift as well as noise, so the maximum sometimes sits at the old end.
+            const double x = value (random) + (n % 500 < 250 ? 0.002 : -0.002) * (n % 250);
+            tree.push (x);
+            last.pop_front();
+            last.push_back (x);
+            ASSERT_EQ (tree.extremum(), *std::max_element (last.begin(), last.end())) << "window " << window << " step " << n;
+        }
+    }
+}
+
+TEST (SlidingTree, PrepareWithTheSameWindowKeepsTheContentsAndFillResetsThem)
+{
+    SlidingMaxTree tree;
+    tree.prepare (20);
+    tree.push (5.0);
+    tree.prepare (20);
+    EXPECT_EQ (tree.extremum(), 5.0);
+    EXPECT_EQ (tree.getPosition(), 1u);
+
+    // Filled with the lowest double, only the values pushed since count.
+    tree.fill (-DBL_MAX);
+    EXPECT_EQ (tree.getPosition(), 0u);
+    tree.push (-3.0);
+    EXPECT_EQ (tree.extremum(), -3.0);
+    tree.push (-4.0);
+    EXPECT_EQ (tree.extremum(), -3.0);
+
+    tree.prepare (21);
+    EXPECT_EQ (tree.extremum(), 0.0);
+}
+
+TEST (LookaheadTree, InitialZerosCountUntilTheWindowHasBeenPushed)
+{
+    const std::uint32_t window = 30;
+    LookaheadTree tree;
+    tree.prepare (window);
+
+    for (std::uint32_t n = 1; n <= window; ++n)
+    {
+        tree.push ({ 0.5 + n, 2.0 });
+        const StereoFrame m = tree.extremum();
+        if (n < window)
+            EXPECT_EQ (m, (StereoFrame { 0.0, 0.0 })) << n;
+        else
+            EXPECT_EQ (m, (StereoFrame { 1.5, 2.0 }));
+    }
+}
+
+TEST (LookaheadTree, MinimumPerChannelReturnsToTheFillWindowPushesAfterTheLastDip)
+{
+    const std::uint32_t window = 10;
+    LookaheadTree tree;
+    tree.prepare (window);
+    tree.fill ({ 1.0, 1.0 });
+    EXPECT_EQ (tree.extremum(), (StereoFrame { 1.0, 1.0 }));
+
+    tree.push ({ 1.0, 1.0 });
+    tree.push ({ 0.25, 1.0 }); // a dip on the left
+    tree.push ({ 1.0, 0.5 }); // one step later on the right
+
+    for (std::uint32_t n = 1; n <= window; ++n)
+    {
+        tree.push ({ 1.0, 1.0 });
+        const StereoFrame m = tree.extremum();
+        EXPECT_EQ (m[0], n < window - 1 ? 0.25 : 1.0) << n;
+        EXPECT_EQ (m[1], n < window ? 0.5 : 1.0) << n;
+    }
+}
