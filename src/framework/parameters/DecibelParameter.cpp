@@ -19,3 +19,5 @@ double DecibelParameter::getProcessingValue() const
 {
     return std::exp (roundValue (getValue()) * decibelsToGainFactor);
 }
+
+bool DecibelParameter::hasLinearSteps() const { return false; }

@@ -13,4 +13,6 @@ public:
     /** 10^(dB / 20) of the value rounded to the display decimals; the minimum gives a small
         gain, not silence. [any thread] Never allocates. */
     double getProcessingValue() const override;
+    /** False: steps of a specification are spaced on the normalised scale. [any thread] */
+    bool hasLinearSteps() const override;
 };

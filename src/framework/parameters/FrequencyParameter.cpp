@@ -101,3 +101,5 @@ bool FrequencyParameter::parseFrequencyText (const juce::String& text, double& r
 
     return rangeLabelToValue (text, result);
 }
+
+bool FrequencyParameter::hasLinearSteps() const { return false; }

@@ -33,6 +33,9 @@ public:
         kilo form ("17.0") or the hertz of the rounded kilohertz ("17000"). [message thread] */
     virtual juce::String frequencyToText (double value, bool kiloForm) const;
 
+    /** False: steps of a specification are spaced on the normalised scale. [any thread] */
+    bool hasLinearSteps() const override;
+
 protected:
     bool isMappingInverted() const override;
 

@@ -25,3 +25,5 @@ float LogParameter::valueToNormalised (double value) const
 {
     return logRange.toNormalised (value, getMinimum(), getMaximum());
 }
+
+bool LogParameter::hasLinearSteps() const { return false; }

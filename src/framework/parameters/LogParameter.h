@@ -19,6 +19,9 @@ public:
     /** Logarithmic; Inverted has no effect. [any thread] */
     float valueToNormalised (double value) const override;
 
+    /** False: steps of a specification are spaced on the normalised scale. [any thread] */
+    bool hasLinearSteps() const override;
+
 protected:
     bool isMappingInverted() const override;
 

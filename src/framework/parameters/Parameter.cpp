@@ -2,6 +2,7 @@
 
 #include "framework/parameters/ParameterText.h"
 #include "framework/parameters/ScaleSteps.h"
+#include "framework/parameters/StepSpecification.h"
 
 #include <algorithm>
 #include <cmath>
@@ -373,3 +374,30 @@ void Parameter::setChangeBits (uint32_t mask)
     if (mask != 0)
         changeBits.fetch_or (mask, std::memory_order_acq_rel);
 }
+
+//==============================================================================
+void Parameter::setStepSpec (const juce::String& spec)
+{
+    juce::Array<double> generated;
+
+    if (StepSpecification::generate (*this, spec, generated))
+        detents.swapWith (generated);
+}
+
+juce::String Parameter::getStepSpecText() const
+{
+    return StepSpecification::toText (detents, [this] (double v)
+                                      { return valueToText (v); });
+}
+
+void Parameter::setDefaultStepSpec()
+{
+    juce::String spec;
+
+    if (StepSpecification::makeDefault (*this, spec))
+        setStepSpec (spec);
+}
+
+bool Parameter::hasLinearSteps() const { return true; }
+
+const juce::Array<double>& Parameter::getDetents() const { return detents; }

@@ -209,6 +209,24 @@ public:
     virtual void setChangeBits (uint32_t mask);
 
     //==============================================================================
+    /** Replaces the detents of the controls by those of a step specification: a value list
+        ("15,30,40"), bracketed by the minimum and the maximum, or ":low:high:step" (a step
+        ending in "S" is a count of equal parts, one ending in "L" is added in the unit even on
+        a logarithmic scale). A specification whose generation would not advance or would make
+        more than StepSpecification::maximumDetents detents is rejected and the detents stay.
+        [message thread] Allocates. */
+    virtual void setStepSpec (const juce::String& spec);
+    /** The texts of the detents joined by ",". [message thread] Allocates. */
+    virtual juce::String getStepSpecText() const;
+    /** Sets detents at round steps over the whole range. [message thread] Allocates. */
+    virtual void setDefaultStepSpec();
+    /** True when steps of a specification are added in the unit, false when they are spaced
+        on the normalised scale. [any thread] */
+    virtual bool hasLinearSteps() const;
+    /** The detent values of the controls, in the parameter's unit. [message thread] */
+    virtual const juce::Array<double>& getDetents() const;
+
+    //==============================================================================
     /** The display decimals. [any thread] */
     int getDecimals() const noexcept { return numDecimals; }
     /** Lower bound of the active range. [any thread] */
@@ -255,6 +273,7 @@ private:
     const uint32_t flagWord;
     RelaxedAtomic<float> normalisedValue;
     std::atomic<uint32_t> changeBits { 0 };
+    juce::Array<double> detents;
     RelaxedAtomic<double> storedValue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameter)

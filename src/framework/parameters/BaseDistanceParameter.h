@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/parameters/DistanceUnits.h"
+#include "framework/parameters/RelaxedAtomic.h"
+
+/** The second base of the distance parameters: a metric value that may be shown in the
+    imperial unit of its kind. Lets the processor and the editor switch every distance
+    parameter of a list without knowing its concrete class. */
+class BaseDistanceParameter
+{
+public:
+    explicit BaseDistanceParameter (DistanceUnitKind kind) noexcept
+        : unitKind (kind)
+    {
+    }
+    virtual ~BaseDistanceParameter() = default;
+
+    /** Switches between metric and imperial display; sets the change bits 0xffff when that
+        changes the processing value (the display rounding differs). [any thread] Never
+        allocates. */
+    virtual void setImperial (bool imperial) = 0;
+
+    /** True while values are shown in the imperial unit. [any thread] */
+    bool isImperial() const noexcept { return imperialDisplay; }
+    /** The unit kind, fixed at construction. [any thread] */
+    DistanceUnitKind getUnitKind() const noexcept { return unitKind; }
+
+protected:
+    RelaxedAtomic<bool> imperialDisplay { false };
+    const DistanceUnitKind unitKind;
+};

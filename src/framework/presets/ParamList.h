@@ -1,0 +1,38 @@
+#pragma once
+
+#include "framework/parameters/Parameter.h"
+
+#include <memory>
+#include <vector>
+
+/** An indexed registry of parameters: a fixed number of slots, each owning one parameter.
+
+    A lookup never fails: an index outside the list, or a slot not filled yet, gives the shared
+    `invalidParameter`, so that a wrong index reads 0 and writes only that dummy.
+*/
+class ParamList
+{
+public:
+    /** A list of `count` empty slots. [message thread] Allocates. */
+    explicit ParamList (int count);
+
+    /** Deletes the held parameters from the last index to the first. */
+    virtual ~ParamList();
+
+    /** Stores the parameter at the index, deleting one held there before. An index outside
+        0..count-1 leaves the list unchanged (the given parameter is deleted).
+        [message thread] May allocate. */
+    virtual void add (int index, std::unique_ptr<Parameter> parameter);
+
+    /** The parameter at the index, or `invalidParameter`. [any thread] Never allocates. */
+    Parameter& getParameter (int index) const noexcept;
+
+    /** The number of indices, fixed at construction. [any thread] */
+    int getCount() const noexcept { return count; }
+
+private:
+    std::vector<std::unique_ptr<Parameter>> parameters;
+    const int count;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamList)
+};

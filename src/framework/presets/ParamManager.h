@@ -1,0 +1,85 @@
+#pragma once
+
+#include "framework/presets/ParamList.h"
+#include "framework/presets/StateRecord.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+/** The parameter list with everything else that makes up a plug-in state: named text values,
+    28 preset slots (8 factory, 20 user) with a factory copy of them, and the A and B states.
+
+    The manager is passive: it takes no lock, writes no file and never talks to the host. Its
+    owner, the parameter controller, calls every operation and touches every field under the
+    controller's mutex; the audio thread does not call these operations.
+*/
+class ParamManager : public ParamList
+{
+public:
+    static constexpr int factorySlotCount = 8;
+    static constexpr int userSlotCount = 20;
+    static constexpr int slotCount = factorySlotCount + userSlotCount;
+
+    /** A manager for `count` parameters (84 for the product): empty slots, both slot tables and
+        the A and B states sized to it, slot 0 current, A and B linked. [message thread] */
+    explicit ParamManager (int count);
+    ~ParamManager() override;
+
+    /** The current named value of a key, or one shared empty text when the key is absent.
+        [message thread] Never allocates. */
+    const juce::String& getProperty (const juce::String& key) const;
+
+    /** `slotCount` records sized to the parameter count. [message thread] Allocates. */
+    std::vector<StateRecord> makeSlotTable() const;
+
+    /** Stores every parameter's value (a NaN in a record is always rewritten) and the named
+        values into the current slot and into the active A/B state (both while linked).
+        [message thread] Allocates. */
+    void storeCurrentToSlot();
+
+    /** Sets the parameters and named values from a record, leaving KeepOnPresetLoad
+        parameters alone. A partial record sets only its present parameters and adds its named
+        values to the current ones; a full record replaces all named values.
+        [message thread] Allocates. */
+    void applySlot (const StateRecord& record);
+
+    /** Sets every parameter's value (forced) and default from a record, whatever its flags and
+        present bits, and replaces the named values. [message thread] Allocates. */
+    void applyRecordToAll (const StateRecord& record);
+
+    /** Restores the current slot from its factory copy and applies it to every parameter; slot
+        0 and user slots end neither modified nor in use. [message thread] Allocates. */
+    void revertCurrentSlot();
+
+    /** True when every value and the named values equal the inactive A/B state (a NaN never
+        equals). [message thread] */
+    bool equalsOtherABState() const;
+
+    /** True when the current slot's name, a value or the named values differ from the factory
+        copy of the current slot. [message thread] */
+    bool isModified() const;
+
+    /** True for an index of the user slots. [any thread] */
+    static bool isUserSlot (int slot) noexcept { return slot >= factorySlotCount && slot < slotCount; }
+
+    //==============================================================================
+    std::set<juce::String> namedValueKeys; ///< the keys a preset may carry as named values
+    NamedValues namedValues; ///< the current named values
+    NamedValues defaultNamedValues; ///< the named values as created
+    std::vector<StateRecord> slots; ///< the preset slots as held now
+    std::vector<StateRecord> factorySlots; ///< the slots as created, never changed afterwards
+    int currentSlot = 0; ///< the selected slot, 0..slotCount-1
+    bool presetChosen = false; ///< a preset was selected, stored, reverted or deleted
+    StateRecord stateA, stateB; ///< the A and B states
+    uint8_t abIndex = 0; ///< 0 while A is active, 1 while B is
+    bool abLinked = true; ///< A and B are one state: storing writes both
+    bool slotListChanged = false; ///< a slot's name or occupancy changed (editor clears it)
+    bool currentSlotChanged = true; ///< currentSlot changed (editor clears it)
+
+private:
+    bool hasCurrentSlot() const noexcept { return currentSlot >= 0 && currentSlot < (int) slots.size(); }
+    void storeCurrentInto (StateRecord& record) const;
+    bool valuesEqual (const StateRecord& record) const;
+    void applyValueAndDefault (int index, const StateRecord& record);
+};
