@@ -4,13 +4,14 @@
 
 namespace testsupport
 {
-/** A fresh folder under the system's temporary directory, deleted with everything in it. */
+/** A fresh folder under the system's temporary directory, deleted with everything in it.
+    Its name is a UUID, so test processes that ctest runs in parallel never share one. */
 class TemporaryFolder
 {
 public:
     TemporaryFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("orvane-test-" + juce::String (juce::Time::currentTimeMillis()), {}, false))
+                      .getChildFile ("orvane-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
