@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dsp/BiquadStage.h"
+#include "dsp/ResponseGrid.h"
 #include "dsp/SectionList.h"
 
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,10 @@ struct BiquadCascade
         state, the others keep theirs unless the list had to move to new storage.
         [message thread] May allocate when the list grows. */
     void resizeStages (int32_t n) { resizeSectionList (stages, numStages, n); }
+
+    /** Writes the cascade's complex response at every point of `grid` into `out` (resized to
+        the grid; identity stages are skipped). [any thread] Allocates only when `out` grows. */
+    void evaluateResponse (const ResponseGrid& grid, std::vector<std::complex<double>>& out) const;
 
     /** Runs one sample through all stages. [audio thread] No allocation. */
     double processSample (double x) noexcept

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "dsp/AlignedBuffer.h"
+#include "dsp/RealFft.h"
+
+#include <array>
+#include <complex>
+#include <cstdint>
+
+/** The block size for a kernel of `length` taps: 1 for 0; up to 31 the smallest power of two
+    above `length`; from 32 on the smallest multiple of 32 not below `length` whose other
+    factors are 3 and 5 only. The block size fixes the convolver's latency. 0 when no such size
+    fits in 32 bits. [any thread] */
+uint32_t chooseBlockSize (uint32_t length) noexcept;
+
+/** A single-block overlap-add convolver for `numChannels` interleaved channels (1 or 2) that
+    share one kernel of up to N taps, one frame in and one frame out per call.
+
+    Every N input frames one forward transform of 2N points, a spectral product and one inverse
+    transform run; between block ends a call is a store, two loads and an addition. With a
+    kernel h of M taps placed at offset d the output is y[n] = Σ h[k]·x[n - N - d - k]. Without
+    a kernel (pass-through) the input comes out delayed by N, or by N + N/2 when `centred`,
+    which is the latency a centred symmetric kernel of N taps has too, so loading or removing
+    such a kernel does not move the signal in time.
+
+    setup() runs while audio is stopped; loadKernel() and the processing run on the audio
+    thread, never overlapping each other. Neither loadKernel() nor the processing allocates.
+*/
+template <int numChannels>
+class FftConvolverCore
+{
+public:
+    static_assert (numChannels == 1 || numChannels == 2, "mono or stereo");
+
+    /** (Re)creates the convolver for block size `n` (0 leaves it unprepared, passing silence);
+        any loaded kernel is gone. Returns false, unprepared, when memory or the FFT plan cannot
+        be had. [message thread] Allocates and takes the FFT planner lock. */
+    bool setup (uint32_t n, bool centred);
+
+    /** Installs a kernel of `length` taps (taps beyond the block size are dropped); 0 removes it
+        and passes the signal through. Ignored while unprepared. [audio thread] No allocation. */
+    void loadKernel (const double* taps, uint32_t length) noexcept;
+
+    /** N, the block size; 0 when unprepared. [any thread] */
+    uint32_t getBlockSize() const noexcept { return blockSize; }
+
+    /** True when a kernel shorter than N sits in the middle of the block. [any thread] */
+    bool isCentred() const noexcept { return centred; }
+
+    /** True while no kernel is loaded. [any thread] */
+    bool isPassThrough() const noexcept { return passThrough; }
+
+protected:
+    /** Pushes one interleaved frame and writes one. [audio thread] No allocation. */
+    void processFrame (const double* in, double* out) noexcept
+    {
+        if (blockSize == 0)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                out[c] = 0.0;
+            return;
+        }
+
+        const size_t at = (size_t) writePos * numChannels;
+        const double* older = output[olderIndex].data() + (size_t) blockSize * numChannels;
+        const double* newer = output[newerIndex].data();
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            input[at + (size_t) c] = in[c];
+            out[c] = older[at + (size_t) c] + newer[at + (size_t) c];
+        }
+
+        if (++writePos == blockSize)
+            finishBlock();
+    }
+
+private:
+    // The block is complete: its convolution goes into the older output buffer, whose second
+    // half has just been read out, and the two buffers swap roles.
+    void finishBlock() noexcept;
+
+    uint32_t blockSize = 0;
+    bool centred = false;
+    bool passThrough = true;
+    uint32_t writePos = 0;
+    int olderIndex = 0, newerIndex = 1;
+    AlignedBuffer<double> input; // 2N frames; the second half stays zero
+    AlignedBuffer<double> output[2]; // 2N frames each: the two latest block results
+    AlignedBuffer<std::complex<double>> kernelSpectrum; // N + 1 bins, scaled by 1/(2N)
+    AlignedBuffer<std::complex<double>> spectrum; // (N + 1) bins per channel: work space
+    AlignedBuffer<double> kernelBlock; // 2N frames: the kernel as loadKernel() places it
+    RealFft fft; // 2N points, numChannels interleaved
+};
+
+/** The mono convolver: one sample in, one sample out. */
+class FftConvolver : public FftConvolverCore<1>
+{
+public:
+    /** Pushes one sample and returns one. [audio thread] No allocation. */
+    double processSample (double x) noexcept
+    {
+        double y;
+        processFrame (&x, &y);
+        return y;
+    }
+};
+
+/** The stereo convolver: both channels share the kernel and are transformed in one pass. */
+class StereoFftConvolver : public FftConvolverCore<2>
+{
+public:
+    /** Pushes one stereo pair and returns one, left at index 0 and right at 1.
+        [audio thread] No allocation. */
+    std::array<double, 2> processSample (double left, double right) noexcept
+    {
+        const double in[2] = { left, right };
+        std::array<double, 2> out;
+        processFrame (in, out.data());
+        return out;
+    }
+};
+
+extern template class FftConvolverCore<1>;
+extern template class FftConvolverCore<2>;

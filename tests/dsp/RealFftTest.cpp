@@ -1,0 +1,105 @@
+#include "dsp/RealFft.h"
+
+#include "dsp/AlignedBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+
+namespace
+{
+// The DFT by its definition, for one channel of an interleaved signal.
+std::complex<double> directBin (const double* x, int size, int channels, int channel, int k)
+{
+    std::complex<double> sum;
+    for (int n = 0; n < size; ++n)
+        sum += x[n * channels + channel] * std::polar (1.0, -2.0 * M_PI * ((long) k * n % size) / size);
+    return sum;
+}
+
+void fillRandom (AlignedBuffer<double>& buffer, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<double> noise (-1.0, 1.0);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = noise (random);
+}
+} // namespace
+
+TEST (RealFft, ForwardMatchesTheDftAndInverseReturnsSizeTimesTheInput)
+{
+    const struct
+    {
+        int size, channels;
+    } cases[] = { { 1, 1 }, { 2, 1 }, { 45, 1 }, { 64, 1 }, { 4608, 1 }, { 96, 2 }, { 33, 2 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.size << " points, " << c.channels << " channels");
+        RealFft fft;
+        ASSERT_TRUE (fft.prepare (c.size, c.channels));
+        ASSERT_EQ (fft.getNumBins(), c.size / 2 + 1);
+
+        AlignedBuffer<double> signal ((size_t) (c.size * c.channels)), back (signal.size());
+        AlignedBuffer<std::complex<double>> spectrum ((size_t) (fft.getNumBins() * c.channels));
+        fillRandom (signal, (unsigned) c.size);
+        fft.forward (signal.data(), spectrum.data());
+
+        double peak = 0.0;
+        for (size_t i = 0; i < spectrum.size(); ++i)
+            peak = std::max (peak, std::abs (spectrum[i]));
+
+        const int step = std::max (1, c.size / 40); // a spread of bins for the large size
+        for (int channel = 0; channel < c.channels; ++channel)
+            for (int k = 0; k < fft.getNumBins(); k += step)
+                ASSERT_LE (std::abs (spectrum[(size_t) (k * c.channels + channel)] - directBin (signal.data(), c.size, c.channels, channel, k)), 1.0e-12 * peak) << k;
+
+        fft.inverse (spectrum.data(), back.data());
+        for (size_t i = 0; i < signal.size(); ++i)
+            ASSERT_NEAR (back[i] / c.size, signal[i], 1.0e-12) << i;
+    }
+}
+
+TEST (RealFft, OrderedLayoutHoldsDcNyquistThenPairs)
+{
+    const int size = 32;
+    RealFft fft;
+    ASSERT_TRUE (fft.prepare (size));
+    AlignedBuffer<double> signal (size), ordered (size), back (size);
+    AlignedBuffer<std::complex<double>> work ((size_t) fft.getNumBins());
+    fillRandom (signal, 5);
+
+    fft.forwardOrdered (signal.data(), ordered.data(), work.data());
+    EXPECT_NEAR (ordered[0], directBin (signal.data(), size, 1, 0, 0).real(), 1.0e-12);
+    EXPECT_NEAR (ordered[1], directBin (signal.data(), size, 1, 0, size / 2).real(), 1.0e-12);
+    for (int k = 1; k < size / 2; ++k)
+    {
+        const auto expected = directBin (signal.data(), size, 1, 0, k);
+        EXPECT_NEAR (ordered[2 * (size_t) k], expected.real(), 1.0e-12);
+        EXPECT_NEAR (ordered[2 * (size_t) k + 1], expected.imag(), 1.0e-12);
+    }
+
+    const double orderedCopy3 = ordered[3];
+    fft.inverseOrdered (ordered.data(), back.data(), work.data());
+    EXPECT_EQ (ordered[3], orderedCopy3); // the ordered input stays intact
+    for (int i = 0; i < size; ++i)
+        EXPECT_NEAR (back[(size_t) i] / size, signal[(size_t) i], 1.0e-14);
+}
+
+TEST (RealFft, RefusesBadSizesAndMovesItsPlans)
+{
+    RealFft fft;
+    EXPECT_FALSE (fft.prepare (-4));
+    EXPECT_FALSE (fft.prepare (64, 3));
+    EXPECT_EQ (fft.getSize(), 0);
+    EXPECT_TRUE (fft.prepare (0));
+    EXPECT_EQ (fft.getNumBins(), 0);
+
+    ASSERT_TRUE (fft.prepare (16, 2));
+    RealFft moved (std::move (fft));
+    EXPECT_EQ (moved.getSize(), 16);
+    EXPECT_EQ (moved.getNumChannels(), 2);
+    EXPECT_EQ (fft.getSize(), 0);
+}
