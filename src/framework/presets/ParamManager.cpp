@@ -1,4 +1,55 @@
 #include "framework/presets/ParamManager.h"
+#include "framework/presets/PresetElement.h"
+
+#include <cmath>
+
+static_assert (PresetElement::factorySlots == ParamManager::factorySlotCount && PresetElement::slotCount == ParamManager::slotCount,
+               "preset numbers and the slot table must agree");
+
+namespace
+{
+/** A value text that the parameter reads to a finite value. */
+bool readValueText (const Parameter& parameter, const juce::String& text, double& value)
+{
+    double parsed = 0.0;
+
+    if (! parameter.textToValue (text, parsed) || ! std::isfinite (parsed))
+        return false;
+
+    value = parsed;
+    return true;
+}
+
+/** An exact value as the store writes it: a finite decimal number and nothing else. */
+bool readExactNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+
+    if (! trimmed.containsAnyOf ("0123456789") || ! trimmed.containsOnly ("0123456789+-.eE"))
+        return false;
+
+    const double parsed = trimmed.getDoubleValue();
+
+    if (! std::isfinite (parsed))
+        return false;
+
+    value = parsed;
+    return true;
+}
+
+/** Reads one parameter's value from the element's attribute `name`, else from "logical". */
+bool readStoredValue (const Parameter& parameter, const juce::XmlElement& element, const juce::XmlElement* logical,
+                      const juce::String& name, double& value)
+{
+    if (name.isEmpty())
+        return false;
+
+    if (element.hasAttribute (name) && readValueText (parameter, element.getStringAttribute (name), value))
+        return true;
+
+    return logical != nullptr && logical->hasAttribute (name) && readExactNumber (logical->getStringAttribute (name), value);
+}
+} // namespace
 
 ParamManager::ParamManager (int numParameters)
     : ParamList (numParameters)
@@ -127,4 +178,75 @@ bool ParamManager::isModified() const
 
     const auto& factory = factorySlots[(size_t) currentSlot];
     return slots[(size_t) currentSlot].name != factory.name || ! valuesEqual (factory) || namedValues != factory.namedValues;
+}
+
+//==============================================================================
+void ParamManager::writeRecordXml (const StateRecord& record, juce::XmlElement& element, bool withLogical) const
+{
+    juce::XmlElement* logical = nullptr;
+
+    if (withLogical)
+    {
+        logical = element.getChildByName (PresetElement::logicalTag);
+
+        if (logical == nullptr)
+            logical = element.createNewChildElement (PresetElement::logicalTag);
+    }
+
+    for (int i = 0; i < getCount(); ++i)
+    {
+        const auto& parameter = getParameter (i);
+        const auto id = parameter.getId();
+
+        if ((parameter.getFlags() & Parameter::NotInPresets) != 0 || ! juce::XmlElement::isValidXmlName (id))
+            continue;
+
+        const double value = record.valueAt (i);
+        element.setAttribute (id, parameter.valueToText (value));
+
+        // A value the text form cannot hold exactly is still read back exactly from here; a
+        // non-finite one has no exact form and is left to its value text.
+        if (logical != nullptr && std::isfinite (value))
+            logical->setAttribute (id, value); // JUCE's round-trip text of a double
+    }
+
+    for (const auto& [key, text] : record.namedValues)
+        if (juce::XmlElement::isValidXmlName (key))
+            element.setAttribute (key, text);
+}
+
+void ParamManager::readRecordXml (StateRecord& record, const juce::XmlElement& element) const
+{
+    const auto* logical = element.getChildByName (PresetElement::logicalTag);
+    record.partial = element.getBoolAttribute (PresetElement::partialAttribute);
+
+    for (int i = 0; i < getCount(); ++i)
+    {
+        const auto& parameter = getParameter (i);
+        double value = record.valueAt (i);
+
+        const bool found = readStoredValue (parameter, element, logical, parameter.getId(), value)
+                           || (parameter.hasAltId() && readStoredValue (parameter, element, logical, parameter.getAltId(), value));
+
+        if (i >= record.count || (size_t) i >= record.values.size() || (size_t) i >= record.present.size())
+            continue;
+
+        auto& held = record.values[(size_t) i];
+
+        if (! (held == value)) // a NaN on either side counts as a change
+        {
+            held = value;
+            record.modified = true;
+        }
+
+        record.present[(size_t) i] = found || ! record.partial;
+    }
+
+    record.namedValues = record.partial ? NamedValues() : defaultNamedValues;
+
+    for (const auto& key : namedValueKeys)
+        if (element.hasAttribute (key))
+            record.namedValues[key] = element.getStringAttribute (key);
+
+    record.inUse = true;
 }

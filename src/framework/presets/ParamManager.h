@@ -3,6 +3,8 @@
 #include "framework/presets/ParamList.h"
 #include "framework/presets/StateRecord.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -59,6 +61,24 @@ public:
     /** True when the current slot's name, a value or the named values differ from the factory
         copy of the current slot. [message thread] */
     bool isModified() const;
+
+    //==============================================================================
+    /** Writes a record into a preset element: per parameter without NotInPresets an attribute
+        named by its id holding the value text, then one attribute per named value; with
+        `withLogical` also the exact values in the element's child "logical" (created when
+        missing). Existing attributes are replaced in place, others are kept. Names that are not
+        valid XML names are skipped, so that the file stays readable.
+        [message thread] Allocates. */
+    void writeRecordXml (const StateRecord& record, juce::XmlElement& element, bool withLogical) const;
+
+    /** Fills a record from a preset element, the factory preset text or a pasted state. Per
+        parameter: a value text the parameter reads, else the exact value in "logical", else the
+        same two under the alternative id; a parameter with none keeps its value (and is marked
+        absent in a partial record). Texts that read as infinity or NaN count as unreadable.
+        Named values start empty for a partial record and from the created ones for a full
+        record; only the known keys are taken. Marks the record in use.
+        [message thread] Allocates. */
+    void readRecordXml (StateRecord& record, const juce::XmlElement& element) const;
 
     /** True for an index of the user slots. [any thread] */
     static bool isUserSlot (int slot) noexcept { return slot >= factorySlotCount && slot < slotCount; }
