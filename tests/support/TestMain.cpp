@@ -1,3 +1,6 @@
+#include "framework/config/DataFolder.h"
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -6,5 +9,12 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    // Nothing a test runs may read or write the real configuration files of the user.
+    testsupport::TemporaryFolder applicationData;
+    setApplicationDataDirectory (applicationData.get());
+
+    const int result = RUN_ALL_TESTS();
+    setApplicationDataDirectory ({});
+    return result;
 }

@@ -1,4 +1,6 @@
 #include "framework/presets/ParamList.h"
+#include "framework/config/ConfigXml.h"
+#include "framework/config/DataFolder.h"
 
 ParamList::ParamList (int numParameters)
     : parameters ((size_t) juce::jmax (0, numParameters))
@@ -24,4 +26,69 @@ Parameter& ParamList::getParameter (int index) const noexcept
         return invalidParameter;
 
     return *parameters[(size_t) index];
+}
+
+//==============================================================================
+void ParamList::writeValuesXml (juce::XmlElement& element) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& parameter = getParameter (i);
+        const auto id = parameter.getId();
+
+        if (&parameter == &invalidParameter || (parameter.getFlags() & Parameter::NotInPresets) != 0
+            || ! juce::XmlElement::isValidXmlName (id))
+            continue;
+
+        auto* child = element.getChildByName (id);
+
+        if (child == nullptr)
+            child = element.createNewChildElement (id);
+        else
+            child->deleteAllTextElements();
+
+        child->addTextElement (parameter.getValueText());
+    }
+}
+
+bool ParamList::writeToFile (const juce::String& fileName) const
+{
+    if (! createDataFolder())
+        return false;
+
+    const juce::File file (dataFolderPath (fileName));
+    auto root = ConfigXml::parseMakerFile (file);
+
+    if (root == nullptr)
+        root = std::make_unique<juce::XmlElement> (ConfigXml::rootTag);
+
+    writeValuesXml (*root);
+    return ConfigXml::writeFile (*root, file);
+}
+
+void ParamList::readFromFile (const juce::String& fileName)
+{
+    const juce::File file (dataFolderPath (fileName));
+
+    if (! file.existsAsFile())
+    {
+        writeToFile (fileName);
+        return;
+    }
+
+    const auto root = ConfigXml::parseMakerFile (file);
+
+    if (root == nullptr)
+        return;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& parameter = getParameter (i);
+
+        if (&parameter == &invalidParameter) // an empty slot
+            continue;
+
+        if (auto* child = root->getChildByName (parameter.getId()))
+            parameter.setValueFromText (child->getAllSubText());
+    }
 }

@@ -30,6 +30,23 @@ public:
     /** The number of indices, fixed at construction. [any thread] */
     int getCount() const noexcept { return count; }
 
+    //==============================================================================
+    /** Writes the value texts into an element as children named by the parameter ids (parameters
+        kept out of presets excepted): an existing child gets its text replaced, a missing one is
+        appended. [message thread] Allocates. */
+    void writeValuesXml (juce::XmlElement& element) const;
+
+    /** Writes the values into the named file of the maker's folder, keeping the file's other
+        elements; a missing, unreadable or foreign file is replaced by a new one. False when the
+        folder cannot be created or the file not written. [message thread] Allocates. */
+    bool writeToFile (const juce::String& fileName) const;
+
+    /** Sets every parameter whose element the named file of the maker's folder holds from that
+        element's text (a text the parameter cannot read changes nothing). A missing file is
+        created from the current values; an unreadable or foreign one is ignored.
+        [message thread] Allocates. */
+    void readFromFile (const juce::String& fileName);
+
 private:
     std::vector<std::unique_ptr<Parameter>> parameters;
     const int count;

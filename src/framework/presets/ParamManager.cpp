@@ -1,6 +1,10 @@
 #include "framework/presets/ParamManager.h"
+#include "framework/config/ConfigStore.h"
+#include "framework/config/ConfigXml.h"
+#include "framework/config/DataFolder.h"
 #include "framework/presets/PresetElement.h"
 
+#include <array>
 #include <cmath>
 
 static_assert (PresetElement::factorySlots == ParamManager::factorySlotCount && PresetElement::slotCount == ParamManager::slotCount,
@@ -48,6 +52,35 @@ bool readStoredValue (const Parameter& parameter, const juce::XmlElement& elemen
         return true;
 
     return logical != nullptr && logical->hasAttribute (name) && readExactNumber (logical->getStringAttribute (name), value);
+}
+
+/** The number an element carries; 0 (no slot) without "_No_". */
+int presetNumber (const juce::XmlElement& element)
+{
+    return element.getIntAttribute (PresetElement::numberAttribute, 0);
+}
+
+bool isDeleted (const juce::XmlElement& element)
+{
+    return element.getBoolAttribute (PresetElement::deletedAttribute);
+}
+
+/** The first preset element of the store with the number (live or deleted when `liveOnly` is
+    false). */
+juce::XmlElement* findPresetElement (juce::XmlElement& store, int number, bool liveOnly)
+{
+    for (auto* element : store.getChildWithTagNameIterator (PresetElement::presetTag))
+        if (presetNumber (*element) == number && ! (liveOnly && isDeleted (*element)))
+            return element;
+
+    return nullptr;
+}
+
+void writeStoreFile (const juce::XmlElement& root, const juce::File& file)
+{
+    ConfigXml::writeFile (root, file);
+    // The configuration document must not trust a file time that a coarse clock left equal.
+    ConfigStore::fileWrittenElsewhere();
 }
 } // namespace
 
@@ -198,7 +231,8 @@ void ParamManager::writeRecordXml (const StateRecord& record, juce::XmlElement& 
         const auto& parameter = getParameter (i);
         const auto id = parameter.getId();
 
-        if ((parameter.getFlags() & Parameter::NotInPresets) != 0 || ! juce::XmlElement::isValidXmlName (id))
+        if (&parameter == &invalidParameter || (parameter.getFlags() & Parameter::NotInPresets) != 0
+            || ! juce::XmlElement::isValidXmlName (id))
             continue;
 
         const double value = record.valueAt (i);
@@ -249,4 +283,136 @@ void ParamManager::readRecordXml (StateRecord& record, const juce::XmlElement& e
             record.namedValues[key] = element.getStringAttribute (key);
 
     record.inUse = true;
+}
+
+//==============================================================================
+void ParamManager::savePresetToStore (const juce::String& fileName)
+{
+    const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
+
+    if (! hasCurrentSlot())
+        return;
+
+    auto& slot = slots[(size_t) currentSlot];
+
+    if (! slot.inUse)
+    {
+        slot.inUse = true;
+        slotListChanged = true;
+    }
+
+    if (! createDataFolder())
+        return;
+
+    storeCurrentToSlot();
+
+    // A missing, unparsable or foreign file counts as an empty store: saving is a change, and
+    // leaving the file alone would drop the user's preset without a word.
+    const juce::File file (dataFolderPath (fileName));
+    auto root = ConfigXml::parseMakerFile (file);
+
+    if (root == nullptr)
+        root = std::make_unique<juce::XmlElement> (ConfigXml::rootTag);
+
+    auto* store = root->getChildByName (PresetElement::storeTag);
+
+    if (store == nullptr)
+        store = root->createNewChildElement (PresetElement::storeTag);
+
+    const int number = PresetElement::numberOfSlot (currentSlot);
+    auto* element = findPresetElement (*store, number, false);
+
+    if (element == nullptr)
+    {
+        element = store->createNewChildElement (PresetElement::presetTag);
+        element->setAttribute (PresetElement::numberAttribute, number);
+    }
+    else if (isDeleted (*element))
+    {
+        element->setAttribute (PresetElement::deletedAttribute, "0");
+    }
+
+    element->setAttribute (PresetElement::nameAttribute, slot.name);
+    writeRecordXml (slot, *element, true);
+    writeStoreFile (*root, file);
+}
+
+void ParamManager::loadPresetStore (const juce::String& fileName)
+{
+    const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
+
+    revertCurrentSlot();
+
+    if (! hasCurrentSlot())
+        return;
+
+    const auto root = ConfigXml::parseMakerFile (juce::File (dataFolderPath (fileName)));
+    auto* store = root != nullptr ? root->getChildByName (PresetElement::storeTag) : nullptr;
+
+    if (store == nullptr)
+        return;
+
+    auto& slot = slots[(size_t) currentSlot];
+
+    if (auto* element = findPresetElement (*store, PresetElement::numberOfSlot (currentSlot), true))
+    {
+        const auto name = element->getStringAttribute (PresetElement::nameAttribute);
+
+        if (name != slot.name)
+        {
+            slot.name = name;
+            slotListChanged = true;
+        }
+
+        readRecordXml (slot, *element);
+        slot.modified = false;
+    }
+
+    applyRecordToAll (slot);
+}
+
+void ParamManager::deletePresetFromStore (const juce::String& fileName, int slot)
+{
+    const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
+
+    const juce::File file (dataFolderPath (fileName));
+    const auto root = ConfigXml::parseMakerFile (file);
+    auto* store = root != nullptr ? root->getChildByName (PresetElement::storeTag) : nullptr;
+
+    if (store == nullptr)
+        return;
+
+    const int number = PresetElement::numberOfSlot (slot);
+
+    if (auto* element = number > 0 ? findPresetElement (*store, number, false) : nullptr)
+        element->setAttribute (PresetElement::deletedAttribute, "1");
+
+    writeStoreFile (*root, file);
+}
+
+int ParamManager::findFreeUserSlot (const juce::String& fileName) const
+{
+    const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
+
+    const auto root = ConfigXml::parseMakerFile (juce::File (dataFolderPath (fileName)));
+    auto* store = root != nullptr ? root->getChildByName (PresetElement::storeTag) : nullptr;
+
+    if (store == nullptr)
+        return factorySlotCount;
+
+    std::array<bool, slotCount> used {};
+
+    for (auto* element : store->getChildWithTagNameIterator (PresetElement::presetTag))
+    {
+        const int slot = PresetElement::slotOfNumber (presetNumber (*element));
+
+        if (slot >= 0 && ! isDeleted (*element))
+            used[(size_t) slot] = true;
+    }
+
+    for (int slot = factorySlotCount; slot < slotCount; ++slot)
+        if (! used[(size_t) slot])
+            return slot;
+
+    return -1;
 }

@@ -1,0 +1,174 @@
+#include "framework/config/ConfigStore.h"
+#include "framework/config/ConfigXml.h"
+#include "framework/config/DataFolder.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace
+{
+/** The configuration state of the process, shared by every instance of the plug-in. */
+struct SharedConfig
+{
+    juce::CriticalSection storeMutex; ///< taken first
+    juce::CriticalSection documentMutex; ///< guards document and loadedPath
+
+    std::unique_ptr<juce::XmlElement> document;
+    juce::String loadedPath; ///< the file the document was read from
+
+    /** Modification time (ns) of the file when it was loaded; none after a direct write of
+        the file or when the document was read from no file. Written under storeMutex. */
+    std::optional<juce::int64> fileTime;
+    std::atomic<int> generation { 0 };
+};
+
+SharedConfig& shared()
+{
+    static SharedConfig instance;
+    return instance;
+}
+} // namespace
+
+ConfigStore::ConfigStore (const juce::String& name)
+    : fileName (name)
+    , filePath (dataFolderPath (name))
+{
+}
+
+juce::String ConfigStore::getFilePath() const
+{
+    const juce::ScopedLock storeLock (shared().storeMutex);
+    return filePath;
+}
+
+//==============================================================================
+bool ConfigStore::findConfigValue (const juce::XmlElement* firstSection, const juce::String& section,
+                                   const juce::String& key, const juce::String& alternativeKey, juce::String& out)
+{
+    for (auto* element = firstSection; element != nullptr; element = element->getNextElement())
+    {
+        if (! element->hasTagName (section))
+            continue;
+
+        for (const auto& name : { key, alternativeKey })
+        {
+            if (name.isNotEmpty() && element->hasAttribute (name))
+            {
+                out = element->getStringAttribute (name);
+                return true;
+            }
+        }
+
+        return false; // only the first section of that name counts
+    }
+
+    return false;
+}
+
+bool ConfigStore::getConfigValue (const juce::String& section, const juce::String& key,
+                                  const juce::String& alternativeKey, juce::String& out)
+{
+    auto& s = shared();
+    const juce::ScopedLock storeLock (s.storeMutex);
+    const juce::ScopedLock documentLock (s.documentMutex);
+
+    if (s.document == nullptr)
+        reloadConfig();
+
+    return s.document != nullptr && findConfigValue (s.document->getFirstChildElement(), section, key, alternativeKey, out);
+}
+
+void ConfigStore::setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value)
+{
+    // A name that XML cannot hold would make the whole file unreadable, presets included.
+    if (! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
+        return;
+
+    auto& s = shared();
+    const juce::ScopedLock storeLock (s.storeMutex);
+    const juce::ScopedLock documentLock (s.documentMutex);
+
+    juce::String current;
+
+    if (s.document != nullptr && findConfigValue (s.document->getFirstChildElement(), section, key, {}, current)
+        && current == value)
+        return;
+
+    // Keeps what other instances or the preset store wrote since the document was loaded.
+    reloadConfig();
+
+    if (s.document == nullptr)
+        return;
+
+    auto* element = s.document->getChildByName (section);
+
+    if (element == nullptr)
+        element = s.document->createNewChildElement (section);
+
+    element->setAttribute (key, value);
+
+    // The file time stays as loaded, so the next write reads back what was written here. A
+    // failed write leaves the file whole and the value in memory.
+    ConfigXml::writeFile (*s.document, juce::File (filePath));
+    ++s.generation;
+}
+
+bool ConfigStore::isLoadedAndCurrent() const
+{
+    auto& s = shared();
+
+    if (s.document == nullptr || ! s.fileTime.has_value() || filePath.isEmpty() || s.loadedPath != filePath)
+        return false;
+
+    const juce::File file (filePath);
+    return file.existsAsFile() && ConfigXml::modificationTime (file) == *s.fileTime;
+}
+
+void ConfigStore::reloadConfig()
+{
+    auto& s = shared();
+    const juce::ScopedLock storeLock (s.storeMutex);
+    const juce::ScopedLock documentLock (s.documentMutex);
+
+    if (isLoadedAndCurrent())
+        return;
+
+    if (! createDataFolder())
+        return;
+
+    filePath = dataFolderPath (fileName);
+    const juce::File file (filePath);
+
+    // A missing file, one that does not parse and one with another root all read as empty;
+    // none is written until a value changes.
+    s.document = ConfigXml::parseMakerFile (file);
+
+    if (s.document == nullptr)
+        s.document = std::make_unique<juce::XmlElement> (ConfigXml::rootTag);
+
+    s.loadedPath = filePath;
+    s.fileTime = ConfigXml::modificationTime (file);
+    ++s.generation;
+}
+
+//==============================================================================
+juce::CriticalSection& ConfigStore::getStoreMutex() noexcept { return shared().storeMutex; }
+
+juce::CriticalSection& ConfigStore::getDocumentMutex() noexcept { return shared().documentMutex; }
+
+int ConfigStore::getGeneration() noexcept { return shared().generation.load (std::memory_order_relaxed); }
+
+void ConfigStore::fileWrittenElsewhere()
+{
+    auto& s = shared();
+    const juce::ScopedLock storeLock (s.storeMutex);
+    s.fileTime.reset();
+}
+
+void ConfigStore::releaseDocument()
+{
+    auto& s = shared();
+    const juce::ScopedLock documentLock (s.documentMutex);
+    s.document.reset();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The XML text form shared by every file of the maker's folder, with its reading, writing and
+    file-time helpers. */
+namespace ConfigXml
+{
+/** The root element of every file of the maker's folder. */
+inline constexpr const char* rootTag = "Quorvane";
+
+/** The one text form of the files: the XML declaration with the encoding "UTF-8", no document
+    type, "\r\n" line ends, lines wrapped at 255 characters. [any thread] */
+const juce::XmlElement::TextFormat& format();
+
+/** The document element of an XML file; null when the file is missing, is a folder or does not
+    parse. [any thread] Allocates. */
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+
+/** The document element of a file when it is named "Quorvane"; null for a missing,
+    unparsable or foreign file. [any thread] Allocates. */
+std::unique_ptr<juce::XmlElement> parseMakerFile (const juce::File& file);
+
+/** Writes the whole tree in the text form to a temporary file beside the target and then
+    renames it over the target, so that a failed write or a crash leaves the previous file
+    whole. Returns false when the file could not be written. [any thread] Allocates. */
+bool writeFile (const juce::XmlElement& root, const juce::File& file);
+
+/** The file's modification time in nanoseconds since 1970; 0 when the file cannot be
+    examined. Finer than JUCE's whole seconds, so that two writes within one second still
+    differ. [any thread] */
+juce::int64 modificationTime (const juce::File& file);
+} // namespace ConfigXml

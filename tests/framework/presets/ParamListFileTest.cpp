@@ -1,0 +1,87 @@
+#include "framework/parameters/DiscreteParameter.h"
+#include "framework/presets/ParamList.h"
+#include "support/ScopedDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A list like the global settings: two choices and one setting kept out of files. */
+struct ParamListFileFixture : ::testing::Test
+{
+    ParamListFileFixture()
+    {
+        list.add (0, std::make_unique<DiscreteParameter> ("sliderMode", juce::String(), juce::String(), "rotary|velocity", 0, 1, 0, 0u));
+        list.add (1, std::make_unique<DiscreteParameter> ("tooltips", juce::String(), juce::String(), "off|on", 0, 1, 1, 0u));
+        list.add (2, std::make_unique<DiscreteParameter> ("secret", juce::String(), juce::String(), "no|yes", 0, 1, 0, (uint32_t) Parameter::NotInPresets));
+    }
+
+    juce::File file() const { return data.file ("global.conf"); }
+    double value (int index) const { return list.getParameter (index).getValue(); }
+
+    testsupport::ScopedDataFolder data;
+    ParamList list { 3 };
+};
+} // namespace
+
+TEST_F (ParamListFileFixture, WritesOneElementPerParameterAndKeepsTheRestOfTheFile)
+{
+    data.folder().createDirectory();
+    file().replaceWithText ("<Quorvane><other a=\"1\"/><sliderMode>rotary<b/>old</sliderMode></Quorvane>");
+    list.getParameter (0).setValue (1.0);
+
+    ASSERT_TRUE (list.writeToFile ("global.conf"));
+
+    const auto root = juce::parseXML (file());
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->getNumChildElements(), 3);
+    EXPECT_EQ (root->getChildElement (0)->getTagName(), "other");
+    EXPECT_EQ (root->getChildByName ("sliderMode")->getAllSubText(), "velocity") << "the old text is replaced";
+    EXPECT_NE (root->getChildByName ("sliderMode")->getChildByName ("b"), nullptr) << "child elements stay";
+    EXPECT_EQ (root->getChildByName ("tooltips")->getAllSubText(), "on");
+    EXPECT_EQ (root->getChildByName ("secret"), nullptr);
+    EXPECT_TRUE (file().loadFileAsString().contains ("\r\n"));
+}
+
+TEST_F (ParamListFileFixture, ReadsTheElementsPresentAndCreatesAMissingFile)
+{
+    list.readFromFile ("global.conf");
+    ASSERT_TRUE (file().existsAsFile()) << "a missing file is created from the current values";
+    EXPECT_EQ (juce::parseXML (file())->getChildByName ("tooltips")->getAllSubText(), "on");
+
+    file().replaceWithText ("<Quorvane><sliderMode>velocity</sliderMode><tooltips>maybe</tooltips><secret>yes</secret></Quorvane>");
+    list.readFromFile ("global.conf");
+
+    EXPECT_EQ (value (0), 1.0);
+    EXPECT_EQ (value (1), 1.0) << "a text the parameter cannot read changes nothing";
+    EXPECT_EQ (value (2), 1.0) << "an element of a parameter kept out of files is still read";
+}
+
+TEST_F (ParamListFileFixture, UnreadableOrForeignFilesAreIgnoredOnReadingAndReplacedOnWriting)
+{
+    data.folder().createDirectory();
+
+    for (const char* text : { "<Quorvane><sliderMode>velocity", "<Other><sliderMode>velocity</sliderMode></Other>" })
+    {
+        file().replaceWithText (text);
+        list.readFromFile ("global.conf");
+        EXPECT_EQ (value (0), 0.0) << text;
+        EXPECT_EQ (file().loadFileAsString(), text);
+
+        ASSERT_TRUE (list.writeToFile ("global.conf"));
+        const auto root = juce::parseXML (file());
+        ASSERT_NE (root, nullptr);
+        EXPECT_TRUE (root->hasTagName ("Quorvane"));
+        EXPECT_EQ (root->getNumChildElements(), 2);
+    }
+}
+
+TEST_F (ParamListFileFixture, WritingFailsWhenTheFolderCannotBeCreated)
+{
+    ASSERT_TRUE (data.applicationData().deleteRecursively());
+    ASSERT_TRUE (data.applicationData().replaceWithText ("x"));
+
+    EXPECT_FALSE (list.writeToFile ("global.conf"));
+    list.readFromFile ("global.conf");
+    EXPECT_EQ (value (1), 1.0);
+}

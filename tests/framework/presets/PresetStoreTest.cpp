@@ -1,0 +1,245 @@
+#include "framework/presets/ParamManager.h"
+#include "support/ScopedDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String configName ("ZEM Orvane.conf");
+
+/** A manager of two parameters with named slots and a factory copy, as created. */
+struct PresetStoreFixture : ::testing::Test
+{
+    PresetStoreFixture()
+    {
+        manager.add (0, std::make_unique<Parameter> ("InputTrim", "Trim", "dB", 1, juce::String(), 0u, -24.0, 24.0, 0.0));
+        manager.add (1, std::make_unique<Parameter> ("LandUM", "Land", "um", 0, juce::String(), 0u, 0.0, 100.0, 12.0));
+        manager.namedValues = { { "markers", "" } };
+        manager.defaultNamedValues = manager.namedValues;
+        manager.namedValueKeys = { "markers" };
+
+        for (int slot = 0; slot < ParamManager::slotCount; ++slot)
+        {
+            manager.currentSlot = slot;
+            manager.slots[(size_t) slot].name = slot < 8 ? "Factory" + juce::String (slot) : "USER" + juce::String (slot - 7);
+            manager.storeCurrentToSlot();
+            manager.slots[(size_t) slot].modified = false;
+        }
+
+        manager.slots[3].inUse = true; // a slot that a factory preset filled
+        manager.factorySlots = manager.slots;
+        manager.currentSlot = 0;
+    }
+
+    juce::File file() const { return data.file (configName); }
+    std::unique_ptr<juce::XmlElement> parsedFile() const { return juce::parseXML (file()); }
+
+    void writeStore (const juce::String& presets) const
+    {
+        data.folder().createDirectory();
+        ASSERT_TRUE (file().replaceWithText ("<Quorvane><ui_scale scale=\"1.25\"/><presets>" + presets + "</presets></Quorvane>"));
+    }
+
+    /** Saves the current values into a slot. */
+    void save (int slot, double trim)
+    {
+        manager.currentSlot = slot;
+        manager.getParameter (0).setValue (trim);
+        manager.savePresetToStore (configName);
+    }
+
+    double trim() const { return manager.getParameter (0).getValue(); }
+
+    testsupport::ScopedDataFolder data;
+    ParamManager manager { 2 };
+};
+
+juce::String userPresets (int first, int last, const juce::String& deleted = "0")
+{
+    juce::String text;
+    for (int number = first; number <= last; ++number)
+        text << "<preset _No_=\"" << number << "\" _Deleted_=\"" << deleted << "\"/>";
+    return text;
+}
+} // namespace
+
+TEST_F (PresetStoreFixture, SavingIntoAMissingFileCreatesOneNumberedElement)
+{
+    save (3, -4.5);
+
+    const auto root = parsedFile();
+    ASSERT_NE (root, nullptr);
+    EXPECT_TRUE (root->hasTagName ("Quorvane"));
+    const auto* presets = root->getChildByName ("presets");
+    ASSERT_NE (presets, nullptr);
+    ASSERT_EQ (presets->getNumChildElements(), 1);
+
+    const auto* preset = presets->getChildElement (0);
+    EXPECT_EQ (preset->getStringAttribute ("_No_"), "4");
+    EXPECT_EQ (preset->getStringAttribute ("_Name_"), "Factory3");
+    EXPECT_EQ (preset->getStringAttribute ("InputTrim"), "-4.5");
+    EXPECT_EQ (preset->getStringAttribute ("markers"), "");
+    EXPECT_EQ (preset->getChildByName ("logical")->getDoubleAttribute ("InputTrim"), -4.5);
+    EXPECT_EQ (manager.slots[3].values[0], -4.5) << "the current state is stored into the slot";
+}
+
+TEST_F (PresetStoreFixture, UserSlotsAreNumberedFromOneThousandAndMarkedInUse)
+{
+    save (8, 1.0);
+    EXPECT_TRUE (manager.slots[8].inUse);
+    EXPECT_TRUE (manager.slotListChanged);
+    save (27, 2.0);
+
+    const auto root = parsedFile();
+    const auto* presets = root->getChildByName ("presets");
+    ASSERT_EQ (presets->getNumChildElements(), 2);
+    EXPECT_EQ (presets->getChildElement (0)->getIntAttribute ("_No_"), 1000);
+    EXPECT_EQ (presets->getChildElement (1)->getIntAttribute ("_No_"), 1019);
+    EXPECT_EQ (presets->getChildElement (1)->getStringAttribute ("_Name_"), "USER20");
+}
+
+TEST_F (PresetStoreFixture, SavingRevivesADeletedElementAndKeepsTheRestOfTheFile)
+{
+    writeStore (R"(<preset _No_="1009" _Deleted_="1" custom="kept" InputTrim="9.0"/><preset _No_="1009"/>)");
+
+    save (17, -1.0);
+
+    const auto root = parsedFile();
+    EXPECT_EQ (root->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.25");
+    const auto* presets = root->getChildByName ("presets");
+    ASSERT_EQ (presets->getNumChildElements(), 2);
+    const auto* revived = presets->getChildElement (0);
+    EXPECT_EQ (revived->getStringAttribute ("_Deleted_"), "0");
+    EXPECT_EQ (revived->getStringAttribute ("custom"), "kept");
+    EXPECT_EQ (revived->getStringAttribute ("InputTrim"), "-1.0");
+    EXPECT_EQ (presets->getChildElement (1)->getNumAttributes(), 1) << "the second element of the number is untouched";
+}
+
+TEST_F (PresetStoreFixture, DeletingMarksTheFirstElementOfTheNumberAndRewritesTheFileOtherwiseUnchanged)
+{
+    writeStore (R"(<preset _No_="1000" InputTrim="1.0"/><preset _No_="1000"/>)");
+
+    manager.deletePresetFromStore (configName, 8);
+    const auto marked = parsedFile();
+    const auto* presets = marked->getChildByName ("presets");
+    EXPECT_TRUE (presets->getChildElement (0)->getBoolAttribute ("_Deleted_"));
+    EXPECT_FALSE (presets->getChildElement (1)->hasAttribute ("_Deleted_"));
+
+    const auto before = parsedFile();
+    manager.deletePresetFromStore (configName, 20);
+    manager.deletePresetFromStore (configName, -1);
+    EXPECT_TRUE (parsedFile()->isEquivalentTo (before.get(), false));
+    EXPECT_TRUE (file().loadFileAsString().contains ("\r\n")) << "rewritten in the text form";
+}
+
+TEST_F (PresetStoreFixture, FreeUserSlotsFollowTheLiveElements)
+{
+    EXPECT_EQ (manager.findFreeUserSlot (configName), 8) << "no file";
+
+    writeStore (userPresets (1000, 1019));
+    EXPECT_EQ (manager.findFreeUserSlot (configName), -1);
+
+    const std::pair<const char*, int> cases[] = { { " yes", 13 }, { "1", 13 }, { "true", 13 }, { "no", -1 }, { "0", -1 }, { "false", -1 } };
+
+    for (const auto& [deleted, expected] : cases)
+    {
+        writeStore (userPresets (1000, 1004) + "<preset _No_=\"1005\" _Deleted_=\"" + deleted + "\"/>" + userPresets (1006, 1019));
+        EXPECT_EQ (manager.findFreeUserSlot (configName), expected) << "'" << deleted << "'";
+    }
+
+    // Factory numbers, numbers of no slot and elements without a number take no user slot.
+    writeStore (R"(<preset _No_="1"/><preset _No_="999"/><preset _No_="1020"/><preset/><preset _No_="1000"/>)");
+    EXPECT_EQ (manager.findFreeUserSlot (configName), 9);
+
+    writeStore (userPresets (1000, 1019, "1") + "<preset _No_=\"1000\"/>");
+    EXPECT_EQ (manager.findFreeUserSlot (configName), 9) << "a deleted element does not hide a live one";
+}
+
+TEST_F (PresetStoreFixture, LoadingTakesTheFirstLiveElementOverTheFactoryCopy)
+{
+    writeStore (R"(<preset _No_="1001" _Deleted_="1" _Name_="Gone" InputTrim="5.0"/>
+                   <preset _No_="1001" _Name_="Loud" InputTrim="loud" LandUM="40" markers="1.0">
+                     <logical InputTrim="-2.25"/>
+                   </preset>)");
+    manager.currentSlot = 9;
+    manager.getParameter (0).setValue (7.0);
+
+    manager.loadPresetStore (configName);
+
+    const auto& slot = manager.slots[9];
+    EXPECT_EQ (slot.name, "Loud");
+    EXPECT_TRUE (manager.slotListChanged);
+    EXPECT_TRUE (slot.inUse);
+    EXPECT_FALSE (slot.modified);
+    EXPECT_EQ (trim(), -2.25);
+    EXPECT_EQ (manager.getParameter (1).getValue(), 40.0);
+    EXPECT_EQ (manager.namedValues.at ("markers"), "1.0");
+}
+
+TEST_F (PresetStoreFixture, LoadingWithoutALiveElementLeavesTheFactoryCopy)
+{
+    const char* files[] = { nullptr, "<Quorvane><presets><preset _No_=\"1001\" _Deleted_=\" yes\" InputTrim=\"5.0\"/></presets></Quorvane>",
+                            "<Quorvane><presets><preset _No_=\"1001\" InputTrim=", "<Other><presets><preset _No_=\"1001\" InputTrim=\"5.0\"/></presets></Other>" };
+
+    for (const char* text : files)
+    {
+        if (text != nullptr)
+        {
+            data.folder().createDirectory();
+            file().replaceWithText (text);
+        }
+
+        manager.currentSlot = 9;
+        manager.slots[9].name = "Renamed";
+        manager.getParameter (0).setValue (7.0);
+
+        manager.loadPresetStore (configName);
+
+        EXPECT_EQ (trim(), 0.0) << (text ? text : "no file");
+        EXPECT_EQ (manager.slots[9].name, "USER2");
+        EXPECT_FALSE (manager.slots[9].inUse);
+    }
+}
+
+TEST_F (PresetStoreFixture, ASavedPresetLoadsBack)
+{
+    save (12, -3.5);
+    manager.getParameter (0).setValue (0.5);
+
+    manager.loadPresetStore (configName);
+
+    EXPECT_EQ (trim(), -3.5);
+    EXPECT_EQ (manager.slots[12].name, "USER5");
+    EXPECT_TRUE (manager.slots[12].inUse);
+}
+
+TEST_F (PresetStoreFixture, UnreadableFilesAreReplacedBySavingButNotByDeleting)
+{
+    for (const char* text : { "<Quorvane><presets><preset _No_=", "<Other/>" })
+    {
+        data.folder().createDirectory();
+        file().replaceWithText (text);
+
+        manager.deletePresetFromStore (configName, 8);
+        EXPECT_EQ (file().loadFileAsString(), text);
+        EXPECT_EQ (manager.findFreeUserSlot (configName), 8);
+
+        save (8, 2.0);
+        const auto root = parsedFile();
+        ASSERT_NE (root, nullptr);
+        EXPECT_TRUE (root->hasTagName ("Quorvane"));
+        EXPECT_EQ (root->getChildByName ("presets")->getChildElement (0)->getIntAttribute ("_No_"), 1000);
+    }
+}
+
+TEST_F (PresetStoreFixture, SavingWithoutAFolderMarksTheSlotInUseAndWritesNothing)
+{
+    ASSERT_TRUE (data.applicationData().deleteRecursively());
+    ASSERT_TRUE (data.applicationData().replaceWithText ("x"));
+
+    save (8, 2.0);
+
+    EXPECT_TRUE (manager.slots[8].inUse);
+    EXPECT_EQ (manager.slots[8].values[0], 0.0) << "the slot keeps its values";
+    EXPECT_EQ (data.applicationData().loadFileAsString(), "x");
+}
