@@ -1,3 +1,4 @@
+#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamManager.h"
 #include "support/ScopedDataFolder.h"
 
@@ -242,4 +243,35 @@ TEST_F (PresetStoreFixture, SavingWithoutAFolderMarksTheSlotInUseAndWritesNothin
     EXPECT_TRUE (manager.slots[8].inUse);
     EXPECT_EQ (manager.slots[8].values[0], 0.0) << "the slot keeps its values";
     EXPECT_EQ (data.applicationData().loadFileAsString(), "x");
+}
+
+TEST (PresetStoreWithTheParameterTable, EveryParameterReadsBackTheTextItWasSavedWith)
+{
+    testsupport::ScopedDataFolder data;
+    const auto manager = createParamManager();
+    manager->currentSlot = 9;
+
+    juce::StringArray saved;
+    juce::Random random (7);
+
+    for (int i = 0; i < manager->getCount(); ++i)
+    {
+        auto& parameter = manager->getParameter (i);
+        parameter.setNormalisedValue (random.nextFloat(), true);
+        saved.add (parameter.getValueText());
+    }
+
+    manager->savePresetToStore ("ZEM Orvane.conf");
+    manager->revertCurrentSlot();
+    manager->loadPresetStore ("ZEM Orvane.conf");
+
+    for (int i = 0; i < manager->getCount(); ++i)
+    {
+        const auto& parameter = manager->getParameter (i);
+
+        if ((parameter.getFlags() & Parameter::NotInPresets) == 0)
+        {
+            EXPECT_EQ (parameter.getValueText(), saved[i]) << parameter.getId();
+        }
+    }
 }
