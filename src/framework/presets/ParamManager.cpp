@@ -167,6 +167,44 @@ void ParamManager::applyRecordToAll (const StateRecord& record)
     namedValues = record.namedValues;
 }
 
+void ParamManager::switchToSlot (int slot, bool applyFully)
+{
+    if (slot < 0 || slot >= (int) slots.size())
+        return;
+
+    storeCurrentToSlot();
+    const auto& record = slots[(size_t) slot];
+
+    if (applyFully)
+        applyRecordToAll (record);
+    else
+        applySlot (record);
+
+    if (currentSlot != slot)
+    {
+        currentSlot = slot;
+        currentSlotChanged = true;
+    }
+
+    presetChosen = true;
+}
+
+void ParamManager::selectABState (uint8_t index)
+{
+    storeCurrentToSlot();
+    abIndex = index == 1 ? 1 : 0;
+    const auto& state = abIndex == 1 ? stateB : stateA;
+
+    for (int i = 0; i < getCount(); ++i)
+    {
+        auto& parameter = getParameter (i);
+        parameter.setValue (state.valueAt (i), false);
+        parameter.setDefault (state.defaultAt (i));
+    }
+
+    namedValues = state.namedValues;
+}
+
 void ParamManager::revertCurrentSlot()
 {
     if (! hasCurrentSlot())

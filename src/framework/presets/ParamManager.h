@@ -40,6 +40,10 @@ public:
         [message thread] Allocates. */
     void storeCurrentToSlot();
 
+    /** Stores every parameter's value and the named values into a record, marking it modified
+        when a value changed. [message thread] Allocates. */
+    void storeCurrentInto (StateRecord& record) const;
+
     /** Sets the parameters and named values from a record, leaving KeepOnPresetLoad
         parameters alone. A partial record sets only its present parameters and adds its named
         values to the current ones; a full record replaces all named values.
@@ -49,6 +53,15 @@ public:
     /** Sets every parameter's value (forced) and default from a record, whatever its flags and
         present bits, and replaces the named values. [message thread] Allocates. */
     void applyRecordToAll (const StateRecord& record);
+
+    /** Makes a slot current: stores the current state into the current slot (and the active
+        A/B state), applies the slot's record (with applySlot, or to every parameter when
+        `applyFully`) and marks a preset as chosen. [message thread] Allocates. */
+    void switchToSlot (int slot, bool applyFully);
+
+    /** Makes A (0) or B (1) the active state: stores the current state, then sets every value
+        (unforced) and default and the named values from that state. [message thread] Allocates. */
+    void selectABState (uint8_t index);
 
     /** Restores the current slot from its factory copy and applies it to every parameter; slot
         0 and user slots end neither modified nor in use. [message thread] Allocates. */
@@ -126,7 +139,6 @@ public:
 
 private:
     bool hasCurrentSlot() const noexcept { return currentSlot >= 0 && currentSlot < (int) slots.size(); }
-    void storeCurrentInto (StateRecord& record) const;
     bool valuesEqual (const StateRecord& record) const;
     void applyValueAndDefault (int index, const StateRecord& record);
 };
