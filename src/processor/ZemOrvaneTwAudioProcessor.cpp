@@ -1,32 +1,29 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include "framework/parameters/ParameterTable.h"
+
 namespace
 {
 // Root element of the host session state: the product name without its spaces.
 const char* const stateRootName = "ZEMOrvane";
 } // namespace
 
-ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+juce::AudioProcessor::BusesProperties ZemOrvaneTwAudioProcessor::stereoBuses()
 {
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor()
+    : QuorvaneAudioProcessor (createParamManager(), stereoBuses(), {})
+{
+    // A "snap" entry of the configuration file may replace any of these.
+    for (const auto& step : productStepSpecs)
+        getParamController().setParameterStepSpec (step.index, step.spec, true);
 }
 
 ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor() = default;
-
-const juce::String ZemOrvaneTwAudioProcessor::getName() const
-{
-    return JucePlugin_Name;
-}
-
-void ZemOrvaneTwAudioProcessor::prepareToPlay (double, int)
-{
-}
-
-void ZemOrvaneTwAudioProcessor::releaseResources()
-{
-}
 
 bool ZemOrvaneTwAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -34,22 +31,15 @@ bool ZemOrvaneTwAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
            && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-template <typename Sample>
-void ZemOrvaneTwAudioProcessor::passThrough (juce::AudioBuffer<Sample>& buffer) noexcept
+void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool)
 {
     // Outputs without a matching input carry silence, never stale host memory.
     for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-void ZemOrvaneTwAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void ZemOrvaneTwAudioProcessor::parameterChanged (int)
 {
-    passThrough (buffer);
-}
-
-void ZemOrvaneTwAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
-{
-    passThrough (buffer);
 }
 
 void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

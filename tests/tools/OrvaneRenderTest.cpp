@@ -14,7 +14,10 @@ struct HostRun
 
 HostRun runHost (const juce::StringArray& arguments)
 {
-    juce::StringArray command { ORVANE_HOST_EXECUTABLE };
+    // The host's processor reads and writes the maker's configuration files under the home
+    // folder; a temporary one keeps the user's files out of reach.
+    static const testsupport::TemporaryFolder home;
+    juce::StringArray command { "env", "HOME=" + home.get().getFullPathName(), ORVANE_HOST_EXECUTABLE };
     command.addArray (arguments);
 
     juce::ChildProcess child;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "framework/parameters/ParameterTable.h"
+#include "framework/processor/QuorvaneAudioProcessor.h"
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+/** A product over the framework processor base with the real parameter table that records
+    what the framework hands to its hooks: parameter changes, queries and commands. Its block
+    processing runs `onBlock` when set. */
+class RecordingProcessor : public QuorvaneAudioProcessor
+{
+public:
+    using Buses = BusesProperties;
+
+    static BusesProperties stereo()
+    {
+        return BusesProperties()
+            .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    }
+
+    explicit RecordingProcessor (const BusesProperties& buses = stereo())
+        : QuorvaneAudioProcessor (createParamManager(), buses, {})
+    {
+    }
+
+    void parameterChanged (int index) override
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        changed.push_back (index);
+    }
+
+    juce::var queryData (int id) override
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        queries.push_back ({ id, std::this_thread::get_id() });
+        return id * 10;
+    }
+
+    void performCommand (int id, const juce::var& argument) override
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        commands.emplace_back (id, argument);
+    }
+
+    void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed) override
+    {
+        if (onBlock)
+            onBlock (buffer, bypassed);
+    }
+
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    /** The parameter indices handed to parameterChanged so far, emptied. */
+    std::vector<int> takeChanged()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return std::exchange (changed, {});
+    }
+
+    /** Sets every parameter's processor change bit to the given state. */
+    void setAllPending (bool pending)
+    {
+        auto& manager = getParamController().getManager();
+        for (int i = 0; i < manager.getCount(); ++i)
+        {
+            if (pending)
+                manager.getParameter (i).setChangeBits (Parameter::processorChange);
+            else
+                manager.getParameter (i).testAndClearChangeBits (Parameter::processorChange);
+        }
+    }
+
+    struct QueryCall
+    {
+        int id;
+        std::thread::id thread;
+    };
+
+    std::vector<QueryCall> queries;
+    std::vector<std::pair<int, juce::var>> commands;
+    std::function<void (juce::AudioBuffer<double>&, bool)> onBlock;
+
+    using QuorvaneAudioProcessor::dispatchParameterChanges;
+
+private:
+    std::mutex mutex;
+    std::vector<int> changed;
+};
+} // namespace testsupport
