@@ -1,5 +1,6 @@
 #include "framework/processor/QuorvaneAudioProcessor.h"
 
+#include "framework/host/VendorParameterRequests.h"
 #include "framework/processor/InstanceNameRegistry.h"
 
 namespace
@@ -119,6 +120,8 @@ void QuorvaneAudioProcessor::prepareToPlay (double rate, int maximumExpectedSamp
 
 void QuorvaneAudioProcessor::releaseResources()
 {
+    // A latency request still waiting for the host is dropped here as well, once the host
+    // parameter layer keeps one.
     prepared = false;
 }
 
@@ -233,10 +236,10 @@ void QuorvaneAudioProcessor::changeProgramName (int index, const juce::String& n
 }
 
 //==============================================================================
-juce::pointer_sized_int QuorvaneAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int,
-                                                                               void*, float)
+juce::pointer_sized_int QuorvaneAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                                               void* ptr, float opt)
 {
-    return 0;
+    return answerVstManufacturerSpecific (paramController.getManager(), index, value, ptr, opt);
 }
 
 void QuorvaneAudioProcessor::dispatchParameterChanges()
@@ -262,6 +265,9 @@ void QuorvaneAudioProcessor::dispatchParameterChanges()
 
 void QuorvaneAudioProcessor::updateTrackNameFromHost()
 {
+    reaper.updateTrackNameFromHost (isInstanceNameDefault(),
+                                    [this] (const juce::String& name)
+                                    { makeUniqueInstanceName (name, true); });
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/host/ReaperConnection.h"
 #include "framework/presets/ParamController.h"
 #include "framework/processor/DataInterface.h"
 #include "framework/processor/GlobalParamList.h"
@@ -94,7 +95,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     //==============================================================================
-    /** Vendor-specific VST 2 requests: none is answered yet (0). [host thread] */
+    /** REAPER's vendor-specific VST 2 parameter requests (steps, text to value).
+        [host thread] Allocates. */
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 
@@ -154,6 +156,10 @@ public:
     bool isHighestQualityRendering() const noexcept { return highestQualityRendering.load(); }
     void setHighestQualityRendering (bool shouldUseHighest) noexcept { highestQualityRendering = shouldUseHighest; }
 
+    /** The connection to REAPER; without REAPER every operation through it does nothing.
+        [message thread; audio thread for isAudioRunning] */
+    ReaperConnection& getReaperConnection() noexcept { return reaper; }
+
     /** The session element "param" in which the product keeps its session data; the product
         serialises its access with its own processor mutex. [product's threads] */
     juce::XmlElement& getSessionElement() noexcept { return param; }
@@ -177,8 +183,8 @@ protected:
         connection. [caller holds the callback lock] */
     void dispatchParameterChanges();
 
-    /** Takes a name from the host's track or take while the name is the default one; the host
-        layer does this, and without one the name stays. [host thread] */
+    /** Names the instance after its REAPER take or track while its name is the default one;
+        elsewhere the name stays. [host thread] Allocates. */
     void updateTrackNameFromHost();
 
 private:
@@ -197,6 +203,7 @@ private:
     juce::String instanceName; // guarded by the registry's mutex
     bool instanceNameIsDefault = true; // guarded by the registry's mutex
     juce::XmlElement param { "param" };
+    ReaperConnection reaper;
     juce::AudioBuffer<double> doubleBuffer; // the float forwarder's block buffer, sized when prepared
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)

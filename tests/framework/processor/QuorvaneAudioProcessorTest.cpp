@@ -1,4 +1,5 @@
 #include "framework/config/ConfigXml.h"
+#include "framework/host/FakeReaper.h"
 #include "support/RecordingProcessor.h"
 #include "support/ScopedDataFolder.h"
 
@@ -101,6 +102,26 @@ TEST_F (ProcessorTest, InstancesTakeTheFirstFreeNumberAndShareTheProductName)
     RecordingProcessor fifth;
     EXPECT_EQ (fifth.getInstanceName(), "ZEM Orvane (1)");
     EXPECT_EQ (fifth.getName(), "ZEM Orvane");
+}
+
+TEST_F (ProcessorTest, PreparationNamesTheInstanceAfterItsReaperTakeOnce)
+{
+    auto& reaper = FakeReaperState::get();
+    reaper.reset();
+    reaper.takeName = "Lead Vocal";
+    FakeHostApplication host (true);
+    RecordingProcessor processor;
+    processor.getReaperConnection().attachVst3 (&host);
+    ASSERT_TRUE (processor.getReaperConnection().canControlTransport());
+
+    processor.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (processor.getInstanceName(), "ZEM Orvane \"Lead Vocal\" (1)");
+    EXPECT_FALSE (processor.isInstanceNameDefault());
+
+    reaper.takeName = "Renamed";
+    processor.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (processor.getInstanceName(), "ZEM Orvane \"Lead Vocal\" (1)");
+    reaper.reset();
 }
 
 TEST_F (ProcessorTest, RenderingOptionIsWrittenWhenMissingAndReadAtEveryPreparation)
