@@ -2,12 +2,6 @@
 
 #include "framework/parameters/ParameterTable.h"
 
-namespace
-{
-// Root element of the host session state: the product name without its spaces.
-const char* const stateRootName = "ZEMOrvane";
-} // namespace
-
 juce::AudioProcessor::BusesProperties ZemOrvaneTwAudioProcessor::stereoBuses()
 {
     return BusesProperties()
@@ -31,8 +25,11 @@ bool ZemOrvaneTwAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
            && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool)
+void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed)
 {
+    const auto& masterBypass = getParamController().getManager().getParameter (ParamIndex::MasterBypass);
+    lastBlockBypassed.store (bypassed || masterBypass.getBoolValue(), std::memory_order_relaxed);
+
     // Outputs without a matching input carry silence, never stale host memory.
     for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
@@ -40,18 +37,6 @@ void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& b
 
 void ZemOrvaneTwAudioProcessor::parameterChanged (int)
 {
-}
-
-void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    copyXmlToBinary (juce::XmlElement (stateRootName), destData);
-}
-
-void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // Nothing is stored yet; a state with another root, or no state at all, is ignored.
-    const auto state = getXmlFromBinary (data, sizeInBytes);
-    juce::ignoreUnused (state);
 }
 
 //==============================================================================

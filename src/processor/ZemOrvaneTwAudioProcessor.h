@@ -5,8 +5,10 @@
 /** The product processor of ZEM Orvane.
 
     It builds the product's parameter manager and its stereo bus layout for the framework base.
-    For now it passes stereo audio through unchanged in single and double precision and stores
-    an empty state element, so that the plug-in loads in every host.
+    For now it passes stereo audio through unchanged in single and double precision, bypassed or
+    not; the framework base keeps the session state. The host's bypass switch is the
+    MasterBypass parameter (JUCE's clients never call the bypassed block processing once a
+    processor has a bypass parameter).
 */
 class ZemOrvaneTwAudioProcessor : public QuorvaneAudioProcessor
 {
@@ -20,6 +22,9 @@ public:
 
     /** Outputs without a matching input are cleared. [audio thread] Never allocates. */
     void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
+    /** True when the last block ran bypassed: by the host's bypass state or the MasterBypass
+        parameter. [any thread] */
+    bool wasLastBlockBypassed() const noexcept { return lastBlockBypassed.load (std::memory_order_relaxed); }
     /** Nothing is tuned by parameters yet. [callback lock held] */
     void parameterChanged (int index) override;
 
@@ -27,12 +32,10 @@ public:
     /** No editor yet. */
     bool hasEditor() const override { return false; }
 
-    //==============================================================================
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
 private:
     static BusesProperties stereoBuses();
+
+    std::atomic<bool> lastBlockBypassed { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZemOrvaneTwAudioProcessor)
 };

@@ -52,20 +52,29 @@ TEST (PlaceholderProcessor, IsAStereoEffectNamedAfterTheProduct)
     EXPECT_FALSE (processor.acceptsMidi());
 }
 
-TEST (PlaceholderProcessor, StateWrittenAndReadBackIsAccepted)
+TEST (PlaceholderProcessor, TheHostBypassIsTheMasterBypassParameterAndLeavesTheAudioAlone)
 {
     ZemOrvaneTwAudioProcessor processor;
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
+    auto* bypass = processor.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (64), "MasterBypass");
+    processor.setRateAndBufferSizeDetails (48000.0, 64);
+    processor.prepareToPlay (48000.0, 64);
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getTagName(), "ZEMOrvane");
-    EXPECT_EQ (xml->getNumChildElements(), 0);
+    const auto input = makeProgramme<float> (64);
+    juce::MidiBuffer midi;
+    for (const float hostBypass : { 1.0f, 0.0f })
+    {
+        bypass->setValueNotifyingHost (hostBypass);
+        auto buffer = input;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (processor.wasLastBlockBypassed(), hostBypass > 0.5f);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
+    }
 
-    ZemOrvaneTwAudioProcessor restored;
-    restored.setStateInformation (state.getData(), (int) state.getSize());
-    juce::MemoryBlock again;
-    restored.getStateInformation (again);
-    EXPECT_EQ (again, state);
+    auto buffer = input;
+    processor.processBlockBypassed (buffer, midi);
+    EXPECT_TRUE (processor.wasLastBlockBypassed());
 }

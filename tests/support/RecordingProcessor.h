@@ -31,10 +31,20 @@ public:
     {
     }
 
+    /** A processor over another parameter manager, with a host order (empty: none). */
+    RecordingProcessor (std::unique_ptr<ParamManager> manager, const std::vector<int>& hostOrder)
+        : QuorvaneAudioProcessor (std::move (manager), stereo(), hostOrder)
+    {
+    }
+
     void parameterChanged (int index) override
     {
-        const std::lock_guard<std::mutex> guard (mutex);
-        changed.push_back (index);
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            changed.push_back (index);
+        }
+        if (onChanged)
+            onChanged (index);
     }
 
     juce::var queryData (int id) override
@@ -55,9 +65,6 @@ public:
         if (onBlock)
             onBlock (buffer, bypassed);
     }
-
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     /** The parameter indices handed to parameterChanged so far, emptied. */
     std::vector<int> takeChanged()
@@ -88,8 +95,7 @@ public:
     std::vector<QueryCall> queries;
     std::vector<std::pair<int, juce::var>> commands;
     std::function<void (juce::AudioBuffer<double>&, bool)> onBlock;
-
-    using QuorvaneAudioProcessor::dispatchParameterChanges;
+    std::function<void (int)> onChanged;
 
 private:
     std::mutex mutex;

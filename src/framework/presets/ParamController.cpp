@@ -1,6 +1,8 @@
 #include "framework/presets/ParamController.h"
 #include "framework/presets/UndoSteps.h"
 
+#include <cmath>
+
 namespace
 {
 /** The text a preset slot shows when it has no name or does not exist. */
@@ -127,6 +129,62 @@ void ParamController::setParameterValues (const std::vector<std::pair<int, float
             changeKinds |= valuesSet;
         }
     }
+}
+
+void ParamController::setParameterFromHost (int index, float normalisedValue)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isParameterIndex (index))
+        return;
+
+    auto& parameter = manager->getParameter (index);
+
+    if (parameter.getNormalisedValue() == normalisedValue)
+        return;
+
+    // The host knows the value already: telling it back would only echo its own automation.
+    parameter.setNormalisedValue (normalisedValue, false, Parameter::valueChange & ~(uint32_t) Parameter::hostChange);
+    markChanged();
+    changeKinds |= controlChanged;
+}
+
+void ParamController::resetPresetsForRestoredState()
+{
+    const juce::ScopedLock sl (lock);
+
+    manager->slots = manager->factorySlots;
+    manager->currentSlot = 0;
+    manager->currentSlotChanged = true;
+    manager->slotListChanged = true;
+    manager->presetChosen = false;
+
+    const auto& defaultSlot = manager->slots[0];
+    manager->applyRecordToAll (defaultSlot);
+    manager->stateA = defaultSlot;
+    manager->stateB = defaultSlot;
+    manager->abLinked = true;
+
+    updateCachedFlags();
+    changeKinds |= stateRestored;
+}
+
+void ParamController::applyRestoredValues (const std::vector<std::pair<int, double>>& values)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& [index, value] : values)
+    {
+        if (! isParameterIndex (index) || ! std::isfinite (value))
+            continue;
+
+        auto& parameter = manager->getParameter (index);
+        const auto low = juce::jmin (parameter.getMinimum(), parameter.getMaximum());
+        const auto high = juce::jmax (parameter.getMinimum(), parameter.getMaximum());
+        parameter.setValue (juce::jlimit (low, high, value));
+    }
+
+    updateCachedFlags();
 }
 
 void ParamController::setNamedValue (const juce::String& key, const juce::String& value, bool recordUndo)

@@ -85,6 +85,26 @@ public:
         list are ignored. [any thread, audio thread without undo] May allocate with undo. */
     void setParameterValues (const std::vector<std::pair<int, float>>& values, bool recordUndo);
 
+    /** Sets a parameter to a value the host wrote (automation playback, a generic host
+        control): without an undo record and without the host's change bit, so that the value
+        is not told back to the host; the processor's handler and the editor see it like a
+        control change. An unchanged value does nothing; indices outside the list are ignored.
+        [any thread; the audio thread only after a successful try-lock of getLock()] Never
+        allocates. */
+    void setParameterFromHost (int index, float normalisedValue);
+
+    /** Returns the preset bank to its state at creation for a restored host state: the slots
+        become their factory copies, slot 0 is current and no preset counts as chosen, every
+        parameter takes value and default of slot 0 and its named values, the A and B states
+        become slot 0 and are linked, and the change kinds get stateRestored. The preset store
+        file is not touched. [host thread] Allocates. */
+    void resetPresetsForRestoredState();
+
+    /** Sets parameters to values of a restored host state: (index, value in the parameter's
+        unit) pairs, each clamped to its parameter's range; indices outside the list and values
+        that are not finite are skipped. No undo record. [host thread] */
+    void applyRestoredValues (const std::vector<std::pair<int, double>>& values);
+
     /** setNamedValues with one pair. [any thread] Allocates. */
     void setNamedValue (const juce::String& key, const juce::String& value, bool recordUndo);
 

@@ -2,6 +2,8 @@
 
 #include "framework/host/VendorParameterRequests.h"
 #include "framework/processor/InstanceNameRegistry.h"
+#include "framework/processor/QuorvaneAudioProcessorParameter.h"
+#include "framework/processor/SessionState.h"
 
 namespace
 {
@@ -29,8 +31,7 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
     if (! hostOrder.empty())
         paramController.setHostOrder (hostOrder);
 
-    // The host parameter wrappers are created here, from the controller's host order, once
-    // the host parameter layer exists; until then the host sees no parameters.
+    createParameterWrappers();
 
     globalSettings.load();
     readRenderingOption (true);
@@ -69,6 +70,34 @@ void QuorvaneAudioProcessor::readAaxOption (const char* key, std::atomic<bool>& 
         flag = value.getIntValue() != 0;
     else
         paramController.setConfigValue (onLoadSection, key, "0");
+}
+
+void QuorvaneAudioProcessor::createParameterWrappers()
+{
+    const auto& manager = paramController.getManager();
+    const auto& order = paramController.getHostOrder();
+    const int count = manager.getCount();
+
+    wrappers.assign ((size_t) count, nullptr);
+    hostValues.reset (new HostValueSlot[(size_t) juce::jmax (1, count)]);
+
+    // JUCE's list is in host-position order, so JUCE's index of a wrapper is its host position.
+    for (int position = 0; position < count; ++position)
+    {
+        const int index = order.hostOrderValid ? order.hostOrder[(size_t) position] : position;
+        auto* wrapper = new QuorvaneAudioProcessorParameter (*this, index);
+        addParameter (wrapper);
+
+        if (index >= 0 && index < count)
+            wrappers[(size_t) index] = wrapper;
+
+        if ((manager.getParameter (index).getFlags() & Parameter::HostBypass) != 0)
+            bypassWrapper = wrapper;
+    }
+
+    for (int index = 0; index < count; ++index)
+        if ((manager.getParameter (index).getFlags() & Parameter::DispatchFirst) != 0)
+            metaParameters.push_back (index);
 }
 
 bool QuorvaneAudioProcessor::isAaxForceOldStepMode() noexcept { return aaxForceOldStepMode.load(); }
@@ -120,9 +149,12 @@ void QuorvaneAudioProcessor::prepareToPlay (double rate, int maximumExpectedSamp
 
 void QuorvaneAudioProcessor::releaseResources()
 {
-    // A latency request still waiting for the host is dropped here as well, once the host
-    // parameter layer keeps one.
     prepared = false;
+
+    // A request still waiting for the host is dropped: the product requests again when it is
+    // prepared the next time.
+    requestedLatency = getLatencySamples();
+    latencyChangePending = false;
 }
 
 void QuorvaneAudioProcessor::addSamplesSincePrepare (int frames) noexcept
@@ -132,23 +164,37 @@ void QuorvaneAudioProcessor::addSamplesSincePrepare (int frames) noexcept
 }
 
 //==============================================================================
+void QuorvaneAudioProcessor::beginBlock() noexcept
+{
+    // Automation the host wrote while the controller was busy reaches this block.
+    applyHostParameterValues();
+}
+
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const juce::ScopedNoDenormals noDenormals;
+    beginBlock();
     processBlockFloatAsDouble (buffer, midi, false);
 }
 
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
+    const juce::ScopedNoDenormals noDenormals;
+    beginBlock();
     processDoubleBlock (buffer, midi, false);
 }
 
 void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const juce::ScopedNoDenormals noDenormals;
+    beginBlock();
     processBlockFloatAsDouble (buffer, midi, true);
 }
 
 void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
+    const juce::ScopedNoDenormals noDenormals;
+    beginBlock();
     processDoubleBlock (buffer, midi, true);
 }
 
@@ -242,25 +288,285 @@ juce::pointer_sized_int QuorvaneAudioProcessor::handleVstManufacturerSpecific (j
     return answerVstManufacturerSpecific (paramController.getManager(), index, value, ptr, opt);
 }
 
+//==============================================================================
+void QuorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    updateTrackNameFromHost();
+    SessionState::write (param, paramController, destData);
+}
+
+void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    updateTrackNameFromHost();
+    SessionState::restore (data, sizeInBytes, param, paramController);
+}
+
+//==============================================================================
+void QuorvaneAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
+{
+    juce::AudioProcessor::setPlayHead (transportPlayHead.setHostPlayHead (newPlayHead));
+}
+
+void QuorvaneAudioProcessor::setIHostApplication (Steinberg::FUnknown* hostContext)
+{
+    reaper.attachVst3 (hostContext);
+}
+
+void QuorvaneAudioProcessor::setVst2HostCallback (ReaperExtensions::Vst2HostCallback callback, void* effect)
+{
+    reaper.attachVst2 (juce::PluginHostType().isReaper(), callback, effect);
+}
+
+//==============================================================================
+juce::AudioProcessorParameter* QuorvaneAudioProcessor::getBypassParameter() const
+{
+    return bypassWrapper;
+}
+
+QuorvaneAudioProcessorParameter* QuorvaneAudioProcessor::getParameterWrapper (int index) const noexcept
+{
+    return index >= 0 && index < (int) wrappers.size() ? wrappers[(size_t) index] : nullptr;
+}
+
+int QuorvaneAudioProcessor::getHostPosition (int index) const noexcept
+{
+    const auto& order = paramController.getHostOrder();
+
+    if (index < 0 || index >= (int) wrappers.size())
+        return -1;
+
+    return order.hostOrderValid ? order.hostOrderInverse[(size_t) index] : index;
+}
+
+void QuorvaneAudioProcessor::notifyHost (int index, float normalisedValue)
+{
+    const int position = getHostPosition (index);
+
+    if (position >= 0)
+        sendParamChangeMessageToListeners (position, normalisedValue);
+}
+
+void QuorvaneAudioProcessor::dispatchIfPending (int index)
+{
+    // Cleared before the handler runs, so that a change made meanwhile by another thread stays
+    // pending for the next dispatch instead of being lost.
+    if (paramController.getManager().getParameter (index).testAndClearChangeBits (Parameter::processorChange))
+        parameterChanged (index);
+}
+
+void QuorvaneAudioProcessor::dispatchMetaParameters()
+{
+    for (const int index : metaParameters)
+        dispatchIfPending (index);
+}
+
+void QuorvaneAudioProcessor::setParameterFromEditor (int index, float normalisedValue)
+{
+    paramController.setParameterNormalised (index, normalisedValue);
+
+    if (! hasRemoteConnection())
+    {
+        const juce::ScopedTryLock callbackLock (getCallbackLock());
+
+        if (callbackLock.isLocked())
+            dispatchParameterChanges();
+    }
+
+    notifyHost (index, normalisedValue);
+    paramController.getManager().getParameter (index).testAndClearChangeBits (Parameter::hostChange);
+}
+
+void QuorvaneAudioProcessor::syncParametersToHost()
+{
+    {
+        const juce::ScopedLock callbackLock (getCallbackLock());
+        dispatchMetaParameters();
+    }
+
+    const auto& manager = paramController.getManager();
+
+    for (int index = 0; index < manager.getCount(); ++index)
+    {
+        auto& parameter = manager.getParameter (index);
+
+        if (parameter.testAndClearChangeBits (Parameter::hostChange))
+            notifyHost (index, parameter.getNormalisedValue());
+    }
+}
+
+void QuorvaneAudioProcessor::beginParameterGesture (int index)
+{
+    if (auto* wrapper = getParameterWrapper (index))
+        wrapper->beginChangeGesture();
+}
+
+void QuorvaneAudioProcessor::endParameterGesture (int index)
+{
+    if (auto* wrapper = getParameterWrapper (index))
+        wrapper->endChangeGesture();
+}
+
+void QuorvaneAudioProcessor::refreshHostDisplay()
+{
+    {
+        const juce::ScopedTryLock callbackLock (getCallbackLock());
+
+        if (callbackLock.isLocked())
+            dispatchParameterChanges();
+    }
+
+    updateHostDisplay();
+}
+
 void QuorvaneAudioProcessor::dispatchParameterChanges()
 {
     if (hasRemoteConnection())
         return;
 
+    const juce::ScopedNoDenormals noDenormals;
+    applyHostParameterValues();
+    dispatchMetaParameters();
+
     const auto& manager = paramController.getManager();
+    const int count = manager.getCount();
+    const int frames = getBlockSize();
 
-    for (int i = 0; i < manager.getCount(); ++i)
+    // While audio runs, the hook calls share the audio thread's time: one per 32 frames of a
+    // block. Otherwise nothing waits, and everything pending goes now.
+    const int budget = frames >= 32 && reaper.isAudioRunning (isPrepared()) ? frames / 32 : count;
+    int dispatched = 0;
+
+    // A handler may mark other parameters; later passes pick those up, lowest index first.
+    for (int pass = 0; pass < 3 && dispatched < budget; ++pass)
     {
-        auto& parameter = manager.getParameter (i);
+        const int before = dispatched;
 
-        if (parameter.testChangeBits (Parameter::processorChange))
+        for (int index = 0; index < count && dispatched < budget; ++index)
         {
-            parameterChanged (i);
-            parameter.testAndClearChangeBits (Parameter::processorChange);
+            if (manager.getParameter (index).testAndClearChangeBits (Parameter::processorChange))
+            {
+                parameterChanged (index);
+                ++dispatched;
+            }
         }
+
+        if (dispatched == before)
+            break;
     }
 
     paramController.clearChangeKinds();
+}
+
+void QuorvaneAudioProcessor::dispatchAllParameterChanges()
+{
+    if (hasRemoteConnection())
+        return;
+
+    const juce::ScopedLock callbackLock (getCallbackLock());
+    const juce::ScopedNoDenormals noDenormals;
+    applyHostParameterValues();
+    dispatchMetaParameters();
+
+    const int count = paramController.getManager().getCount();
+
+    for (int index = 0; index < count; ++index)
+        dispatchIfPending (index);
+
+    paramController.clearChangeKinds();
+}
+
+//==============================================================================
+bool QuorvaneAudioProcessor::reportsLatencyAtOnce() const
+{
+    // JUCE's VST 3 client restarts the component on the message thread by itself, and its LV2
+    // client writes the latency port with every block: both take a change at any time.
+    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2 || wrapperType == wrapperType_AAX)
+        return true;
+
+    if (wrapperType == wrapperType_AudioUnit)
+    {
+        const juce::PluginHostType host;
+        return host.isReaper() || host.isLogic();
+    }
+
+    return false;
+}
+
+void QuorvaneAudioProcessor::reportLatency (int samples)
+{
+    latencyChangePending = false;
+    setLatencySamples (samples);
+}
+
+void QuorvaneAudioProcessor::requestLatency (int samples)
+{
+    if (requestedLatency.exchange (samples) == samples)
+        return;
+
+    if (reportsLatencyAtOnce() || ! reaper.isAudioRunning (isPrepared()))
+        reportLatency (samples);
+    else
+        latencyChangePending = true;
+}
+
+bool QuorvaneAudioProcessor::applyPendingLatency()
+{
+    if (! latencyChangePending.exchange (false))
+        return false;
+
+    setLatencySamples (requestedLatency.load());
+    return true;
+}
+
+//==============================================================================
+void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedValue)
+{
+    if (index < 0 || index >= (int) wrappers.size())
+        return;
+
+    auto& slot = hostValues[(size_t) index];
+    slot.value.store (normalisedValue);
+    slot.pending.store (true);
+    hostValuesPending.store (true);
+
+    applyHostParameterValues();
+}
+
+float QuorvaneAudioProcessor::getHostParameterValue (int index) const noexcept
+{
+    if (index >= 0 && index < (int) wrappers.size())
+    {
+        const auto& slot = hostValues[(size_t) index];
+
+        if (slot.pending.load())
+            return slot.value.load();
+    }
+
+    return paramController.getManager().getParameter (index).getNormalisedValue();
+}
+
+void QuorvaneAudioProcessor::applyHostParameterValues()
+{
+    if (! hostValuesPending.load())
+        return;
+
+    // The message thread may hold the controller's mutex for a while (a preset from the file):
+    // the audio thread never waits for it, the values simply wait in their slots.
+    const juce::ScopedTryLock controllerLock (paramController.getLock());
+
+    if (! controllerLock.isLocked())
+        return;
+
+    // Cleared before the scan: a value handed over during it raises the flag again.
+    hostValuesPending.store (false);
+
+    for (size_t index = 0; index < wrappers.size(); ++index)
+    {
+        auto& slot = hostValues[index];
+
+        if (slot.pending.exchange (false))
+            paramController.setParameterFromHost ((int) index, slot.value.load());
+    }
 }
 
 void QuorvaneAudioProcessor::updateTrackNameFromHost()

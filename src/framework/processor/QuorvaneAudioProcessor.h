@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/host/QuorvaneAudioPlayHead.h"
 #include "framework/host/ReaperConnection.h"
 #include "framework/presets/ParamController.h"
 #include "framework/processor/DataInterface.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 class InstanceNameRegistry;
+class QuorvaneAudioProcessorParameter;
 
 /** The maker framework's audio processor, between JUCE's processor and the product processor.
 
@@ -20,17 +22,23 @@ class InstanceNameRegistry;
     options of the product configuration file, the instance name with its place in the
     process-wide instance registry, the session element `param`, and the editor-to-processor
     data interface. Toward the host it answers JUCE's questions once for all products (no MIDI,
-    no tail, double precision, programs = preset slots) and turns every host block into one call
-    of `processDoubleBlock`. Toward the product it offers two hooks, the double-precision block
-    processing and the per-parameter change handler `parameterChanged`.
+    no tail, double precision, programs = preset slots), presents every parameter through a
+    wrapper (QuorvaneAudioProcessorParameter), keeps the session state, publishes the host's play
+    head through its own and attaches to REAPER, and turns every host block into one call of
+    `processDoubleBlock`. Toward the product it offers two hooks, the double-precision block
+    processing and the per-parameter change handler `parameterChanged`, and the routines that
+    hand changed parameters to that handler and tell the host about changes.
 
     Threads: construction, destruction, preparation and the program calls run on the host's
     threads for them; the processing forwarders on the audio thread under JUCE's callback lock.
     The fields the audio thread reads (sample rate, prepared flag, sample count) are atomic.
+    Lock order: JUCE's callback lock, then the controller's mutex; the audio thread only ever
+    tries the controller's mutex.
 */
 class QuorvaneAudioProcessor : public juce::AudioProcessor,
                                public DataInterface,
-                               public juce::VSTCallbackHandler
+                               public juce::VSTCallbackHandler,
+                               public juce::VST3ClientExtensions
 {
 public:
     /** The product name, also the base of the instance names. */
@@ -58,9 +66,12 @@ public:
         own override. [host thread] Allocates, reads the configuration. */
     void prepareToPlay (double rate, int maximumExpectedSamplesPerBlock) override;
 
-    /** Leaves the prepared state. [host thread] */
+    /** Leaves the prepared state and drops a latency request still waiting for the host.
+        [host thread] */
     void releaseResources() override;
 
+    // Every forwarder first takes over the values the host handed to the parameter wrappers and
+    // flushes denormals to zero for the block.
     /** [audio thread] Allocates only for a block larger than prepared. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     /** [audio thread] Never allocates. */
@@ -95,10 +106,110 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     //==============================================================================
+    /** Writes the host session state: JUCE's binary XML block with the root "ZEMOrvane" holding
+        a copy of the session element `param` and, after it, the element "values" with every
+        parameter's value by id (left out when there are no parameters). Products that keep
+        session data write it into `param` first. [host thread] Allocates. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores a host session state. A block of this product replaces the content of `param`;
+        any other block (foreign, cut, garbage, empty) leaves it alone. In every case the preset
+        bank and the A/B states return to their factory state with slot 0 selected; the values
+        of a "values" element are then applied on top. Products read `param` afterwards.
+        [host thread] Allocates; never waits for the audio thread. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Publishes the host's play head through this processor's own play head (null stays null,
+        so that a host that installs its own play head only while none is set keeps doing so).
+        [any thread, also the audio thread] Never allocates. */
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+
+    /** The processor's lasting play head: the host's position while the host gave a play head,
+        transport control through REAPER. The editor drives the transport with it.
+        [any thread; transport on the message thread] */
+    QuorvaneAudioPlayHead& getTransportPlayHead() noexcept { return transportPlayHead; }
+
+    /** VST 3 attach hook: JUCE hands over the host-application object (more than once, and
+        sometimes null); REAPER's is kept. [message thread] Allocates. */
+    void setIHostApplication (Steinberg::FUnknown* hostContext) override;
+
+    /** VST 2 attach hook, for a VST 2 client that passes REAPER's host callback and its own
+        effect object; nothing happens outside REAPER. [message thread] Allocates. */
+    void setVst2HostCallback (ReaperExtensions::Vst2HostCallback callback, void* effect);
+
     /** REAPER's vendor-specific VST 2 parameter requests (steps, text to value).
         [host thread] Allocates. */
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
+
+    //==============================================================================
+    /** The wrapper of the parameter with the host-bypass flag. [any thread] */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    /** The wrapper that presents parameter `index`; null outside the list. [any thread] */
+    QuorvaneAudioProcessorParameter* getParameterWrapper (int index) const noexcept;
+
+    /** The indices of the meta parameters (flag DispatchFirst), ascending. [any thread] */
+    const std::vector<int>& getMetaParameters() const noexcept { return metaParameters; }
+
+    /** The host position at which parameter `index` is presented; -1 outside the list.
+        [any thread] */
+    int getHostPosition (int index) const noexcept;
+
+    /** Sets a parameter from the editor or a command with an undo record, dispatches it at once
+        when the callback lock is free (never waiting for it) and tells the host the value
+        given. [message thread] May allocate. */
+    void setParameterFromEditor (int index, float normalisedValue);
+
+    /** Hands pending meta-parameter changes to the handler (waiting for the callback lock) and
+        tells the host every value it has not been told yet. [any thread; callback lock is
+        recursive, so the audio thread may call it] Allocates only inside the host's listeners. */
+    void syncParametersToHost();
+
+    /** Opens / closes a change gesture on the host parameter that presents the index; an index
+        outside the list does nothing. [message thread] */
+    void beginParameterGesture (int index);
+    void endParameterGesture (int index);
+
+    /** Dispatches pending changes when the callback lock is free and asks the host to refresh
+        everything it shows of the plug-in. [message thread] */
+    void refreshHostDisplay();
+
+    /** The budgeted dispatch: meta parameters first, then the pending parameters from index 0 in
+        at most three passes; while audio runs at blocks of 32 frames or more only block size /
+        32 of them, otherwise all. Starts the controller's change kinds over. Nothing happens
+        with a remote connection. [caller holds the callback lock; not the audio thread] */
+    void dispatchParameterChanges();
+
+    /** The complete dispatch: takes the callback lock (waiting for it), hands every pending
+        parameter to the handler, meta parameters first. Nothing happens with a remote
+        connection. [any thread but one holding the controller's mutex] */
+    void dispatchAllParameterChanges();
+
+    /** Records a new plug-in latency in samples and reports it to the host at once, or, for a
+        host that wants latency changes only between runs while audio runs, leaves it pending
+        for the editor's frame step. An unchanged request does nothing. [any thread] */
+    void requestLatency (int samples);
+    /** The latency last requested, in samples. [any thread] */
+    int getRequestedLatency() const noexcept { return requestedLatency.load(); }
+    /** True while a requested latency waits to be reported. [any thread] */
+    bool isLatencyChangePending() const noexcept { return latencyChangePending.load(); }
+    /** The editor's frame step: reports a pending latency request; false when none waited.
+        [message thread] */
+    bool applyPendingLatency();
+
+    /** Takes a normalised value the host wrote into a parameter's wrapper: the value is set at
+        once (no undo record, not told back to the host) when the controller's mutex is free,
+        else handed over through an atomic slot and set at the start of the next block or
+        dispatch. [any thread, also the audio thread] Never allocates. */
+    void setParameterFromHost (int index, float normalisedValue);
+    /** The normalised value the host sees for a parameter: a value handed over and not yet set,
+        else the parameter's position. [any thread] Never allocates. */
+    float getHostParameterValue (int index) const noexcept;
+    /** Sets the values the host handed over, when the controller's mutex is free.
+        [any thread, also the audio thread] Never allocates. */
+    void applyHostParameterValues();
 
     //==============================================================================
     /** The product's block processing: a buffer of max(inputs, outputs) channels, worked on in
@@ -178,11 +289,6 @@ public:
     static constexpr const char* aaxLegacyIdKey = "AAX_useLegacyPluginID";
 
 protected:
-    /** Hands every parameter whose change bit 0x1 is set to parameterChanged, clears the bit
-        and starts the controller's change kinds over. Nothing happens with a remote
-        connection. [caller holds the callback lock] */
-    void dispatchParameterChanges();
-
     /** Names the instance after its REAPER take or track while its name is the default one;
         elsewhere the name stays. [host thread] Allocates. */
     void updateTrackNameFromHost();
@@ -190,8 +296,22 @@ protected:
 private:
     friend class InstanceNameRegistry;
 
+    /** A value the host wrote into a wrapper, waiting for the controller's mutex. */
+    struct HostValueSlot
+    {
+        std::atomic<float> value { 0.0f };
+        std::atomic<bool> pending { false };
+    };
+
     void readRenderingOption (bool writeWhenMissing);
     void readAaxOption (const char* key, std::atomic<bool>& flag);
+    void createParameterWrappers();
+    void dispatchIfPending (int index);
+    void dispatchMetaParameters();
+    void notifyHost (int index, float normalisedValue);
+    bool reportsLatencyAtOnce() const;
+    void reportLatency (int samples);
+    void beginBlock() noexcept;
 
     ParamController paramController;
     GlobalParamList globalSettings;
@@ -204,7 +324,16 @@ private:
     bool instanceNameIsDefault = true; // guarded by the registry's mutex
     juce::XmlElement param { "param" };
     ReaperConnection reaper;
+    QuorvaneAudioPlayHead transportPlayHead { reaper };
     juce::AudioBuffer<double> doubleBuffer; // the float forwarder's block buffer, sized when prepared
+
+    std::vector<QuorvaneAudioProcessorParameter*> wrappers; // by parameter index; owned by JUCE's list
+    QuorvaneAudioProcessorParameter* bypassWrapper = nullptr;
+    std::vector<int> metaParameters;
+    std::unique_ptr<HostValueSlot[]> hostValues; // by parameter index
+    std::atomic<bool> hostValuesPending { false };
+    std::atomic<int> requestedLatency { 0 };
+    std::atomic<bool> latencyChangePending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };

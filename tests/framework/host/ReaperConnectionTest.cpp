@@ -2,6 +2,7 @@
 
 #include "framework/host/QuorvaneAudioPlayHead.h"
 #include "framework/host/ReaperConnection.h"
+#include "support/FixedPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -237,16 +238,7 @@ TEST_F (ReaperConnectionTest, Vst2FormAsksThroughTheHostCallback)
 
 TEST (QuorvaneAudioPlayHead, ForwardsThePositionOfTheHostPlayHeadOnly)
 {
-    struct HostPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setTimeInSamples (4800);
-            info.setIsPlaying (true);
-            return info;
-        }
-    } host;
+    testsupport::FixedPlayHead host;
 
     ReaperConnection noReaper;
     QuorvaneAudioPlayHead playHead (noReaper);

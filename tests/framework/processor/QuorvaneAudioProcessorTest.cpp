@@ -1,5 +1,7 @@
 #include "framework/config/ConfigXml.h"
 #include "framework/host/FakeReaper.h"
+#include "support/FixedPlayHead.h"
+#include "support/LockHeldElsewhere.h"
 #include "support/RecordingProcessor.h"
 #include "support/ScopedDataFolder.h"
 
@@ -54,33 +56,6 @@ struct ProcessorTest : ::testing::Test
     testsupport::ScopedDataFolder data;
 };
 
-/** Holds a processor's callback lock on another thread, as the host's audio thread does
-    during a block, until destroyed. */
-class BusyAudioThread
-{
-public:
-    explicit BusyAudioThread (juce::AudioProcessor& processor)
-        : thread ([this, &processor]
-                  {
-                      const juce::ScopedLock lock (processor.getCallbackLock());
-                      holding = true;
-                      while (! done)
-                          std::this_thread::yield(); })
-    {
-        while (! holding)
-            std::this_thread::yield();
-    }
-
-    ~BusyAudioThread()
-    {
-        done = true;
-        thread.join();
-    }
-
-private:
-    std::atomic<bool> holding { false }, done { false };
-    std::thread thread;
-};
 } // namespace
 
 //==============================================================================
@@ -352,7 +327,7 @@ TEST_F (ProcessorTest, AProgramChangeNeverWaitsForTheAudioThread)
     RecordingProcessor processor;
     processor.setAllPending (false);
     {
-        BusyAudioThread audio (processor);
+        testsupport::LockHeldElsewhere audio (processor.getCallbackLock());
         processor.setCurrentProgram (5);
     }
     EXPECT_EQ (processor.getCurrentProgram(), 5);
@@ -440,4 +415,63 @@ TEST_F (ProcessorTest, QueriesAndCommandsRunUnderTheProcessorsCallbackLock)
     ASSERT_EQ (processor.queries.size(), 1u);
     EXPECT_EQ (processor.queries[0].thread, audioThread);
     EXPECT_EQ ((int) processor.getQueryResult (3), 30);
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, TheHostsPlayHeadIsPublishedThroughTheProcessorsOwn)
+{
+    RecordingProcessor processor;
+    auto& own = processor.getTransportPlayHead();
+    testsupport::FixedPlayHead host, other;
+
+    processor.setPlayHead (&host);
+    ASSERT_EQ (processor.getPlayHead(), &own);
+    const auto position = processor.getPlayHead()->getPosition();
+    ASSERT_TRUE (position.hasValue());
+    EXPECT_EQ (position->getTimeInSamples(), juce::Optional<juce::int64> (4800));
+
+    processor.setPlayHead (&other);
+    EXPECT_EQ (processor.getPlayHead(), &own) << "one lasting play head";
+
+    processor.setPlayHead (nullptr);
+    EXPECT_EQ (processor.getPlayHead(), nullptr);
+    EXPECT_FALSE (own.getPosition().hasValue());
+    EXPECT_FALSE (own.canControlTransport());
+    own.transportPlay (true); // without REAPER: nothing
+}
+
+TEST_F (ProcessorTest, TheVst3ClientAttachesReaperThroughTheHostApplicationOnce)
+{
+    auto& reaper = FakeReaperState::get();
+    reaper.reset();
+    reaper.takeName = "Lead Vocal";
+    FakeHostApplication otherHost (false), host (true), later (true);
+    RecordingProcessor processor;
+
+    // JUCE's VST 3 client finds the hook by a cross cast and calls it repeatedly, null included.
+    auto* extensions = dynamic_cast<juce::VST3ClientExtensions*> (static_cast<juce::AudioProcessor*> (&processor));
+    ASSERT_NE (extensions, nullptr);
+    extensions->setIHostApplication (nullptr);
+    extensions->setIHostApplication (&otherHost);
+    EXPECT_FALSE (processor.getTransportPlayHead().canControlTransport());
+
+    extensions->setIHostApplication (&host);
+    extensions->setIHostApplication (nullptr);
+    extensions->setIHostApplication (&later);
+    EXPECT_TRUE (processor.getTransportPlayHead().canControlTransport());
+    EXPECT_EQ (later.references, 1) << "the first REAPER interface stays";
+
+    processor.getTransportPlayHead().transportPlay (true);
+    EXPECT_EQ (reaper.calls, std::vector<std::string> { "OnPlayButton" });
+
+    // Saving the session names the instance after its take.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (processor.getInstanceName(), "ZEM Orvane \"Lead Vocal\" (1)");
+
+    // No VST 2 attach outside REAPER.
+    RecordingProcessor vst2;
+    vst2.setVst2HostCallback (nullptr, nullptr);
+    EXPECT_FALSE (vst2.getTransportPlayHead().canControlTransport());
+    reaper.reset();
 }

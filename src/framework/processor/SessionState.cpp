@@ -1,0 +1,218 @@
+#include "framework/processor/SessionState.h"
+
+#include "framework/presets/ParamController.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using SessionState::rootName;
+using SessionState::valuesName;
+const char* const paramName = "param";
+
+/** JUCE's binary XML magic "VC2!" read as a little-endian number. */
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+constexpr int headerSize = 8;
+
+/** The nesting depth beyond which a text is refused before it is parsed: the XML parser
+    descends recursively, so a hostile block of nested elements would overflow the stack. The
+    state itself nests three levels plus what the product keeps in `param`. */
+constexpr int maximumNesting = 256;
+
+juce::String formatValue (double value)
+{
+    char text[64];
+    const auto result = std::to_chars (text, text + sizeof (text), value);
+    return juce::String (text, (size_t) (result.ptr - text));
+}
+
+bool parseValue (const juce::String& text, double& value)
+{
+    const auto digits = text.trim().toStdString();
+    const auto* end = digits.data() + digits.size();
+    const auto result = std::from_chars (digits.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite (value);
+}
+
+/** True when the elements of an XML text may nest deeper than maximumNesting. Counts an
+    upper bound: each start tag one level down, each end tag and each "/>" of an empty tag one
+    up; quoted attribute values are skipped, and so is a comment, declaration or processing
+    instruction up to its first ">" (what follows reads as text, which can only count more). */
+bool nestsTooDeep (const std::string& xml)
+{
+    enum class Where
+    {
+        text,
+        tag,
+        other
+    } where = Where::text;
+
+    char quote = 0;
+    int depth = 0;
+
+    for (size_t i = 0; i < xml.size(); ++i)
+    {
+        const char c = xml[i];
+        const char next = i + 1 < xml.size() ? xml[i + 1] : 0;
+
+        switch (where)
+        {
+            case Where::text:
+                if (c != '<')
+                    break;
+
+                if (next == '!' || next == '?')
+                {
+                    where = Where::other;
+                    break;
+                }
+
+                where = Where::tag;
+
+                if (next == '/')
+                    --depth;
+                else if (++depth > maximumNesting)
+                    return true;
+
+                break;
+
+            case Where::tag:
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '/' && next == '>')
+                {
+                    --depth;
+                    where = Where::text;
+                    ++i;
+                }
+                else if (c == '>')
+                {
+                    where = Where::text;
+                }
+                break;
+
+            case Where::other:
+                if (c == '>')
+                    where = Where::text;
+                break;
+        }
+    }
+
+    return false;
+}
+
+const juce::XmlElement* findChild (const juce::XmlElement& parent, const char* name)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName() == name)
+            return child;
+
+    return nullptr;
+}
+
+std::vector<std::pair<int, double>> readValues (const juce::XmlElement& values, const ParamManager& manager)
+{
+    std::vector<std::pair<int, double>> result;
+
+    for (int index = 0; index < manager.getCount(); ++index)
+    {
+        const auto& parameter = manager.getParameter (index);
+        auto id = parameter.getId();
+
+        if (! values.hasAttribute (id) && parameter.hasAltId())
+            id = parameter.getAltId();
+
+        double value = 0.0;
+
+        if (values.hasAttribute (id) && parseValue (values.getStringAttribute (id), value))
+            result.emplace_back (index, value);
+    }
+
+    return result;
+}
+} // namespace
+
+namespace SessionState
+{
+void write (const juce::XmlElement& param, ParamController& controller, juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (rootName);
+    root.addChildElement (new juce::XmlElement (param));
+
+    const juce::ScopedLock lock (controller.getLock());
+    const auto& manager = controller.getManager();
+
+    if (manager.getCount() > 0)
+    {
+        auto* values = root.createNewChildElement (valuesName);
+
+        for (int index = 0; index < manager.getCount(); ++index)
+        {
+            const auto& parameter = manager.getParameter (index);
+
+            if (juce::XmlElement::isValidXmlName (parameter.getId()))
+                values->setAttribute (parameter.getId(), formatValue (parameter.getValue()));
+        }
+    }
+
+    juce::AudioProcessor::copyXmlToBinary (root, destData);
+}
+
+std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return {};
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length < 1)
+        return {};
+
+    // An own copy with its terminating zero: the UTF-8 decoder looks one byte beyond a sequence
+    // that the end of the block cuts off.
+    const auto textSize = (size_t) juce::jmin (length, sizeInBytes - headerSize);
+    const std::string text (reinterpret_cast<const char*> (bytes + headerSize), textSize);
+
+    if (nestsTooDeep (text))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text.c_str(), (int) textSize));
+}
+
+void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller)
+{
+    const auto state = read (data, sizeInBytes);
+    const juce::XmlElement* values = nullptr;
+
+    if (state != nullptr && state->getTagName() == rootName)
+    {
+        if (const auto* storedParam = findChild (*state, paramName))
+            param = *storedParam;
+
+        values = findChild (*state, valuesName);
+    }
+
+    controller.resetPresetsForRestoredState();
+
+    if (values != nullptr)
+        controller.applyRestoredValues (readValues (*values, controller.getManager()));
+}
+} // namespace SessionState

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class ParamController;
+
+/** The host session state of a processor: JUCE's binary XML block (the magic "VC2!", the text's
+    byte count as a little-endian 32-bit number, the UTF-8 text on one line, a zero byte) whose
+    root element "ZEMOrvane" holds a copy of the processor's session element `param` and, after
+    it, the element "values" with each parameter's value (in its unit, as the shortest text that
+    reads back exactly) in an attribute named by the parameter's id.
+
+    The state carries no presets, A/B states, instance name or global settings: a restore puts
+    the preset bank back to its factory state, and then sets the stored parameter values.
+*/
+namespace SessionState
+{
+/** The root element: the product name without its spaces. */
+constexpr const char* rootName = "ZEMOrvane";
+/** The element after `param` that holds the parameter values. */
+constexpr const char* valuesName = "values";
+
+/** Fills `destData` (replacing its content) with the state of `param` and the controller's
+    parameter values; a controller without parameters writes no "values" element.
+    [host thread] Allocates; takes the controller's mutex. */
+void write (const juce::XmlElement& param, ParamController& controller, juce::MemoryBlock& destData);
+
+/** The document element of a state block, or null when the block is not accepted (fewer than
+    9 bytes, another magic, a stored length below 1) or its text does not parse. A stored length
+    beyond the block reads only the bytes there are. [any thread] Allocates. */
+std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+
+/** Restores a state block: a block with the root "ZEMOrvane" and a child "param" replaces the
+    attributes and children of `param` (anything else leaves it alone); then, in every case, the
+    preset bank returns to its factory state; then the values of the block's "values" element
+    are applied. [host thread] Allocates; takes the controller's mutex. */
+void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller);
+} // namespace SessionState

@@ -1,0 +1,449 @@
+#include "framework/host/FakeReaper.h"
+#include "framework/parameters/BooleanParameter.h"
+#include "framework/parameters/DiscreteParameter.h"
+#include "framework/processor/QuorvaneAudioProcessorParameter.h"
+#include "support/LockHeldElsewhere.h"
+#include "support/RecordingProcessor.h"
+#include "support/ScopedDataFolder.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::LockHeldElsewhere;
+using testsupport::RecordingProcessor;
+
+namespace
+{
+/** What the host side of JUCE's listeners was told: value changes and gestures by host
+    position, and display refreshes. */
+struct HostListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int position, float value) override
+    {
+        values.emplace_back (position, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        ++refreshes;
+        latencyChanges += details.latencyChanged ? 1 : 0;
+    }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int position) override
+    {
+        gestures.emplace_back (position, true);
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int position) override
+    {
+        gestures.emplace_back (position, false);
+    }
+
+    std::vector<std::pair<int, float>> values;
+    std::vector<std::pair<int, bool>> gestures;
+    int refreshes = 0, latencyChanges = 0;
+};
+
+/** A small manager: index 0 and 3 ordinary, 1, 2 and 4 meta parameters. */
+std::unique_ptr<ParamManager> makeManagerWithMetaParameters()
+{
+    auto manager = std::make_unique<ParamManager> (5);
+    for (int i = 0; i < 5; ++i)
+    {
+        const bool meta = i == 1 || i == 2 || i == 4;
+        manager->add (i, std::make_unique<BooleanParameter> ("p" + juce::String (i), juce::String(), "Off|On", 0.0,
+                                                             meta ? (uint32_t) Parameter::DispatchFirst : 0u));
+    }
+    return manager;
+}
+
+struct HostParameterTest : ::testing::Test
+{
+    /** Prepares as a host does: block size first, then prepareToPlay. */
+    static void prepare (juce::AudioProcessor& processor, int blockSize)
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+    }
+
+    /** Runs one block through the processor as the host's audio thread does. */
+    static void runBlock (juce::AudioProcessor& processor, int frames = 64)
+    {
+        juce::AudioBuffer<float> buffer (2, frames);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.processBlock (buffer, midi);
+    }
+
+    /** Clears every change bit of every parameter, as after a first dispatch and sync. */
+    static void settle (RecordingProcessor& processor)
+    {
+        auto& manager = processor.getParamController().getManager();
+        for (int i = 0; i < manager.getCount(); ++i)
+            manager.getParameter (i).testAndClearChangeBits (Parameter::valueChange);
+        processor.getParamController().clearChangeKinds();
+    }
+
+    /** The number of ordinary parameters one budgeted dispatch hands over with all of them
+        pending (the meta parameter, never held back, is left out). */
+    static int dispatchedWithAllPending (RecordingProcessor& processor)
+    {
+        processor.takeChanged();
+        processor.setAllPending (true);
+        processor.getParamController().getManager().getParameter (ParamIndex::ImperialDistances).testAndClearChangeBits (Parameter::processorChange);
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.dispatchParameterChanges();
+        }
+        const auto count = (int) processor.takeChanged().size();
+        processor.setAllPending (false);
+        return count;
+    }
+
+    static QuorvaneAudioProcessorParameter& wrapper (RecordingProcessor& processor, int index)
+    {
+        return *processor.getParameterWrapper (index);
+    }
+
+    testsupport::ScopedDataFolder data;
+};
+
+/** The fixture with a processor over the product's parameter table, whose host side listens. */
+struct ListenedProcessorTest : HostParameterTest
+{
+    ListenedProcessorTest() { processor.addListener (&host); }
+    ~ListenedProcessorTest() override { processor.removeListener (&host); }
+
+    RecordingProcessor processor;
+    HostListener host;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (ListenedProcessorTest, EveryParameterIsPresentedInIndexOrderWithTheHostBypass)
+{
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), ParamIndex::count);
+
+    for (int position = 0; position < parameters.size(); ++position)
+    {
+        auto* presented = dynamic_cast<QuorvaneAudioProcessorParameter*> (parameters[position]);
+        ASSERT_NE (presented, nullptr);
+        EXPECT_EQ (presented->getPresentedIndex(), position);
+        EXPECT_EQ (presented->getParameterIndex(), position) << "JUCE's index is the host position";
+        EXPECT_EQ (processor.getParameterWrapper (position), presented);
+    }
+
+    EXPECT_EQ (processor.getBypassParameter(), processor.getParameterWrapper (ParamIndex::MasterBypass));
+    EXPECT_EQ (processor.getMetaParameters(), std::vector<int> { ParamIndex::ImperialDistances });
+    EXPECT_EQ (processor.getParameterWrapper (-1), nullptr);
+    EXPECT_EQ (processor.getParameterWrapper (ParamIndex::count), nullptr);
+}
+
+TEST_F (ListenedProcessorTest, WrappersAnswerFromTheirParameter)
+{
+    auto& frequency = wrapper (processor, ParamIndex::EllipticalHPFreq); // continuous 40..500 Hz
+    auto& slope = wrapper (processor, ParamIndex::EllipticalHPSlope); // five choices 0..4
+    auto& type = wrapper (processor, ParamIndex::EllipticalHPType); // "Static|Dynamic"
+    auto& toggle = wrapper (processor, ParamIndex::WidthActive);
+
+    EXPECT_EQ (frequency.getNumSteps(), 2147483647);
+    EXPECT_FALSE (frequency.isDiscrete());
+    EXPECT_FALSE (frequency.isBoolean());
+    EXPECT_TRUE (frequency.getAllValueStrings().isEmpty());
+    EXPECT_EQ (frequency.getName (4), "EE Freq") << "the length limit is not applied";
+    EXPECT_EQ (frequency.getLabel(), "Hz");
+    EXPECT_EQ (frequency.getValueForText ("no number"), -1.0f);
+
+    EXPECT_EQ (slope.getNumSteps(), 5);
+    EXPECT_TRUE (slope.isDiscrete());
+    EXPECT_FALSE (slope.isBoolean());
+    EXPECT_EQ (slope.getAllValueStrings(),
+               juce::StringArray ({ "3 dB/Oct", "6 dB/Oct", "12 dB/Oct", "18 dB/Oct", "24 dB/Oct" }));
+    EXPECT_EQ (slope.getText (1.0f, 2), "24 dB/Oct");
+    EXPECT_EQ (slope.getValueForText ("6 dB/Oct"), 0.25f);
+    processor.getParamController().setParameterNormalised (ParamIndex::EllipticalHPSlope, 0.5f);
+    EXPECT_EQ (slope.getValue(), 0.5f);
+    EXPECT_EQ (slope.getCurrentValueAsText(), "12 dB/Oct");
+    EXPECT_EQ (slope.getText (slope.getDefaultValue(), 0), "18 dB/Oct") << "the \"Default\" preset's value";
+
+    EXPECT_TRUE (type.isBoolean()) << "a two-choice list counts as a switch";
+    EXPECT_EQ (type.getNumSteps(), 2);
+    EXPECT_TRUE (toggle.isBoolean());
+
+    EXPECT_TRUE (wrapper (processor, ParamIndex::ImperialDistances).isMetaParameter());
+    EXPECT_FALSE (slope.isMetaParameter());
+    EXPECT_TRUE (slope.isAutomatable());
+    EXPECT_FALSE (slope.isOrientationInverted());
+}
+
+TEST_F (HostParameterTest, AHostOrderPlacesWrappersNotificationsAndGesturesAtTheSamePosition)
+{
+    RecordingProcessor processor (makeManagerWithMetaParameters(), { 3, 0, 4, 1, 2 });
+    HostListener host;
+    processor.addListener (&host);
+
+    auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 5);
+    EXPECT_EQ (dynamic_cast<QuorvaneAudioProcessorParameter&> (*parameters[0]).getPresentedIndex(), 3);
+    EXPECT_EQ (processor.getParameterWrapper (3), parameters[0]);
+    EXPECT_EQ (processor.getHostPosition (4), 2);
+
+    // A slider drag on parameter 4: gesture and values at host position 2.
+    processor.beginParameterGesture (4);
+    processor.setParameterFromEditor (4, 1.0f);
+    processor.endParameterGesture (4);
+    processor.beginParameterGesture (99); // outside the list: nothing
+
+    EXPECT_EQ (host.gestures, (std::vector<std::pair<int, bool>> { { 2, true }, { 2, false } }));
+    EXPECT_EQ (host.values, (std::vector<std::pair<int, float>> { { 2, 1.0f } }));
+    processor.removeListener (&host);
+}
+
+TEST_F (ListenedProcessorTest, AnEditorChangeIsDispatchedWhenTheAudioThreadIsIdleAndAlwaysToldToTheHost)
+{
+    processor.setAllPending (false);
+    auto& controller = processor.getParamController();
+    auto& trim = controller.getManager().getParameter (ParamIndex::InputTrim);
+
+    processor.setParameterFromEditor (ParamIndex::InputTrim, 0.25f);
+    EXPECT_EQ (processor.takeChanged(), std::vector<int> { ParamIndex::InputTrim });
+    EXPECT_TRUE (controller.canUndo());
+    EXPECT_FALSE (trim.testChangeBits (Parameter::hostChange));
+    EXPECT_TRUE (trim.testChangeBits (Parameter::editorChange)) << "the editor's bit is not touched";
+
+    {
+        LockHeldElsewhere audio (processor.getCallbackLock());
+        processor.setParameterFromEditor (ParamIndex::InputTrim, 0.75f);
+    }
+    EXPECT_TRUE (processor.takeChanged().empty()) << "a busy audio thread is never waited for";
+    EXPECT_TRUE (trim.testChangeBits (Parameter::processorChange));
+
+    // The host hears the value given, not the one read back (the trim rounds to its steps).
+    EXPECT_EQ (host.values, (std::vector<std::pair<int, float>> { { ParamIndex::InputTrim, 0.25f },
+                                                                  { ParamIndex::InputTrim, 0.75f } }));
+}
+
+TEST_F (ListenedProcessorTest, SyncDispatchesOnlyMetaParametersAndTellsTheHostWhatItMissed)
+{
+    settle (processor);
+    auto& manager = processor.getParamController().getManager();
+
+    manager.getParameter (ParamIndex::ImperialDistances).setNormalisedValue (1.0f);
+    manager.getParameter (ParamIndex::LatheGain).setNormalisedValue (0.75f);
+    processor.syncParametersToHost();
+
+    EXPECT_EQ (processor.takeChanged(), std::vector<int> { ParamIndex::ImperialDistances });
+    EXPECT_TRUE (manager.getParameter (ParamIndex::LatheGain).testChangeBits (Parameter::processorChange));
+    EXPECT_EQ (host.values, (std::vector<std::pair<int, float>> { { ParamIndex::LatheGain, 0.75f },
+                                                                  { ParamIndex::ImperialDistances, 1.0f } }));
+
+    host.values.clear();
+    processor.syncParametersToHost();
+    EXPECT_TRUE (host.values.empty()) << "each value is told once";
+}
+
+TEST_F (ListenedProcessorTest, TheBudgetIsOneParameterPer32FramesOnlyWhileAudioRuns)
+{
+    const int ordinary = ParamIndex::count - 1;
+    EXPECT_EQ (dispatchedWithAllPending (processor), ordinary) << "before preparation";
+
+    const struct
+    {
+        int blockSize, expected;
+    } cases[] = { { 512, 16 }, { 31, ordinary }, { 32, 1 }, { 8192, ordinary } };
+
+    for (const auto& c : cases)
+    {
+        prepare (processor, c.blockSize);
+        EXPECT_EQ (dispatchedWithAllPending (processor), c.expected) << "block size " << c.blockSize;
+    }
+
+    prepare (processor, 512);
+    processor.releaseResources();
+    EXPECT_EQ (dispatchedWithAllPending (processor), ordinary) << "after releaseResources";
+}
+
+TEST_F (ListenedProcessorTest, UnderABudgetLowIndicesGoFirstAndEveryCallStartsAtZero)
+{
+    prepare (processor, 64); // budget 2
+    processor.setAllPending (false);
+    auto& manager = processor.getParamController().getManager();
+    for (const int index : { 70, 5, 40 })
+        manager.getParameter (index).setChangeBits (Parameter::processorChange);
+
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    processor.dispatchParameterChanges();
+    EXPECT_EQ (processor.takeChanged(), (std::vector<int> { 5, 40 }));
+    manager.getParameter (1).setChangeBits (Parameter::processorChange);
+    processor.dispatchParameterChanges();
+    EXPECT_EQ (processor.takeChanged(), (std::vector<int> { 1, 70 }));
+    EXPECT_EQ (processor.getParamController().getChangeKinds(), 0u);
+}
+
+TEST_F (HostParameterTest, ReaperDecidesWhetherAudioRuns)
+{
+    auto& reaper = FakeReaperState::get();
+    reaper.reset();
+    FakeHostApplication host (true);
+    RecordingProcessor processor;
+    processor.setIHostApplication (&host);
+    ASSERT_TRUE (processor.getReaperConnection().canControlTransport());
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+
+    reaper.audioRunning = 1;
+    EXPECT_EQ (dispatchedWithAllPending (processor), 16) << "unprepared, but REAPER's engine runs";
+    prepare (processor, 512);
+    reaper.audioRunning = 0;
+    EXPECT_EQ (dispatchedWithAllPending (processor), ParamIndex::count - 1) << "prepared, but REAPER's engine stands";
+    reaper.reset();
+}
+
+TEST_F (HostParameterTest, MetaParametersAreNeverHeldBackAndHandlerMarksArePickedUpInLaterPasses)
+{
+    RecordingProcessor processor (makeManagerWithMetaParameters(), {});
+    prepare (processor, 32); // budget 1
+    processor.setAllPending (true);
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.dispatchParameterChanges();
+    }
+    EXPECT_EQ (processor.takeChanged(), (std::vector<int> { 1, 2, 4, 0 }));
+
+    // Unbudgeted: parameter 3 marks 0 again, and 0 marks itself; three passes at most.
+    processor.releaseResources();
+    processor.setAllPending (false);
+    auto& manager = processor.getParamController().getManager();
+    processor.onChanged = [&] (int index)
+    {
+        if (index == 3 || index == 0)
+            manager.getParameter (0).setChangeBits (Parameter::processorChange);
+    };
+    manager.getParameter (3).setChangeBits (Parameter::processorChange);
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.dispatchParameterChanges();
+    }
+    EXPECT_EQ (processor.takeChanged(), (std::vector<int> { 3, 0, 0 }));
+    EXPECT_TRUE (manager.getParameter (0).testChangeBits (Parameter::processorChange)) << "left for the next dispatch";
+
+    processor.onChanged = nullptr;
+    processor.setAllPending (true);
+    processor.dispatchAllParameterChanges();
+    EXPECT_EQ (processor.takeChanged(), (std::vector<int> { 1, 2, 4, 0, 3 }));
+}
+
+TEST_F (ListenedProcessorTest, RefreshingTheHostDisplayDispatchesWhenItCan)
+{
+    processor.setAllPending (true);
+    {
+        LockHeldElsewhere audio (processor.getCallbackLock());
+        processor.refreshHostDisplay();
+    }
+    EXPECT_TRUE (processor.takeChanged().empty());
+    EXPECT_EQ (host.refreshes, 1);
+
+    processor.refreshHostDisplay();
+    EXPECT_EQ (processor.takeChanged().size(), (size_t) ParamIndex::count);
+    EXPECT_EQ (host.refreshes, 2);
+}
+
+//==============================================================================
+TEST_F (ListenedProcessorTest, AutomationIsSetWithoutUndoAndNotToldBackToTheHost)
+{
+    settle (processor);
+    auto& controller = processor.getParamController();
+    auto& gain = controller.getManager().getParameter (ParamIndex::LatheGain);
+
+    wrapper (processor, ParamIndex::LatheGain).setValue (0.75f);
+
+    EXPECT_EQ (gain.getNormalisedValue(), 0.75f);
+    EXPECT_TRUE (gain.testChangeBits (Parameter::processorChange));
+    EXPECT_TRUE (gain.testChangeBits (Parameter::editorChange));
+    EXPECT_FALSE (gain.testChangeBits (Parameter::hostChange));
+    EXPECT_FALSE (controller.canUndo());
+    EXPECT_EQ (controller.getChangeKinds(), (uint32_t) ParamController::controlChanged);
+
+    processor.syncParametersToHost();
+    EXPECT_TRUE (host.values.empty()) << "no echo of the host's own value";
+
+    // The same value again wakes nobody.
+    gain.testAndClearChangeBits (Parameter::valueChange);
+    wrapper (processor, ParamIndex::LatheGain).setValue (0.75f);
+    EXPECT_FALSE (gain.testChangeBits (Parameter::processorChange));
+}
+
+TEST_F (ListenedProcessorTest, AutomationWaitsForABusyControllerAndArrivesWithTheNextBlock)
+{
+    prepare (processor, 64);
+    auto& controller = processor.getParamController();
+    auto& gain = controller.getManager().getParameter (ParamIndex::LatheGain);
+    auto& hostGain = wrapper (processor, ParamIndex::LatheGain);
+    const auto before = gain.getNormalisedValue();
+
+    {
+        LockHeldElsewhere presetOperation (controller.getLock());
+        hostGain.setValue (0.25f);
+        hostGain.setValue (0.75f);
+        EXPECT_EQ (gain.getNormalisedValue(), before);
+        EXPECT_EQ (hostGain.getValue(), 0.75f) << "the host reads back what it wrote";
+        runBlock (processor); // still busy: the value keeps waiting
+        EXPECT_EQ (gain.getNormalisedValue(), before);
+    }
+
+    double valueSeenByTheProduct = 0.0;
+    processor.onBlock = [&] (juce::AudioBuffer<double>&, bool)
+    { valueSeenByTheProduct = gain.getNormalisedValue(); };
+    runBlock (processor);
+    EXPECT_EQ (valueSeenByTheProduct, 0.75);
+    EXPECT_EQ (hostGain.getValue(), 0.75f);
+    EXPECT_FALSE (controller.canUndo());
+}
+
+//==============================================================================
+TEST_F (ListenedProcessorTest, LatencyIsReportedAtOnceUnlessAudioRunsInAHostThatWantsItLater)
+{
+    // No plug-in format: the deferring rule applies.
+
+    processor.requestLatency (100);
+    EXPECT_EQ (processor.getLatencySamples(), 100) << "not prepared: at once";
+    EXPECT_FALSE (processor.isLatencyChangePending());
+
+    prepare (processor, 512);
+    processor.requestLatency (250);
+    EXPECT_EQ (processor.getLatencySamples(), 100);
+    EXPECT_TRUE (processor.isLatencyChangePending());
+    EXPECT_EQ (processor.getRequestedLatency(), 250);
+
+    // The same request again changes nothing, not even the pending flag.
+    const int refreshes = host.refreshes;
+    processor.requestLatency (250);
+    EXPECT_TRUE (processor.isLatencyChangePending());
+    EXPECT_EQ (host.refreshes, refreshes);
+
+    EXPECT_TRUE (processor.applyPendingLatency());
+    EXPECT_EQ (processor.getLatencySamples(), 250);
+    EXPECT_FALSE (processor.applyPendingLatency());
+
+    processor.requestLatency (300);
+    processor.releaseResources();
+    EXPECT_FALSE (processor.isLatencyChangePending()) << "dropped";
+    EXPECT_EQ (processor.getRequestedLatency(), 250);
+    EXPECT_EQ (processor.getLatencySamples(), 250);
+}
+
+TEST_F (HostParameterTest, Vst3AndLv2ReportLatencyAtOnceWhileAudioRuns)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        RecordingProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        HostListener host;
+        processor.addListener (&host);
+
+        prepare (processor, 512);
+        processor.requestLatency (480);
+        EXPECT_EQ (processor.getLatencySamples(), 480);
+        EXPECT_FALSE (processor.isLatencyChangePending());
+        EXPECT_EQ (host.latencyChanges, 1);
+        processor.removeListener (&host);
+    }
+}

@@ -1,0 +1,260 @@
+#include "framework/processor/SessionState.h"
+#include "support/RecordingProcessor.h"
+#include "support/ScopedDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using testsupport::RecordingProcessor;
+
+namespace
+{
+juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** A block in the binary XML form around `text`, with the length field as given. */
+juce::MemoryBlock makeBlock (const std::string& text, juce::int32 lengthField)
+{
+    juce::MemoryBlock block;
+    block.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) lengthField);
+    block.append (&length, 4);
+    block.append (text.data(), text.size());
+    block.append ("", 1);
+    return block;
+}
+
+juce::MemoryBlock makeBlock (const std::string& text) { return makeBlock (text, (juce::int32) text.size()); }
+
+struct SessionStateTest : ::testing::Test
+{
+    ParamManager& manager() { return processor.getParamController().getManager(); }
+    Parameter& parameter (int index) { return manager().getParameter (index); }
+
+    /** Moves the processor away from the factory state: user slot 12 selected, A/B split, a
+        value changed, session data in `param`. */
+    void leaveFactoryState()
+    {
+        auto& controller = processor.getParamController();
+        controller.addUserPreset (12, "Mine");
+        controller.copyAToB();
+        controller.selectStateB();
+        controller.setParameterNormalised (ParamIndex::LatheGain, 0.9f);
+        processor.getSessionElement().setAttribute ("side_count", 3);
+        ASSERT_EQ (manager().currentSlot, 12);
+        ASSERT_FALSE (manager().abLinked);
+    }
+
+    /** True when the preset bank and A/B states are as created, with slot 0 selected. */
+    void expectFactoryPresets()
+    {
+        EXPECT_EQ (manager().currentSlot, 0);
+        EXPECT_FALSE (manager().presetChosen);
+        EXPECT_TRUE (manager().abLinked);
+        EXPECT_EQ (manager().slots[12].name, "USER005");
+        EXPECT_FALSE (manager().slots[12].inUse);
+        EXPECT_EQ (processor.getParamController().getChangeKinds() & ParamController::stateRestored,
+                   (uint32_t) ParamController::stateRestored);
+    }
+
+    testsupport::ScopedDataFolder data;
+    RecordingProcessor processor;
+};
+} // namespace
+
+TEST_F (SessionStateTest, AStateWithoutParametersIsTheRootWithTheEmptySessionElement)
+{
+    RecordingProcessor bare (std::make_unique<ParamManager> (0), {});
+    const auto block = saveState (bare);
+
+    const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?> <ZEMOrvane><param/></ZEMOrvane>)";
+    ASSERT_EQ (block.getSize(), text.size() + 9);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) text.size());
+    EXPECT_EQ (std::string (bytes + 8, text.size()), text);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+}
+
+TEST_F (SessionStateTest, TheStateHoldsTheSessionElementThenEveryValueByItsId)
+{
+    parameter (ParamIndex::EllipticalHPFreq).setValue (123.456);
+    processor.getSessionElement().setAttribute ("seed", 17);
+    processor.getSessionElement().createNewChildElement ("disc_sides")->setAttribute ("n", "1");
+    const auto state = SessionState::read (saveState (processor).getData(), (int) saveState (processor).getSize());
+    ASSERT_NE (state, nullptr);
+    ASSERT_EQ (state->getNumChildElements(), 2);
+    EXPECT_TRUE (state->getChildElement (0)->isEquivalentTo (&processor.getSessionElement(), false));
+
+    const auto* values = state->getChildElement (1);
+    EXPECT_EQ (values->getTagName(), "values");
+    ASSERT_EQ (values->getNumAttributes(), ParamIndex::count);
+    EXPECT_EQ (values->getAttributeName (0), "HostPlayHeadSync");
+    EXPECT_EQ (values->getStringAttribute ("EllipticalHPFreq"), "123.456") << "the shortest exact text";
+    EXPECT_EQ (values->getStringAttribute ("MasterBypass"), "0") << "the host's bypass is kept too";
+}
+
+TEST_F (SessionStateTest, ValuesAndSessionDataComeBackExactlyAfterChanges)
+{
+    auto& controller = processor.getParamController();
+    controller.setParameterNormalised (ParamIndex::EllipticalHPFreq, 0.123456789f);
+    controller.setParameterNormalised (ParamIndex::PickupType, 0.75f);
+    controller.setParameterNormalised (ParamIndex::Quality, 1.0f); // kept on preset load, still restored
+    controller.setParameterNormalised (ParamIndex::MasterBypass, 1.0f);
+    processor.getSessionElement().setAttribute ("side_count", 2);
+
+    std::vector<double> saved;
+    for (int i = 0; i < ParamIndex::count; ++i)
+        saved.push_back (parameter (i).getValue());
+    const auto block = saveState (processor);
+
+    leaveFactoryState();
+    controller.setParameterNormalised (ParamIndex::EllipticalHPFreq, 0.9f);
+    controller.setParameterNormalised (ParamIndex::Quality, 0.0f);
+    processor.getSessionElement().setAttribute ("side_count", 5);
+    processor.getSessionElement().createNewChildElement ("disc_sides");
+
+    restoreState (processor, block);
+    for (int i = 0; i < ParamIndex::count; ++i)
+        EXPECT_EQ (parameter (i).getValue(), saved[(size_t) i]) << parameter (i).getId();
+    EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 2);
+    EXPECT_EQ (processor.getSessionElement().getNumChildElements(), 0);
+    expectFactoryPresets();
+    EXPECT_EQ (saveState (processor), block);
+}
+
+TEST_F (SessionStateTest, AStateWithoutValuesResetsEveryParameterToTheDefaultPreset)
+{
+    leaveFactoryState();
+    for (int i = 0; i < ParamIndex::count; ++i)
+        parameter (i).testAndClearChangeBits (Parameter::valueChange);
+
+    restoreState (processor, makeBlock (R"(<?xml version="1.0" encoding="UTF-8"?> <ZEMOrvane><param side_count="1"/></ZEMOrvane>)"));
+
+    const auto& defaults = manager().factorySlots[0];
+    for (int i = 0; i < ParamIndex::count; ++i)
+    {
+        EXPECT_EQ (parameter (i).getValue(), defaults.valueAt (i)) << parameter (i).getId();
+        EXPECT_TRUE (parameter (i).testChangeBits (Parameter::processorChange)) << "every parameter is dispatched again";
+    }
+    EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 1);
+    expectFactoryPresets();
+}
+
+TEST_F (SessionStateTest, BlocksOfAnotherKindLeaveTheSessionElementButStillResetThePresets)
+{
+    const std::string foreign = R"(<?xml version="1.0" encoding="UTF-8"?> <OtherProduct><param side_count="9"/><values LatheGain="12"/></OtherProduct>)";
+    const std::string good = R"(<ZEMOrvane><param side_count="9"/></ZEMOrvane>)";
+    auto garbage = makeBlock (good);
+    static_cast<char*> (garbage.getData())[0] = 'X';
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    } cases[] = {
+        { "foreign root", makeBlock (foreign) },
+        { "root without param", makeBlock ("<ZEMOrvane/>") },
+        { "empty block", {} },
+        { "header only", juce::MemoryBlock ("VC2!\0\0\0\0", 8) },
+        { "another magic", garbage },
+        { "length 0", makeBlock (good, 0) },
+        { "negative length", makeBlock (good, -5) },
+        { "text cut in the middle", makeBlock (good.substr (0, 20), 1000) },
+        { "huge length", makeBlock (good.substr (0, 30), 0x7fffffff) },
+        { "not XML", makeBlock ("side_count=9") },
+    };
+
+    for (const auto& c : cases)
+    {
+        leaveFactoryState();
+        restoreState (processor, c.block);
+        EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 3) << c.what;
+        EXPECT_EQ (parameter (ParamIndex::LatheGain).getValue(), manager().factorySlots[0].valueAt (ParamIndex::LatheGain)) << c.what;
+        expectFactoryPresets();
+    }
+
+    processor.setStateInformation (nullptr, 0);
+    expectFactoryPresets();
+
+    // A stored length beyond the block reads what there is: a complete text still counts.
+    restoreState (processor, makeBlock (good, 1 << 20));
+    EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 9);
+}
+
+TEST_F (SessionStateTest, UnreadableValuesAreSkippedAndOutOfRangeOnesClamped)
+{
+    restoreState (processor, makeBlock (R"(<ZEMOrvane><param/><values LatheGain="99" InputTrim="nan" LatheWidth="12abc" HPFreq=" 45 " Unknown="1"/></ZEMOrvane>)"));
+    const auto& defaults = manager().factorySlots[0];
+    EXPECT_EQ (parameter (ParamIndex::LatheGain).getValue(), 24.0);
+    EXPECT_EQ (parameter (ParamIndex::InputTrim).getValue(), defaults.valueAt (ParamIndex::InputTrim));
+    EXPECT_EQ (parameter (ParamIndex::LatheWidth).getValue(), defaults.valueAt (ParamIndex::LatheWidth));
+    EXPECT_EQ (parameter (ParamIndex::HPFreq).getValue(), 45.0);
+}
+
+TEST_F (SessionStateTest, DeeplyNestedTextIsRefusedWithoutParsing)
+{
+    std::string nested = "<ZEMOrvane><param side_count=\"9\">";
+    for (int i = 0; i < 200000; ++i)
+        nested += "<a>";
+    restoreState (processor, makeBlock (nested));
+    EXPECT_FALSE (processor.getSessionElement().hasAttribute ("side_count"));
+
+    // Depth that a product may reasonably use still reads, "/>" inside values included.
+    std::string deep = R"(<ZEMOrvane><param side_count="9" text="/>/>/>">)";
+    for (int i = 0; i < 100; ++i)
+        deep += "<a x='/>'>";
+    for (int i = 0; i < 100; ++i)
+        deep += "</a>";
+    deep += "</param></ZEMOrvane>";
+    restoreState (processor, makeBlock (deep));
+    EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 9);
+}
+
+TEST_F (SessionStateTest, RandomAndMutatedBlocksNeverCrash)
+{
+    processor.getSessionElement().setAttribute ("projectName", juce::CharPointer_UTF8 ("Sch\xc3\xb6n"));
+    processor.getSessionElement().createNewChildElement ("disc_sides")->createNewChildElement ("side_entry");
+    const auto valid = saveState (processor);
+    juce::Random random (20261214);
+
+    for (int iteration = 0; iteration < 3000; ++iteration)
+    {
+        std::vector<char> bytes;
+
+        if (iteration % 3 == 0)
+        {
+            bytes.resize ((size_t) random.nextInt (64));
+            for (auto& b : bytes)
+                b = (char) random.nextInt (256);
+            if (bytes.size() >= 4 && random.nextBool())
+                std::memcpy (bytes.data(), "VC2!", 4);
+        }
+        else
+        {
+            bytes.assign (static_cast<const char*> (valid.getData()), static_cast<const char*> (valid.getData()) + valid.getSize());
+            for (int flips = 1 + random.nextInt (8); --flips >= 0;)
+                bytes[(size_t) random.nextInt ((int) bytes.size())] = (char) random.nextInt (256);
+            if (random.nextBool())
+                bytes.resize ((size_t) random.nextInt ((int) bytes.size() + 1));
+        }
+
+        // An exactly sized heap block, so that AddressSanitizer sees every read beyond it.
+        auto block = std::make_unique<char[]> (bytes.size() + (bytes.empty() ? 1 : 0));
+        std::memcpy (block.get(), bytes.data(), bytes.size());
+        processor.setStateInformation (block.get(), (int) bytes.size());
+    }
+
+    restoreState (processor, valid);
+    EXPECT_EQ (saveState (processor), valid);
+}
