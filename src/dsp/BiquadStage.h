@@ -8,6 +8,12 @@
     which they are added; a0 is always 1 and not read by the filtering. A new stage passes its
     input unchanged. A copy (also the moves a vector makes when it reallocates) takes the
     coefficients and starts from zero state, so a copied filter never carries another's memory.
+
+    After the input falls silent the state decays through subnormal numbers, which slow x86
+    processors down by an order of magnitude or more per operation. The filter spends no check
+    per sample on them; whoever runs it keeps flush-to-zero and denormals-are-zero switched on
+    meanwhile: the processor's block callbacks do so for the whole block, and any other thread
+    that runs it must do the same for its own run.
 */
 struct BiquadStage : BiquadCoefficientAccess<BiquadStage>
 {

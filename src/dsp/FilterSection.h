@@ -6,7 +6,9 @@
     one set of coefficients (y = b0·x + b1·x1 + b2·x2 + a1·y1 + a2·y2 per channel).
 
     State values are indexed [0] left, [1] right. Defaults and the copy rule are those of
-    BiquadStage: a new section is the identity, and a copy starts from zero state.
+    BiquadStage: a new section is the identity, and a copy starts from zero state. Like
+    BiquadStage it relies on its caller's flush-to-zero mode to keep a decaying state out of
+    subnormal numbers.
 */
 struct FilterSection : BiquadCoefficientAccess<FilterSection>
 {
