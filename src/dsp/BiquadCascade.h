@@ -26,7 +26,7 @@ struct BiquadCascade
     /** Gives the cascade `n` stages (a negative count gives none), appending identity stages
         or dropping the tail; every stage at or beyond the old `numStages` starts from zero
         state, the others keep theirs unless the list had to move to new storage.
-        [message thread] May allocate when the list grows. */
+        [message thread, or audio thread between blocks] May allocate when the list grows. */
     void resizeStages (int32_t n) { resizeSectionList (stages, numStages, n); }
 
     /** Writes the cascade's complex response at every point of `grid` into `out` (resized to

@@ -17,7 +17,7 @@ struct FilterCascade
     /** Gives the cascade `n` sections (a negative count gives none), appending identity
         sections or dropping the tail; every section at or beyond the old `numSections` starts
         from zero state, the others keep theirs unless the list had to move to new storage.
-        [message thread] May allocate when the list grows. */
+        [message thread, or audio thread between blocks] May allocate when the list grows. */
     void resizeSections (int32_t n) { resizeSectionList (sections, numSections, n); }
 
     /** Filters `numFrames` interleaved frames (left, right) in place, section 0 over the whole

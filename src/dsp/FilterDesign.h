@@ -32,12 +32,14 @@ std::vector<AnalogSection> scaleToPhysical (const std::vector<AnalogSection>& se
 /** Maps `prototype` by the bilinear transform prewarped to `f` (design frequency over the
     sample rate) into `target`, which gets one section per prototype section; sections that
     already existed keep their state. `analogOut` receives the prototype in physical s for a
-    design frequency of f·sampleRate Hz. [message thread] May allocate. */
+    design frequency of f·sampleRate Hz. [message thread, or audio thread between blocks]
+    May allocate. */
 void designBiquadCascade (const std::vector<AnalogSection>& prototype, FilterCascade& target,
                           std::vector<AnalogSection>& analogOut, double f, double sampleRate);
 
 /** Designs the high-pass slope `type` of `filter`'s cascade at `f` (design frequency over the
     filter's sampleRate): 0 = 3, 1 = 6, 2 = 12, 3 = 18, 4 = 24 dB per octave; a type above 4
     leaves the filter unchanged. Writes the analog description in physical s beside it.
-    Stages that stay keep their state. [message thread or between audio blocks] May allocate. */
+    Stages that stay keep their state. [message thread, or audio thread between blocks] May
+    allocate. */
 void designFilterByType (ResponseFirFilter& filter, uint32_t type, double f);
