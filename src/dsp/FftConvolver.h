@@ -2,8 +2,8 @@
 
 #include "dsp/AlignedBuffer.h"
 #include "dsp/RealFft.h"
+#include "dsp/StereoFrame.h"
 
-#include <array>
 #include <complex>
 #include <cstdint>
 
@@ -112,10 +112,10 @@ class StereoFftConvolver : public FftConvolverCore<2>
 public:
     /** Pushes one stereo pair and returns one, left at index 0 and right at 1.
         [audio thread] No allocation. */
-    std::array<double, 2> processSample (double left, double right) noexcept
+    StereoFrame processSample (double left, double right) noexcept
     {
         const double in[2] = { left, right };
-        std::array<double, 2> out;
+        StereoFrame out;
         processFrame (in, out.data());
         return out;
     }
