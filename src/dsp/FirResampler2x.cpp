@@ -1,21 +1,15 @@
 #include "dsp/FirResampler2x.h"
 
+#include "dsp/AlignedMemory.h"
 #include "dsp/WindowedSincFir.h"
 
 FirResampler2x::FirResampler2x() = default;
-
-std::uint32_t FirResampler2x::getHistoryFrames() const noexcept
-{
-    return history.size() > FirStage::historyMargin ? (std::uint32_t) history.size() - FirStage::historyMargin : 0;
-}
 
 void FirResampler2x::setup (std::uint32_t length, double gain)
 {
     kernel = designWindowedSincFir (length, blackmanHarris7Window, 4.0);
 
-    historyLength = length / 2 + 1;
-    history.allocate ((2 * historyLength + FirStage::historyMargin + 3) / 4 * 4);
-    historyPosition = history.data() != nullptr ? history.data() + FirStage::historyMargin : nullptr;
+    history = FirStage (nullptr, 0, length / 2 + 1);
 
     if (length == 0)
     {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/AlignedMemory.h"
 #include "dsp/FirStage.h"
 #include "dsp/StereoFrame.h"
 
@@ -33,17 +32,15 @@ public:
     const FirStage& getSideTaps() const noexcept { return sideTaps; }
 
     /** The current frame of the resampler's history, 32 frames into its allocation. */
-    StereoFrame* getHistory() noexcept { return historyPosition; }
+    StereoFrame* getHistory() noexcept { return history.getHistory(); }
     /** Frames of the allocation from the current frame on. */
-    std::uint32_t getHistoryFrames() const noexcept;
+    std::uint32_t getHistoryFrames() const noexcept { return history.getHistoryFrames(); }
     /** History length n = length / 2 + 1 in frames. */
-    std::uint32_t getHistoryLength() const noexcept { return historyLength; }
+    std::uint32_t getHistoryLength() const noexcept { return history.getHistoryLength(); }
 
 private:
     std::vector<double> kernel;
     FirStage sideTaps;
-    StereoFrame* historyPosition = nullptr;
-    AlignedArray<StereoFrame, 16> history;
-    std::uint32_t historyLength = 0;
+    FirStage history; // no taps: just the resampler's own history of n frames
     double centreTap = 0.0;
 };
