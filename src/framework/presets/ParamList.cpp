@@ -2,6 +2,9 @@
 #include "framework/config/ConfigXml.h"
 #include "framework/config/DataFolder.h"
 
+#include <algorithm>
+#include <cmath>
+
 ParamList::ParamList (int numParameters)
     : parameters ((size_t) juce::jmax (0, numParameters))
     , count (juce::jmax (0, numParameters))
@@ -29,6 +32,21 @@ Parameter& ParamList::getParameter (int index) const noexcept
 }
 
 //==============================================================================
+namespace
+{
+/** Sets a parameter to the value a file text names, clamped to its range; a text it cannot read
+    (or one that names no finite value) changes nothing. The value is set as read rather than
+    through its normalised position: that is a 32-bit float, which on a wide range moves a whole
+    number (the installation number 99,999,997 would come back as 99,999,994). */
+void setValueFromFileText (Parameter& parameter, const juce::String& text)
+{
+    double value = 0.0;
+
+    if (parameter.textToValue (text, value) && std::isfinite (value))
+        parameter.setValue (std::min (parameter.getMaximum(), std::max (parameter.getMinimum(), value)), true);
+}
+} // namespace
+
 void ParamList::writeValuesXml (juce::XmlElement& element) const
 {
     for (int i = 0; i < count; ++i)
@@ -89,6 +107,6 @@ void ParamList::readFromFile (const juce::String& fileName)
             continue;
 
         if (auto* child = root->getChildByName (parameter.getId()))
-            parameter.setValueFromText (child->getAllSubText());
+            setValueFromFileText (parameter, child->getAllSubText());
     }
 }

@@ -41,9 +41,10 @@ public:
         folder cannot be created or the file not written. [message thread] Allocates. */
     bool writeToFile (const juce::String& fileName) const;
 
-    /** Sets every parameter whose element the named file of the maker's folder holds from that
-        element's text (a text the parameter cannot read changes nothing). A missing file is
-        created from the current values; an unreadable or foreign one is ignored.
+    /** Sets every parameter whose element the named file of the maker's folder holds to the
+        value of that element's text, exactly as read and clamped to the range (a text the
+        parameter cannot read changes nothing). A missing file is created from the current
+        values; an unreadable or foreign one is ignored.
         [message thread] Allocates. */
     void readFromFile (const juce::String& fileName);
 

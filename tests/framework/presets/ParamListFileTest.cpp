@@ -85,3 +85,28 @@ TEST_F (ParamListFileFixture, WritingFailsWhenTheFolderCannotBeCreated)
     list.readFromFile ("global.conf");
     EXPECT_EQ (value (1), 1.0);
 }
+
+TEST_F (ParamListFileFixture, WholeNumbersOfAWideRangeReadBackExactly)
+{
+    // Like the installation number: a whole number up to 100,000,000 whose text is its value.
+    ParamList numbers (1);
+    numbers.add (0, std::make_unique<DiscreteParameter> ("id", juce::String(), juce::String(), juce::String(), 0, 100000000, 0, 0u));
+    auto& id = numbers.getParameter (0);
+    data.folder().createDirectory();
+
+    for (const auto& [text, expected] : std::initializer_list<std::pair<const char*, int>> {
+             { "99999997", 99999997 },
+             { "54321987", 54321987 },
+             { "99999999", 99999999 },
+             { "250000000", 100000000 },
+             { "-5", 0 } })
+    {
+        file().replaceWithText (juce::String ("<Quorvane><id>") + text + "</id></Quorvane>");
+        numbers.readFromFile ("global.conf");
+        EXPECT_EQ (id.getIntValue(), expected) << text;
+
+        // What is read is what the next write keeps.
+        ASSERT_TRUE (numbers.writeToFile ("global.conf"));
+        EXPECT_EQ (juce::parseXML (file())->getChildByName ("id")->getAllSubText(), juce::String (expected)) << text;
+    }
+}
