@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -20,6 +21,9 @@ struct SharedConfig
     /** Modification time (ns) of the file when it was loaded; none after a direct write of
         the file or when the document was read from no file. Written under storeMutex. */
     std::optional<juce::int64> fileTime;
+    /** The file the document was read from exists but is no maker file: its content is kept
+        as a copy before the document replaces it. Written under storeMutex. */
+    bool fileUnreadable = false;
     std::atomic<int> generation { 0 };
 };
 
@@ -108,6 +112,9 @@ void ConfigStore::setConfigValue (const juce::String& section, const juce::Strin
 
     element->setAttribute (key, value);
 
+    if (std::exchange (s.fileUnreadable, false))
+        ConfigXml::keepUnreadableCopy (juce::File (filePath));
+
     // The file time stays as loaded, so the next write reads back what was written here. A
     // failed write leaves the file whole and the value in memory.
     ConfigXml::writeFile (*s.document, juce::File (filePath));
@@ -143,6 +150,7 @@ void ConfigStore::reloadConfig()
     // A missing file, one that does not parse and one with another root all read as empty;
     // none is written until a value changes.
     s.document = ConfigXml::parseMakerFile (file);
+    s.fileUnreadable = s.document == nullptr && file.existsAsFile();
 
     if (s.document == nullptr)
         s.document = std::make_unique<juce::XmlElement> (ConfigXml::rootTag);

@@ -11,7 +11,7 @@
     looking at the file, and a write that changes a value first reloads the file when it
     changed since it was loaded, then writes the whole document. A file that is missing, does
     not parse or has another root reads as an empty document and is replaced only when a value
-    actually changes.
+    actually changes; what it held is then kept beside it as "<name>.unreadable".
 
     Each parameter controller owns one of these objects for its configuration file name; the
     document, the two mutexes and the generation counter are process-wide. Lock order: the

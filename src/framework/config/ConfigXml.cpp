@@ -33,6 +33,21 @@ std::unique_ptr<juce::XmlElement> parseMakerFile (const juce::File& file)
     return root != nullptr && root->hasTagName (rootTag) ? std::move (root) : nullptr;
 }
 
+void keepUnreadableCopy (const juce::File& file)
+{
+    if (file.existsAsFile() && file.getSize() > 0)
+        file.copyFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
+}
+
+std::unique_ptr<juce::XmlElement> parseMakerFileForRewrite (const juce::File& file)
+{
+    if (auto root = parseMakerFile (file))
+        return root;
+
+    keepUnreadableCopy (file);
+    return std::make_unique<juce::XmlElement> (rootTag);
+}
+
 bool writeFile (const juce::XmlElement& root, const juce::File& file)
 {
     // JUCE writes a temporary sibling, flushes it to disk and renames it over the target.

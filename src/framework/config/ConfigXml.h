@@ -23,6 +23,17 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
     unparsable or foreign file. [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> parseMakerFile (const juce::File& file);
 
+/** Keeps what a file held before it is replaced although it could not be read (a hand edit
+    gone wrong, say, in a file that also holds the user's presets): copies it beside itself as
+    "<name>.unreadable", replacing an older copy. A missing or empty file is left alone.
+    [any thread] Writes the copy. */
+void keepUnreadableCopy (const juce::File& file);
+
+/** The tree from which a file of the maker's folder is written back: the file's own document
+    element when it is a maker file, else a new empty root, in which case a file that exists is
+    kept as a copy first (keepUnreadableCopy). [any thread] Allocates. */
+std::unique_ptr<juce::XmlElement> parseMakerFileForRewrite (const juce::File& file);
+
 /** Writes the whole tree in the text form to a temporary file beside the target and then
     renames it over the target, so that a failed write or a crash leaves the previous file
     whole. Returns false when the file could not be written. [any thread] Allocates. */

@@ -75,11 +75,7 @@ bool ParamList::writeToFile (const juce::String& fileName) const
         return false;
 
     const juce::File file (dataFolderPath (fileName));
-    auto root = ConfigXml::parseMakerFile (file);
-
-    if (root == nullptr)
-        root = std::make_unique<juce::XmlElement> (ConfigXml::rootTag);
-
+    const auto root = ConfigXml::parseMakerFileForRewrite (file);
     writeValuesXml (*root);
     return ConfigXml::writeFile (*root, file);
 }

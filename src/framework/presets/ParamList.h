@@ -37,8 +37,8 @@ public:
     void writeValuesXml (juce::XmlElement& element) const;
 
     /** Writes the values into the named file of the maker's folder, keeping the file's other
-        elements; a missing, unreadable or foreign file is replaced by a new one. False when the
-        folder cannot be created or the file not written. [message thread] Allocates. */
+        elements; a missing, unreadable or foreign file is replaced by a new one (an unreadable
+        one kept as "<name>.unreadable"). False when the folder cannot be created or the file not written. [message thread] Allocates. */
     bool writeToFile (const juce::String& fileName) const;
 
     /** Sets every parameter whose element the named file of the maker's folder holds to the

@@ -347,11 +347,7 @@ void ParamManager::savePresetToStore (const juce::String& fileName)
     // A missing, unparsable or foreign file counts as an empty store: saving is a change, and
     // leaving the file alone would drop the user's preset without a word.
     const juce::File file (dataFolderPath (fileName));
-    auto root = ConfigXml::parseMakerFile (file);
-
-    if (root == nullptr)
-        root = std::make_unique<juce::XmlElement> (ConfigXml::rootTag);
-
+    const auto root = ConfigXml::parseMakerFileForRewrite (file);
     auto* store = root->getChildByName (PresetElement::storeTag);
 
     if (store == nullptr)

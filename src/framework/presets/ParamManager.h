@@ -101,7 +101,8 @@ public:
     /** Stores the current state into the current slot, marks it in use and writes its element
         (with its number, name, value texts and exact values) into the store, reviving a
         deleted element of the same number rather than adding one. A missing, unreadable or
-        foreign file is replaced by a new one. Nothing is written when the maker's folder
+        foreign file is replaced by a new one (an unreadable one kept as "<name>.unreadable").
+        Nothing is written when the maker's folder
         cannot be created. [message thread] Allocates, writes the file. */
     void savePresetToStore (const juce::String& fileName);
 

@@ -181,10 +181,13 @@ TEST_F (ConfigStoreFixture, UnreadableOrForeignFilesReadEmptyAndAreReplacedOnlyB
         SCOPED_TRACE (text);
         ConfigStore::releaseDocument();
         writeConfigText (text);
+        const auto copy = data.file (configName + ".unreadable");
+        copy.deleteFile();
 
         EXPECT_EQ (lookup ("ui_scale", "scale"), "default");
         store.reloadConfig();
         EXPECT_EQ (configFile().loadFileAsString(), text) << "lookups and reloads leave the file alone";
+        EXPECT_FALSE (copy.exists());
 
         store.setConfigValue ("ui_scale", "scale", "1.5");
         const auto root = parsedFile();
@@ -192,6 +195,14 @@ TEST_F (ConfigStoreFixture, UnreadableOrForeignFilesReadEmptyAndAreReplacedOnlyB
         EXPECT_TRUE (root->hasTagName ("Quorvane"));
         EXPECT_EQ (root->getNumChildElements(), 1);
         EXPECT_EQ (lookup ("ui_scale", "scale"), "1.5");
+
+        // What the replaced file held (a hand edit gone wrong, presets and all) is kept; an empty
+        // file held nothing.
+        EXPECT_EQ (copy.existsAsFile(), juce::String (text).isNotEmpty());
+        EXPECT_EQ (copy.loadFileAsString(), text);
+
+        store.setConfigValue ("ui_scale", "scale", "2.0");
+        EXPECT_EQ (copy.loadFileAsString(), text) << "a readable file is replaced without a copy";
     }
 }
 

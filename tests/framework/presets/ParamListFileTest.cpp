@@ -73,6 +73,7 @@ TEST_F (ParamListFileFixture, UnreadableOrForeignFilesAreIgnoredOnReadingAndRepl
         ASSERT_NE (root, nullptr);
         EXPECT_TRUE (root->hasTagName ("Quorvane"));
         EXPECT_EQ (root->getNumChildElements(), 2);
+        EXPECT_EQ (data.file ("global.conf.unreadable").loadFileAsString(), text) << "the replaced file is kept";
     }
 }
 

@@ -221,15 +221,20 @@ TEST_F (PresetStoreFixture, UnreadableFilesAreReplacedBySavingButNotByDeleting)
         data.folder().createDirectory();
         file().replaceWithText (text);
 
+        const auto copy = data.file (configName + ".unreadable");
+        copy.deleteFile();
+
         manager.deletePresetFromStore (configName, 8);
         EXPECT_EQ (file().loadFileAsString(), text);
         EXPECT_EQ (manager.findFreeUserSlot (configName), 8);
+        EXPECT_FALSE (copy.exists()) << "nothing is replaced yet";
 
         save (8, 2.0);
         const auto root = parsedFile();
         ASSERT_NE (root, nullptr);
         EXPECT_TRUE (root->hasTagName ("Quorvane"));
         EXPECT_EQ (root->getChildByName ("presets")->getChildElement (0)->getIntAttribute ("_No_"), 1000);
+        EXPECT_EQ (copy.loadFileAsString(), text) << "what the replaced file held is kept";
     }
 }
 
