@@ -284,10 +284,7 @@ std::unique_ptr<ParamManager> createParamManager()
             slot.modified = true;
         }
 
-        for (int i = 0; i < slot.count; ++i)
-            slot.storeValue (i, m.getParameter (i).getValue());
-
-        slot.namedValues = m.namedValues;
+        m.storeCurrentInto (slot);
     }
 
     settleSlotTable (m);
