@@ -11,7 +11,8 @@ ResponseFirFilter::ResponseFirFilter()
 
 void ResponseFirFilter::setSampleRate (double rate)
 {
-    if (rate == sampleRate)
+    // An unprepared filter (a failed allocation at this rate) tries again.
+    if (rate == sampleRate && fftSize > 0)
         return;
 
     sampleRate = rate;

@@ -147,6 +147,10 @@ void ConfigStore::reloadConfig()
     filePath = dataFolderPath (fileName);
     const juce::File file (filePath);
 
+    // The time is taken before the file is read: a write by another process in between then
+    // shows as a newer time and is read again, instead of being overwritten later.
+    const auto timeBeforeReading = ConfigXml::modificationTime (file);
+
     // A missing file, one that does not parse and one with another root all read as empty;
     // none is written until a value changes.
     s.document = ConfigXml::parseMakerFile (file);
@@ -156,7 +160,7 @@ void ConfigStore::reloadConfig()
         s.document = std::make_unique<juce::XmlElement> (ConfigXml::rootTag);
 
     s.loadedPath = filePath;
-    s.fileTime = ConfigXml::modificationTime (file);
+    s.fileTime = timeBeforeReading;
     ++s.generation;
 }
 

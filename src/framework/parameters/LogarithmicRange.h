@@ -37,10 +37,6 @@ public:
         return std::exp (low + (double) normalised * (high - low));
     }
 
-    /** ln(minimum) and ln(maximum). [any thread] */
-    double getLogMinimum() const noexcept { return logMinimum; }
-    double getLogMaximum() const noexcept { return logMaximum; }
-
 private:
     RelaxedAtomic<double> logMinimum, logMaximum;
 };

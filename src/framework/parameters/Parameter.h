@@ -244,10 +244,9 @@ protected:
     /** Empties the minimum's, maximum's and middle's labels (a choice list keeps its tokens). */
     void clearRangeLabels();
 
-    /** The labels shown at the range ends and at the middle value; empty when none. */
+    /** The labels shown at the range ends; empty when none. */
     const juce::String& getMinLabel() const noexcept { return minLabel; }
     const juce::String& getMaxLabel() const noexcept { return maxLabel; }
-    const juce::String& getMidLabel() const noexcept { return midLabel; }
 
     /** True when normalised positions fall as values rise. */
     virtual bool isMappingInverted() const;

@@ -232,7 +232,7 @@ void readPresetElements (ParamManager& manager, const juce::XmlElement& root)
         if (! element->getTagName().equalsIgnoreCase (E::presetTag) || element->getBoolAttribute (E::deletedAttribute))
             continue;
 
-        const int number = element->hasAttribute (E::numberAttribute) ? element->getIntAttribute (E::numberAttribute) : runningNumber;
+        const int number = E::numberOf (*element, runningNumber);
         const int slotIndex = E::slotOfNumber (number);
 
         if (slotIndex < 0 || slotIndex >= (int) manager.slots.size())

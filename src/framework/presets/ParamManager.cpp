@@ -57,7 +57,7 @@ bool readStoredValue (const Parameter& parameter, const juce::XmlElement& elemen
 /** The number an element carries; 0 (no slot) without "_No_". */
 int presetNumber (const juce::XmlElement& element)
 {
-    return element.getIntAttribute (PresetElement::numberAttribute, 0);
+    return PresetElement::numberOf (element, 0);
 }
 
 bool isDeleted (const juce::XmlElement& element)

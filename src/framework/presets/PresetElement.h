@@ -1,5 +1,9 @@
 #pragma once
 
+#include "framework/parameters/ParameterText.h"
+
+#include <juce_core/juce_core.h>
+
 /** Names of the preset element form and the numbering that ties preset elements to slots.
 
     A preset element ("preset") carries its number ("_No_"), its name ("_Name_"), whether it was
@@ -40,5 +44,17 @@ constexpr int slotOfNumber (int number) noexcept
         return number - firstUserNumber < slotCount - factorySlots ? number - firstUserNumber + factorySlots : -1;
 
     return number >= 1 && number <= slotCount ? number - 1 : -1;
+}
+
+/** The number in an element's "_No_", or `fallback` when it has none. A text that names no
+    number reads as 0 (no slot), and a huge one saturates, so that no file can overflow it.
+    [any thread] Allocates. */
+inline int numberOf (const juce::XmlElement& element, int fallback)
+{
+    if (! element.hasAttribute (numberAttribute))
+        return fallback;
+
+    int number = 0;
+    return ParameterText::scanInteger (element.getStringAttribute (numberAttribute), number) ? number : 0;
 }
 } // namespace PresetElement

@@ -47,9 +47,11 @@ juce::int64 GlobalParamList::currentFileTime() const
 void GlobalParamList::load()
 {
     fileName = settingsFileName;
-    readFromFile (fileName);
     filePath = dataFolderPath (fileName);
-    fileTime = currentFileTime();
+    // Taken before reading, so that a write by another process in between is seen as a change.
+    const auto timeBeforeReading = currentFileTime();
+    readFromFile (fileName);
+    fileTime = timeBeforeReading != 0 ? timeBeforeReading : currentFileTime();
 }
 
 bool GlobalParamList::save()

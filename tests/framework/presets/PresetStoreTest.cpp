@@ -148,8 +148,10 @@ TEST_F (PresetStoreFixture, FreeUserSlotsFollowTheLiveElements)
         EXPECT_EQ (manager.findFreeUserSlot (configName), expected) << "'" << deleted << "'";
     }
 
-    // Factory numbers, numbers of no slot and elements without a number take no user slot.
-    writeStore (R"(<preset _No_="1"/><preset _No_="999"/><preset _No_="1020"/><preset/><preset _No_="1000"/>)");
+    // Factory numbers, numbers of no slot (also ones beyond any integer, or no number at all) and
+    // elements without a number take no user slot.
+    writeStore (R"(<preset _No_="1"/><preset _No_="999"/><preset _No_="1020"/><preset/><preset _No_="1000"/>)"
+                R"(<preset _No_="-2147483648"/><preset _No_="99999999999"/><preset _No_="x1001"/>)");
     EXPECT_EQ (manager.findFreeUserSlot (configName), 9);
 
     writeStore (userPresets (1000, 1019, "1") + "<preset _No_=\"1000\"/>");
