@@ -69,6 +69,55 @@ juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
     return state;
 }
 
+/** The plug-in's own state block inside the state the host keeps for it: VST3 hosts keep the
+    component's state in base64 inside an XML block, LV2 hosts the base64 text that JUCE's LV2
+    client stores under its state property inside a Turtle text. */
+juce::MemoryBlock pluginState (juce::AudioPluginInstance& plugin)
+{
+    const auto hostState = saveState (plugin);
+    juce::MemoryBlock block;
+
+    if (plugin.getPluginDescription().pluginFormatName == "VST3")
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr)
+            block.fromBase64Encoding (component->getAllSubText());
+        return block;
+    }
+
+    const auto text = hostState.toString();
+    const auto afterKey = text.fromFirstOccurrenceOf ("StateString>", false, false).fromFirstOccurrenceOf ("\"", false, false);
+    block.fromBase64Encoding (afterKey.upToFirstOccurrenceOf ("\"", false, false));
+    return block;
+}
+
+/** The value text the plug-in keeps in its state for a parameter id: what its processor holds. */
+juce::String storedValue (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    const auto state = pluginState (plugin);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* values = xml != nullptr ? xml->getChildByName ("values") : nullptr;
+    return values != nullptr ? values->getStringAttribute (id, "<missing>") : "<no values>";
+}
+
+/** The host's parameter object of the given name, or null. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+
+/** Runs one block of silence, which carries the host's parameter changes to the plug-in. */
+void processSilence (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+}
+
 struct PluginHosting : testing::TestWithParam<const char*>
 {
     void SetUp() override
@@ -78,6 +127,7 @@ struct PluginHosting : testing::TestWithParam<const char*>
     }
 
     juce::AudioPluginInstance& instance() { return *plugin.getInstance(); }
+    static bool isVst3() { return std::string (GetParam()) == "VST3"; }
 
     void prepare (juce::AudioProcessor::ProcessingPrecision precision)
     {
@@ -132,6 +182,79 @@ TEST_P (PluginHosting, RestoresItsStateThroughTheHostInterface)
     ASSERT_NE (reopened.getInstance(), nullptr) << reopened.getError();
     reopened.getInstance()->setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (saveState (*reopened.getInstance()), saved);
+    instance().releaseResources();
+}
+
+TEST_P (PluginHosting, ListsEveryParameterWithTheBypass)
+{
+    // The host adds one of its own: VST3's program list, LV2's switch on the "enabled" port.
+    const auto& parameters = instance().getParameters();
+    ASSERT_EQ (parameters.size(), 85);
+    juce::StringArray names;
+    for (auto* parameter : parameters)
+        names.add (parameter->getName (100));
+    for (const auto* name : { "Host Playhead Sync", "Imperial Distances", "MasterBypass", "Program" })
+        EXPECT_EQ (names.contains (name), isVst3() || std::string (name) != "Program") << name;
+    // The product's own "Bypass" control, and LV2's host switch of the same name.
+    EXPECT_EQ (names.indexOf ("Bypass", false, names.indexOf ("Bypass") + 1) >= 0, ! isVst3());
+
+    auto* bypass = instance().getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), isVst3() ? "MasterBypass" : "Bypass");
+
+    auto* slope = findParameter (instance(), "EE Slope");
+    ASSERT_NE (slope, nullptr);
+    EXPECT_EQ (slope->getText (1.0f, 100), "24 dB/Oct");
+    ASSERT_NE (findParameter (instance(), "Imperial Distances"), nullptr);
+}
+
+TEST_P (PluginHosting, AutomationFromTheHostReachesTheProcessor)
+{
+    prepare (juce::AudioProcessor::singlePrecision);
+    auto* pickup = findParameter (instance(), "Pickup Type"); // five choices 0..4
+    ASSERT_NE (pickup, nullptr);
+    EXPECT_EQ (storedValue (instance(), "PickupType"), "0");
+
+    pickup->setValueNotifyingHost (0.75f);
+    processSilence (instance());
+    EXPECT_EQ (storedValue (instance(), "PickupType"), "3");
+
+    // The host's bypass switch reaches the MasterBypass parameter, and the audio stays as it is.
+    auto* bypass = instance().getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (processTestSignal<float> (instance()), 0.0);
+    EXPECT_EQ (storedValue (instance(), "MasterBypass"), "1");
+    instance().releaseResources();
+}
+
+TEST_P (PluginHosting, ARestoredStateGivesTheSavedValuesBack)
+{
+    prepare (juce::AudioProcessor::singlePrecision);
+    auto* pickup = findParameter (instance(), "Pickup Type");
+    auto* slope = findParameter (instance(), "EE Slope");
+    ASSERT_TRUE (pickup != nullptr && slope != nullptr);
+
+    pickup->setValueNotifyingHost (0.5f);
+    slope->setValueNotifyingHost (1.0f);
+    processSilence (instance());
+    const auto saved = saveState (instance());
+    EXPECT_EQ (storedValue (instance(), "PickupType"), "2");
+
+    pickup->setValueNotifyingHost (1.0f);
+    slope->setValueNotifyingHost (0.0f);
+    processSilence (instance());
+    ASSERT_EQ (storedValue (instance(), "EllipticalHPSlope"), "0");
+
+    instance().setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (storedValue (instance(), "PickupType"), "2");
+    EXPECT_EQ (storedValue (instance(), "EllipticalHPSlope"), "4");
+
+    // LV2 hosts update their parameter objects from the plug-in only as it runs.
+    processSilence (instance());
+    EXPECT_EQ (pickup->getValue(), 0.5f);
+    EXPECT_EQ (slope->getValue(), 1.0f);
+    EXPECT_EQ (saveState (instance()), saved);
     instance().releaseResources();
 }
 

@@ -299,6 +299,10 @@ void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     updateTrackNameFromHost();
     SessionState::restore (data, sizeInBytes, param, paramController);
+
+    // Every value may have changed. JUCE's LV2 client tells its host only what it hears from
+    // here; its VST 3 client reads the values back itself and ignores these notifications.
+    syncParametersToHost();
 }
 
 //==============================================================================

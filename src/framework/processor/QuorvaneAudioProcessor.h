@@ -115,8 +115,9 @@ public:
     /** Restores a host session state. A block of this product replaces the content of `param`;
         any other block (foreign, cut, garbage, empty) leaves it alone. In every case the preset
         bank and the A/B states return to their factory state with slot 0 selected; the values
-        of a "values" element are then applied on top. Products read `param` afterwards.
-        [host thread] Allocates; never waits for the audio thread. */
+        of a "values" element are then applied on top, and the host is told every value.
+        Products read `param` afterwards. [host thread] Allocates; waits for the callback lock
+        while it hands a changed meta parameter to the handler. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================

@@ -3,7 +3,9 @@
 #include "framework/processor/QuorvaneAudioProcessor.h"
 
 QuorvaneAudioProcessorParameter::QuorvaneAudioProcessorParameter (QuorvaneAudioProcessor& owner, int presentedIndex)
-    : processor (owner)
+    : juce::AudioProcessorParameterWithID (owner.getParamController().getManager().getParameter (presentedIndex).getId(),
+                                           owner.getParamController().getManager().getParameter (presentedIndex).getName())
+    , processor (owner)
     , index (presentedIndex)
 {
 }

@@ -15,8 +15,13 @@ class QuorvaneAudioProcessor;
     A value the host writes (automation, a generic host control, the host's bypass switch)
     arrives through setValue, often on the audio thread; it goes to the processor, which sets
     the parameter without undo and without telling the host back.
+
+    The wrapper carries the parameter's id as its JUCE parameter id: JUCE's LV2 client names
+    each parameter in the plug-in's manifest by that id (without one every parameter would be
+    named by its number, which is no valid name there), and its VST 3 client derives a stable
+    parameter number from it.
 */
-class QuorvaneAudioProcessorParameter : public juce::AudioProcessorParameter
+class QuorvaneAudioProcessorParameter : public juce::AudioProcessorParameterWithID
 {
 public:
     /** Presents parameter `presentedIndex` of `owner`, which outlives the wrapper. */

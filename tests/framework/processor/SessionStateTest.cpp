@@ -139,13 +139,18 @@ TEST_F (SessionStateTest, AStateWithoutValuesResetsEveryParameterToTheDefaultPre
     for (int i = 0; i < ParamIndex::count; ++i)
         parameter (i).testAndClearChangeBits (Parameter::valueChange);
 
+    processor.takeChanged();
     restoreState (processor, makeBlock (R"(<?xml version="1.0" encoding="UTF-8"?> <ZEMOrvane><param side_count="1"/></ZEMOrvane>)"));
 
+    // Every parameter goes to the handler again: the meta parameter at once, the others with
+    // the next dispatch.
+    EXPECT_EQ (processor.takeChanged(), std::vector<int> { ParamIndex::ImperialDistances });
     const auto& defaults = manager().factorySlots[0];
     for (int i = 0; i < ParamIndex::count; ++i)
     {
         EXPECT_EQ (parameter (i).getValue(), defaults.valueAt (i)) << parameter (i).getId();
-        EXPECT_TRUE (parameter (i).testChangeBits (Parameter::processorChange)) << "every parameter is dispatched again";
+        EXPECT_EQ (parameter (i).testChangeBits (Parameter::processorChange), i != ParamIndex::ImperialDistances) << parameter (i).getId();
+        EXPECT_FALSE (parameter (i).testChangeBits (Parameter::hostChange)) << "the host was told";
     }
     EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 1);
     expectFactoryPresets();
