@@ -384,6 +384,7 @@ void QuorvaneAudioProcessor::syncParametersToHost()
 {
     {
         const juce::ScopedLock callbackLock (getCallbackLock());
+        const juce::ScopedNoDenormals noDenormals;
         dispatchMetaParameters();
     }
 

@@ -256,7 +256,7 @@ TEST_F (SessionStateTest, RandomAndMutatedBlocksNeverCrash)
 
         // An exactly sized heap block, so that AddressSanitizer sees every read beyond it.
         auto block = std::make_unique<char[]> (bytes.size() + (bytes.empty() ? 1 : 0));
-        std::memcpy (block.get(), bytes.data(), bytes.size());
+        std::copy (bytes.begin(), bytes.end(), block.get());
         processor.setStateInformation (block.get(), (int) bytes.size());
     }
 

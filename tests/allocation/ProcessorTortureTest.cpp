@@ -1,0 +1,168 @@
+// The product processor under what a strict plug-in validator does to it: every common sample
+// rate, block sizes from 1 to 8192 changing from block to block, single and double precision,
+// the host's bypass switched while processing, parameters changed from other threads while
+// processing (as an editor and as host automation), and the session state saved and restored
+// while processing. The processor passes audio through, so every output sample must equal its
+// input sample; the audio thread must not allocate.
+//
+// The short run takes a few seconds; ORVANE_LONG_TORTURE=1 runs fifty times as many blocks.
+
+#include "AllocationCounter.h"
+
+#include "framework/parameters/ParameterTable.h"
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+#include "support/ScopedDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+constexpr int maximumBlockSize = 8192;
+constexpr double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+
+int blocksPerRate()
+{
+    const auto* longRun = std::getenv ("ORVANE_LONG_TORTURE");
+    return longRun != nullptr && std::string (longRun) == "1" ? 200000 : 4000;
+}
+
+/** What the audio thread saw in one run at one rate. */
+struct AudioResult
+{
+    std::size_t allocations = 0;
+    long mismatches = 0; ///< output samples that differ from their input (NaN included)
+    long frames = 0;
+};
+
+/** Host blocks of random sizes on this thread; each block may flip the host's bypass first, as
+    JUCE's clients set the bypass parameter before they process. */
+template <typename Sample>
+AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juce::Random random)
+{
+    juce::AudioBuffer<Sample> input (2, maximumBlockSize), output (2, maximumBlockSize);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < maximumBlockSize; ++i)
+            input.setSample (channel, i, (Sample) (random.nextDouble() * 2.0 - 1.0));
+
+    auto* bypass = processor.getBypassParameter();
+    juce::MidiBuffer midi;
+    AudioResult result;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        const int frames = random.nextBool() ? 1 + random.nextInt (maximumBlockSize) : 1 + random.nextInt (64);
+        const int offset = random.nextInt (maximumBlockSize - frames + 1);
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, 0, input, channel, offset, frames);
+
+        juce::AudioBuffer<Sample> hostBlock (output.getArrayOfWritePointers(), 2, frames);
+        {
+            const ScopedAllocationCount count;
+            const juce::ScopedLock lock (processor.getCallbackLock());
+
+            if (random.nextInt (8) == 0)
+                bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
+
+            if (random.nextInt (16) == 0)
+                processor.processBlockBypassed (hostBlock, midi);
+            else
+                processor.processBlock (hostBlock, midi);
+
+            result.allocations += count.count();
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < frames; ++i)
+                if (! (output.getSample (channel, i) == input.getSample (channel, offset + i)))
+                    ++result.mismatches;
+        result.frames += frames;
+    }
+    return result;
+}
+
+/** The work of the threads beside the audio thread, counted. */
+struct Helpers
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> parameterChanges { 0 }, restores { 0 };
+};
+
+/** Runs until stopped: random parameter changes as the editor and the host make them. */
+void changeParameters (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers, juce::Random random)
+{
+    auto& parameters = processor.getParameters();
+    while (! helpers.stop)
+    {
+        const int index = random.nextInt (ParamIndex::count);
+        if (index == ParamIndex::MasterBypass)
+            continue; // the audio thread switches the bypass
+
+        if (random.nextBool())
+            processor.setParameterFromEditor (index, random.nextFloat());
+        else
+            parameters[index]->setValueNotifyingHost (random.nextFloat());
+
+        if (random.nextInt (32) == 0)
+            processor.syncParametersToHost();
+        ++helpers.parameterChanges;
+    }
+}
+
+/** Runs until stopped: the session state saved and restored, now and then a preset chosen. */
+void saveAndRestore (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers, juce::Random random)
+{
+    while (! helpers.stop)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        if (random.nextInt (4) == 0)
+            processor.setCurrentProgram (random.nextInt (ParamManager::factorySlotCount));
+        ++helpers.restores;
+        std::this_thread::yield();
+    }
+}
+} // namespace
+
+TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsPassesAudioUnchangedWithoutAllocating)
+{
+    testsupport::ScopedDataFolder data;
+    ZemOrvaneTwAudioProcessor processor;
+    juce::Random random (314159);
+    const int blocks = blocksPerRate();
+
+    for (size_t rateIndex = 0; rateIndex < std::size (sampleRates); ++rateIndex)
+    {
+        const auto rate = sampleRates[rateIndex];
+        const bool doublePrecision = rateIndex % 2 == 1;
+        processor.releaseResources();
+        processor.setProcessingPrecision (doublePrecision ? juce::AudioProcessor::doublePrecision
+                                                          : juce::AudioProcessor::singlePrecision);
+        processor.setRateAndBufferSizeDetails (rate, maximumBlockSize);
+        processor.prepareToPlay (rate, maximumBlockSize);
+
+        Helpers helpers;
+        std::thread editor (changeParameters, std::ref (processor), std::ref (helpers), juce::Random (random.nextInt64()));
+        std::thread session (saveAndRestore, std::ref (processor), std::ref (helpers), juce::Random (random.nextInt64()));
+        while (helpers.parameterChanges == 0 || helpers.restores == 0)
+            std::this_thread::yield();
+
+        const auto result = doublePrecision ? processBlocks<double> (processor, blocks, juce::Random (random.nextInt64()))
+                                            : processBlocks<float> (processor, blocks, juce::Random (random.nextInt64()));
+        helpers.stop = true;
+        editor.join();
+        session.join();
+
+        EXPECT_EQ (result.allocations, 0u) << rate << " Hz";
+        EXPECT_EQ (result.mismatches, 0) << rate << " Hz, of " << result.frames * 2 << " samples";
+        std::cout << rate << " Hz: " << blocks << " blocks, " << result.frames << " frames, " << helpers.parameterChanges
+                  << " parameter changes, " << helpers.restores << " state restores meanwhile\n";
+    }
+}
