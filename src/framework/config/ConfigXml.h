@@ -15,8 +15,14 @@ inline constexpr const char* rootTag = "Quorvane";
     type, "\r\n" line ends, lines wrapped at 255 characters. [any thread] */
 const juce::XmlElement::TextFormat& format();
 
-/** The document element of an XML file; null when the file is missing, is a folder or does not
-    parse. [any thread] Allocates. */
+/** The document element of an XML text; null when it does not parse, and also for a text the
+    parser cannot take safely: elements nested deeper than 256 levels, or a document type
+    declaration. Such texts come from outside (a host's session, a hand-edited file).
+    [any thread] Allocates. */
+std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
+
+/** The document element of an XML file (parseText of its content); null when the file is
+    missing, is a folder or does not parse. [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
 /** The document element of a file when it is named "Quorvane"; null for a missing,

@@ -1,5 +1,6 @@
 #include "framework/processor/SessionState.h"
 
+#include "framework/config/ConfigXml.h"
 #include "framework/presets/ParamController.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,11 +21,6 @@ const char* const paramName = "param";
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 constexpr int headerSize = 8;
 
-/** The nesting depth beyond which a text is refused before it is parsed: the XML parser
-    descends recursively, so a hostile block of nested elements would overflow the stack. The
-    state itself nests three levels plus what the product keeps in `param`. */
-constexpr int maximumNesting = 256;
-
 juce::String formatValue (double value)
 {
     char text[64];
@@ -38,80 +34,6 @@ bool parseValue (const juce::String& text, double& value)
     const auto* end = digits.data() + digits.size();
     const auto result = std::from_chars (digits.data(), end, value);
     return result.ec == std::errc() && result.ptr == end && std::isfinite (value);
-}
-
-/** True when the elements of an XML text may nest deeper than maximumNesting. Counts an
-    upper bound: each start tag one level down, each end tag and each "/>" of an empty tag one
-    up; quoted attribute values are skipped, and so is a comment, declaration or processing
-    instruction up to its first ">" (what follows reads as text, which can only count more). */
-bool nestsTooDeep (const std::string& xml)
-{
-    enum class Where
-    {
-        text,
-        tag,
-        other
-    } where = Where::text;
-
-    char quote = 0;
-    int depth = 0;
-
-    for (size_t i = 0; i < xml.size(); ++i)
-    {
-        const char c = xml[i];
-        const char next = i + 1 < xml.size() ? xml[i + 1] : 0;
-
-        switch (where)
-        {
-            case Where::text:
-                if (c != '<')
-                    break;
-
-                if (next == '!' || next == '?')
-                {
-                    where = Where::other;
-                    break;
-                }
-
-                where = Where::tag;
-
-                if (next == '/')
-                    --depth;
-                else if (++depth > maximumNesting)
-                    return true;
-
-                break;
-
-            case Where::tag:
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '/' && next == '>')
-                {
-                    --depth;
-                    where = Where::text;
-                    ++i;
-                }
-                else if (c == '>')
-                {
-                    where = Where::text;
-                }
-                break;
-
-            case Where::other:
-                if (c == '>')
-                    where = Where::text;
-                break;
-        }
-    }
-
-    return false;
 }
 
 const juce::XmlElement* findChild (const juce::XmlElement& parent, const char* name)
@@ -191,10 +113,7 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     const auto textSize = (size_t) juce::jmin (length, sizeInBytes - headerSize);
     const std::string text (reinterpret_cast<const char*> (bytes + headerSize), textSize);
 
-    if (nestsTooDeep (text))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text.c_str(), (int) textSize));
+    return ConfigXml::parseText (juce::String::fromUTF8 (text.c_str(), (int) textSize));
 }
 
 void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller)

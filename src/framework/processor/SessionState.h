@@ -29,7 +29,9 @@ void write (const juce::XmlElement& param, ParamController& controller, juce::Me
 
 /** The document element of a state block, or null when the block is not accepted (fewer than
     9 bytes, another magic, a stored length below 1) or its text does not parse. A stored length
-    beyond the block reads only the bytes there are. [any thread] Allocates. */
+    beyond the block reads only the bytes there are. Texts that the XML parser cannot take
+    safely count as not parsing: elements nested deeper than a state ever nests them, or a
+    document type declaration. [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
 /** Restores a state block: a block with the root "ZEMOrvane" and a child "param" replaces the

@@ -176,9 +176,15 @@ TEST_F (ConfigStoreFixture, APresetSavedBetweenReloadAndWriteWithinOneClockTickS
 
 TEST_F (ConfigStoreFixture, UnreadableOrForeignFilesReadEmptyAndAreReplacedOnlyByAChange)
 {
-    for (const char* text : { "<Quorvane><ui_scale scale=", "not xml at all", "", "<Other><ui_scale scale=\"2.0\"/></Other>" })
+    // Besides broken and foreign texts, two the XML parser cannot take safely: a self-referring
+    // entity and elements nested past any reasonable depth.
+    const juce::String selfReferring = R"(<!DOCTYPE Quorvane [<!ENTITY a "x&a;">]><Quorvane><ui_scale scale="&a;"/></Quorvane>)";
+    const juce::String deep = "<Quorvane>" + juce::String::repeatedString ("<a>", 100000);
+
+    for (const juce::String& text : { juce::String ("<Quorvane><ui_scale scale="), juce::String ("not xml at all"), juce::String(),
+                                      juce::String ("<Other><ui_scale scale=\"2.0\"/></Other>"), selfReferring, deep })
     {
-        SCOPED_TRACE (text);
+        SCOPED_TRACE (text.substring (0, 80));
         ConfigStore::releaseDocument();
         writeConfigText (text);
         const auto copy = data.file (configName + ".unreadable");
@@ -198,7 +204,7 @@ TEST_F (ConfigStoreFixture, UnreadableOrForeignFilesReadEmptyAndAreReplacedOnlyB
 
         // What the replaced file held (a hand edit gone wrong, presets and all) is kept; an empty
         // file held nothing.
-        EXPECT_EQ (copy.existsAsFile(), juce::String (text).isNotEmpty());
+        EXPECT_EQ (copy.existsAsFile(), text.isNotEmpty());
         EXPECT_EQ (copy.loadFileAsString(), text);
 
         store.setConfigValue ("ui_scale", "scale", "2.0");

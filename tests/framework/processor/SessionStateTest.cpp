@@ -207,8 +207,12 @@ TEST_F (SessionStateTest, UnreadableValuesAreSkippedAndOutOfRangeOnesClamped)
     EXPECT_EQ (parameter (ParamIndex::HPFreq).getValue(), 45.0);
 }
 
-TEST_F (SessionStateTest, DeeplyNestedTextIsRefusedWithoutParsing)
+TEST_F (SessionStateTest, TextsTheParserCannotTakeSafelyAreRefused)
 {
+    // A self-referring entity would recurse in the parser until the stack runs out.
+    restoreState (processor, makeBlock (R"(<!DOCTYPE ZEMOrvane [<!ENTITY a "x&a;">]><ZEMOrvane><param side_count="9" x="&a;"/></ZEMOrvane>)"));
+    EXPECT_FALSE (processor.getSessionElement().hasAttribute ("side_count"));
+
     std::string nested = "<ZEMOrvane><param side_count=\"9\">";
     for (int i = 0; i < 200000; ++i)
         nested += "<a>";
