@@ -1,6 +1,6 @@
 #include "framework/parameters/LogDistanceParameter.h"
 
-#include "framework/parameters/StepSpecification.h"
+#include "framework/parameters/StepSpec.h"
 
 #include <cmath>
 
@@ -35,14 +35,14 @@ void LogDistanceParameter::setStepSpec (const juce::String& spec)
     // displays as they were.
     juce::Array<double> metric, twin;
 
-    if (! StepSpecification::generate (*this, split ? parts[0] : spec, metric)
-        || (split && ! StepSpecification::generate (imperialTwin, parts[1], twin)))
+    if (! StepSpec::generate (*this, split ? parts[0] : spec, metric)
+        || (split && ! StepSpec::generate (imperialTwin, parts[1], twin)))
         return;
 
     // The metric half is shown in micrometres whatever the display, so that it reads back.
-    metricStepSpecText = StepSpecification::toText (metric, [this] (double v)
+    metricStepSpecText = StepSpec::toText (metric, [this] (double v)
                                                     { return LogParameter::valueToText (v); });
-    imperialStepSpecText = split ? StepSpecification::toText (twin, [this] (double v)
+    imperialStepSpecText = split ? StepSpec::toText (twin, [this] (double v)
                                                               { return imperialTwin.valueToText (v); })
                                  : juce::String();
     twoZones = split;

@@ -2,7 +2,7 @@
 
 #include "framework/parameters/ParameterText.h"
 #include "framework/parameters/ScaleSteps.h"
-#include "framework/parameters/StepSpecification.h"
+#include "framework/parameters/StepSpec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -380,13 +380,13 @@ void Parameter::setStepSpec (const juce::String& spec)
 {
     juce::Array<double> generated;
 
-    if (StepSpecification::generate (*this, spec, generated))
+    if (StepSpec::generate (*this, spec, generated))
         detents.swapWith (generated);
 }
 
 juce::String Parameter::getStepSpecText() const
 {
-    return StepSpecification::toText (detents, [this] (double v)
+    return StepSpec::toText (detents, [this] (double v)
                                       { return valueToText (v); });
 }
 
@@ -394,7 +394,7 @@ void Parameter::setDefaultStepSpec()
 {
     juce::String spec;
 
-    if (StepSpecification::makeDefault (*this, spec))
+    if (StepSpec::makeDefault (*this, spec))
         setStepSpec (spec);
 }
 

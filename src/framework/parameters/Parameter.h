@@ -213,7 +213,7 @@ public:
         ("15,30,40"), bracketed by the minimum and the maximum, or ":low:high:step" (a step
         ending in "S" is a count of equal parts, one ending in "L" is added in the unit even on
         a logarithmic scale). A specification whose generation would not advance or would make
-        more than StepSpecification::maximumDetents detents is rejected and the detents stay.
+        more than StepSpec::maximumDetents detents is rejected and the detents stay.
         [message thread] Allocates. */
     virtual void setStepSpec (const juce::String& spec);
     /** The texts of the detents joined by ",". [message thread] Allocates. */

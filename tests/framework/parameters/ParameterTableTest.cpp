@@ -473,7 +473,7 @@ TEST_F (ParameterTable, PresetElementsFindTheirSlotsByNumber)
             EXPECT_NE (slot.name, name);
 }
 
-TEST_F (ParameterTable, ProductStepSpecificationsGiveTheirDetents)
+TEST_F (ParameterTable, ProductStepSpecsGiveTheirDetents)
 {
     struct Expected
     {

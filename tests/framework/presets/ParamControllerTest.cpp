@@ -178,7 +178,7 @@ TEST_F (ParamControllerTest, NamedValuesRecordOnlyTheKeysThatChange)
     EXPECT_EQ (undoableSteps(), 1);
 }
 
-TEST_F (ParamControllerTest, StepSpecificationsComeFromTheSnapSectionWhenAsked)
+TEST_F (ParamControllerTest, StepSpecsComeFromTheSnapSectionWhenAsked)
 {
     data.folder().createDirectory();
     ASSERT_TRUE (data.file ("ZEM Orvane.conf").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>

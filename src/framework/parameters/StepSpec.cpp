@@ -1,4 +1,4 @@
-#include "framework/parameters/StepSpecification.h"
+#include "framework/parameters/StepSpec.h"
 
 #include "framework/parameters/Parameter.h"
 #include "framework/parameters/ParameterText.h"
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace StepSpecification
+namespace StepSpec
 {
 namespace
 {
@@ -141,4 +141,4 @@ juce::String toText (const juce::Array<double>& values, const std::function<juce
 
     return texts.joinIntoString (",");
 }
-} // namespace StepSpecification
+} // namespace StepSpec

@@ -23,13 +23,13 @@ class Parameter;
     a negative or non-finite step or count, a normalised step that does not advance, or more
     than maximumDetents detents reject the whole specification.
 */
-namespace StepSpecification
+namespace StepSpec
 {
-/** More detents than any useful control has (the largest built-in specification makes 9,001). */
+/** More detents than any useful control has (the largest built-in step spec makes 9,000). */
 constexpr int maximumDetents = 100000;
 
 /** Generates the detents of a specification for a parameter into `detents` (replacing its
-    content). Returns false when the specification is rejected; `detents` is then unspecified.
+    content). Returns false when the text is rejected; `detents` is then undefined.
     [message thread] Allocates. */
 bool generate (const Parameter& parameter, const juce::String& spec, juce::Array<double>& detents);
 
@@ -39,4 +39,4 @@ bool makeDefault (const Parameter& parameter, juce::String& spec);
 
 /** The texts of the values joined by ",". [message thread] Allocates. */
 juce::String toText (const juce::Array<double>& values, const std::function<juce::String (double)>& valueToText);
-} // namespace StepSpecification
+} // namespace StepSpec

@@ -1,4 +1,4 @@
-#include "framework/parameters/StepSpecification.h"
+#include "framework/parameters/StepSpec.h"
 #include "framework/parameters/BooleanParameter.h"
 #include "framework/parameters/DecibelParameter.h"
 #include "framework/parameters/FrequencyParameter.h"
@@ -30,7 +30,7 @@ void expectNear (const std::vector<double>& actual, const std::vector<double>& e
 }
 } // namespace
 
-TEST (StepSpecification, ValueListsAreBracketedByTheRangeEnds)
+TEST (StepSpec, ValueListsAreBracketedByTheRangeEnds)
 {
     auto highPass = makeLinear (15.0, 90.0);
     highPass.setStepSpec ("15,30,40,50,60,70,80,90");
@@ -59,7 +59,7 @@ TEST (StepSpecification, ValueListsAreBracketedByTheRangeEnds)
     EXPECT_EQ (detentsOf (attack), (std::vector<double> { 0, 5, 10 }));
 }
 
-TEST (StepSpecification, RangesStepInTheUnitOrOnTheNormalisedScale)
+TEST (StepSpec, RangesStepInTheUnitOrOnTheNormalisedScale)
 {
     auto percent = makeLinear (0.0, 100.0);
     percent.setStepSpec (":::10S");
@@ -92,7 +92,7 @@ TEST (StepSpecification, RangesStepInTheUnitOrOnTheNormalisedScale)
     EXPECT_EQ (threshold.getDetents().getLast(), 199.99999999999292);
 }
 
-TEST (StepSpecification, TextsOfTheDetents)
+TEST (StepSpec, TextsOfTheDetents)
 {
     auto velocity = makeLinear (5.0, 10.0, 1);
     velocity.setStepSpec ("5,7,8,10");
@@ -102,7 +102,7 @@ TEST (StepSpecification, TextsOfTheDetents)
     EXPECT_EQ (velocity.getStepSpecText(), "");
 }
 
-TEST (StepSpecification, DefaultsAreRoundStepsOverTheWholeRange)
+TEST (StepSpec, DefaultsAreRoundStepsOverTheWholeRange)
 {
     auto percent = makeLinear (0.0, 100.0);
     percent.setActiveRange (0, 40.0, 60.0, 0.0);
@@ -124,7 +124,7 @@ TEST (StepSpecification, DefaultsAreRoundStepsOverTheWholeRange)
     EXPECT_EQ (release.getDetents().size(), 11) << "values near 200 ms apart, bracketed by the range ends";
 }
 
-TEST (StepSpecification, LinearStepsByClass)
+TEST (StepSpec, LinearStepsByClass)
 {
     EXPECT_TRUE (makeLinear (0, 1).hasLinearSteps());
     EXPECT_TRUE (BooleanParameter ("b", "b", "Off|On", 0.0, 0).hasLinearSteps());
@@ -134,7 +134,7 @@ TEST (StepSpecification, LinearStepsByClass)
     EXPECT_FALSE (LogParameter ("l", "l", {}, 1, {}, 0, 2.5, 105.0, 40.0).hasLinearSteps());
 }
 
-TEST (StepSpecification, SpecificationsThatWouldNotEndAreRejected)
+TEST (StepSpec, SpecificationsThatWouldNotEndAreRejected)
 {
     // Any of these, typed into the configuration file, must neither hang nor replace the
     // detents the parameter already has.
@@ -161,6 +161,6 @@ TEST (StepSpecification, SpecificationsThatWouldNotEndAreRejected)
     EXPECT_EQ (detentsOf (velocityLimit), defaults) << "a normalised step of 0 at the maximum";
 
     juce::Array<double> detents;
-    EXPECT_TRUE (StepSpecification::generate (percent, ":0:100:0.002L", detents));
-    EXPECT_FALSE (StepSpecification::generate (percent, ":0:100:0.0009L", detents)) << "more than 100,000 detents";
+    EXPECT_TRUE (StepSpec::generate (percent, ":0:100:0.002L", detents));
+    EXPECT_FALSE (StepSpec::generate (percent, ":0:100:0.0009L", detents)) << "more than 100,000 detents";
 }
