@@ -277,39 +277,35 @@ bool ParamController::hasPresetNamed (const juce::String& name) const
 //==============================================================================
 bool ParamController::undo()
 {
-    const juce::ScopedLock sl (lock);
-    const auto* newest = undoHistory.newestUndoable();
-
-    if (newest == nullptr)
-        return false;
-
-    const UndoRecord record = *newest;
-    auto inverse = UndoSteps::inverseOf (record, *manager, undoHistory.now());
-    UndoSteps::apply (record, *manager);
-    undoHistory.stepBack (std::move (inverse));
-
-    updateCachedFlags();
-    undoChanged = true;
-    changeKinds |= undone;
-    return true;
+    return exchangeWithHistory (true);
 }
 
 bool ParamController::redo()
 {
-    const juce::ScopedLock sl (lock);
-    const auto* next = undoHistory.nextRedoable();
+    return exchangeWithHistory (false);
+}
 
-    if (next == nullptr)
+bool ParamController::exchangeWithHistory (bool backwards)
+{
+    const juce::ScopedLock sl (lock);
+    const auto* stored = backwards ? undoHistory.newestUndoable() : undoHistory.nextRedoable();
+
+    if (stored == nullptr)
         return false;
 
-    const UndoRecord record = *next;
+    // The record is applied and replaced by its inverse, so the same step can go the other way.
+    const UndoRecord record = *stored;
     auto inverse = UndoSteps::inverseOf (record, *manager, undoHistory.now());
     UndoSteps::apply (record, *manager);
-    undoHistory.stepForward (std::move (inverse));
+
+    if (backwards)
+        undoHistory.stepBack (std::move (inverse));
+    else
+        undoHistory.stepForward (std::move (inverse));
 
     updateCachedFlags();
     undoChanged = true;
-    changeKinds |= redone;
+    changeKinds |= backwards ? undone : redone;
     return true;
 }
 

@@ -243,6 +243,9 @@ public:
     void setSampleRate (double rate) noexcept { sampleRate = rate; }
 
 private:
+    /** Undo (backwards) or redo: applies the record and stores its inverse in its place. */
+    bool exchangeWithHistory (bool backwards);
+
     bool isParameterIndex (int index) const noexcept { return index >= 0 && index < manager->getCount(); }
     bool isSlot (int slot) const noexcept { return slot >= 0 && slot < ParamManager::slotCount; }
 
