@@ -9,29 +9,11 @@ constexpr double largestHertzValue = 2500.0; // above this, values are kilohertz
 
 FrequencyParameter::FrequencyParameter (const juce::String& id, const juce::String& name, const juce::String& labels,
                                         double minimum, double maximum, double defaultValue)
-    : Parameter (id, name, "Hz", 1, labels, ReapplyOnPrepare, minimum, maximum, defaultValue)
+    : LogarithmicMapping (id, name, "Hz", 1, labels, ReapplyOnPrepare, minimum, maximum, defaultValue)
 {
     setTypeName ("FrequencyParameter");
-    FrequencyParameter::setRange (minimum, maximum);
+    LogarithmicMapping::setRange (minimum, maximum);
     updateNormalisedFromValue();
-}
-
-void FrequencyParameter::setRange (double minimum, double maximum)
-{
-    logRange.setRange (minimum, maximum);
-    Parameter::setRange (minimum, maximum);
-}
-
-bool FrequencyParameter::isMappingInverted() const { return false; }
-
-double FrequencyParameter::normalisedToValue (float normalised) const
-{
-    return logRange.toValue (normalised, getMinimum(), getMaximum());
-}
-
-float FrequencyParameter::valueToNormalised (double value) const
-{
-    return logRange.toNormalised (value, getMinimum(), getMaximum());
 }
 
 double FrequencyParameter::getProcessingValue() const
@@ -101,5 +83,3 @@ bool FrequencyParameter::parseFrequencyText (const juce::String& text, double& r
 
     return rangeLabelToValue (text, result);
 }
-
-bool FrequencyParameter::hasLinearSteps() const { return false; }

@@ -1,24 +1,18 @@
 #pragma once
 
-#include "framework/parameters/LogarithmicRange.h"
+#include "framework/parameters/LogarithmicMapping.h"
 #include "framework/parameters/Parameter.h"
 
 /** A frequency in hertz on a logarithmic scale: unit "Hz", 1 decimal, re-applied on prepare.
     Whole hertz up to 2500, 0.1 kHz steps above; typed texts may use "k" for kilohertz. */
-class FrequencyParameter : public Parameter
+class FrequencyParameter : public LogarithmicMapping<Parameter>
 {
 public:
     /** The minimum must be above 0. [message thread] Allocates. */
     FrequencyParameter (const juce::String& id, const juce::String& name, const juce::String& labels, double minimum, double maximum, double defaultValue);
 
-    /** Sets the range and its logarithms. [message thread] Never allocates. */
-    void setRange (double minimum, double maximum) override;
     /** Whole hertz up to 2500, above that rounded to 100 Hz. [any thread] Never allocates. */
     double getProcessingValue() const override;
-    /** Logarithmic; Inverted has no effect. [any thread] */
-    double normalisedToValue (float normalised) const override;
-    /** Logarithmic; Inverted has no effect. [any thread] */
-    float valueToNormalised (double value) const override;
     /** frequencyToText(value, false): "17000". [message thread] Allocates. */
     juce::String valueToText (double value) const override;
     /** "100 Hz" up to 2500, "17.0 kHz" above. [message thread] Allocates. */
@@ -33,14 +27,6 @@ public:
         kilo form ("17.0") or the hertz of the rounded kilohertz ("17000"). [message thread] */
     virtual juce::String frequencyToText (double value, bool kiloForm) const;
 
-    /** False: steps of a specification are spaced on the normalised scale. [any thread] */
-    bool hasLinearSteps() const override;
-
-protected:
-    bool isMappingInverted() const override;
-
 private:
     bool parseFrequencyText (const juce::String& text, double& result, bool unitForm) const;
-
-    LogarithmicRange logRange;
 };
