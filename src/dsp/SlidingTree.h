@@ -156,6 +156,14 @@ struct RunningMaximum
     static double pick (double a, double b) noexcept { return std::max (a, b); }
 };
 
+/** Ordering of the running minimum of doubles. */
+struct RunningMinimum
+{
+    using Value = double;
+    static constexpr double filler() noexcept { return DBL_MAX; }
+    static double pick (double a, double b) noexcept { return std::min (a, b); }
+};
+
 /** Ordering of the running minimum of stereo frames, each channel on its own. */
 struct RunningStereoMinimum
 {
@@ -169,5 +177,7 @@ struct RunningStereoMinimum
 
 /** Sliding maximum of doubles (filler -DBL_MAX). */
 using SlidingMaxTree = SlidingTree<RunningMaximum>;
+/** Sliding minimum of doubles (filler DBL_MAX). */
+using SlidingMinTree = SlidingTree<RunningMinimum>;
 /** Sliding minimum of stereo frames per channel (filler DBL_MAX in both channels). */
 using LookaheadTree = SlidingTree<RunningStereoMinimum>;

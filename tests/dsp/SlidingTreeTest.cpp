@@ -121,3 +121,33 @@ TEST (LookaheadTree, MinimumPerChannelReturnsToTheFillWindowPushesAfterTheLastDi
         EXPECT_EQ (m[1], n < window ? 0.5 : 1.0) << n;
     }
 }
+
+TEST (SlidingMinTree, MinimumMatchesABruteForceWindowAndFillersNeverWin)
+{
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> value (0.5, 2.0); // above the zeros of prepare
+
+    for (std::uint32_t window : { 1u, 2u, 9u, 100u, 513u })
+    {
+        SlidingMinTree tree;
+        tree.prepare (window);
+        EXPECT_EQ (tree.extremum(), 0.0);
+        tree.fill (3.0);
+        if (window == 100)
+        {
+            EXPECT_EQ (tree.getEntries()[99], 3.0);
+            EXPECT_EQ (tree.getEntries()[100], DBL_MAX);
+            EXPECT_EQ (tree.getEntries()[128], 3.0);
+        }
+
+        std::deque<double> last (window, 3.0);
+        for (int n = 0; n < 2000; ++n)
+        {
+            const double x = value (random);
+            tree.push (x);
+            last.pop_front();
+            last.push_back (x);
+            ASSERT_EQ (tree.extremum(), *std::min_element (last.begin(), last.end())) << "window " << window << " step " << n;
+        }
+    }
+}
