@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dsp/BiquadCoefficients.h"
+
+// Small filter designs of the lathe's meters, smoothers and tracers. Frequencies are in Hz; a
+// design whose frequency reaches half the sample rate falls back to the stated section, so a
+// low rate never yields an unstable filter.
+
+/** A first-order section y = b0·x + b1·x1 + a1·y1 (a1 stored with the sign it is added with). */
+struct OnePoleCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, a1 = 0.0;
+
+    /** One step: `x1` and `y1` are the previous input and output, updated in place. */
+    double step (double x, double& x1, double& y1) const noexcept
+    {
+        const double y = b0 * x + b1 * x1 + a1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+};
+
+/** The bilinear one-pole low-pass at `frequency`, unit gain at 0 Hz; a pass-through from half
+    the rate on. [any thread] */
+OnePoleCoefficients designOnePoleLowpass (double frequency, double sampleRate) noexcept;
+
+/** The bilinear second-order low-pass at `frequency` with quality factor `q` (0.5 gives two
+    equal real poles, 1/√2 a Butterworth response); a pass-through from half the rate on.
+    [any thread] */
+BiquadCoefficients designSecondOrderLowpass (double frequency, double sampleRate, double q) noexcept;
+
+/** The low-pass that shapes defect ticks and smooths the speed variation: unit gain at 0 Hz,
+    critically placed poles; the identity from half the rate on. [any thread] */
+BiquadCoefficients designTickLowpass (double frequency, double sampleRate) noexcept;
