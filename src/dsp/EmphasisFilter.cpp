@@ -1,6 +1,7 @@
 #include "dsp/EmphasisFilter.h"
 
 #include "dsp/BiquadCoefficients.h"
+#include "dsp/Lcg48.h"
 
 #include <cmath>
 
@@ -78,26 +79,6 @@ void designInto (Record& record, const CurvePolynomials& c, double sampleRate)
     coefficients.scaleNumerator (1.0 / std::abs (coefficients.responseAt (1000.0 / sampleRate)));
     record.setCoefficients (coefficients);
 }
-
-// The 48-bit linear congruential generator of the classic drand48 family, started from the
-// seed itself (no scrambling), so that a stored seed reproduces its tolerances exactly.
-class Lcg48
-{
-public:
-    explicit Lcg48 (int32_t start) noexcept
-        : state ((uint64_t) (int64_t) start)
-    {
-    }
-
-    double next() noexcept
-    {
-        state = (state * 0x5DEECE66Dull + 11u) & ((1ull << 48) - 1);
-        return (double) (state >> 16) / 4294967296.0;
-    }
-
-private:
-    uint64_t state;
-};
 } // namespace
 
 std::array<double, 3> EmphasisFilter::drawTolerances (uint32_t type, int32_t seed)
@@ -111,10 +92,7 @@ std::array<double, 3> EmphasisFilter::drawTolerances (uint32_t type, int32_t see
     Lcg48 generator ((int32_t) ((uint32_t) seed + (type - 3)));
 
     for (auto& value : r)
-    {
-        value = 0.9 * (2.0 * generator.next() - 1.0);
-        value += value > 0.0 ? 0.1 : -0.1;
-    }
+        value = generator.nextDeviation();
     return r;
 }
 
