@@ -3,15 +3,109 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+using Command = juce::ConsoleApplication::Command;
+
+std::vector<Command> makeCommands()
+{
+    return { orvane::makeRenderCommand(), orvane::makeTestSignalCommand() };
+}
+
+/** The arguments exactly as the shell passed them. JUCE's own ArgumentList constructor reads
+    them as Latin-1 and trims, unquotes and drops empty ones, which garbles UTF-8 file names and
+    changes names with spaces or quotes. */
+juce::ArgumentList argumentsAsGiven (int argc, char* argv[])
+{
+    juce::ArgumentList list (juce::String::fromUTF8 (argv[0]), juce::StringArray());
+
+    for (int i = 1; i < argc; ++i)
+        list.arguments.add ({ juce::String::fromUTF8 (argv[i]) });
+
+    return list;
+}
+
+bool isHelpOption (const juce::String& text) { return text == "--help" || text == "-h"; }
+
+/** Whether a help option comes among the command's options (before a "--"). */
+bool asksForHelp (const juce::ArgumentList& arguments)
+{
+    for (int i = 1; i < arguments.size() && arguments[i].text != "--"; ++i)
+        if (isHelpOption (arguments[i].text))
+            return true;
+
+    return false;
+}
+
+void printCommandHelp (std::FILE* stream, const Command& command)
+{
+    std::fprintf (stream, "orvane %s\n  %s.\n%s", command.argumentDescription.toRawUTF8(),
+                  command.shortDescription.toRawUTF8(), command.longDescription.toRawUTF8());
+}
+
+void printHelp (std::FILE* stream, const std::vector<Command>& commands)
+{
+    std::fprintf (stream, "orvane: renders audio files through ZEM Orvane without a host.\n\n");
+
+    for (auto& command : commands)
+    {
+        printCommandHelp (stream, command);
+        std::fputc ('\n', stream);
+    }
+
+    std::fprintf (stream, "orvane --help | COMMAND --help\norvane --version\n"
+                          "\"--\" ends the options: later arguments are file names even when they begin with '-'.\n");
+}
+} // namespace
+
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    const auto arguments = argumentsAsGiven (argc, argv);
+    const auto commands = makeCommands();
 
-    juce::ConsoleApplication app;
-    app.addHelpCommand ("--help|-h", "orvane: renders audio files through ZEM Orvane without a host.\n\nUsage:", true);
-    app.addVersionCommand ("--version|-v", juce::String ("orvane ") + JucePlugin_VersionString);
-    app.addCommand (orvane::makeRenderCommand());
-    app.addCommand (orvane::makeTestSignalCommand());
+    if (arguments.size() == 0)
+    {
+        printHelp (stderr, commands);
+        return 2;
+    }
 
-    return app.findAndRunCommand (juce::ArgumentList (argc, argv), true);
+    const auto first = arguments[0].text;
+
+    if (isHelpOption (first))
+    {
+        printHelp (stdout, commands);
+        return 0;
+    }
+
+    if (first == "--version" || first == "-v")
+    {
+        std::printf ("orvane %s\n", JucePlugin_VersionString);
+        return 0;
+    }
+
+    for (auto& command : commands)
+    {
+        if (command.commandOption != first)
+            continue;
+
+        if (asksForHelp (arguments))
+        {
+            printCommandHelp (stdout, command);
+            return 0;
+        }
+
+        return juce::ConsoleApplication::invokeCatchingFailures ([&]
+                                                                 {
+                                                                     command.command (arguments);
+                                                                     return 0;
+                                                                 });
+    }
+
+    std::fprintf (stderr, "orvane: unknown %s \"%s\" (orvane --help lists the commands)\n",
+                  first.startsWithChar ('-') ? "option" : "command", first.toRawUTF8());
+    return 2;
 }

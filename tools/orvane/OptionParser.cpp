@@ -33,22 +33,29 @@ const OptionParser::Option* OptionParser::find (const juce::String& name) const
 juce::StringArray OptionParser::parse (const juce::ArgumentList& arguments, int firstIndex) const
 {
     juce::StringArray positional;
+    bool optionsEnded = false;
 
     for (int i = firstIndex; i < arguments.size(); ++i)
     {
         const auto text = arguments[i].text;
 
-        if (! text.startsWith ("--"))
+        if (optionsEnded || text == "-" || ! text.startsWithChar ('-'))
         {
             positional.add (text);
             continue;
         }
 
-        const auto name = text.upToFirstOccurrenceOf ("=", false, false);
+        if (text == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        const auto name = text.startsWith ("--") ? text.upToFirstOccurrenceOf ("=", false, false) : text;
         const auto* option = find (name);
 
         if (option == nullptr)
-            failWithUsageError ("unknown option " + name);
+            failWithUsageError ("unknown option " + name.quoted());
 
         if (! option->takesValue)
         {

@@ -25,8 +25,9 @@ public:
     void addFlag (juce::String name, juce::String help, std::function<void()> handler);
 
     /** Parses the arguments after the command word; returns the positional arguments.
-        Fails through juce::ConsoleApplication::fail with status 2 on an unknown option or a
-        missing value. */
+        Every argument that begins with '-' (other than "-" itself) is an option until "--",
+        after which all arguments are positional. Fails through juce::ConsoleApplication::fail
+        with status 2 on an unknown option or a missing value. */
     juce::StringArray parse (const juce::ArgumentList& arguments, int firstIndex) const;
 
     /** One help line per option. */

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "InputFile.h"
 #include "OptionParser.h"
 #include "TerminalProgress.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
@@ -59,34 +60,6 @@ RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
     return settings;
 }
 
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        failWithUsageError ("cannot read " + file.getFullPathName() + ": no such file");
-
-    if (! file.hasReadAccess())
-        failWithUsageError ("cannot read " + file.getFullPathName() + ": permission denied");
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-        failWithUsageError ("cannot read " + file.getFullPathName() + ": not an audio file in a supported format");
-
-    if (reader->numChannels == 0)
-        failWithUsageError (file.getFullPathName() + " has no channels");
-
-    if (reader->numChannels > 2)
-        failWithUsageError (file.getFullPathName() + " has " + juce::String (reader->numChannels)
-                            + " channels; only mono and stereo files can be rendered");
-
-    if (! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
-        failWithUsageError (file.getFullPathName() + " has an invalid sample rate or length");
-
-    return reader;
-}
-
 /** The WAV writer for a temporary file beside the output; the file replaces the output only
     when the whole render succeeded. */
 struct OutputFile
@@ -132,7 +105,7 @@ struct OutputFile
 
 void render (const RenderSettings& settings)
 {
-    auto reader = openInput (settings.input);
+    auto reader = openInputFile (settings.input);
     const auto sampleRate = reader->sampleRate;
     const auto fileChannels = (int) reader->numChannels;
     const auto inputFrames = reader->lengthInSamples;
@@ -172,7 +145,12 @@ void render (const RenderSettings& settings)
 
         fileBlock.clear();
         if (framesFromFile > 0)
-            reader->read (&fileBlock, 0, framesFromFile, position, true, true); // mono fills both
+        {
+            if (! reader->read (&fileBlock, 0, framesFromFile, position, true, true)) // mono fills both
+                failWithUsageError ("cannot read " + settings.input.getFullPathName() + ": read failed");
+
+            refuseAbsurdSamples (settings.input, fileBlock, fileChannels, framesFromFile);
+        }
 
         for (int channel = 0; channel < fileChannels; ++channel)
             peakIn = juce::jmax (peakIn, fileBlock.getMagnitude (channel, 0, frames));
@@ -227,8 +205,10 @@ juce::ConsoleApplication::Command makeRenderCommand()
     return { "render",
              "render IN OUT [options]",
              "Renders an audio file (WAV, AIFF, FLAC, Ogg) through the plug-in into a WAV file",
-             "Runs IN through the processor as a host would and writes OUT with the same rate and channels.\n"
-             "Options:\n"
+             "  Runs IN through the processor as a host would and writes OUT with the same rate and channels.\n"
+                 "  IN: mono or stereo at " + juce::String (lowestSampleRate, 0) + " to " + juce::String (highestSampleRate, 0)
+                 + " Hz; a file cut short is rendered as far as it goes, with a warning.\n"
+                   "Options:\n"
                  + makeRenderOptions (defaults).describe(),
              [] (const juce::ArgumentList& arguments)
              { render (parseRenderArguments (arguments)); } };
