@@ -1,0 +1,728 @@
+#include "lathe/GrooveModel.h"
+
+#include "dsp/EmphasisFilter.h"
+#include "dsp/MovingAverage.h"
+#include "dsp/SlidingTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr float unwrittenValue = -1.0f;
+
+// The second-order low-pass (Q 0.5, 1/16 of the record rate) that smooths a fixed pitch. The
+// literals are the design's exact values; recomputing them differs in the last digit.
+constexpr double fixedSmootherB0 = 0.027526354083272923;
+constexpr double fixedSmootherB1 = 0.055052708166545845;
+constexpr double fixedSmootherB2 = 0.027526354083272923;
+constexpr double fixedSmootherA1 = 1.3363572758385978;
+constexpr double fixedSmootherA2 = -0.4464626921716896;
+constexpr double fixedSmootherSteadyGain = 0.11010541633309169 / 0.11010541633309184;
+
+std::uint32_t boundedWindow (std::int64_t window) noexcept
+{
+    return (std::uint32_t) std::clamp<std::int64_t> (window, 0, std::numeric_limits<std::int32_t>::max());
+}
+
+double roundToStep (double x, double step) noexcept
+{
+    return std::round (x / step) * step;
+}
+} // namespace
+
+GrooveModel::GrooveModel()
+{
+    for (auto& placement : placements)
+        placement = new CoarsePlacementModel();
+}
+
+GrooveModel::~GrooveModel() = default;
+
+std::int64_t GrooveModel::recordsPerRevolution() const noexcept
+{
+    const double records = std::floor (60.0 / rpm * slotsPerSecond + 0.5);
+    // A side of no speed or an absurd one still gets a revolution that the buffers can hold.
+    if (! (records >= 1.0))
+        return 1;
+    return (std::int64_t) std::min (records, 60.0 * 60.0 * slotsPerSecond);
+}
+
+std::int32_t GrooveModel::slotCountFor (std::int64_t begin, std::int64_t end, double rate) const noexcept
+{
+    if (! (rate > 0.0) || end <= begin)
+        return 0;
+    const double slots = std::ceil ((double) (end - begin) / rate * slotsPerSecond);
+    return (std::int32_t) std::clamp (slots, 0.0, longestSideSeconds * slotsPerSecond);
+}
+
+void GrooveModel::resizeSlots (std::int32_t count, bool keepData)
+{
+    const auto n = (std::size_t) count;
+    if (! keepData)
+    {
+        live.slots.assign (n, {});
+        live.writtenSlots.assign (n, false);
+        live.currentSlots.assign (n, false);
+        live.markerSlots.resize (n, false);
+    }
+    else
+    {
+        live.slots.resize (n);
+        live.writtenSlots.resize (n, false);
+        live.currentSlots.resize (n, false);
+        live.markerSlots.resize (n, false);
+    }
+    live.slotCount = count;
+}
+
+void GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double newRpm, double newPreview, double newRate)
+{
+    // A span beyond the longest side is cut to it, so that a corrupt time cannot ask for more.
+    if (newRate > 0.0 && newEnd > newBegin && (double) (newEnd - newBegin) > longestSideSeconds * newRate)
+        newEnd = newBegin + (std::int64_t) (longestSideSeconds * newRate);
+
+    if (newBegin == beginSample && newRpm == rpm && newRate == sampleRate)
+    {
+        if (newEnd != endSample)
+        {
+            const juce::ScopedLock lock (sideMutex);
+            const std::int32_t n = slotCountFor (beginSample, newEnd, sampleRate);
+            for (std::int32_t k = n; k < live.slotCount; ++k)
+            {
+                if (! live.writtenSlots[(std::size_t) k])
+                    continue;
+                for (int v = 0; v < SlotSummary::numValues; ++v)
+                    live.sums[(std::size_t) v] -= live.slots[(std::size_t) k][v];
+                --live.writtenCount;
+                live.slots[(std::size_t) k] = {};
+                live.writtenSlots[(std::size_t) k] = false;
+                live.currentSlots[(std::size_t) k] = false;
+            }
+            if (n != live.slotCount)
+                resizeSlots (n, true);
+            live.dirty = true;
+            endSample = newEnd;
+        }
+    }
+    else
+    {
+        if (newRate != sampleRate)
+            EmphasisFilter::design (sideFilter, 2, newRate);
+
+        const juce::ScopedLock lock (sideMutex);
+        beginSample = newBegin;
+        endSample = newEnd;
+        rpm = newRpm;
+        sampleRate = newRate;
+        samplesPerRevolution = (1.0 / (rpm / 60.0)) * sampleRate;
+        samplesPerSlot = sampleRate / slotsPerSecond;
+
+        const std::int32_t n = slotCountFor (beginSample, endSample, sampleRate);
+        if (n != live.slotCount)
+        {
+            resizeSlots (n, false);
+            live.hasCurrent = false;
+            live.sums = {};
+            live.writtenCount = 0;
+        }
+
+        const double perSlot = std::isfinite (samplesPerSlot) && samplesPerSlot > 0.0 ? std::ceil (samplesPerSlot) : 0.0;
+        const auto collectorSize = (std::size_t) std::min (perSlot, 1.0e9) + 1;
+        if (collector.size() != collectorSize)
+            collector.resize (collectorSize);
+        restartCollection();
+        live.dirty = true;
+    }
+
+    if (newPreview != configuredPreview)
+    {
+        configuredPreview = newPreview;
+        live.dirty = true;
+    }
+}
+
+void GrooveModel::restartCollection() noexcept
+{
+    sideFilter.reset();
+    slotStart = 0;
+    slotEnd = (std::int64_t) std::ceil (std::max (samplesPerSlot, 0.0));
+    fill = 0;
+}
+
+void GrooveModel::configureWithMarkers (double newOuterRadius, double newInnerRadius, double newRpm, double newInitialWidth,
+                                        double newMinimalWidth, double newLand, double newMarkPitch, double newMarkLength,
+                                        double newFixedPitch, double newDynamicLand, double newPreview, double newLatheGain,
+                                        double newLatheWidth, double newUnitDisplacement, double newLateralTrim,
+                                        double newVerticalTrim)
+{
+    if (newRpm != rpm)
+        configure (beginSample, endSample, newRpm, newPreview, sampleRate);
+
+    if (newOuterRadius == outerRadius && newInnerRadius == innerRadius && newInitialWidth == initialWidth
+        && newMinimalWidth == minimalWidth && newLand == land && newMarkPitch == markPitch && newMarkLength == markLength
+        && newFixedPitch == fixedPitch && newDynamicLand == dynamicLand && newPreview == preview
+        && newLatheGain == latheGain && newLatheWidth == latheWidth && newUnitDisplacement == unitDisplacement
+        && newLateralTrim == lateralTrim && newVerticalTrim == verticalTrim)
+        return;
+
+    outerRadius = newOuterRadius;
+    innerRadius = newInnerRadius;
+    initialWidth = newInitialWidth;
+    minimalWidth = newMinimalWidth;
+    land = newLand;
+    markPitch = newMarkPitch;
+    fixedPitch = newFixedPitch;
+    dynamicLand = newDynamicLand;
+    preview = newPreview;
+    latheGain = newLatheGain;
+    latheWidth = newLatheWidth;
+    unitDisplacement = newUnitDisplacement;
+    lateralTrim = newLateralTrim;
+    verticalTrim = newVerticalTrim;
+    configured = true;
+
+    if (newMarkLength != markLength)
+    {
+        markLength = newMarkLength;
+        setMarkers (trackMarks, true);
+    }
+    live.dirty = true;
+}
+
+void GrooveModel::setMarkers (const std::set<double>& marks, bool force)
+{
+    if (marks == trackMarks && ! force)
+        return;
+    if (&marks != &trackMarks)
+        trackMarks = marks;
+    markMarkerSlots();
+}
+
+void GrooveModel::markMarkerSlots()
+{
+    const juce::ScopedLock lock (sideMutex);
+    std::fill (live.markerSlots.begin(), live.markerSlots.end(), false);
+    const double count = (double) live.slotCount;
+    for (double mark : trackMarks)
+    {
+        // Computed in doubles and clipped to the side, so that no mark can index outside it.
+        const double first = std::max (std::floor (mark * slotsPerSecond), 0.0);
+        const double last = std::min (std::floor ((mark + markLength) * slotsPerSecond), count - 1.0);
+        for (double k = first; k <= last; k += 1.0)
+            live.markerSlots[(std::size_t) k] = true;
+    }
+    live.dirty = true;
+}
+
+void GrooveModel::setProcessorActive (bool active)
+{
+    if (active == processorActive)
+        return;
+    processorActive = active;
+    live.dirty = true;
+}
+
+void GrooveModel::setExcursionLimit (double limit, bool on)
+{
+    storeLimit (excursionLimit, excursionLimitOn, limit, on);
+}
+
+void GrooveModel::setWidthHeadroom (double headroom, bool on)
+{
+    storeLimit (widthHeadroom, widthLimitOn, headroom, on);
+}
+
+void GrooveModel::setVelocityLimit (double limit, bool on)
+{
+    storeLimit (velocityLimit, velocityLimitOn, limit, on);
+}
+
+void GrooveModel::storeLimit (double& value, bool& on, double newValue, bool newOn)
+{
+    if (newValue == value && newOn == on)
+        return;
+    value = newValue;
+    on = newOn;
+    live.dirty = true;
+}
+
+void GrooveModel::writeSample (std::int64_t position, double lateral, double vertical) noexcept
+{
+    if (position < beginSample || position >= endSample || ! (samplesPerSlot > 0.0))
+        return;
+
+    const std::int64_t r = position - beginSample;
+    const double perSlot = samplesPerSlot;
+    // A sample outside the slot being collected, or one that arrives late in a slot not yet
+    // begun (a stream that starts or resumes there), joins at the next slot boundary: a slot is
+    // summarised only from its first sample on.
+    if (r < slotStart || r >= slotEnd || (fill == 0 && r != slotStart))
+    {
+        const double k = std::floor ((double) r / perSlot);
+        slotStart = (std::int64_t) std::floor (k * perSlot);
+        slotEnd = (std::int64_t) std::ceil ((k + 1.0) * perSlot);
+        if (r != slotStart)
+        {
+            slotStart = (std::int64_t) std::floor ((k + 1.0) * perSlot);
+            slotEnd = (std::int64_t) std::ceil ((k + 2.0) * perSlot);
+        }
+        fill = 0;
+    }
+
+    if (r - slotStart != fill || (std::size_t) fill >= collector.size())
+        return;
+
+    collector[(std::size_t) fill] = { lateral, vertical };
+    ++fill;
+
+    if (fill == slotEnd - slotStart)
+    {
+        completeSlot (r);
+        const double next = std::floor ((double) (r + 1) / perSlot);
+        slotStart = (std::int64_t) std::ceil (next * perSlot);
+        slotEnd = (std::int64_t) std::ceil ((next + 1.0) * perSlot);
+        fill = 0;
+    }
+}
+
+void GrooveModel::completeSlot (std::int64_t relative) noexcept
+{
+    const double slotIndex = std::floor ((double) relative / samplesPerSlot);
+
+    StereoFrame low = collector[0], high = collector[0], step { 0.0, 0.0 };
+    for (std::int32_t i = 1; i < fill; ++i)
+    {
+        const StereoFrame& x = collector[(std::size_t) i];
+        const StereoFrame& previous = collector[(std::size_t) i - 1];
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            low[c] = std::min (low[c], x[c]);
+            high[c] = std::max (high[c], x[c]);
+            step[c] = std::max (step[c], x[c] - previous[c]);
+        }
+    }
+
+    const SlotSummary candidate { (float) low[0], (float) high[0], (float) high[1], (float) low[1],
+                                  (float) (sampleRate * step[0]), (float) (sampleRate * step[1]) };
+
+    const juce::ScopedLock lock (sideMutex);
+    if (! (slotIndex >= 0.0 && slotIndex < (double) live.slotCount))
+        return;
+    const auto s = (std::size_t) slotIndex;
+
+    bool keep = false;
+    if (live.writtenSlots[s])
+    {
+        float difference = 0.0f;
+        for (int v = 0; v < 4; ++v)
+            difference = std::max (difference, std::abs (live.slots[s][v] - candidate[v]));
+        keep = difference <= 1.0f / 1024.0f;
+    }
+
+    if (! keep)
+    {
+        if (live.writtenSlots[s])
+        {
+            for (int v = 0; v < SlotSummary::numValues; ++v)
+                live.sums[(std::size_t) v] -= live.slots[s][v];
+            --live.writtenCount;
+        }
+        live.slots[s] = candidate;
+        live.writtenSlots[s] = true;
+        for (int v = 0; v < SlotSummary::numValues; ++v)
+            live.sums[(std::size_t) v] += candidate[v];
+        ++live.writtenCount;
+        live.dirty = true;
+    }
+
+    if (! live.currentSlots[s])
+    {
+        live.currentSlots[s] = true;
+        live.hasCurrent = true;
+        live.dirty = true;
+    }
+}
+
+void GrooveModel::clearRecordedAudio()
+{
+    const juce::ScopedLock lock (sideMutex);
+    std::fill (live.writtenSlots.begin(), live.writtenSlots.end(), false);
+    std::fill (live.currentSlots.begin(), live.currentSlots.end(), false);
+    live.hasCurrent = false;
+    live.sums = {};
+    live.writtenCount = 0;
+    live.dirty = true;
+}
+
+void GrooveModel::clearCurrentLevels()
+{
+    const juce::ScopedLock lock (sideMutex);
+    if (! live.hasCurrent)
+        return;
+    std::fill (live.currentSlots.begin(), live.currentSlots.end(), false);
+    live.hasCurrent = false;
+    live.dirty = true;
+}
+
+void GrooveModel::restoreSlots (const void* data, std::size_t numBytes)
+{
+    const juce::ScopedLock lock (sideMutex);
+    std::fill (live.slots.begin(), live.slots.end(), SlotSummary {});
+    std::fill (live.writtenSlots.begin(), live.writtenSlots.end(), false);
+    live.sums = {};
+    live.writtenCount = 0;
+
+    const std::size_t storedSlots = numBytes / sizeof (float) / SlotSummary::numValues;
+    const std::size_t count = std::min (storedSlots, (std::size_t) live.slotCount);
+    const auto* bytes = static_cast<const char*> (data);
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        SlotSummary summary;
+        std::memcpy (&summary, bytes + k * sizeof (SlotSummary), sizeof (SlotSummary));
+        bool unwritten = true;
+        for (int v = 0; v < SlotSummary::numValues; ++v)
+            unwritten = unwritten && summary[v] == unwrittenValue;
+        if (unwritten)
+            continue;
+
+        live.slots[k] = summary;
+        live.writtenSlots[k] = true;
+        for (int v = 0; v < SlotSummary::numValues; ++v)
+            live.sums[(std::size_t) v] += summary[v];
+        ++live.writtenCount;
+    }
+
+    live.currentSlots = live.writtenSlots;
+    live.hasCurrent = true;
+    live.dirty = true;
+}
+
+void GrooveModel::snapshotSlots (juce::MemoryBlock& out, const SlotStore& store)
+{
+    static_assert (sizeof (SlotSummary) == 24, "a saved slot is six floats");
+    const auto n = (std::size_t) std::max (store.slotCount, 0);
+    out.setSize (n * sizeof (SlotSummary));
+    auto* bytes = static_cast<char*> (out.getData());
+    SlotSummary unwritten;
+    for (int v = 0; v < SlotSummary::numValues; ++v)
+        unwritten[v] = unwrittenValue;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const bool written = k < store.slots.size() && store.writtenSlots[k];
+        std::memcpy (bytes + k * sizeof (SlotSummary), written ? &store.slots[k] : &unwritten, sizeof (SlotSummary));
+    }
+}
+
+void GrooveModel::copySlots (SlotStore& destination, const SlotStore& source)
+{
+    destination.slots = source.slots;
+    destination.writtenSlots = source.writtenSlots;
+    destination.currentSlots = source.currentSlots;
+    destination.markerSlots = source.markerSlots;
+    destination.slotCount = source.slotCount;
+    destination.dirty.store (source.dirty.load());
+    destination.hasCurrent.store (source.hasCurrent.load());
+    destination.sums = source.sums;
+    destination.writtenCount = source.writtenCount;
+}
+
+void GrooveModel::refresh()
+{
+    if (refreshSuspended)
+        return;
+    if (! live.dirty.exchange (false))
+        return;
+
+    {
+        const juce::ScopedLock lock (sideMutex);
+        copySlots (working, live);
+    }
+    if (working.slotCount == 0)
+        return;
+
+    std::int32_t freeIndex = 0;
+    {
+        const juce::ScopedLock lock (modelMutex);
+        while (freeIndex == finishedIndex || freeIndex == shownIndex)
+            ++freeIndex;
+    }
+
+    computeDiscStatistics (*this, *placements[(std::size_t) freeIndex], working);
+
+    const juce::ScopedLock lock (modelMutex);
+    finishedIndex = freeIndex;
+}
+
+CoarsePlacementModel::Ptr GrooveModel::publishPlacement (const CoarsePlacementModel* lastPublished)
+{
+    const juce::ScopedLock lock (modelMutex);
+    shownIndex = finishedIndex;
+    if (shownIndex < 0)
+        return nullptr;
+    auto& shown = placements[(std::size_t) shownIndex];
+    if (shown.get() == lastPublished)
+        return nullptr;
+    return shown;
+}
+
+void GrooveModel::readRecords (std::int32_t first, std::vector<GrooveRecord>& out) const
+{
+    const juce::ScopedLock lock (modelMutex);
+    const double halfWidth = -initialWidth / 2.0;
+
+    if (shownIndex >= 0 && shownIndex < numBuffers && placements[(std::size_t) shownIndex] != nullptr)
+    {
+        const CoarsePlacementModel& model = *placements[(std::size_t) shownIndex];
+        const double recordsPerTurn = -60.0 / model.rpm * slotsPerSecond;
+        for (std::size_t i = 0; i < out.size(); ++i)
+        {
+            const std::int64_t r = (std::int64_t) first + (std::int64_t) i;
+            if (r >= 0 && r < model.recordCount)
+            {
+                out[i] = model.records[(std::size_t) r];
+                continue;
+            }
+
+            GrooveRecord record;
+            record.negHalfWidth = halfWidth;
+            if (model.recordCount < 1)
+                record.radius = model.outerRadius;
+            else if (r < 0)
+                record.radius = model.outerRadius + (initialWidth + land) * ((double) r / recordsPerTurn);
+            else
+            {
+                const GrooveRecord& last = model.records[(std::size_t) model.recordCount - 1];
+                record.radius = last.radius;
+                record.negHalfWidth = last.negHalfWidth;
+            }
+            out[i] = record;
+        }
+        return;
+    }
+
+    const double perTurn = (double) recordsPerRevolution();
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const double r = (double) first + (double) i;
+        GrooveRecord record;
+        record.negHalfWidth = halfWidth;
+        record.radius = outerRadius - (outerRadius - innerRadius) * (r / perTurn) / 1000.0;
+        out[i] = record;
+    }
+}
+
+void GrooveModel::computeDiscStatistics (const GrooveModel& side, CoarsePlacementModel& out, const SlotStore& store)
+{
+    const std::int64_t n = std::max (store.slotCount, 0);
+    const std::int64_t perTurn = side.recordsPerRevolution();
+    const double previewFraction = std::clamp (side.preview, 1.0 / 16.0, 1.0);
+    const std::int64_t ahead = std::max<std::int64_t> (1, (std::int64_t) std::floor ((double) perTurn * previewFraction + 0.5));
+
+    out.recordCount = (std::int32_t) n;
+    out.records.assign ((std::size_t) (n + std::max (perTurn, ahead)), GrooveRecord {});
+    out.outerRadius = side.outerRadius;
+    out.innerRadius = side.innerRadius;
+    out.rpm = side.rpm;
+    if (n == 0 || ! side.configured)
+        return;
+
+    auto& records = out.records;
+    const double w0 = side.initialWidth;
+    const double lt = side.lateralTrim, vt = side.verticalTrim;
+
+    // Excursions and velocity; unwritten slots outside the marks take the average programme.
+    SlotSummary average;
+    if (store.writtenCount > 0)
+        for (int v = 0; v < SlotSummary::numValues; ++v)
+            average[v] = (float) (store.sums[(std::size_t) v] / store.writtenCount);
+
+    const double g = side.latheGain, w = side.latheWidth, u = side.unitDisplacement;
+    for (std::int64_t i = 0; i < n + ahead; ++i)
+    {
+        SlotSummary s;
+        if (i < n)
+        {
+            const auto k = (std::size_t) i;
+            if (k < store.slots.size() && store.writtenSlots[k])
+                s = store.slots[k];
+            else if (! store.isMark (i))
+                s = average;
+        }
+
+        GrooveRecord& record = records[(std::size_t) i];
+        record = {};
+        record.lateralMin = g * s.lateralMin * u;
+        record.lateralMax = g * s.lateralMax * u;
+        record.verticalMin = g * w * s.verticalMin * u;
+        record.verticalMax = g * w * s.verticalMax * u;
+        record.velocity = g * w * s.verticalStepRate * u + s.lateralStepRate * u * g;
+
+        if (side.processorActive)
+        {
+            auto limit = [] (double& x, double bound)
+            {
+                if (std::abs (x) > bound)
+                    x = std::copysign (bound, x);
+            };
+            if (side.excursionLimitOn)
+            {
+                limit (record.lateralMin, side.excursionLimit);
+                limit (record.lateralMax, side.excursionLimit);
+            }
+            if (side.widthLimitOn)
+            {
+                limit (record.verticalMin, side.widthHeadroom);
+                limit (record.verticalMax, side.widthHeadroom);
+            }
+            if (side.velocityLimitOn && record.velocity > side.velocityLimit)
+                record.velocity = side.velocityLimit;
+        }
+    }
+
+    const double recordsPerTurn = (double) perTurn;
+    if (side.fixedPitch != 0.0)
+    {
+        const double f = side.fixedPitch;
+        double x1 = f, x2 = f, y1 = f * fixedSmootherSteadyGain, y2 = y1;
+        double radius = side.outerRadius;
+        for (std::int64_t i = 0; i < n; ++i)
+        {
+            GrooveRecord& record = records[(std::size_t) i];
+            record.negHalfWidth = -w0 / 2.0;
+            record.radius = radius;
+            const double x = store.isMark (i) ? side.markPitch : f;
+            const double y = fixedSmootherB0 * x + fixedSmootherB1 * x1 + fixedSmootherB2 * x2 + fixedSmootherA1 * y1 + fixedSmootherA2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            radius -= y / recordsPerTurn;
+        }
+    }
+    else
+    {
+        // Groove width: the largest vertical need over the preview, smoothed over the preview.
+        SlidingMaxTree window;
+        window.prepare (boundedWindow (ahead + 1));
+        window.fill (0.0);
+        for (std::int64_t i = 0; i < n + ahead; ++i)
+        {
+            window.push (records[(std::size_t) i].verticalMax);
+            records[(std::size_t) i].negHalfWidth = std::min (-w0 / 2.0, -side.minimalWidth / 2.0 - window.extremum() * vt);
+        }
+
+        MovingAverage widthAverage;
+        widthAverage.setLength (boundedWindow (ahead));
+        widthAverage.fill (-w0 / 2.0);
+        for (std::int64_t i = 0; i < n + ahead; ++i)
+        {
+            const double smoothed = widthAverage.process (records[(std::size_t) i].negHalfWidth);
+            if (i >= ahead)
+                records[(std::size_t) (i - ahead)].negHalfWidth = smoothed;
+        }
+
+        // Placement: each turn keeps the land from the turn cut one revolution earlier.
+        struct Walls
+        {
+            double halfWidth, lateralMin, lateralMax, verticalMin;
+        };
+        auto wallsOf = [&] (std::int64_t m) -> Walls
+        {
+            if (m >= 0 && m < n)
+            {
+                const GrooveRecord& r = records[(std::size_t) m];
+                return { r.negHalfWidth, r.lateralMin, r.lateralMax, r.verticalMin };
+            }
+            const double h = m < 0 || n < 1 ? -w0 / 2.0 : records[(std::size_t) n - 1].negHalfWidth;
+            return { h, 0.0, 0.0, 0.0 };
+        };
+        auto innerOffset = [&] (const Walls& x) { return x.verticalMin * vt + x.halfWidth + x.lateralMin * lt; };
+        auto outerOffset = [&] (const Walls& x) { return x.lateralMax * lt - (x.halfWidth + x.verticalMin * vt); };
+
+        const double start = side.land + w0 / 2.0;
+        window.fill (start);
+        MovingAverage spacingAverage;
+        spacingAverage.setLength (boundedWindow (ahead));
+        spacingAverage.fill (start);
+
+        double previousRadius = side.outerRadius;
+        const double turnsPerRecord = -60.0 / side.rpm * slotsPerSecond;
+        for (std::int64_t i = 0; i < n; ++i)
+        {
+            const std::int64_t j = i + ahead, k = j - perTurn;
+            const Walls atJ = wallsOf (j), atK = wallsOf (k);
+
+            double s;
+            if (j < n && store.isMark (j))
+                s = side.markPitch - w0 / 2.0;
+            else
+            {
+                double landTerm = side.land;
+                if (side.dynamicLand != 0.0)
+                {
+                    double inner = innerOffset (atK);
+                    for (std::int64_t m = std::max<std::int64_t> (k - dynamicLandReach, 0); m < k; ++m)
+                        inner = std::min (inner, innerOffset (wallsOf (m)));
+                    double outer = outerOffset (atJ);
+                    for (std::int64_t m = std::max<std::int64_t> (j - dynamicLandReach, 0); m < j; ++m)
+                        outer = std::max (outer, outerOffset (wallsOf (m)));
+                    landTerm = landSmoothstep (outer, inner, side.land, side.dynamicLand);
+                }
+                s = landTerm + (atJ.lateralMax * lt - atJ.verticalMin * vt)
+                    - (atK.halfWidth + atK.verticalMin * vt + atK.lateralMin * lt);
+            }
+
+            window.push (s);
+            const double spacing = spacingAverage.process (window.extremum());
+
+            const std::int64_t q = i - perTurn;
+            const double turnEarlier = q >= 0 ? records[(std::size_t) q].radius
+                                              : side.outerRadius + (w0 + side.land) * ((double) q / turnsPerRecord);
+            GrooveRecord& record = records[(std::size_t) i];
+            record.radius = std::min (previousRadius, turnEarlier - (spacing - record.negHalfWidth));
+            previousRadius = record.radius;
+        }
+    }
+
+    out.endRadius = records[(std::size_t) n - 1].radius;
+
+    // Hotspots, one revolution apart at least.
+    for (ExtremeTracker* tracker : { &out.minLand, &out.maxExcursion, &out.minWidth, &out.maxWidth, &out.maxVelocity })
+        tracker->clear();
+    for (std::int64_t i = 0; i < n; ++i)
+    {
+        const GrooveRecord& record = records[(std::size_t) i];
+        if (i >= perTurn)
+        {
+            const double landLeft = records[(std::size_t) (i - perTurn)].innerWall() - record.outerWall();
+            ExtremeTracker::update (out.minLand, i, perTurn, roundToStep (landLeft, 1e-7));
+        }
+        ExtremeTracker::update (out.minWidth, i, perTurn, roundToStep (record.narrowestWidth(), 1e-7));
+        ExtremeTracker::update (out.maxWidth, i, perTurn, roundToStep (record.widestWidth(), 1e-7));
+        ExtremeTracker::update (out.maxExcursion, i, perTurn,
+                                roundToStep (std::max (std::abs (record.lateralMin), std::abs (record.lateralMax)), 1e-7));
+        ExtremeTracker::update (out.maxVelocity, i, perTurn, roundToStep (record.velocity, 0.001));
+    }
+
+    // Progress map: which share of each bin was recorded, and with which settings.
+    for (int b = 0; b < CoarsePlacementModel::placementBins; ++b)
+    {
+        const std::int64_t from = n * b / CoarsePlacementModel::placementBins;
+        const std::int64_t to = n * (b + 1) / CoarsePlacementModel::placementBins;
+        std::int64_t unwritten = 0, earlier = 0, current = 0;
+        for (std::int64_t k = from; k < to; ++k)
+        {
+            const auto s = (std::size_t) k;
+            if (s >= store.writtenSlots.size() || ! store.writtenSlots[s])
+                ++unwritten;
+            else if (store.currentSlots[s])
+                ++current;
+            else
+                ++earlier;
+        }
+        out.progressMap[(std::size_t) b] = current >= unwritten && current >= earlier ? 2 : earlier >= unwritten && earlier >= current ? 1 : 0;
+    }
+}

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "dsp/FilterSection.h"
+#include "dsp/StereoFrame.h"
+#include "lathe/CoarsePlacementModel.h"
+#include "lathe/ExtremeTracker.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+/** What the cut signal did in one slot of 1/195 s: extremes of the filtered lateral and vertical
+    signals (full scale 1.0) and their steepest rise between two samples, in full-scale units per
+    second (never below 0). The vertical pair is stored maximum first. */
+struct SlotSummary
+{
+    float lateralMin = 0.0f;
+    float lateralMax = 0.0f;
+    float verticalMax = 0.0f;
+    float verticalMin = 0.0f;
+    float lateralStepRate = 0.0f;
+    float verticalStepRate = 0.0f;
+
+    static constexpr int numValues = 6;
+
+    float& operator[] (int i) noexcept { return (&lateralMin)[i]; }
+    float operator[] (int i) const noexcept { return (&lateralMin)[i]; }
+};
+
+/** The slots of a side: their summaries, which of them hold one, which were recorded with the
+    current settings and which lie in a track mark, with running sums over the written slots. */
+struct SlotStore
+{
+    SlotStore() = default;
+    SlotStore (const SlotStore&) = delete;
+    SlotStore& operator= (const SlotStore&) = delete;
+
+    std::vector<SlotSummary> slots;
+    std::vector<bool> writtenSlots;
+    std::vector<bool> currentSlots;
+    std::vector<bool> markerSlots;
+    std::int32_t slotCount = 0;
+    /** Something that the placement depends on changed; only GrooveModel::refresh clears it. */
+    std::atomic<bool> dirty { false };
+    /** A current-slot bit was set since the current bits were last cleared. */
+    std::atomic<bool> hasCurrent { false };
+    /** Per SlotSummary value, the sum over the written slots. */
+    std::array<double, SlotSummary::numValues> sums {};
+    std::int32_t writtenCount = 0;
+
+    bool isMark (std::int64_t slot) const noexcept
+    {
+        return slot >= 0 && slot < (std::int64_t) markerSlots.size() && markerSlots[(std::size_t) slot];
+    }
+};
+
+/** What has been cut on one disc side, reduced to one SlotSummary per 1/195 s, with the side's
+    settings and its coarse placement.
+
+    The audio thread writes filtered lateral and vertical samples (`writeSample`); a slot is
+    summarised only from the contiguous samples of one complete slot. The refresh thread copies
+    the slots and computes the placement into one of three CoarsePlacementModel buffers, so that
+    the buffer the editor was handed last is never rewritten.
+
+    Locks: the side mutex guards the slot store and the mark slots and is held only for a slot
+    update or a copy; the model mutex guards the finished and shown buffer indexes. Settings are
+    plain fields written on the audio thread or under the processor mutex; a placement that
+    overlaps a change runs again, because the change sets dirty.
+*/
+class GrooveModel
+{
+public:
+    static constexpr int slotsPerSecond = 195;
+    /** Records on each side of a record that the dynamic land looks at. */
+    static constexpr int dynamicLandReach = 15;
+    /** The longest side: a span typed, restored or analysed beyond it is cut to it. */
+    static constexpr double longestSideSeconds = 2.0 * 3600.0;
+
+    GrooveModel();
+    ~GrooveModel();
+
+    /** Sets the side's span (absolute samples, end exclusive), rpm, preview fraction and rate.
+        The summaries are kept while the slot count stays; a shorter side drops the slots beyond
+        its end. [audio thread or processor mutex] May allocate. */
+    void configure (std::int64_t beginSample, std::int64_t endSample, double rpm, double preview, double sampleRate);
+
+    /** Sets the side settings from the parameters; marks the model dirty only when one changed. */
+    void configureWithMarkers (double outerRadius, double innerRadius, double rpm, double initialWidth, double minimalWidth,
+                               double land, double markPitch, double markLength, double fixedPitch, double dynamicLand,
+                               double preview, double latheGain, double latheWidth, double unitDisplacement,
+                               double lateralTrim, double verticalTrim);
+
+    /** Stores the track marks (seconds from the side's start) and marks their slots; an equal set
+        does nothing unless `force`. */
+    void setMarkers (const std::set<double>& marks, bool force);
+
+    /** The limit settings; each marks the model dirty when its value or switch changes. */
+    void setProcessorActive (bool active);
+    void setExcursionLimit (double limit, bool on);
+    void setWidthHeadroom (double headroom, bool on);
+    void setVelocityLimit (double limit, bool on);
+
+    /** Collects one filtered frame at an absolute position; summarises a slot once it is
+        complete. Samples outside the side, repeated, out of order or in the middle of a slot are
+        dropped. [audio thread only] Never allocates; locks the side mutex once per slot. */
+    void writeSample (std::int64_t position, double lateral, double vertical) noexcept;
+
+    /** Starts collecting afresh at the side's first slot and clears the side filter's state.
+        [audio thread, between blocks] */
+    void restartCollection() noexcept;
+
+    /** Clears the recorded audio (written and current bits, sums). [any thread] */
+    void clearRecordedAudio();
+    /** Clears the current bits, when any is set. [any thread] */
+    void clearCurrentLevels();
+
+    /** Replaces the slots by a saved payload, read up to the slot count: six floats per slot,
+        all -1.0 for an unwritten slot. Restored slots are written and current. */
+    void restoreSlots (const void* data, std::size_t numBytes);
+
+    /** The saved form of the slots: 24 bytes per slot, -1.0 six times for an unwritten one.
+        The caller holds the side mutex. May allocate. */
+    static void snapshotSlots (juce::MemoryBlock& out, const SlotStore& store);
+
+    /** Copies every member of `source` into `destination`. The caller holds the side mutex of
+        the model that owns `source`. May allocate. */
+    static void copySlots (SlotStore& destination, const SlotStore& source);
+
+    /** Places the whole side from a private copy of its slots and the side's settings (read
+        without a lock). May allocate. */
+    static void computeDiscStatistics (const GrooveModel& side, CoarsePlacementModel& out, const SlotStore& store);
+
+    /** Recomputes the placement when the model is dirty and refreshing is not suspended, into
+        the buffer that is neither finished nor shown. [refresh thread, prepare, side
+        configuration; never two at once] */
+    void refresh();
+
+    /** Makes the finished placement the shown one and returns it, unless it is `lastPublished`
+        or there is none yet. [the thread that serves the editor's queries] */
+    CoarsePlacementModel::Ptr publishPlacement (const CoarsePlacementModel* lastPublished);
+
+    /** Fills every element of `out` with the records `first`, `first` + 1, ... of the shown
+        placement, extrapolated outside it; before any placement, a straight groove that spans
+        the disc in 1000 revolutions. `out` keeps its size. [any thread] Never allocates. */
+    void readRecords (std::int32_t first, std::vector<GrooveRecord>& out) const;
+
+    /** Records per revolution, floor(60 / rpm × 195 + 0.5), at least 1. */
+    std::int64_t recordsPerRevolution() const noexcept;
+
+    // Side settings ------------------------------------------------------------------------
+    double outerRadius = 0.0;
+    double innerRadius = 0.0;
+    double initialWidth = 0.0;
+    double minimalWidth = 0.0;
+    double land = 0.0;
+    double markPitch = 0.0;
+    double markLength = 1.0;
+    double fixedPitch = 0.0;
+    double dynamicLand = 0.0;
+    double preview = 0.5;
+    bool configured = false;
+    double latheGain = 1.0;
+    double latheWidth = 1.0;
+    double unitDisplacement = 0.07 / 6283.185307179586;
+    double lateralTrim = 1.0;
+    double verticalTrim = 1.0;
+    bool processorActive = true;
+    double excursionLimit = 0.0;
+    bool excursionLimitOn = false;
+    double widthHeadroom = 0.0;
+    bool widthLimitOn = false;
+    double velocityLimit = 0.0;
+    bool velocityLimitOn = false;
+
+    // Side geometry ------------------------------------------------------------------------
+    double sampleRate = 0.0;
+    double samplesPerRevolution = 0.0;
+    std::int64_t beginSample = 0;
+    std::int64_t endSample = 0;
+    double rpm = 100.0 / 3.0;
+    double configuredPreview = 0.5;
+    double samplesPerSlot = 0.0;
+
+    /** Filters the lateral and vertical signal before writeSample (run by the engine). */
+    FilterSection sideFilter;
+
+    SlotStore live;
+    juce::CriticalSection sideMutex;
+    /** Track marks, seconds from the side's first sample. */
+    std::set<double> trackMarks;
+
+    /** Set by the processor while the host renders offline: the placement is not recomputed. */
+    std::atomic<bool> refreshSuspended { false };
+
+private:
+    static constexpr int numBuffers = 3;
+
+    std::int32_t slotCountFor (std::int64_t begin, std::int64_t end, double rate) const noexcept;
+    void resizeSlots (std::int32_t count, bool keepData);
+    void completeSlot (std::int64_t relative) noexcept;
+    void markMarkerSlots();
+    void storeLimit (double& value, bool& on, double newValue, bool newOn);
+
+    // Sample collector, positions relative to the begin sample.
+    std::vector<StereoFrame> collector;
+    std::int64_t slotStart = 0;
+    std::int64_t slotEnd = 0;
+    std::int32_t fill = 0;
+
+    SlotStore working;
+    std::array<CoarsePlacementModel::Ptr, numBuffers> placements;
+    std::int32_t finishedIndex = -1;
+    std::int32_t shownIndex = -1;
+    juce::CriticalSection modelMutex;
+
+    JUCE_DECLARE_NON_COPYABLE (GrooveModel)
+};
