@@ -1,0 +1,71 @@
+#include "lathe/GeometryTracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+void fillRing (DelayLine& ring, double value) noexcept
+{
+    double* samples = ring.getSamples();
+    ring.clear();
+    std::fill (samples, samples + ring.getLength(), value);
+}
+
+} // namespace
+
+void GeometryTracker::configure (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    const double delay = std::floor ((60.0 / minimumRpm * sampleRate) / (2.0 * M_PI * minimumRadius) * (maximumWidth * 0.5));
+    for (auto* ring : { &firstWall, &secondWall, &radii })
+        ring->resize (0, delay, 1.0, 0.0);
+    setRpm (rpm);
+}
+
+void GeometryTracker::setRpm (double newRpm) noexcept
+{
+    rpm = std::max (newRpm, minimumRpm);
+    samplesPerRevolution = 60.0 / rpm * sampleRate;
+}
+
+void GeometryTracker::process (double& first, double& second, double& radius) noexcept
+{
+    radius = std::max (radius, minimumRadius);
+
+    if (resetRequested)
+    {
+        fillRing (firstWall, first);
+        fillRing (secondWall, second);
+        fillRing (radii, radius);
+        resetRequested = false;
+    }
+
+    const double a = first, b = second, r = radius;
+    first = firstWall.process (a);
+    second = secondWall.process (b);
+    radius = radii.process (r);
+
+    const std::uint32_t length = firstWall.getLength();
+    if (length == 0)
+        return;
+
+    // Samples along the groove that half the cut width spans at this radius.
+    const double width = std::min (std::max (b - a, 0.0), maximumWidth);
+    const double span = width * 0.5 * samplesPerRevolution / (2.0 * M_PI * r);
+    const auto n = (std::uint32_t) std::min (std::floor (span), (double) length - 1.0);
+    if (n < 1)
+        return;
+
+    const double middle = (a + b) * 0.5;
+    double* firstRing = firstWall.getSamples();
+    double* secondRing = secondWall.getSamples();
+    const std::uint32_t newest = firstWall.getWriteIndex() + length - 1; // index of `a`, unwrapped
+    for (std::uint32_t k = 2; k <= n + 1; ++k)
+    {
+        const double t = (k - 1) / span;
+        const std::uint32_t index = (newest + length - (k - 1)) % length;
+        firstRing[index] = std::min (firstRing[index], a + (middle - a) * t);
+        secondRing[index] = std::max (secondRing[index], b + (middle - b) * t);
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "dsp/BiquadStage.h"
+#include "dsp/DelayLine.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+/** The stylus tracer of one groove wall.
+
+    An elliptical tip, turned by the tone arm's tracking-error angle, rests on the highest point
+    of the wall under it (the first wall: from above; the second: from below). The stylus
+    follows the wall only as fast as the tracking acceleration allows: when the wall falls away
+    faster it flies on a ballistic path until the wall catches it again. The output lags the
+    wall input by half the wall ring.
+
+    Set up for a rate by setup() off the audio thread; trackingError() runs per sample on the
+    audio thread and never allocates.
+*/
+class TrackingGeometry
+{
+public:
+    /** Tip and arm of a pickup model, installed by the playback chain's model update. */
+    struct Stylus
+    {
+        double tipLength = 1.8e-05;                        ///< semi-axis a along the groove, m
+        double tipHeight = 1.8e-05;                        ///< semi-axis b across the wall, m
+        double contactHalfLength = 1.2727922061357856e-05; ///< half-length c that touches the wall, m
+        double armLength = 0.22;                           ///< effective arm length, m
+        double overhang = 0.01;                            ///< m
+        double offsetAngleDegrees = 20.0;
+        double trackingAcceleration = 1000.0; ///< m/s^2
+    };
+
+    enum Quality : int32_t
+    {
+        eco = 0,
+        precise = 1,
+        insane = 2
+    };
+
+    /** Smallest radius the geometry uses, m. */
+    static constexpr double minimumRadius = 0.048;
+    /** Largest contact half-length the wall ring is sized for, m. */
+    static constexpr double contactLimit = 1.6970562748477143e-05;
+    /** Slowest disc speed the tracer accounts for, rpm. */
+    static constexpr double minimumRpm = 16.666666666666668;
+
+    /** `side` 0 rests on the first wall from above, 1 on the second from below. */
+    explicit TrackingGeometry (int32_t wallSide = 0) noexcept : side (wallSide) {}
+
+    /** Sizes the wall ring, the contact table and the tip profile for the longest contact at
+        `sampleRate` Hz, stores the rate and designs the contact smoothing filter. [message
+        thread, or audio thread between blocks] May allocate. */
+    void setup (double sampleRate);
+
+    /** Stores the disc speed (at least the slowest) and the samples per revolution. */
+    void setRpm (double newRpm) noexcept;
+
+    /** One sample: `wall` the wall position of this channel (m), `radius` the groove radius
+        (m); returns the stylus position (m), (ring length - 1) / 2 samples behind the wall.
+        [audio thread] Never allocates. */
+    double trackingError (double wall, double radius) noexcept;
+
+    /** Installs a pickup model's tip and arm; the geometry follows on the next sample. */
+    void setStylus (const Stylus& newStylus) noexcept;
+
+    /** Automatic angle from the arm geometry, or a manual angle in degrees (held to +-6).
+        [audio thread] */
+    void setAngle (bool automatic, double manualDegrees) noexcept;
+
+    void setQuality (int32_t mode) noexcept { quality = mode; }
+
+    /** Clears the wall history, the smoothing filter and the flight: the stylus rests on a
+        silent wall. [audio thread] Never allocates. */
+    void reset() noexcept;
+
+    /** The tracking-error angle in use, degrees. */
+    double getAngleDegrees() const noexcept { return angleDegrees; }
+    /** The wall ring length N (odd); the output lags by (N - 1) / 2 samples. */
+    std::uint32_t getRingLength() const noexcept { return wallRing.getLength(); }
+    double getSamplesPerRevolution() const noexcept { return samplesPerRevolution; }
+    const BiquadStage& getContactFilter() const noexcept { return contactFilter; }
+    bool isInContact() const noexcept { return inContact; }
+
+private:
+    void updateGeometry (double radius) noexcept;
+    /** Samples of the half contact window at `radius` and the groove length per sample. */
+    std::pair<int, double> contactWindow (double radius) const noexcept;
+    double searchContact (int halfWindow, double step) noexcept;
+    double fly (double contact) noexcept;
+
+    Stylus stylus;
+    double sampleRate = 0.0;
+    double rpm = 33.333333333333336;
+    double samplesPerRevolution = 0.0;
+    bool automaticAngle = true;
+
+    DelayLine wallRing;
+    std::vector<std::pair<double, double>> contactTable, tipProfile;
+    double lastRadius = 0.0;
+    bool geometryChanged = true;
+
+    double cosAngle = 1.0, sinAngle = 0.0, angleDegrees = 0.0;
+    int32_t side = 0;
+    int32_t quality = precise;
+
+    // Flight: the last two smoothed contacts, the stylus in free flight.
+    double q1 = 0.0, q2 = 0.0, flightPosition = 0.0, flightVelocity = 0.0;
+    bool inContact = true;
+
+    BiquadStage contactFilter;
+};
