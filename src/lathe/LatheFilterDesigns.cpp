@@ -31,19 +31,3 @@ BiquadCoefficients designSecondOrderLowpass (double frequency, double sampleRate
     c.a2 = -(k * k - k / q + 1.0) / d;
     return c;
 }
-
-BiquadCoefficients designTickLowpass (double frequency, double sampleRate) noexcept
-{
-    BiquadCoefficients c;
-    if (! (frequency / sampleRate < 0.5))
-        return c;
-
-    const double w = 2.0 * M_PI * frequency / sampleRate;
-    const double cosW = std::cos (w), sinW = std::sin (w);
-    const double n = 4.0 - 2.0 * cosW + 3.0 * sinW;
-    c.b0 = c.b2 = 3.0 * (1.0 - cosW) / n;
-    c.b1 = 2.0 * c.b0;
-    c.a1 = -(4.0 - 8.0 * cosW) / n;
-    c.a2 = -(4.0 - 2.0 * cosW - 3.0 * sinW) / n;
-    return c;
-}

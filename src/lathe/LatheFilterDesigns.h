@@ -2,7 +2,8 @@
 
 #include "dsp/BiquadCoefficients.h"
 
-// Small filter designs of the lathe's meters, smoothers and tracers. Frequencies are in Hz; a
+// Small filter designs of the lathe's meters, smoothers and tracers (the tick low-pass of the
+// surface defects is in SurfaceRandom.h). Frequencies are in Hz; a
 // design whose frequency reaches half the sample rate falls back to the stated section, so a
 // low rate never yields an unstable filter.
 
@@ -29,7 +30,3 @@ OnePoleCoefficients designOnePoleLowpass (double frequency, double sampleRate) n
     equal real poles, 1/√2 a Butterworth response); a pass-through from half the rate on.
     [any thread] */
 BiquadCoefficients designSecondOrderLowpass (double frequency, double sampleRate, double q) noexcept;
-
-/** The low-pass that shapes defect ticks and smooths the speed variation: unit gain at 0 Hz,
-    critically placed poles; the identity from half the rate on. [any thread] */
-BiquadCoefficients designTickLowpass (double frequency, double sampleRate) noexcept;
