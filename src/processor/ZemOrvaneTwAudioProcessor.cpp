@@ -1,6 +1,7 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include "framework/parameters/ParameterTable.h"
+#include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
 juce::AudioProcessor::BusesProperties ZemOrvaneTwAudioProcessor::stereoBuses()
 {
@@ -18,6 +19,11 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor()
 }
 
 ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor() = default;
+
+juce::AudioProcessorEditor* ZemOrvaneTwAudioProcessor::createEditor()
+{
+    return new ZemOrvaneTwAudioProcessorEditor (*this);
+}
 
 bool ZemOrvaneTwAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -29,8 +29,9 @@ public:
     void parameterChanged (int index) override;
 
     //==============================================================================
-    /** No editor yet. */
-    bool hasEditor() const override { return false; }
+    bool hasEditor() const override { return true; }
+    /** [message thread] */
+    juce::AudioProcessorEditor* createEditor() override;
 
 private:
     static BusesProperties stereoBuses();

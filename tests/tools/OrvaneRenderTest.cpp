@@ -1,4 +1,5 @@
 // Runs the built headless host as a user would and checks its files, output and exit status.
+#include "support/HostRun.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -6,30 +7,7 @@
 
 namespace
 {
-struct HostRun
-{
-    int exitCode = -1;
-    juce::String errorOutput;
-};
-
-HostRun runHost (const juce::StringArray& arguments)
-{
-    // The host's processor reads and writes the maker's configuration files under the home
-    // folder; a temporary one keeps the user's files out of reach.
-    static const testsupport::TemporaryFolder home;
-    juce::StringArray command { "env", "HOME=" + home.get().getFullPathName(), ORVANE_HOST_EXECUTABLE };
-    command.addArray (arguments);
-
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdErr))
-        return {};
-
-    HostRun run;
-    run.errorOutput = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    run.exitCode = (int) child.getExitCode();
-    return run;
-}
+using testsupport::runHost;
 
 juce::AudioBuffer<float> makeProgramme (int numChannels, int numFrames, double sampleRate)
 {

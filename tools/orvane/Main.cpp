@@ -1,4 +1,5 @@
 #include "RenderCommand.h"
+#include "SnapshotCommand.h"
 #include "TestSignalCommand.h"
 
 #include <juce_events/juce_events.h>
@@ -12,7 +13,7 @@ using Command = juce::ConsoleApplication::Command;
 
 std::vector<Command> makeCommands()
 {
-    return { orvane::makeRenderCommand(), orvane::makeTestSignalCommand() };
+    return { orvane::makeRenderCommand(), orvane::makeTestSignalCommand(), orvane::makeSnapshotCommand() };
 }
 
 /** The arguments exactly as the shell passed them. JUCE's own ArgumentList constructor reads

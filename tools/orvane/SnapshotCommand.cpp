@@ -1,0 +1,130 @@
+#include "SnapshotCommand.h"
+
+#include "OptionParser.h"
+#include "framework/config/DataFolder.h"
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+#include "ui/framework/MessagePump.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace orvane
+{
+namespace
+{
+constexpr double snapshotSampleRate = 48000.0;
+constexpr int snapshotBlockSize = 512;
+// Editor frames shown before the picture is taken, at the editor's default 25 frames per second.
+constexpr int framesBeforeSnapshot = 5;
+constexpr int frameIntervalMs = 40;
+
+struct SnapshotSettings
+{
+    juce::File output;
+};
+
+OptionParser makeSnapshotOptions (SnapshotSettings&)
+{
+    return {};
+}
+
+/** A fresh maker's folder for the lifetime of the snapshot, deleted afterwards. */
+class TemporaryDataFolder
+{
+public:
+    TemporaryDataFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("orvane-snapshot-" + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+        setApplicationDataDirectory (folder);
+    }
+
+    ~TemporaryDataFolder()
+    {
+        setApplicationDataDirectory ({});
+        folder.deleteRecursively();
+    }
+
+private:
+    juce::File folder;
+    JUCE_DECLARE_NON_COPYABLE (TemporaryDataFolder)
+};
+
+void checkOutput (const juce::File& output)
+{
+    if (! output.hasFileExtension ("png"))
+        failWithUsageError ("snapshot writes PNG files: " + output.getFullPathName() + " does not end in .png");
+    if (output.isDirectory())
+        failWithUsageError ("cannot write " + output.getFullPathName() + ": it is a folder");
+    if (! output.getParentDirectory().isDirectory())
+        failWithUsageError ("cannot write " + output.getFullPathName() + ": its folder does not exist");
+}
+
+juce::Image drawEditor()
+{
+    TemporaryDataFolder dataFolder;
+    ZemOrvaneTwAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (snapshotSampleRate, snapshotBlockSize);
+    processor.prepareToPlay (snapshotSampleRate, snapshotBlockSize);
+
+    juce::Image image;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        if (editor == nullptr)
+            failWithUsageError ("the plug-in made no editor");
+
+        for (int frame = 0; frame < framesBeforeSnapshot; ++frame)
+            messagepump::pumpFor (frameIntervalMs);
+
+        image = editor->createComponentSnapshot (editor->getLocalBounds());
+    }
+    messagepump::dispatchPending();
+    processor.releaseResources();
+    return image;
+}
+
+void writeSnapshot (const SnapshotSettings& settings)
+{
+    checkOutput (settings.output);
+    const auto image = drawEditor();
+    if (! image.isValid())
+        failWithUsageError ("the editor has no area to draw");
+
+    juce::TemporaryFile temporary (settings.output, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (stream.failedToOpen())
+            failWithUsageError ("cannot write " + settings.output.getFullPathName() + ": " + stream.getStatus().getErrorMessage());
+
+        juce::PNGImageFormat png;
+        if (! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
+            failWithUsageError ("cannot write " + settings.output.getFullPathName() + ": write failed");
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        failWithUsageError ("cannot write " + settings.output.getFullPathName() + ": rename failed");
+
+    std::printf ("wrote %d x %d px picture of the editor after %d frames at %g Hz, block %d -> %s\n",
+                 image.getWidth(), image.getHeight(), framesBeforeSnapshot, snapshotSampleRate, snapshotBlockSize,
+                 settings.output.getFullPathName().toRawUTF8());
+}
+} // namespace
+
+juce::ConsoleApplication::Command makeSnapshotCommand()
+{
+    SnapshotSettings defaults;
+    return { "snapshot",
+             "snapshot OUT.png",
+             "Writes a picture of the plug-in's editor as a PNG file, drawn without a display",
+             "The picture replaces OUT.png only once it is complete.\n" + makeSnapshotOptions (defaults).describe(),
+             [] (const juce::ArgumentList& arguments)
+             {
+                 SnapshotSettings settings;
+                 const auto positional = makeSnapshotOptions (settings).parse (arguments, 1);
+                 if (positional.size() != 1)
+                     failWithUsageError ("snapshot needs one output file (orvane snapshot OUT.png)");
+                 settings.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+                 writeSnapshot (settings);
+             } };
+}
+} // namespace orvane
