@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-// The second-order shelving, peaking and pass sections of the well-known audio equaliser
+// The second-order shelving, peaking and high-pass sections of the well-known audio equaliser
 // cookbook formulas, divided by their a0 and written in the stored form (a1 and a2 with the
 // sign with which they are added). Frequencies are fractions of the sample rate (cycles per
 // sample), gains in dB, and alpha = sin(w0)/(2·Q).
 //
 // A section whose frequency reaches half the sample rate has no response left to shape: a low
 // shelf there becomes its flat gain, a high shelf or peak the identity, a high-pass (above half
-// the rate) silence and a low-pass the identity. No allocation, any thread.
+// the rate) silence. No allocation, any thread.
 
 namespace cookbook
 {
@@ -106,26 +106,4 @@ inline BiquadCoefficients highPass (double f, double q) noexcept
     c.a2 = -(1.0 - alpha) / a0;
     return c;
 }
-
-/** Second-order low-pass at `f` with quality `q` by the bilinear transform:
-    K = 1/tan(π·f), d = K² + K/q + 1. At or above half the rate the identity. */
-inline BiquadCoefficients lowPass (double f, double q) noexcept
-{
-    if (f >= 0.5)
-        return {};
-
-    const double k = 1.0 / std::tan (M_PI * f);
-    const double d = k * k + k / q + 1.0;
-
-    BiquadCoefficients c;
-    c.b0 = 1.0 / d;
-    c.b1 = 2.0 / d;
-    c.b2 = 1.0 / d;
-    c.a1 = 2.0 * (k * k - 1.0) / d;
-    c.a2 = -(k * k - k / q + 1.0) / d;
-    return c;
-}
-
-/** The Butterworth case of lowPass(): q = 1/√2. */
-inline BiquadCoefficients butterworthLowPass (double f) noexcept { return lowPass (f, 0.7071067811865476); }
 } // namespace cookbook

@@ -12,8 +12,8 @@
 class Lcg48
 {
 public:
-    explicit Lcg48 (int32_t start) noexcept
-        : state ((uint64_t) (int64_t) start & mask)
+    explicit Lcg48 (int64_t start) noexcept
+        : state ((uint64_t) start & mask)
     {
     }
 

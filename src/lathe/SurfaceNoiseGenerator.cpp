@@ -40,19 +40,7 @@ void NoiseShaper::design (double fs, SurfaceNoiseGenerator& gen)
         gen.windowIndex = 0;
 
     // One-pole low-pass at the -3 dB point of an n-point moving average.
-    const double fc = 0.442947 / std::sqrt ((double) (n * n) - 1.0);
-    if (fc >= 0.5)
-    {
-        gen.lowpassB0 = 1.0;
-        gen.lowpassB1 = 0.0;
-        gen.lowpassA1 = 0.0;
-    }
-    else
-    {
-        const double k = 1.0 / std::tan (M_PI * fc);
-        gen.lowpassB0 = gen.lowpassB1 = 1.0 / (1.0 + k);
-        gen.lowpassA1 = -(1.0 - k) / (1.0 + k);
-    }
+    gen.lowpass = designOnePoleLowpass (0.442947 / std::sqrt ((double) (n * n) - 1.0), 1.0);
 
     gen.tickShaper.resizeStages (2);
     auto tickLowpass15k = tickLowpass (15000.0, fs);
@@ -81,7 +69,7 @@ double LevelModel::evaluate (double x, SurfaceNoiseGenerator& gen) noexcept
     if (gen.resetRequested)
     {
         gen.lowpassInput = y;
-        gen.lowpassOutput = (gen.lowpassB0 + gen.lowpassB1) * y / (1.0 - gen.lowpassA1);
+        gen.lowpassOutput = (gen.lowpass.b0 + gen.lowpass.b1) * y / (1.0 - gen.lowpass.a1);
         gen.previousScaled = y;
         gen.previousDifference = 0.0;
         std::fill (gen.window.begin(), gen.window.end(), 0.0);
@@ -134,9 +122,7 @@ double LevelModel::evaluate (double x, SurfaceNoiseGenerator& gen) noexcept
         gen.stress = 0.0;
     }
 
-    const double lowpassed = gen.lowpassB0 * y + gen.lowpassB1 * gen.lowpassInput + gen.lowpassA1 * gen.lowpassOutput;
-    gen.lowpassInput = y;
-    gen.lowpassOutput = lowpassed;
+    const double lowpassed = gen.lowpass.step (y, gen.lowpassInput, gen.lowpassOutput);
 
     double m = 1.0;
     if (acceleration >= 0.0 && acceleration <= 80.0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BiquadCascade.h"
+#include "lathe/LatheFilterDesigns.h"
 #include "lathe/SurfaceRandom.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ struct SurfaceNoiseGenerator
     int32_t tickCounter = 0, tickTarget = 0;
     double stress = 0.0; ///< sum of squared stress levels since the last tick
 
-    double lowpassB0 = 1.0, lowpassB1 = 0.0, lowpassA1 = 0.0; ///< a1 stored sign-inverted
+    OnePoleCoefficients lowpass; ///< the dulling low-pass
     double lowpassInput = 0.0, lowpassOutput = 0.0;
 
     BiquadCascade tickShaper;

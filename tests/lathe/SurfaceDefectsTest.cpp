@@ -188,7 +188,7 @@ TEST (SurfaceNoiseGenerator, DesignSizesTheWindowAndTheShapingForTheRate)
     ASSERT_EQ (gen.tickShaper.numStages, 2);
 
     // The dulling low-pass is down 3 dB where a 24-point moving average is.
-    const BiquadCoefficients lowpass { gen.lowpassB0, gen.lowpassB1, 0.0, gen.lowpassA1, 0.0 };
+    const BiquadCoefficients lowpass { gen.lowpass.b0, gen.lowpass.b1, 0.0, gen.lowpass.a1, 0.0 };
     EXPECT_NEAR (decibels (lowpass.responseAt (0.442947 / std::sqrt (24.0 * 24.0 - 1.0))), -3.0103, 0.01);
     EXPECT_NEAR (decibels (lowpass.responseAt (0.0)), 0.0, 1.0e-9);
 
