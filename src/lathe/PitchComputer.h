@@ -1,0 +1,113 @@
+#pragma once
+
+#include "dsp/DelayLine.h"
+#include "dsp/MovingAverage.h"
+#include "dsp/SlidingTree.h"
+#include "dsp/StereoBlock.h"
+#include "lathe/CoarsePlacementModel.h"
+
+#include <cstdint>
+#include <vector>
+
+class GrooveModel;
+
+/** What the pitch computer reads besides the cut: the side being cut and the lathe's settings. */
+struct PitchContext
+{
+    const GrooveModel& side;
+    /** True while the lathe cuts a fixed pitch (the lathe's fixed pitch is not 0). */
+    bool fixedMode = false;
+    /** True while the lathe follows the host play head: marks count then. */
+    bool synchronised = true;
+    /** Preview-path gains of the lateral and the vertical excursion. */
+    double trimLat = 1.0;
+    double trimVert = 1.0;
+};
+
+/** Decides, sample by sample, how far the cutter moves inward: the groove radius, the pitch
+    (radial advance per revolution) and the groove's half width.
+
+    With a fixed pitch the radius falls by the side's pitch per revolution (the mark pitch in
+    mark slots, smoothed, while synchronised). The dynamic pitch looks ahead through a preview
+    ring and keeps the outer edge of the groove being cut a land's width inside the inner edge
+    of the groove cut one revolution earlier, taking the largest need over the preview window,
+    smoothed over it; the radius never moves outward. Lengths are metres, positions samples at
+    the oversampled rate. The stages and the seeding run on the audio thread (or with it kept
+    apart) and never allocate; configure() allocates.
+*/
+class PitchComputer
+{
+public:
+    /** The smoother of the fixed pitch: unit gain at 0 Hz at every rate. */
+    static constexpr double smootherB0 = 0.07262854827180575;
+    static constexpr double smootherB1 = 0.1452570965436115;
+    static constexpr double smootherB2 = 0.07262854827180575;
+    static constexpr double smootherA1 = 0.9220126288546364;
+    static constexpr double smootherA2 = -0.21252682194185937;
+
+    /** Sizes every ring, tree and average for the rate, the disc speed and the preview (a
+        fraction of a revolution), and the record buffer that seeding reads. Lengths are bounded
+        before they reach the 32-bit trees; a ring resized keeps its newest values. [message
+        thread, or audio thread between blocks] May allocate. */
+    void configure (double sampleRate, double rpm, double previewFraction);
+
+    /** Stage 4: the half-width offsets D (negative) of the block's frames. */
+    void computeHalfWidths (const StereoBlock& cut, double* halfWidths, const PitchContext& context) noexcept;
+
+    /** Stage 5: the radius of every frame into `radii`, `radius` and `pitch` updated; in the
+        dynamic mode `cut` is replaced by its copy delayed to programme time. `position` is the
+        absolute position of the block's first frame. */
+    void computeRadii (StereoBlock& cut, const double* halfWidths, double* radii, std::int64_t position,
+                       const PitchContext& context) noexcept;
+
+    /** Rebuilds the state from the side's placement around `relativePosition` (samples from the
+        side's start), so that the next samples continue the groove as placed. */
+    void seedFromPlacement (const GrooveModel& side, std::int64_t relativePosition, double trimLat, double trimVert) noexcept;
+
+    /** Sets up a fresh silent groove at radius 0, as if the previous revolution ran in from
+        width + land to 0. */
+    void seedSilent (const GrooveModel& side) noexcept;
+
+    /** The preview ring emptied, index 0. */
+    void clearPreview() noexcept { previewRing.clear(); }
+
+    /** The fixed-pitch smoother at rest on `fixedPitch`, or at zero for 0. */
+    void resetSmoother (double fixedPitch) noexcept;
+
+    /** Current radius (m); moves only inward. */
+    double radius = 0.0;
+    /** Last pitch (m per revolution). */
+    double pitch = 0.0;
+    /** Frames of preview collected since seeding, at most previewLength. */
+    std::uint32_t previewFill = 0;
+    /** Preview length N in samples. */
+    std::uint32_t previewLength = 0;
+    /** Cache of the last mark-slot lookup. */
+    std::int32_t markerSlot = -1;
+    bool markerSlotIsMark = false;
+
+    SlidingMinTree widthTree;
+    MovingAverage widthAverage;
+    /** Delays the cut to programme time. */
+    StereoDelayLine previewRing;
+    /** Delays the inner edge offset of the preview (first value of each pair). */
+    StereoDelayLine edgeRing;
+    SlidingMaxTree spacingTree;
+    MovingAverage spacingAverage;
+    /** Inner edge offsets of the previous revolution, less the preview. */
+    DelayLine innerHistory;
+    /** Radii of the previous revolution. */
+    DelayLine radiusHistory;
+    /** Outer extents of the groove being cut and inner extents of the previous turn, 1/13 s. */
+    SlidingMaxTree landMaxTree;
+    SlidingMinTree landMinTree;
+
+    /** Fixed-pitch smoother states: previous inputs and outputs. */
+    double smootherX1 = 0.0, smootherX2 = 0.0, smootherY1 = 0.0, smootherY2 = 0.0;
+
+private:
+    bool isMarkAt (const GrooveModel& side, std::int64_t relativePosition) noexcept;
+
+    /** Placement records that seeding reads, sized by configure(). */
+    std::vector<GrooveRecord> seedRecords;
+};

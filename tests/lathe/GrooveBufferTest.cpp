@@ -1,0 +1,144 @@
+#include "lathe/GrooveBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// A point whose centre tells where it was written.
+GroovePoint pointAt (std::int64_t position)
+{
+    const double centre = 0.1 - 1e-9 * (double) position;
+    return { centre - 2e-5, centre + 3e-5, 0.0, centre };
+}
+
+std::int64_t positionOf (const GroovePoint& point) { return std::llround ((0.1 - point.centre) / 1e-9); }
+} // namespace
+
+TEST (GrooveBuffer, CapacityFollowsLengthAndRateAndAnUnchangedRateKeepsThePoints)
+{
+    EXPECT_EQ (GrooveBuffer::capacityFor (18.0, 48000.0 * 4.0), 3456000u);
+
+    GrooveBuffer buffer (0.5);
+    buffer.setLength (1000.0);
+    EXPECT_EQ (buffer.getCapacity(), 500u);
+    EXPECT_DOUBLE_EQ (buffer.samplesPerRevolution, 1.8 * 1000.0);
+    buffer.writePoint (0, true, pointAt (0), 0.0f, 0.0f);
+
+    buffer.rpm = 45.0;
+    buffer.setLength (1000.0); // same rate: only the revolution changes
+    EXPECT_EQ (buffer.getRing().fillCount, 1u);
+    EXPECT_DOUBLE_EQ (buffer.samplesPerRevolution, 60.0 / 45.0 * 1000.0);
+    EXPECT_DOUBLE_EQ (buffer.turnFractionAt (1000), 0.75);
+
+    buffer.setLength (2000.0); // a new rate empties, and the revolution is at the new rate
+    EXPECT_EQ (buffer.getCapacity(), 1000u);
+    EXPECT_EQ (buffer.getRing().fillCount, 0u);
+    EXPECT_EQ (buffer.getRing().lastPosition, -1);
+    EXPECT_DOUBLE_EQ (buffer.samplesPerRevolution, 60.0 / 45.0 * 2000.0);
+}
+
+TEST (GrooveBuffer, AJumpOrAModeChangeRestartsTheRing)
+{
+    GrooveBuffer buffer (1.0);
+    buffer.setLength (100.0);
+    for (std::int64_t p : { 100, 101, 102 })
+        buffer.writePoint (p, true, pointAt (p), 0.5f, -0.25f);
+    EXPECT_EQ (buffer.getRing().fillCount, 3u);
+    EXPECT_EQ (buffer.getRing().lastPosition, 102);
+    EXPECT_EQ (buffer.getWriteIndex(), 3u);
+
+    buffer.writePoint (200, true, pointAt (200), 0.0f, 0.0f);
+    EXPECT_EQ (buffer.getRing().fillCount, 1u);
+    EXPECT_EQ (buffer.getWriteIndex(), 1u);
+
+    buffer.writePoint (201, false, pointAt (201), 0.0f, 0.0f); // free running now
+    EXPECT_EQ (buffer.getRing().fillCount, 1u);
+    EXPECT_EQ (buffer.getRing().lastPosition, 201);
+
+    buffer.restart();
+    EXPECT_EQ (buffer.getRing().fillCount, 0u);
+    EXPECT_EQ (buffer.getRing().lastPosition, -1);
+    EXPECT_EQ (buffer.takeSnapshot (0)->fillCount, 0u);
+}
+
+TEST (GrooveBuffer, SnapshotUnrollsAFullRingOldestFirst)
+{
+    GrooveBuffer buffer (1.0);
+    buffer.setLength (100.0);
+    const std::int64_t capacity = (std::int64_t) buffer.getCapacity();
+    for (std::int64_t p = 0; p < capacity + 5; ++p)
+        buffer.writePoint (p, true, pointAt (p), (float) p, 0.0f);
+    EXPECT_EQ (buffer.getRing().fillCount, (std::uint64_t) capacity);
+    EXPECT_EQ (buffer.getWriteIndex(), 5u);
+
+    auto snapshot = buffer.takeSnapshot (42);
+    ASSERT_EQ (snapshot->fillCount, (std::uint64_t) capacity);
+    for (std::int64_t i = 0; i < capacity; ++i)
+    {
+        ASSERT_EQ (positionOf (snapshot->points[(std::size_t) i]), i + 5) << i; // the sixth point first
+        ASSERT_EQ (snapshot->lateralLevel[(std::size_t) i], (float) (i + 5));
+    }
+    EXPECT_EQ (snapshot->lastPosition, capacity + 4);
+    EXPECT_EQ (snapshot->seed, 42);
+    EXPECT_EQ (snapshot->rate, 100.0);
+    EXPECT_FALSE (snapshot->statisticsDone);
+}
+
+TEST (GrooveBuffer, FreeRunningSnapshotsStartAtTheReferenceRadius)
+{
+    GrooveBuffer buffer (1.0);
+    buffer.setLength (100.0);
+    buffer.referenceRadius = 0.14;
+    for (std::int64_t p = 0; p < 30; ++p)
+    {
+        GroovePoint point = pointAt (p);
+        point.centre -= 0.1; // free running radii start at 0 and move negative
+        point.innerEdge -= 0.1;
+        point.outerEdge -= 0.1;
+        buffer.writePoint (p, false, point, 0.0f, 0.0f);
+    }
+    auto snapshot = buffer.takeSnapshot (0);
+    ASSERT_EQ (snapshot->fillCount, 30u);
+    EXPECT_DOUBLE_EQ (snapshot->points[0].centre, 0.14);
+    EXPECT_NEAR (snapshot->points[29].centre, 0.14 - 29e-9, 1e-15);
+    EXPECT_NEAR (snapshot->points[29].outerEdge - snapshot->points[29].centre, 3e-5, 1e-15);
+    EXPECT_NEAR (snapshot->points[29].innerEdge - snapshot->points[29].centre, -2e-5, 1e-15);
+    EXPECT_EQ (snapshot->lastPosition, 29);
+}
+
+TEST (GrooveBuffer, SnapshotsWhileTheAudioThreadWritesAreContiguousStretches)
+{
+    GrooveBuffer buffer (0.05);
+    buffer.setLength (20000.0); // 1000 points
+    std::atomic<bool> done { false };
+
+    std::thread writer ([&]
+    {
+        std::int64_t p = 0;
+        for (int n = 0; n < 400000; ++n)
+        {
+            p += n % 5000 == 4999 ? 777 : 1; // now and then a jump restarts the ring
+            buffer.writePoint (p, true, pointAt (p), 0.0f, 0.0f);
+        }
+        done = true;
+    });
+
+    int snapshots = 0;
+    while (! done)
+    {
+        auto snapshot = buffer.takeSnapshot (0);
+        const auto fill = (std::int64_t) snapshot->fillCount;
+        if (fill == 0)
+            continue;
+        const std::int64_t first = positionOf (snapshot->points[0]);
+        for (std::int64_t i = 1; i < fill; ++i)
+            ASSERT_EQ (positionOf (snapshot->points[(std::size_t) i]), first + i);
+        ASSERT_EQ (snapshot->lastPosition, first + fill - 1);
+        ++snapshots;
+    }
+    writer.join();
+    EXPECT_GT (snapshots, 0);
+}
