@@ -34,6 +34,12 @@ TypefaceStoreHolder::Store* TypefaceStoreHolder::getOrCreate (const Factory& cre
     return s.store.get();
 }
 
+void TypefaceStoreHolder::useStore (const Factory& create, const std::function<void (Store*)>& use)
+{
+    const juce::ScopedLock lock (slot().mutex);
+    use (getOrCreate (create));
+}
+
 void TypefaceStoreHolder::release()
 {
     auto& s = slot();

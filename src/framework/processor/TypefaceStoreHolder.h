@@ -33,6 +33,11 @@ public:
         when it creates. */
     static Store* getOrCreate (const Factory& create);
 
+    /** Calls `use` with the store that getOrCreate would return, while holding the holder's
+        mutex, so that a concurrent `release` cannot destroy the store before `use` has copied
+        what it needs. `use` must not keep the pointer. [any thread] Allocates when it creates. */
+    static void useStore (const Factory& create, const std::function<void (Store*)>& use);
+
     /** Takes the store out of the slot and destroys it, under the holder's mutex; an empty slot
         stays empty. [any thread] */
     static void release();

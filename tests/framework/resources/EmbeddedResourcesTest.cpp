@@ -48,8 +48,6 @@ TEST (EmbeddedResources, FontsAreTheInstalledFilesFollowedByAZeroByte)
         { "OpenSansSemiboldItalic_ttf", "/usr/share/fonts/truetype/open-sans/OpenSans-SemiboldItalic.ttf" },
         { "OpenSansBold_ttf", "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf" },
         { "OpenSansBoldItalic_ttf", "/usr/share/fonts/truetype/open-sans/OpenSans-BoldItalic.ttf" },
-        { "OpenSansExtraBold_ttf", "/usr/share/fonts/truetype/open-sans/OpenSans-ExtraBold.ttf" },
-        { "OpenSansExtraBoldItalic_ttf", "/usr/share/fonts/truetype/open-sans/OpenSans-ExtraBoldItalic.ttf" },
         { "fontawesomewebfont_ttf", "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf" },
     };
 

@@ -1,0 +1,46 @@
+#include "ui/theme/ScalableComp.h"
+
+void ScalableComp::setScale (float newScale)
+{
+    setScale (newScale, false);
+}
+
+void ScalableComp::setScale (float newScale, bool force)
+{
+    // Written as "not equal" so that a NaN, which equals nothing, counts as a change.
+    if (force || ! (newScale == scale))
+    {
+        scale = newScale;
+        resized();
+    }
+}
+
+ScalableView::ScalableView()
+{
+    setRange (rangeMinimum, rangeMaximum);
+}
+
+void ScalableView::setRange (float minimum, float maximum)
+{
+    rangeMinimum = minimum;
+    rangeMaximum = maximum;
+    rangeSpan = maximum - minimum;
+    repaint();
+}
+
+void ScalableView::setMargins (float left, float top, float right, float bottom)
+{
+    marginLeft = left;
+    marginTop = top;
+    marginRight = right;
+    marginBottom = bottom;
+}
+
+void ScalableView::resized()
+{
+    // Built field by field: juce::Rectangle would clamp a negative size to zero.
+    contentArea.setX (marginLeft);
+    contentArea.setY (marginTop);
+    contentArea.setWidth ((float) getWidth() - marginLeft - marginRight);
+    contentArea.setHeight ((float) getHeight() - marginTop - marginBottom);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The base of every drawn editor component: a component with a UI scale.
+
+    Every size a component draws or lays out is a design length times `scale`. The owner hands
+    a new scale down with `setScale`; the component then lays itself out again. A composite
+    (one that owns child components or look-and-feels) overrides `setScale (float)`: it writes
+    the scale into every look-and-feel it owns, calls `setScale` on every ScalableComp child it
+    owns, and then applies the base rule to itself, so that the children know the new scale
+    before its own `resized` lays them out. A leaf only reads `scale` in `resized` and `paint`.
+    [message thread]
+*/
+class ScalableComp : public juce::Component
+{
+public:
+    ScalableComp() = default;
+    ~ScalableComp() override = default;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override {}
+
+    /** Stores a changed scale and lays the component out again; an equal scale changes nothing.
+        The comparison is exact, and a NaN counts as a change. */
+    virtual void setScale (float newScale);
+
+    /** As setScale (float), and with `force` lays the component out again even when the scale
+        is unchanged. Only the component's own `resized` runs: children are not reached. */
+    virtual void setScale (float newScale, bool force);
+
+    float getScale() const noexcept { return scale; }
+
+protected:
+    float scale = 1.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalableComp)
+};
+
+/** A ScalableComp that maps a value range onto its content area: the bounds less four margins.
+    The base of the bar meters and their scales, which map a value v to the vertical offset
+    (v - reference) * content height / range span. [message thread] */
+class ScalableView : public ScalableComp
+{
+public:
+    ScalableView();
+
+    /** Stores both ends of the range and its span (maximum - minimum), then repaints. */
+    void setRange (float minimum, float maximum);
+
+    /** Insets of the content area from the bounds, in pixels; they take effect at the next
+        layout. */
+    void setMargins (float left, float top, float right, float bottom);
+
+    /** Content area = the bounds less the margins. Margins larger than the bounds give a
+        negative width or height, which is kept as computed. */
+    void resized() override;
+
+    float getRangeMinimum() const noexcept { return rangeMinimum; }
+    float getRangeMaximum() const noexcept { return rangeMaximum; }
+    float getRangeSpan() const noexcept { return rangeSpan; }
+    juce::Rectangle<float> getContentArea() const noexcept { return contentArea; }
+
+protected:
+    float marginLeft = 0.0f, marginTop = 0.0f, marginRight = 0.0f, marginBottom = 0.0f;
+    float rangeMinimum = -40.0f, rangeMaximum = 0.0f, rangeSpan = 40.0f;
+    juce::Rectangle<float> contentArea;
+};
+
+/** JUCE's V4 look-and-feel with one UI scale: the base of every look-and-feel of the program.
+    Derived look-and-feels draw every size as a design constant times `scale`, which their owner
+    writes directly (there is no setter). [message thread] */
+class ScalableLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    ScalableLookAndFeel() = default;
+
+    float scale = 1.0f;
+};
