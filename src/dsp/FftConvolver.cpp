@@ -92,6 +92,14 @@ void FftConvolverCore<numChannels>::loadKernel (const double* taps, uint32_t len
 }
 
 template <int numChannels>
+void FftConvolverCore<numChannels>::clear() noexcept
+{
+    for (auto* buffer : { &input, &output[0], &output[1] })
+        VectorOps::clear (buffer->data(), buffer->size());
+    writePos = 0;
+}
+
+template <int numChannels>
 void FftConvolverCore<numChannels>::finishBlock() noexcept
 {
     const size_t n = blockSize;

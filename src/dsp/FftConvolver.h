@@ -41,6 +41,10 @@ public:
         and passes the signal through. Ignored while unprepared. [audio thread] No allocation. */
     void loadKernel (const double* taps, uint32_t length) noexcept;
 
+    /** Forgets the signal in flight, as if only silence had come in; the kernel stays.
+        [audio thread] No allocation. */
+    void clear() noexcept;
+
     /** N, the block size; 0 when unprepared. [any thread] */
     uint32_t getBlockSize() const noexcept { return blockSize; }
 

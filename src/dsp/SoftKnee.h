@@ -59,22 +59,24 @@ inline double shapeOverU (double u) noexcept
 inline double evaluate (double u) noexcept { return u * shapeOverU (u); }
 } // namespace SoftKneeCurve
 
-/** The soft-knee gains of a left and a right level, each on its own (a gain to multiply the
-    channel by). [audio thread] Never allocates. */
+/** The soft-knee gain of one level (a gain to multiply the signal by). [audio thread] Never
+    allocates. */
+inline double softKneeGain (const SoftKnee& knee, double x) noexcept
+{
+    const double a = std::abs (x);
+    if (a < knee.kneeStart)
+        return 1.0;
+    if (a > knee.kneeEnd)
+        return knee.ceiling / a;
+
+    const double s = x > 0.0 ? knee.kneeStart : -knee.kneeStart;
+    const double u = (x - s) / knee.kneeWidth;
+    return (s + knee.kneeWidth * u * SoftKneeCurve::shapeOverU (u)) / x;
+}
+
+/** The soft-knee gains of a left and a right level, each on its own. [audio thread] Never
+    allocates. */
 inline StereoFrame softKneeGain (const SoftKnee& knee, double xL, double xR) noexcept
 {
-    const auto gain = [&knee] (double x)
-    {
-        const double a = std::abs (x);
-        if (a < knee.kneeStart)
-            return 1.0;
-        if (a > knee.kneeEnd)
-            return knee.ceiling / a;
-
-        const double s = x > 0.0 ? knee.kneeStart : -knee.kneeStart;
-        const double u = (x - s) / knee.kneeWidth;
-        return (s + knee.kneeWidth * u * SoftKneeCurve::shapeOverU (u)) / x;
-    };
-
-    return { gain (xL), gain (xR) };
+    return { softKneeGain (knee, xL), softKneeGain (knee, xR) };
 }

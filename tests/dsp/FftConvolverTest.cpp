@@ -255,3 +255,16 @@ TEST (StereoFftConvolver, ChannelsAreConvolvedIndependentlyWithTheSameKernel)
         ASSERT_EQ (y[1], i >= delay ? right[i - delay] : 0.0);
     }
 }
+
+TEST (FftConvolver, ClearForgetsTheSignalInFlightAndKeepsTheKernel)
+{
+    const auto x = randomSignal (200, 5);
+    const auto h = randomSignal (20, 6);
+    FftConvolver convolver;
+    convolver.setup (32, false);
+    convolver.loadKernel (h.data(), 20);
+
+    run (convolver, randomSignal (45, 7)); // stops in the middle of a block, tails pending
+    convolver.clear();
+    expectMatches (run (convolver, x), directConvolution (x, h, 32));
+}
