@@ -3,6 +3,8 @@
 #include "lathe/BlockAnalyser.h"
 #include "lathe/GeometryTracker.h"
 #include "lathe/TrackingGeometry.h"
+#include "lathe/UnevennessProfile.h"
+#include "lathe/WeightingFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,15 @@ TEST (LatheStageAllocation, StagesRunAFullScaleSquareWithoutAllocatingAndStayFin
     second.setup (rate);
     GeometryTracker tracker;
     tracker.configure (rate);
+    UnevennessProfile unevenness;
+    unevenness.setRate (rate / 2.0);
+    FilterCascade weighting;
+    designFixedPoles (rate / 2.0, weighting);
 
     ScopedAllocationCount count;
     meters.reset();
     tracker.requestReset();
+    unevenness.reset();
     double sum = 0.0;
     StereoBlock block;
     block.count = StereoBlock::maxFrames;
@@ -41,6 +48,7 @@ TEST (LatheStageAllocation, StagesRunAFullScaleSquareWithoutAllocatingAndStayFin
                 tracer->setStylus ({});
                 tracer->reset();
             }
+            designFixedPoles (rate / 2.0, weighting);
         }
 
         for (int i = 0; i < block.count; ++i)
@@ -51,6 +59,10 @@ TEST (LatheStageAllocation, StagesRunAFullScaleSquareWithoutAllocatingAndStayFin
             double inner = 5.0e-4 * x, outer = -5.0e-4 * x, radius = 0.1;
             tracker.process (inner, outer, radius);
             sum += first.trackingError (inner, radius) + second.trackingError (outer, radius);
+
+            auto played = unevenness.process ({ inner, outer }, b % 2 == 0);
+            weighting.processFrame (played[0], played[1]);
+            sum += played[0] + played[1];
         }
         meters.process (block, 1.0);
         sum += meters.correlation() + meters.peakLevel()[0] + meters.rmsLevel()[1] + meters.envelope()[1];
