@@ -16,6 +16,11 @@ OnePoleCoefficients designOnePoleLowpass (double frequency, double sampleRate) n
     return c;
 }
 
+OnePoleCoefficients designMovingAverageOnePole (double length) noexcept
+{
+    return designOnePoleLowpass (0.442947 / std::sqrt (length * length - 1.0), 1.0);
+}
+
 BiquadCoefficients designSecondOrderLowpass (double frequency, double sampleRate, double q) noexcept
 {
     BiquadCoefficients c;

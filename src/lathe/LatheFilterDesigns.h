@@ -26,6 +26,11 @@ struct OnePoleCoefficients
     the rate on. [any thread] */
 OnePoleCoefficients designOnePoleLowpass (double frequency, double sampleRate) noexcept;
 
+/** The one-pole low-pass whose -3 dB point is that of a moving average over `length` samples:
+    the low-pass at 0.442947 / sqrt(length² - 1) cycles per sample; a pass-through for a length
+    of 1 or less. [any thread] */
+OnePoleCoefficients designMovingAverageOnePole (double length) noexcept;
+
 /** The bilinear second-order low-pass at `frequency` with quality factor `q` (0.5 gives two
     equal real poles, 1/√2 a Butterworth response); a pass-through from half the rate on.
     [any thread] */

@@ -5,6 +5,7 @@
 #include "dsp/FilterSection.h"
 #include "dsp/StereoBlock.h"
 #include "lathe/BlockAnalyser.h"
+#include "lathe/CutterHead.h"
 #include "lathe/GeometryTracker.h"
 #include "lathe/GrooveBuffer.h"
 #include "lathe/GrooveModel.h"
@@ -53,6 +54,11 @@ public:
 
     /** The side being cut, or nullptr when `selectedSide` names none. */
     GrooveModel* selectedModel() noexcept;
+
+    /** Clears the circuit breaker's trip and indicator and cools the head to the ambient
+        temperature; the command that clears the breaker resets the lathe right after, so that
+        it cuts again from the next block. [with the audio thread kept apart] */
+    void clearBreaker() noexcept { cutterHead.clearBreaker(); }
 
     /** True while the lathe follows the host play head. */
     bool isSynchronised() const noexcept { return playheadMode == 0; }
@@ -134,6 +140,11 @@ public:
         groove placement (`pitchComputer.radius`, `pitchComputer.pitch`). */
     PitchComputer pitchComputer;
 
+    /** Drive velocity, coil heating, head temperature and circuit breaker, with their meters
+        (`cutterHead.heldVelocity`, `peakVelocity`, `coilHeating`, `headTemperature`,
+        `breakerTripped`). */
+    CutterHead cutterHead;
+
     /** Cutting path: the 10 Hz subsonic high-pass and the cutting curve (velocity to
         displacement). */
     FilterSection subsonicFilter;
@@ -173,8 +184,7 @@ public:
     /** Lathe output aligned with the playback output. */
     StereoDelayLine latheOutputDelay;
 
-    // Room for the stages of the cutter head (its thermal model and breaker), the cutter
-    // feedback and the playback chain, added with their types.
+    // Room for the cutter feedback and the playback chain, added with their types.
 
 private:
     JUCE_DECLARE_NON_COPYABLE (LatheSimulation)

@@ -40,7 +40,7 @@ void NoiseShaper::design (double fs, SurfaceNoiseGenerator& gen)
         gen.windowIndex = 0;
 
     // One-pole low-pass at the -3 dB point of an n-point moving average.
-    gen.lowpass = designOnePoleLowpass (0.442947 / std::sqrt ((double) (n * n) - 1.0), 1.0);
+    gen.lowpass = designMovingAverageOnePole ((double) n);
 
     gen.tickShaper.resizeStages (2);
     auto tickLowpass15k = tickLowpass (15000.0, fs);
