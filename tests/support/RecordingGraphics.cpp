@@ -28,6 +28,7 @@ void RecordingGraphicsContext::record (RecordedFill::Kind kind, juce::Rectangle<
     for (const auto layer : layerOpacities)
         fill.opacity *= layer;
     fill.transform = state.transform;
+    fill.maskedByImage = state.maskedByImage;
     if (! path.isEmpty())
     {
         path.applyTransform (state.transform);
@@ -57,7 +58,11 @@ bool RecordingGraphicsContext::clipToRectangle (const juce::Rectangle<int>& r) {
 bool RecordingGraphicsContext::clipToRectangleList (const juce::RectangleList<int>& r) { return renderer.clipToRectangleList (r); }
 void RecordingGraphicsContext::excludeClipRectangle (const juce::Rectangle<int>& r) { renderer.excludeClipRectangle (r); }
 void RecordingGraphicsContext::clipToPath (const juce::Path& p, const juce::AffineTransform& t) { renderer.clipToPath (p, t); }
-void RecordingGraphicsContext::clipToImageAlpha (const juce::Image& i, const juce::AffineTransform& t) { renderer.clipToImageAlpha (i, t); }
+void RecordingGraphicsContext::clipToImageAlpha (const juce::Image& i, const juce::AffineTransform& t)
+{
+    state.maskedByImage = true;
+    renderer.clipToImageAlpha (i, t);
+}
 bool RecordingGraphicsContext::clipRegionIntersects (const juce::Rectangle<int>& r) { return renderer.clipRegionIntersects (r); }
 juce::Rectangle<int> RecordingGraphicsContext::getClipBounds() const { return renderer.getClipBounds(); }
 bool RecordingGraphicsContext::isClipEmpty() const { return renderer.isClipEmpty(); }

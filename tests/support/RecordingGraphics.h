@@ -26,6 +26,9 @@ struct RecordedFill
     juce::FillType fill;
     /** The context's opacity times that of every open transparency layer. */
     float opacity = 1.0f;
+    /** Whether the fill passed through an image's alpha channel (clipToImageAlpha): how JUCE
+        draws an image in the current colour, such as a drop shadow. */
+    bool maskedByImage = false;
     /** The context's transform at the time (origins and added transforms). */
     juce::AffineTransform transform;
     /** For paths: the outline in the coordinates of the image. */
@@ -89,6 +92,7 @@ private:
         juce::AffineTransform transform;
         juce::FillType fill;
         float opacity = 1.0f;
+        bool maskedByImage = false;
     };
 
     void record (RecordedFill::Kind kind, juce::Rectangle<float> userBounds, juce::Path path = {});

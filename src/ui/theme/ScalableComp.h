@@ -77,4 +77,8 @@ public:
     ScalableLookAndFeel() = default;
 
     float scale = 1.0f;
+
+    /** A design length times the scale, truncated: (int) (length * scale) in single precision.
+        Design lengths that end in .5 make the integer below them at scale 1.0. */
+    int truncScaled (float length) const noexcept { return (int) (length * scale); }
 };

@@ -71,7 +71,7 @@ juce::Typeface::Ptr TypefaceStore::getFace (int index) const
     return juce::isPositiveAndBelow (index, numFaces) ? faces[(size_t) index] : nullptr;
 }
 
-juce::Font TypefaceStore::getFontOnFace (int index, float height)
+juce::Typeface::Ptr TypefaceStore::getSharedFace (int index)
 {
     juce::Typeface::Ptr face;
     TypefaceStoreHolder::useStore (create, [&face, index] (TypefaceStoreHolder::Store* store)
@@ -79,7 +79,12 @@ juce::Font TypefaceStore::getFontOnFace (int index, float height)
         if (store != nullptr)
             face = static_cast<TypefaceStore*> (store)->getFace (index);
     });
-    return fontOn (face, height);
+    return face;
+}
+
+juce::Font TypefaceStore::getFontOnFace (int index, float height)
+{
+    return fontOn (getSharedFace (index), height);
 }
 
 juce::Font TypefaceStore::getRegularFont (float height) { return getFontOnFace (regular, height); }

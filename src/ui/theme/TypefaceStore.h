@@ -61,6 +61,10 @@ public:
     static juce::Font getBoldFont (float height);
     static juce::Font getFontOnFace (int index, float height);
 
+    /** A face of the store (made when there is none), copied under the store's lock; null as
+        getFace, or without a store. [any thread] */
+    static juce::Typeface::Ptr getSharedFace (int index);
+
     /** The FontAwesome typeface of the icon glyphs, made once per process and kept until exit.
         [any thread] */
     static juce::Typeface::Ptr getIconTypeface();
