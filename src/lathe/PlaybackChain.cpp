@@ -323,6 +323,47 @@ void PlaybackChain::update() noexcept
         generator.state = Generator::operatingPoint (generator.offset);
 }
 
+void PlaybackChain::selectModel (int32_t model, int32_t processorSeed, double oversampledRate) noexcept
+{
+    if (model < 2 || model > 4)
+        return;
+
+    const double previousRate = fs;
+    pickupModel = model;
+    designSeed = (int32_t) ((uint32_t) processorSeed + 5u);
+    fs = oversampledRate;
+
+    if (previousRate != fs || ! deferralAllowed)
+        update();
+    else
+        updatePending = true;
+}
+
+bool PlaybackChain::advanceModelChange() noexcept
+{
+    if (! updatePending)
+    {
+        fadingOut = false;
+        deferralAllowed = true;
+        if (fadePosition < fadeLength)
+            ++fadePosition;
+        return false;
+    }
+
+    fadingOut = true;
+    if (fadePosition != 0)
+    {
+        --fadePosition;
+        return false;
+    }
+
+    if (pickupModel != designModel)
+        update();
+    updatePending = false;
+    deferralAllowed = true;
+    return true;
+}
+
 void PlaybackChain::setSections (FilterCascade& result, const FilterCascade& source) noexcept
 {
     result.resizeSections (source.numSections);

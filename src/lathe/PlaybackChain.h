@@ -68,6 +68,19 @@ public:
         only when `fs` changed since the last design (the response grid). */
     void design() noexcept;
 
+    /** The parameter path's model selection: a pickup model (2, 3, 4) is installed with the
+        design seed `processorSeed` + 5 for the lathe's `oversampledRate`, at once when the rate
+        changed or the audio thread has not run the chain since its reset, otherwise deferred to
+        the audio thread (advanceModelChange()). Models 0 and 1 leave the chain alone.
+        [parameter path] No allocation. */
+    void selectModel (int32_t model, int32_t processorSeed, double oversampledRate) noexcept;
+
+    /** Runs the deferred model change once per frame on the audio thread: while a change is
+        pending the fade position counts down to 0 and the change is applied in the frame that
+        finds it at 0 (returns true for that frame only); otherwise the position counts back up
+        to the fade length. [audio thread] No allocation. */
+    bool advanceModelChange() noexcept;
+
     /** Makes `result` the exact inverse of `source`, section by section, with cleared state. */
     static void setSections (FilterCascade& result, const FilterCascade& source) noexcept;
 

@@ -502,3 +502,47 @@ TEST (PickupParameters, ChainTakesItsGeneratorSeedsInEngineOrder)
     EXPECT_EQ (chain.wearGenerators[0].random.state, 7u);
     EXPECT_EQ (chain.wearGenerators[1].random.state, 8u);
 }
+
+TEST (PickupParameters, AModelChangeWhilePlayingWaitsForTheFadeAndARateChangeDoesNot)
+{
+    PlaybackChain chain;
+    chain.fadeLength = 10;
+
+    // Before the audio thread has run the chain a change applies at once.
+    chain.selectModel (2, 100, oversampledRate);
+    EXPECT_EQ (chain.designModel, 2);
+    EXPECT_EQ (chain.designSeed, 105);
+    EXPECT_FALSE (chain.updatePending);
+
+    for (int frame = 0; frame < 12; ++frame)
+        EXPECT_FALSE (chain.advanceModelChange());
+    EXPECT_TRUE (chain.deferralAllowed);
+    EXPECT_FALSE (chain.fadingOut);
+    EXPECT_EQ (chain.fadePosition, 10u);
+
+    // Same rate while playing: deferred; the fade counts down for 10 frames and the 11th
+    // frame applies the change.
+    chain.selectModel (4, 100, oversampledRate);
+    EXPECT_TRUE (chain.updatePending);
+    EXPECT_EQ (chain.designModel, 2);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        EXPECT_FALSE (chain.advanceModelChange()) << frame;
+        EXPECT_TRUE (chain.fadingOut);
+    }
+    EXPECT_EQ (chain.designModel, 2);
+    EXPECT_TRUE (chain.advanceModelChange());
+    EXPECT_EQ (chain.designModel, 4);
+    EXPECT_FALSE (chain.updatePending);
+    EXPECT_FALSE (chain.advanceModelChange());
+    EXPECT_EQ (chain.fadePosition, 1u);
+
+    // A new rate applies at once; the lathe outputs leave the chain as it is.
+    chain.selectModel (3, 100, 88200.0);
+    EXPECT_EQ (chain.designModel, 3);
+    EXPECT_EQ (chain.fs, 88200.0);
+    chain.selectModel (1, 7, 44100.0);
+    EXPECT_EQ (chain.pickupModel, 3);
+    EXPECT_EQ (chain.designSeed, 105);
+    EXPECT_EQ (chain.fs, 88200.0);
+}
