@@ -12,13 +12,19 @@ struct HostRun
     juce::String errorOutput;
 };
 
-/** Runs the built headless host with `arguments` as a user would and collects its standard
-    error and exit status. The host's processor reads and writes the maker's configuration files
-    under the home folder; a temporary one keeps the user's files out of reach. */
-inline HostRun runHost (const juce::StringArray& arguments)
+/** The home folder the host runs with: its processor reads and writes the maker's
+    configuration files there, and a temporary one keeps the user's files out of reach. */
+inline const juce::File& hostHome()
 {
     static const TemporaryFolder home;
-    juce::StringArray command { "env", "HOME=" + home.get().getFullPathName(), ORVANE_HOST_EXECUTABLE };
+    return home.get();
+}
+
+/** Runs the built headless host with `arguments` as a user would and collects its standard
+    error and exit status. */
+inline HostRun runHost (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "env", "HOME=" + hostHome().getFullPathName(), ORVANE_HOST_EXECUTABLE };
     command.addArray (arguments);
 
     juce::ChildProcess child;

@@ -1,37 +1,15 @@
 // Runs the built headless host as a user would and checks its files, output and exit status.
 #include "support/HostRun.h"
 #include "support/TemporaryFolder.h"
+#include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+using namespace testsupport;
+
 namespace
 {
-using testsupport::runHost;
-
-juce::AudioBuffer<float> makeProgramme (int numChannels, int numFrames, double sampleRate)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numFrames);
-    juce::Random random (5);
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numFrames; ++i)
-        {
-            const auto tone = 0.4 * std::sin (juce::MathConstants<double>::twoPi * (220.0 * (channel + 1)) * i / sampleRate);
-            buffer.setSample (channel, i, (float) (tone + 0.05 * (random.nextDouble() - 0.5)));
-        }
-    return buffer;
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-}
-
 /** A WAV file written byte by byte, so that its header can claim what a damaged or unusual
     file claims: any format tag, width, rate and data length. */
 juce::MemoryBlock rawWav (int formatTag, int numChannels, int sampleRate, int bits, juce::uint32 claimedDataBytes, const juce::MemoryBlock& data)
@@ -57,27 +35,6 @@ juce::MemoryBlock rawWav (int formatTag, int numChannels, int sampleRate, int bi
 void writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-}
-
-struct AudioFile
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-    unsigned int bits = 0;
-};
-
-AudioFile readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    AudioFile result;
-    if (reader == nullptr)
-        return result;
-    result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true);
-    result.sampleRate = reader->sampleRate;
-    result.bits = reader->bitsPerSample;
-    return result;
 }
 
 class OrvaneRender : public testing::Test

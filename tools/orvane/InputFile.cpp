@@ -136,6 +136,11 @@ std::unique_ptr<juce::AudioFormatReader> openInputFile (const juce::File& file)
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
+    // A name without the format's extension ("take 3.wav.part", "song.wav ") is read by its
+    // contents.
+    if (reader == nullptr)
+        reader.reset (formats.createReaderFor (file.createInputStream()));
+
     if (reader == nullptr)
         refuse (file, "not an audio file in a supported format");
 

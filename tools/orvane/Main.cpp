@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -64,6 +65,8 @@ void printHelp (std::FILE* stream, const std::vector<Command>& commands)
 
 int main (int argc, char* argv[])
 {
+    // A file-size limit then fails the write with a message instead of killing the process.
+    std::signal (SIGXFSZ, SIG_IGN);
     juce::ScopedJuceInitialiser_GUI juce;
     const auto arguments = argumentsAsGiven (argc, argv);
     const auto commands = makeCommands();

@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 #include "OptionParser.h"
+#include "OutputFile.h"
 #include "TerminalProgress.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
@@ -60,49 +61,6 @@ RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
     return settings;
 }
 
-/** The WAV writer for a temporary file beside the output; the file replaces the output only
-    when the whole render succeeded. */
-struct OutputFile
-{
-    OutputFile (const juce::File& target, double sampleRate, int numChannels, SampleFormat format)
-        : temporary (target, juce::TemporaryFile::useHiddenFile)
-    {
-        if (target.isDirectory())
-            failWithUsageError ("cannot write " + target.getFullPathName() + ": it is a folder");
-
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-        if (stream->failedToOpen())
-            failWithUsageError ("cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
-
-        const int bits = format == SampleFormat::float32 ? 32 : 24;
-        juce::WavAudioFormat wav;
-        writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
-
-        if (writer == nullptr)
-            failWithUsageError ("cannot write " + target.getFullPathName() + ": the WAV writer refused the format");
-
-        stream.release(); // owned by the writer now
-    }
-
-    void write (const juce::AudioBuffer<float>& buffer, int numFrames)
-    {
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numFrames))
-            failWithUsageError ("cannot write " + temporary.getTargetFile().getFullPathName() + ": write failed");
-    }
-
-    void commit()
-    {
-        writer.reset(); // flushes and closes the stream
-
-        if (! temporary.overwriteTargetFileWithTemporary())
-            failWithUsageError ("cannot write " + temporary.getTargetFile().getFullPathName() + ": rename failed");
-    }
-
-    juce::TemporaryFile temporary;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-};
-
 void render (const RenderSettings& settings)
 {
     auto reader = openInputFile (settings.input);
@@ -111,7 +69,7 @@ void render (const RenderSettings& settings)
     const auto inputFrames = reader->lengthInSamples;
     const auto block = settings.blockSize;
 
-    OutputFile output (settings.output, sampleRate, fileChannels, settings.format);
+    WavOutputFile output (settings.output, sampleRate, fileChannels, settings.format == SampleFormat::float32 ? 32 : 24);
 
     ZemOrvaneTwAudioProcessor processor;
     const int hostChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());

@@ -1,6 +1,7 @@
 #include "SnapshotCommand.h"
 
 #include "OptionParser.h"
+#include "OutputFile.h"
 #include "framework/config/DataFolder.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/framework/MessagePump.h"
@@ -54,10 +55,6 @@ void checkOutput (const juce::File& output)
 {
     if (! output.hasFileExtension ("png"))
         failWithUsageError ("snapshot writes PNG files: " + output.getFullPathName() + " does not end in .png");
-    if (output.isDirectory())
-        failWithUsageError ("cannot write " + output.getFullPathName() + ": it is a folder");
-    if (! output.getParentDirectory().isDirectory())
-        failWithUsageError ("cannot write " + output.getFullPathName() + ": its folder does not exist");
 }
 
 juce::Image drawEditor()
@@ -86,23 +83,18 @@ juce::Image drawEditor()
 void writeSnapshot (const SnapshotSettings& settings)
 {
     checkOutput (settings.output);
+    OutputFile file (settings.output);
     const auto image = drawEditor();
     if (! image.isValid())
         failWithUsageError ("the editor has no area to draw");
 
-    juce::TemporaryFile temporary (settings.output, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (stream.failedToOpen())
-            failWithUsageError ("cannot write " + settings.output.getFullPathName() + ": " + stream.getStatus().getErrorMessage());
-
+        auto stream = file.createStream();
         juce::PNGImageFormat png;
-        if (! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
-            failWithUsageError ("cannot write " + settings.output.getFullPathName() + ": write failed");
+        if (! png.writeImageToStream (image, *stream))
+            file.abandon();
     }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        failWithUsageError ("cannot write " + settings.output.getFullPathName() + ": rename failed");
+    file.commit();
 
     std::printf ("wrote %d x %d px picture of the editor after %d frames at %g Hz, block %d -> %s\n",
                  image.getWidth(), image.getHeight(), framesBeforeSnapshot, snapshotSampleRate, snapshotBlockSize,

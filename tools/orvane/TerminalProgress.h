@@ -33,11 +33,16 @@ public:
         std::fflush (stderr);
     }
 
+    /** A failure's message then starts on a line of its own. */
+    ~TerminalProgress() { finish(); }
+
     /** Ends the line of the bar. */
     void finish()
     {
         if (enabled && shownPercent >= 0)
             std::fputc ('\n', stderr);
+
+        shownPercent = -1;
     }
 
 private:

@@ -1,0 +1,325 @@
+#include "OutputFile.h"
+
+#include "OptionParser.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace orvane
+{
+namespace
+{
+constexpr size_t bufferSize = 1 << 16;
+
+// The temporary being written, for the signal handlers to remove. One output is written at a
+// time; the path is copied into static storage because a handler may not allocate.
+char temporaryPathForSignals[PATH_MAX + 1];
+volatile sig_atomic_t temporaryArmed = 0;
+
+constexpr std::array<int, 9> cleanedUpSignals { SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                                SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL };
+struct sigaction previousActions[NSIG];
+
+void removeTemporaryAndResignal (int signalNumber)
+{
+    if (temporaryArmed != 0)
+        ::unlink (temporaryPathForSignals);
+
+    // Hand the signal on as if this handler had not been there: the default action ends the
+    // process with this signal (as a shell expects of Ctrl-C), a sanitizer's handler reports.
+    ::sigaction (signalNumber, &previousActions[signalNumber], nullptr);
+    ::raise (signalNumber);
+}
+
+void installSignalCleanupOnce()
+{
+    static const bool installed = []
+    {
+        for (const int signalNumber : cleanedUpSignals)
+        {
+            struct sigaction action {};
+            action.sa_handler = removeTemporaryAndResignal;
+            sigemptyset (&action.sa_mask);
+
+            // A signal the caller ignores (nohup) stays ignored.
+            if (::sigaction (signalNumber, nullptr, &previousActions[signalNumber]) == 0
+                && previousActions[signalNumber].sa_handler != SIG_IGN)
+                ::sigaction (signalNumber, &action, nullptr);
+        }
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+}
+
+/** Blocks the cleaned-up signals for its lifetime, so that the temporary's rename and its
+    disarming happen together. */
+struct SignalsHeldBack
+{
+    SignalsHeldBack()
+    {
+        sigset_t held;
+        sigemptyset (&held);
+        for (const int signalNumber : cleanedUpSignals)
+            sigaddset (&held, signalNumber);
+        ::sigprocmask (SIG_BLOCK, &held, &previous);
+    }
+
+    ~SignalsHeldBack() { ::sigprocmask (SIG_SETMASK, &previous, nullptr); }
+
+    sigset_t previous;
+};
+
+juce::String describeError (int errorNumber) { return juce::String::fromUTF8 (std::strerror (errorNumber)); }
+
+/** The file a link names, so that writing through a link replaces the file rather than the
+    link; any other path unchanged. */
+juce::File followLink (const juce::File& file)
+{
+    struct stat status {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISLNK (status.st_mode))
+        return file;
+
+    char resolved[PATH_MAX + 1];
+
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return file;
+
+    return juce::File (juce::String::fromUTF8 (resolved));
+}
+} // namespace
+
+//==============================================================================
+class OutputFile::Stream : public juce::OutputStream
+{
+public:
+    explicit Stream (OutputFile& f) : file (f) {}
+
+    void flush() override { file.flushBuffer(); }
+    bool setPosition (juce::int64 newPosition) override { return file.seekTo (newPosition); }
+    juce::int64 getPosition() override { return file.position; }
+    bool write (const void* data, size_t numBytes) override { return file.writeAll (data, numBytes); }
+
+private:
+    OutputFile& file;
+};
+
+//==============================================================================
+OutputFile::OutputFile (const juce::File& requestedTarget)
+    : target (followLink (requestedTarget)), buffer (bufferSize)
+{
+    const auto path = target.getFullPathName();
+    struct stat status {};
+    int mode = 0666; // narrowed by the umask when the target is new
+
+    if (::stat (path.toRawUTF8(), &status) == 0)
+    {
+        if (S_ISDIR (status.st_mode))
+            failWithUsageError ("cannot write " + path + ": it is a folder");
+
+        if (! S_ISREG (status.st_mode))
+            failWithUsageError ("cannot write " + path + ": not a regular file");
+
+        // access() alone lets root through; a file without write permission bits is kept.
+        if ((status.st_mode & 0222) == 0 || ::access (path.toRawUTF8(), W_OK) != 0)
+            failWithUsageError ("cannot write " + path + ": it is write-protected");
+
+        mode = (int) (status.st_mode & 0777);
+    }
+
+    installSignalCleanupOnce();
+    const auto folder = target.getParentDirectory().getFullPathName();
+    const auto stem = "." + target.getFileName().substring (0, 60) + ".orvane-";
+
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
+    {
+        temporaryPath = folder + "/" + stem + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".tmp";
+        descriptor = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) mode);
+
+        if (descriptor < 0 && errno != EEXIST)
+            break;
+    }
+
+    if (descriptor < 0)
+        failWithUsageError ("cannot write " + path + ": " + describeError (errno));
+
+    // Mode bits the umask took away from an existing file's permissions come back.
+    if (mode != 0666)
+        ::fchmod (descriptor, (mode_t) mode);
+
+    if (temporaryPath.getNumBytesAsUTF8() <= PATH_MAX)
+    {
+        std::strcpy (temporaryPathForSignals, temporaryPath.toRawUTF8());
+        temporaryArmed = 1;
+    }
+}
+
+OutputFile::~OutputFile()
+{
+    if (! committed)
+        discardTemporary();
+}
+
+std::unique_ptr<juce::OutputStream> OutputFile::createStream() { return std::make_unique<Stream> (*this); }
+
+bool OutputFile::writeToDisk (const char* bytes, size_t numBytes)
+{
+    while (numBytes > 0)
+    {
+        const auto written = ::write (descriptor, bytes, numBytes);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+        {
+            firstError = written < 0 ? errno : EIO;
+            return false;
+        }
+
+        bytes += written;
+        numBytes -= (size_t) written;
+    }
+
+    return true;
+}
+
+bool OutputFile::writeAll (const void* data, size_t numBytes)
+{
+    if (firstError != 0)
+        return false;
+
+    if (bufferedBytes + numBytes > bufferSize && ! flushBuffer())
+        return false;
+
+    if (numBytes >= bufferSize)
+    {
+        if (! writeToDisk (static_cast<const char*> (data), numBytes))
+            return false;
+    }
+    else
+    {
+        std::memcpy (buffer + bufferedBytes, data, numBytes);
+        bufferedBytes += numBytes;
+    }
+
+    position += (juce::int64) numBytes;
+    return true;
+}
+
+bool OutputFile::flushBuffer()
+{
+    if (firstError != 0)
+        return false;
+
+    const auto pending = bufferedBytes;
+    bufferedBytes = 0;
+    return writeToDisk (buffer, pending);
+}
+
+bool OutputFile::seekTo (juce::int64 newPosition)
+{
+    if (! flushBuffer())
+        return false;
+
+    if (::lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
+    {
+        firstError = errno;
+        return false;
+    }
+
+    position = newPosition;
+    return true;
+}
+
+void OutputFile::abandon()
+{
+    fail (firstError != 0 ? describeError (firstError) : juce::String ("write failed"));
+}
+
+void OutputFile::fail (const juce::String& reason)
+{
+    discardTemporary();
+    failWithUsageError ("cannot write " + target.getFullPathName() + ": " + reason);
+}
+
+void OutputFile::discardTemporary()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+
+    descriptor = -1;
+
+    if (temporaryPath.isNotEmpty())
+    {
+        SignalsHeldBack held;
+        ::unlink (temporaryPath.toRawUTF8());
+        temporaryArmed = 0;
+        temporaryPath.clear();
+    }
+}
+
+void OutputFile::commit()
+{
+    flushBuffer();
+
+    if (firstError != 0)
+        fail (describeError (firstError));
+
+    if (::fsync (descriptor) != 0)
+        fail (describeError (errno));
+
+    const auto closed = ::close (descriptor);
+    descriptor = -1;
+
+    if (closed != 0)
+        fail (describeError (errno));
+
+    {
+        SignalsHeldBack held;
+
+        if (::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        {
+            const auto renameError = errno;
+            fail (describeError (renameError));
+        }
+
+        temporaryArmed = 0;
+        temporaryPath.clear();
+        committed = true;
+    }
+}
+
+//==============================================================================
+WavOutputFile::WavOutputFile (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample)
+    : file (target)
+{
+    auto stream = file.createStream();
+    juce::WavAudioFormat wav;
+    writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+
+    if (writer == nullptr)
+        failWithUsageError ("cannot write " + target.getFullPathName() + ": the WAV writer refused the format");
+
+    stream.release(); // owned by the writer now
+}
+
+void WavOutputFile::write (const juce::AudioBuffer<float>& buffer, int numFrames)
+{
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, numFrames))
+        file.abandon();
+}
+
+void WavOutputFile::commit()
+{
+    writer.reset(); // completes the header through the stream
+    file.commit();
+}
+} // namespace orvane

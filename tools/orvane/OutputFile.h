@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace orvane
+{
+/** A file the headless host writes, which replaces its target only when every byte of it
+    reached the disk.
+
+    The target must be a regular file or not exist: a folder, a device node, a FIFO or a
+    write-protected file is refused (status 2) and left as it is. A link is followed, so that
+    the file it names is replaced. The data goes to a hidden temporary beside the target, with
+    the target's permissions when it exists; every write, the flush and the close are checked,
+    and only then does the temporary take the target's place. A failure, an exception or a
+    SIGINT, SIGTERM, SIGHUP or SIGQUIT removes the temporary and leaves the target untouched.
+*/
+class OutputFile
+{
+public:
+    /** Checks the target and creates the temporary; fails the command with status 2 when
+        either cannot be done. */
+    explicit OutputFile (const juce::File& target);
+    ~OutputFile();
+
+    /** A stream into the temporary, for a writer to own. It writes through this object, which
+        must outlive it. */
+    std::unique_ptr<juce::OutputStream> createStream();
+
+    /** Flushes, syncs and closes the temporary, then puts it in the target's place; fails the
+        command with status 2 (target untouched, temporary removed) if any step failed. Every
+        stream from createStream() must have been destroyed. */
+    void commit();
+
+    /** Removes the temporary and fails the command with status 2, naming the first write
+        error. */
+    [[noreturn]] void abandon();
+
+    const juce::File& getTarget() const { return target; }
+
+private:
+    class Stream;
+
+    bool writeToDisk (const char* bytes, size_t numBytes);
+    bool writeAll (const void* data, size_t numBytes);
+    bool flushBuffer();
+    bool seekTo (juce::int64 position);
+    [[noreturn]] void fail (const juce::String& reason);
+    void discardTemporary();
+
+    juce::File target;
+    juce::String temporaryPath;
+    int descriptor = -1;
+    int firstError = 0;
+    juce::HeapBlock<char> buffer;
+    size_t bufferedBytes = 0;
+    juce::int64 position = 0;
+    bool committed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (OutputFile)
+};
+
+/** A WAV file written through an OutputFile. */
+class WavOutputFile
+{
+public:
+    WavOutputFile (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample);
+
+    /** Appends frames; fails the command with status 2 when the write fails. */
+    void write (const juce::AudioBuffer<float>& buffer, int numFrames);
+
+    /** Completes the header, then commits the file (see OutputFile::commit). */
+    void commit();
+
+private:
+    OutputFile file;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+};
+} // namespace orvane
