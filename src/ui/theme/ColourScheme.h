@@ -23,3 +23,6 @@ void applyColourScheme (juce::LookAndFeel& lookAndFeel, const ColourScheme& sche
 /** The scheme of the custom look-and-feel of the editor's widgets (98 colours), built once per
     process on first use; five colours come from the ThemePalette. [any thread] */
 const ColourScheme& lookAndFeelCustomScheme();
+
+/** The scheme that the naked button look applies over the custom one (97 colours). [any thread] */
+const ColourScheme& lookAndFeelNakedButtonScheme();

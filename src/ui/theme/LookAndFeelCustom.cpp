@@ -98,9 +98,20 @@ void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& b
     fillLayer (g, ix + 2.0f * s, ix + d + 2.0f * s, iw - 4.0f * s, h3 - 2.0f * s, 3.0f, offset (c, 4), offset (c, -4));
 }
 
+bool LookAndFeelCustom::buttonTextHasShadow (juce::Button& button, bool isHighlighted, bool isDown)
+{
+    return ! button.getToggleState() && ! isDown && (! isHighlighted || ! button.isEnabled());
+}
+
+juce::Colour LookAndFeelCustom::buttonTextColour (juce::Button& button, bool isHighlighted, bool isDown)
+{
+    if (button.getToggleState() || isDown)
+        return button.findColour (juce::TextButton::textColourOnId).withAlpha ((juce::uint8) 0xff);
+    return button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) (isHighlighted ? 0xe6 : 0x59));
+}
+
 void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
 {
-    const bool toggledOn = button.getToggleState();
     g.setFont (TypefaceStore::getBoldFont (15.0f * scale));
 
     const int y0 = isDown ? truncScaled (2.5f) : 1;
@@ -108,16 +119,13 @@ void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& but
                                      button.getHeight() - truncScaled (8.5f));
     const auto text = button.getButtonText();
 
-    if (! toggledOn && ! isDown && (! isHighlighted || ! button.isEnabled()))
+    if (buttonTextHasShadow (button, isHighlighted, isDown))
     {
-        g.setColour (juce::Colour (0x26000000));
+        g.setColour (juce::Colour (buttonTextShadow));
         g.drawFittedText (text, area.translated (1, 1), juce::Justification::centred, 2, 0.0f);
     }
 
-    if (toggledOn || isDown)
-        g.setColour (button.findColour (juce::TextButton::textColourOnId).withAlpha ((juce::uint8) 0xff));
-    else
-        g.setColour (button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) (isHighlighted ? 0xe6 : 0x59)));
+    g.setColour (buttonTextColour (button, isHighlighted, isDown));
     g.drawFittedText (text, area, juce::Justification::centred, 2, 0.0f);
 }
 
@@ -283,13 +291,28 @@ void LookAndFeelCustom::drawComboBox (juce::Graphics& g, int width, int height, 
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
     g.fillRoundedRectangle (0.0f, 1.5f, (float) box.getWidth(), (float) box.getHeight() - 3.0f, 3.0f * scale);
 
+    drawComboBoxArrow (g, width, height, box);
+
+    if (! enabled)
+        g.endTransparencyLayer();
+}
+
+void LookAndFeelCustom::drawComboBoxArrow (juce::Graphics& g, int width, int height, juce::ComboBox& box)
+{
     const float s = scale;
     const float c = ((float) height - 4.0f * s) / 2.0f;
     juce::Path arrow;
     arrow.addTriangle ((float) width - 12.0f * s, c, (float) width - 6.0f * s, c, (float) width - 9.0f * s, c + 5.0f * s);
     g.setColour (box.findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.5f));
     g.fillPath (arrow);
+}
 
+void LookAndFeelCustom::drawArrowOnlyComboBox (juce::Graphics& g, int width, int height, juce::ComboBox& box)
+{
+    const bool enabled = box.isEnabled();
+    if (! enabled)
+        g.beginTransparencyLayer (0.3f);
+    drawComboBoxArrow (g, width, height, box);
     if (! enabled)
         g.endTransparencyLayer();
 }
@@ -355,23 +378,39 @@ int LookAndFeelCustom::getSliderThumbRadius (juce::Slider&)
 
 juce::Label* LookAndFeelCustom::createSliderTextBox (juce::Slider& slider)
 {
+    return makeSliderTextBox (slider, TypefaceStore::getSemiBoldFont (15.0f * scale), juce::Justification::centred,
+                              truncScaled (64.5f), true);
+}
+
+juce::Label* LookAndFeelCustom::makeSliderTextBox (juce::Slider& slider, const juce::Font& font, juce::Justification justification,
+                                                   int width, bool editingColours)
+{
     auto* label = new juce::Label();
     const bool bar = slider.getSliderStyle() == juce::Slider::LinearBar;
     const auto boxBackground = slider.findColour (juce::Slider::textBoxBackgroundColourId);
     const auto boxOutline = slider.findColour (juce::Slider::textBoxOutlineColourId);
 
-    label->setFont (TypefaceStore::getSemiBoldFont (15.0f * scale));
-    label->setJustificationType (juce::Justification::centred);
+    label->setFont (font);
+    label->setJustificationType (justification);
     label->setColour (juce::Label::textColourId, slider.findColour (juce::Label::textColourId));
-    label->setColour (juce::Label::textWhenEditingColourId, slider.findColour (juce::Label::textColourId));
-    label->setColour (juce::Label::backgroundWhenEditingColourId, ThemePalette::fieldBackground);
     label->setColour (juce::Label::backgroundColourId, bar ? juce::Colours::transparentBlack : boxBackground);
     label->setColour (juce::Label::outlineColourId, boxOutline);
-    label->setColour (juce::TextEditor::textColourId, ThemePalette::white);
-    label->setColour (juce::TextEditor::highlightedTextColourId, ThemePalette::white);
     label->setColour (juce::TextEditor::backgroundColourId, boxBackground.withAlpha (bar ? 0.7f : 1.0f));
     label->setColour (juce::TextEditor::outlineColourId, boxOutline);
-    label->setSize (truncScaled (64.5f), truncScaled (20.5f));
+
+    if (editingColours)
+    {
+        label->setColour (juce::Label::textWhenEditingColourId, slider.findColour (juce::Label::textColourId));
+        label->setColour (juce::Label::backgroundWhenEditingColourId, ThemePalette::fieldBackground);
+        label->setColour (juce::TextEditor::textColourId, ThemePalette::white);
+        label->setColour (juce::TextEditor::highlightedTextColourId, ThemePalette::white);
+    }
+    else
+    {
+        label->setColour (juce::TextEditor::textColourId, slider.findColour (juce::Slider::textBoxTextColourId));
+    }
+
+    label->setSize (width, truncScaled (20.5f));
     return label;
 }
 

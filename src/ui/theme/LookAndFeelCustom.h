@@ -79,6 +79,25 @@ public:
     /** The knob's cap: a soft highlight (with `withBody`) and a one-pixel rim. */
     void drawKnobCap (juce::Graphics&, juce::Rectangle<float> area, bool withBody);
 
+protected:
+    /** Whether a button's text gets its faint shadow copy: neither toggled on nor down, and not
+        highlighted or disabled. */
+    static bool buttonTextHasShadow (juce::Button&, bool isHighlighted, bool isDown);
+    /** The text colour of a button: on or down the opaque on colour; otherwise the off colour,
+        nearly opaque when highlighted and faint when not. */
+    static juce::Colour buttonTextColour (juce::Button&, bool isHighlighted, bool isDown);
+    static constexpr juce::uint32 buttonTextShadow = 0x26000000;
+
+    /** The combo box's arrow: a small triangle in its text colour at half alpha. */
+    void drawComboBoxArrow (juce::Graphics&, int width, int height, juce::ComboBox&);
+    /** A combo box drawn as its arrow only, at 30 % opacity when disabled. */
+    void drawArrowOnlyComboBox (juce::Graphics&, int width, int height, juce::ComboBox&);
+
+    /** A slider's text box with the colours taken from the slider. `editingColours`: the
+        editing text and background of the custom look; otherwise the editor's text takes the
+        slider's text-box text colour. */
+    juce::Label* makeSliderTextBox (juce::Slider&, const juce::Font&, juce::Justification, int width, bool editingColours);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeelCustom)
 };

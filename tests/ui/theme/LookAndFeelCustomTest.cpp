@@ -1,5 +1,6 @@
 #include "support/GuiSnapshot.h"
 #include "support/RecordingGraphics.h"
+#include "ui/theme/KnobProbe.h"
 #include "ui/theme/LookAndFeelCustom.h"
 #include "ui/theme/TypefaceStore.h"
 
@@ -317,74 +318,9 @@ TEST (LookAndFeelCustom, PanelFrameLayers)
 }
 
 //==============================================================================
-namespace
-{
-/** The angular extent (degrees, clockwise from 12 o'clock) of the outer arc of a pie segment
-    drawn on `area`: the points of the path on the area's ellipse. */
-juce::Range<float> outerArcDegrees (const juce::Path& path, juce::Rectangle<float> area)
-{
-    const auto centre = area.getCentre();
-    const float rx = area.getWidth() / 2.0f;
-    juce::Range<float> range;
-    bool first = true;
-    for (juce::Path::Iterator it (path); it.next();)
-    {
-        const juce::Point<float> p (it.x1, it.y1);
-        if (std::abs (p.getDistanceFrom (centre) - rx) > 0.01f)
-            continue;
-        const float degrees = juce::radiansToDegrees (std::atan2 (p.x - centre.x, centre.y - p.y));
-        range = first ? juce::Range<float> (degrees, degrees) : range.getUnionWith (degrees);
-        first = false;
-    }
-    return range;
-}
 
-struct Knob
-{
-    LookAndFeelCustom lookAndFeel;
-    juce::Slider slider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
-    juce::Colour fill { 0xfffe8fb5 };
-
-    Knob (double value, float s = 1.0f)
-    {
-        lookAndFeel.scale = s;
-        slider.setRange (0.0, 1.0);
-        slider.setValue (value, juce::dontSendNotification);
-        slider.setColour (juce::Slider::rotarySliderFillColourId, fill);
-        slider.setLookAndFeel (&lookAndFeel);
-    }
-    ~Knob() { slider.setLookAndFeel (nullptr); }
-
-    juce::Colour dark() const { return fill.withBrightness (0.38f).withMultipliedSaturation (0.48f); }
-
-    testsupport::RecordedPaint paint (LookAndFeelCustom::KnobMode mode, int size = 80)
-    {
-        return testsupport::recordPaint (size, size, [&] (juce::Graphics& g)
-        { lookAndFeel.drawRotaryKnob (g, 0, 0, size, size, 0.0f, 0.0f, 0.0f, slider, mode); });
-    }
-};
-
-/** The value arc (in the dark colour) and the wedge (in the fill colour), as angle ranges;
-    an empty optional when the painter drew none. */
-struct KnobArcs
-{
-    std::optional<juce::Range<float>> arc, wedge;
-};
-
-KnobArcs readArcs (const Knob& knob, const std::vector<RecordedFill>& fills, juce::Rectangle<float> K)
-{
-    KnobArcs arcs;
-    for (const auto& f : fills)
-        if (f.kind == Kind::path && f.fill.isColour())
-        {
-            if (f.fill.colour == knob.dark())
-                arcs.arc = outerArcDegrees (f.path, K);
-            else if (f.fill.colour == knob.fill)
-                arcs.wedge = outerArcDegrees (f.path, K);
-        }
-    return arcs;
-}
-} // namespace
+using testsupport::Knob;
+using testsupport::readArcs;
 
 TEST (RotaryKnobPainter, ValueArcsAndWedges)
 {
@@ -408,7 +344,7 @@ TEST (RotaryKnobPainter, ValueArcsAndWedges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("mode " + std::to_string ((int) c.mode) + " value " + std::to_string (c.value));
-        Knob knob (c.value);
+        Knob<> knob (c.value);
         const auto arcs = readArcs (knob, knob.paint (c.mode).fills, { 4.0f, 4.0f, 72.0f, 72.0f });
 
         ASSERT_EQ (arcs.arc.has_value(), c.arc.has_value());
@@ -428,7 +364,7 @@ TEST (RotaryKnobPainter, TinyAreaDrawsNothingVisible)
     for (const float s : { 1.0f, 1.5f })
         for (const int size : { 0, 1, 8 })
         {
-            Knob knob (0.3, s);
+            Knob<> knob (0.3, s);
             const auto recorded = knob.paint (LookAndFeelCustom::KnobMode::normal, std::max (size, 1));
             EXPECT_TRUE (testsupport::inkBox (recorded.image, recorded.image.getBounds(), juce::Colours::transparentBlack).isEmpty());
         }
@@ -438,7 +374,7 @@ TEST (RotaryKnobPainter, NameWithALineBreakSitsHigher)
 {
     for (const auto& [name, above] : { std::pair { "Drive", 6 }, std::pair { "Drive\nLevel", 30 } })
     {
-        Knob knob (0.5);
+        Knob<> knob (0.5);
         knob.slider.setName (name);
         const auto glyphs = fillsOf (knob.paint (LookAndFeelCustom::KnobMode::normal).fills, { Kind::glyph });
         ASSERT_FALSE (glyphs.empty());
