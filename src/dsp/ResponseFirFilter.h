@@ -41,6 +41,14 @@ public:
         [audio thread between blocks, or message thread] No allocation. */
     void designFromResponse() noexcept;
 
+    /** Forgets the signal in flight: the cascade's states and the convolver's blocks are
+        cleared, the design stays. [audio thread] No allocation. */
+    void reset() noexcept
+    {
+        cascade.reset();
+        convolver.clear();
+    }
+
     /** Runs one sample through the cascade and the FIR. [audio thread] No allocation. */
     double processSample (double x) noexcept { return convolver.processSample (cascade.processSample (x)); }
 

@@ -1,0 +1,162 @@
+#include "engine/InputStageParts.h"
+
+#include "dsp/CookbookSections.h"
+#include "dsp/EmphasisFilter.h"
+#include "lathe/LatheFilterDesigns.h"
+#include "lathe/SurfaceRandom.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+/** The smoother of a held level: the critically shaped second-order low-pass at `hz` (the same
+    design as the tick low-pass of the surface defects). */
+BiquadCoefficients holdSmoother (double hz, double rate) noexcept { return tickLowpass (hz, rate); }
+
+/** A follower that jumps to any input above its output and falls through `release`. */
+void designJumpUpFollower (LevelFollower& follower, double releaseHz, double rate) noexcept
+{
+    follower.attack = {};
+    follower.release = designOnePoleLowpass (releaseHz, rate);
+}
+
+void designAttackRelease (LevelFollower& follower, double attackHz, double releaseHz, double rate) noexcept
+{
+    follower.attack = designOnePoleLowpass (attackHz, rate);
+    follower.release = designOnePoleLowpass (releaseHz, rate);
+}
+
+/** Both coefficient sets of the followers have unit gain at 0 Hz, so resting on a value is
+    having it as input and output. */
+void settleFollower (LevelFollower& follower, double value) noexcept { follower.x1 = follower.y1 = value; }
+
+void settleAtOne (BiquadStage& stage) noexcept
+{
+    stage.x1 = stage.x2 = 1.0;
+    stage.y1 = stage.y2 = restValueForOne (stage.getCoefficients());
+}
+
+constexpr double hz50ms = 3.183098861837907;
+constexpr double hz200ms = 0.7957747154594768;
+constexpr double hz1ms = 159.15494309189532;
+constexpr double hzHalfMs = 318.30988618379064;
+constexpr double hz600ms = 0.2652582384864922;
+constexpr double hz5ms = 31.830988618379067;
+constexpr double hz150ms = 1.0610329539459689;
+} // namespace
+
+//==============================================================================
+void ExcursionHighPassDetector::prepare (double rate)
+{
+    sampleRate = rate;
+    EmphasisFilter::design (emphasis, 2, rate);
+    dcHighPass.setCoefficients (cookbook::highPass (10.0 / rate, M_SQRT1_2));
+
+    const auto window = (std::uint32_t) std::floor (windowSeconds * rate + 0.5);
+    peakTree.prepare (window);
+    lookaheadDelay.resize (window, 0.0, 0.0, 0.0);
+    peakSmoother.setCoefficients (holdSmoother (0.4811252243246881 / (double) window, 1.0));
+    setDiscSpeed (rpm);
+
+    designJumpUpFollower (fastReference, hz50ms, rate);
+    designAttackRelease (slowReference, hz50ms, hz200ms, rate);
+    designAttackRelease (displaySmoother, hzHalfMs, hz600ms, rate);
+    gainSmoother.setCoefficients (holdSmoother (hz1ms, rate));
+}
+
+void ExcursionHighPassDetector::setDiscSpeed (double newRpm) noexcept
+{
+    rpm = newRpm;
+    decayStep = (0.001 / decayHalfRevolutions) / ((60.0 / rpm) * sampleRate * 0.5);
+}
+
+void ExcursionHighPassDetector::reset() noexcept
+{
+    emphasis.reset();
+    dcHighPass.reset();
+    lookaheadDelay.clear();
+    peakTree.fill (-DBL_MAX);
+    peakSmoother.reset();
+    heldPeak = 0.0;
+    settleFollower (fastReference, floorDb);
+    settleFollower (slowReference, floorDb);
+    settleFollower (displaySmoother, 0.0);
+    settleAtOne (gainSmoother);
+    bandFilter.reset();
+    displayValue = 0.0;
+}
+
+//==============================================================================
+void EllipticalDetector::prepare (double rate, std::uint32_t equaliserLatency, std::uint32_t lookahead)
+{
+    midAlignDelay.resize (equaliserLatency, 0.0, 0.0, 0.0);
+    sideDryDelay.resize (equaliserLatency, 0.0, 0.0, 0.0);
+    correctionDelay.resize (lookahead, 0.0, 0.0, 0.0);
+    sideAlignDelay.resize (lookahead, 0.0, 0.0, 0.0);
+
+    for (auto& lowPass : energyLowPass)
+        lowPass.setCoefficients (designOnePoleLowpass (hz5ms, rate));
+    for (auto& release : energyRelease)
+        designJumpUpFollower (release, hz150ms, rate);
+
+    gainSmoother.setCoefficients (holdSmoother (hz1ms, rate));
+    designAttackRelease (displaySmoother, hzHalfMs, hz600ms, rate);
+}
+
+void EllipticalDetector::reset() noexcept
+{
+    midAlignDelay.clear();
+    sideDryDelay.clear();
+    correctionDelay.clear();
+    sideAlignDelay.clear();
+
+    for (auto& lowPass : energyLowPass)
+        lowPass.x1 = lowPass.y1 = 0.0;
+    for (auto& release : energyRelease)
+        settleFollower (release, 0.0);
+
+    gainSmoother.reset();
+    settleFollower (displaySmoother, 0.0);
+    displayValue = 0.0;
+}
+
+//==============================================================================
+bool VelocityLowPass::prepare (double rate)
+{
+    if (rate == designedRate)
+        return true;
+
+    const auto taps = (std::uint32_t) std::floor (designSeconds * rate + 0.5);
+    const std::uint32_t length = chooseBlockSize (taps);
+
+    if (length == 0 || ! designFft.prepare ((int) length) || ! spectrum.allocate (length) || ! impulse.allocate (length)
+        || ! kernel.allocate (length) || ! work.allocate (length / 2 + 1) || ! convolver.setup (length, true))
+        return false;
+
+    std::vector<double> frequencies (length / 2 + 1);
+    for (std::size_t k = 0; k < frequencies.size(); ++k)
+        frequencies[k] = (double) k / (double) length * rate;
+    grid.setFrequencies (frequencies.data(), frequencies.size(), rate);
+
+    EmphasisFilter::design (emphasis, 0, rate);
+    meanSquareFilter.setCoefficients (designSecondOrderLowpass (105.6527, rate, 0.5));
+    historyRing.resize (length + length / 2, 0.0, 0.0, {});
+    displaySmoother.attack = {};
+    displaySmoother.release = designOnePoleLowpass (0.488624, rate);
+
+    designedRate = rate;
+    ratio = 35000.0 / rate;
+    ++designCount;
+    return true;
+}
+
+void VelocityLowPass::reset() noexcept
+{
+    convolver.clear();
+    historyRing.clear();
+    emphasis.reset();
+    meanSquareFilter.reset();
+    settleFollower (displaySmoother, 0.0);
+    displayValue = 0.0;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "dsp/AlignedBuffer.h"
+#include "dsp/AnalogSection.h"
+#include "dsp/BiquadStage.h"
+#include "dsp/DelayLine.h"
+#include "dsp/FftConvolver.h"
+#include "dsp/FilterCascade.h"
+#include "dsp/FilterSection.h"
+#include "dsp/RealFft.h"
+#include "dsp/ResponseGrid.h"
+#include "dsp/SlidingTree.h"
+#include "engine/LimiterBuildingBlocks.h"
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+// The detectors and filters of the engine's host-rate input stage. The engine's preparation
+// sizes and designs them, its reset puts them at rest, and the parameter handler writes their
+// settings and section designs between blocks; the input stage runs them.
+
+/** A cascade of two-channel sections with the analog description of its design and the rate
+    it is designed for (the excursion high-pass on left and right). A new one holds one
+    identity section. */
+struct HostSectionStage
+{
+    HostSectionStage() { cascade.resizeSections (1); }
+
+    FilterCascade cascade;
+    std::vector<AnalogSection> analogSections;
+    double sampleRate = 44100.0;
+};
+
+/** The sliding peak of the cutter's excursion that opens the dynamic excursion high-pass: while
+    the programme's displacement stays well below its recent peaks, the band below the
+    high-pass corner is lifted by up to 3 dB on the mid signal.
+
+    The held peak falls by 0.2 mm per half revolution of the disc, so the decay follows the
+    disc speed. */
+struct ExcursionHighPassDetector
+{
+    /** Metres of displacement per unit of programme signal. */
+    double displacementScale = 1.1140846016432676e-05;
+    /** The lathe gain and the width gain (lathe width × lathe gain) applied before detection. */
+    double latheGain = 1.0;
+    double widthGain = 1.0;
+
+    static constexpr double windowSeconds = 0.005;
+    /** The held peak falls 0.001 m over this many half revolutions. */
+    static constexpr double decayHalfRevolutions = 5.0;
+    static constexpr double floorDb = -120.0;
+    static constexpr double floorLinear = 1.0e-6;
+    /** The largest lift, +3 dB. */
+    static constexpr double maximumGain = 1.4125375446227544;
+
+    double sampleRate = 44100.0;
+    double rpm = 100.0 / 3.0;
+    /** Fall of the held peak per host sample, m. */
+    double decayStep = 0.0;
+
+    /** Velocity to displacement (curve 2), then the 10 Hz high-pass; left and right. */
+    FilterSection emphasis;
+    FilterSection dcHighPass;
+    /** The mid signal's look-ahead over the detection window. */
+    DelayLine lookaheadDelay;
+    SlidingMaxTree peakTree;
+    BiquadStage peakSmoother;
+    double heldPeak = 0.0;
+    /** Reference levels in dB: a fast one that jumps up and a slower attack/release one. */
+    LevelFollower fastReference;
+    LevelFollower slowReference;
+    /** The lift in dB as the editor shows it (0.5 ms attack, 600 ms release). */
+    LevelFollower displaySmoother;
+    /** The gain of the lift, smoothed over 1 ms. */
+    BiquadStage gainSmoother;
+    /** The band the lift acts on (H(s) - 1 of the high-pass), designed with the high-pass. */
+    BiquadStage bandFilter;
+    /** The last displayed lift, dB. */
+    double displayValue = 0.0;
+
+    /** Designs and sizes everything for the host `rate`. [message thread] Allocates. */
+    void prepare (double rate);
+    /** The disc speed: the decay of the held peak follows it. [audio stopped] */
+    void setDiscSpeed (double newRpm) noexcept;
+    /** Delay and filters cleared, tree at the lowest double, the reference levels at rest on
+        the floor and the gain at rest on 1. [audio stopped] No allocation. */
+    void reset() noexcept;
+
+    /** The detection window in host samples. */
+    std::uint32_t getWindow() const noexcept { return lookaheadDelay.getLength(); }
+};
+
+/** The side-to-mid energy ratio that drives the dynamic elliptical equaliser, with the delays
+    that keep the mid and side signals and the correction aligned around it. */
+struct EllipticalDetector
+{
+    static constexpr double floorDb = -120.0;
+    static constexpr double floorLinear = 1.0e-6;
+    static constexpr double energyFloor = 1.0e-12;
+
+    /** The equaliser's own latency: the mid signal and the unfiltered side signal. */
+    DelayLine midAlignDelay;
+    DelayLine sideDryDelay;
+    /** The excursion look-ahead: the correction and the side signal. */
+    DelayLine correctionDelay;
+    DelayLine sideAlignDelay;
+
+    /** Per band (0 side, 1 mid): the 5 ms energy low-pass and the 150 ms release. */
+    std::array<OnePole, 2> energyLowPass;
+    std::array<LevelFollower, 2> energyRelease;
+    /** The gain of the correction, smoothed over 1 ms. */
+    BiquadStage gainSmoother;
+    /** The correction in dB as the editor shows it (0.5 ms attack, 600 ms release). */
+    LevelFollower displaySmoother;
+    double displayValue = 0.0;
+
+    /** Designs for the host `rate`; `equaliserLatency` sizes the first two delays and
+        `lookahead` the last two. [message thread] Allocates. */
+    void prepare (double rate, std::uint32_t equaliserLatency, std::uint32_t lookahead);
+    /** Delays and smoothers cleared. [audio stopped] No allocation. */
+    void reset() noexcept;
+};
+
+/** The velocity low-pass: a linear-phase FIR low-pass, designed from analog records on a grid
+    of its FFT length, that runs in a stereo convolver; with the dynamic type a velocity
+    detector blends it in only while the cutting velocity is high. */
+struct VelocityLowPass
+{
+    /** Metres of displacement per unit of programme signal (0 until the parameters arrive). */
+    double displacementScale = 0.0;
+    double latheGain = 1.0;
+    double widthGain = 1.0;
+    /** The dynamic type: the detector blends the filtered signal in. */
+    bool dynamic = false;
+
+    /** The FIR spans this long. */
+    static constexpr double designSeconds = 0.002;
+    /** Velocity (m/s, per channel as RMS) below which the low-pass stays out, and above which it
+        acts fully: 0.25/√2 and 0.35/√2. */
+    static constexpr double lowerThreshold = 0.1767766952966369;
+    static constexpr double upperThreshold = 0.24748737341529167;
+
+    /** 35 kHz over the rate the design is made for. */
+    double ratio = 0.5;
+    /** The host rate of the last design; 0 before the first. */
+    double designedRate = 0.0;
+    /** Number of designs made (a preparation at the same rate makes none). */
+    std::uint32_t designCount = 0;
+
+    /** The kernel design: its transform and three buffers of the FFT length (ordered
+        spectrum, impulse, kernel) with the transform's work space. */
+    RealFft designFft;
+    AlignedBuffer<double> spectrum;
+    AlignedBuffer<double> impulse;
+    AlignedBuffer<double> kernel;
+    AlignedBuffer<std::complex<double>> work;
+    ResponseGrid grid;
+    std::vector<AnalogSection> analogRecords;
+    StereoFftConvolver convolver;
+
+    /** The velocity detector: the cutting curve (curve 0), the mean-square low-pass, the
+        history ring that aligns the unfiltered signal, and the follower of the blend that the
+        editor shows (0.488624 Hz, following falls at once). */
+    FilterSection emphasis;
+    FilterSection meanSquareFilter;
+    StereoDelayLine historyRing;
+    LevelFollower displaySmoother;
+    double displayValue = 0.0;
+
+    /** Designs for the host `rate` when it differs from the last one designed for; returns
+        false when the convolver or the transform cannot be had. [message thread] Allocates. */
+    bool prepare (double rate);
+    /** Convolver, ring and detector cleared. [audio stopped] No allocation. */
+    void reset() noexcept;
+
+    /** The FFT length L: the convolver's block. */
+    std::uint32_t getBlockSize() const noexcept { return convolver.getBlockSize(); }
+    /** The delay of the filter, L + L/2 (its kernel is centred). */
+    std::uint32_t getLatency() const noexcept { return getBlockSize() + getBlockSize() / 2; }
+};

@@ -1,0 +1,303 @@
+#include "engine/LatheEngine.h"
+
+#include "dsp/CookbookSections.h"
+#include "dsp/WindowedSincFir.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+/** The length of a ramp of `seconds` at `rate`, rounded to the nearest sample. */
+std::uint32_t rampLength (double seconds, double rate) noexcept { return (std::uint32_t) std::floor (seconds * rate + 0.5); }
+
+constexpr double switchFadeSeconds = 0.05;
+
+void resizeFrames (StereoDelayLine& line, std::uint32_t frames) { line.resize (frames, 0.0, 0.0, {}); }
+
+/** Every entry `value`, the write index at 0. [audio stopped] No allocation. */
+void fillDelay (DelayLine& line, double value) noexcept
+{
+    line.clear();
+    std::fill (line.getSamples(), line.getSamples() + line.getLength(), value);
+}
+
+/** The resampling set of `mode` at host rate `rate`, or -1 for no oversampling; `factor`
+    receives the oversampling factor. A mode outside the three gives -2 (keep everything). */
+int resamplingSetFor (std::int32_t mode, double rate, std::uint32_t& factor) noexcept
+{
+    switch (mode)
+    {
+        case LatheEngine::eco:
+            if (rate <= 48000.0)
+                return factor = 2, 0;
+            return factor = 1, -1;
+        case LatheEngine::precise:
+            if (rate < 88200.0)
+                return factor = 4, 1;
+            if (rate < 176400.0)
+                return factor = 2, 2;
+            return factor = 1, -1;
+        case LatheEngine::insane:
+            if (rate < 88200.0)
+                return factor = 8, 3;
+            if (rate < 176400.0)
+                return factor = 4, 4;
+            if (rate < 352800.0)
+                return factor = 2, 5;
+            return factor = 1, -1;
+        default:
+            return -2;
+    }
+}
+} // namespace
+
+//==============================================================================
+LatheEngine::LatheEngine (double grooveBufferSeconds)
+    : lathe (grooveBufferSeconds)
+{
+    designResamplerSets (resamplerSets);
+    activateSet (1);
+
+    lathe.sides.push_back (std::make_unique<GrooveModel>());
+    levelRecorders.resize (1);
+
+    elGainRamp.closing = false;
+}
+
+LatheEngine::~LatheEngine() = default;
+
+void LatheEngine::activateSet (std::size_t index) noexcept
+{
+    activeSetIndex = index;
+    activeUpsampler = &resamplerSets[index].upsampler;
+    activeDecimatorMain = &resamplerSets[index].decimatorMain;
+    activeDecimatorSecond = &resamplerSets[index].decimatorSecond;
+}
+
+void LatheEngine::chooseResampling (double hostRate) noexcept
+{
+    std::uint32_t factor = oversamplingFactor;
+    const int set = resamplingSetFor (qualityMode, hostRate, factor);
+    if (set == -2)
+        return;
+
+    oversamplingFactor = factor;
+    if (set >= 0)
+        activateSet ((std::size_t) set);
+}
+
+//==============================================================================
+void LatheEngine::configureLathe (double oversampledRate, int seed)
+{
+    lathe.sampleRate = oversampledRate;
+    lathe.seed = seed;
+}
+
+void LatheEngine::resetLathe() noexcept
+{
+    lathe.warmupCount = 0;
+    lathe.grooveWriteCount = 0;
+}
+
+//==============================================================================
+void LatheEngine::prepareEngine (double sampleRate, int seed)
+{
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return;
+
+    const double r = std::min (sampleRate, highestHostRate);
+    hostSampleRate = r;
+    inputRamp.setLength (rampLength (0.0005, r));
+
+    chooseResampling (r);
+    const double R = r * oversamplingFactor;
+
+    configureLathe (R, seed);
+
+    velocityLimiter.prepare (R);
+    resizeFrames (velocityLimiterDryDelay, velocityLimiter.getLatency());
+    velocityLimiterRamp.setLength (rampLength (switchFadeSeconds, R));
+
+    excursionDetector.prepare (R);
+    excursionLimiter.prepare (R);
+    const std::uint32_t excursionLookahead = excursionLimiter.getLookahead();
+    resizeFrames (bandLimiterDryDelay, excursionLookahead);
+    excursionLimiterRamp.setLength (rampLength (switchFadeSeconds, R));
+
+    dcHighPassOversampled.setCoefficients (cookbook::highPass (10.0 / r, M_SQRT1_2));
+
+    resizeFrames (subsonicResidualDelay, excursionLookahead);
+    widthLimiter.prepare (R);
+    widthLimiterRamp.setLength (rampLength (switchFadeSeconds, R));
+
+    std::uint32_t pad = 0;
+    if (oversamplingFactor > 1)
+    {
+        const std::uint32_t s = activeUpsampler->getPrototypeLength() / 2 + osChainLatency()
+                              + activeDecimatorMain->getStage().getTapCount() / 2;
+        pad = (oversamplingFactor - s % oversamplingFactor) % oversamplingFactor;
+    }
+    resizeFrames (factorAlignDelayMain, pad);
+    resizeFrames (factorAlignDelaySecond, pad);
+
+    latheRamp.setLength (rampLength (switchFadeSeconds, R));
+    resizeFrames (latheDryDelay, lathe.latheOutputDelay.getLength() + lathe.geometryTracker.getDelay());
+
+    preprocessorRampHost.setLength (rampLength (switchFadeSeconds, r));
+    preprocessorRampOversampled.setLength (rampLength (switchFadeSeconds, R));
+
+    ellipticalFilterA.setSampleRate (r);
+    ellipticalFilterB.setSampleRate (r);
+    const auto equaliserLatency = (std::uint32_t) ellipticalFilterA.getLatencySamples();
+    excursionHighPassRamp.setLength (rampLength (switchFadeSeconds, r));
+    ellipticalRamp.setLength (rampLength (switchFadeSeconds, r));
+    excursionHighPass.sampleRate = r;
+
+    excursionHighPassDetector.prepare (r);
+    const std::uint32_t window = excursionHighPassDetector.getWindow();
+    ellipticalDetector.prepare (r, equaliserLatency, window);
+
+    velocityLowPass.prepare (r);
+    resizeFrames (velocityLowPassDryDelay, velocityLowPass.getLatency());
+    velocityLowPassRamp.setLength (rampLength (switchFadeSeconds, r));
+    safetyRamp.setLength (rampLength (switchFadeSeconds, r));
+
+    designSafetyFilter (r);
+    const std::uint32_t safetyDelay = safetyFilterDelay();
+
+    hostLatency = (std::int32_t) (equaliserLatency + window + velocityLowPass.getLatency() + safetyDelay);
+
+    resizeFrames (outputAlignDelay, baseLatency());
+    engineBypassRamp.setLength (rampLength (switchFadeSeconds, r));
+
+    limiterLatency = (std::int32_t) (velocityLimiterDryDelay.getLength() + excursionLookahead);
+    resizeFrames (preprocessorDryDelay, (std::uint32_t) hostLatency - safetyDelay);
+    resizeFrames (limiterDeltaDelay, (std::uint32_t) limiterLatency);
+
+    lathe.grooveWriteDelay = (std::int32_t) (oversamplingFactor * (std::uint32_t) hostLatency + activeUpsampler->getPrototypeLength() / 2);
+    lathe.upstreamLatency = limiterLatency + lathe.grooveWriteDelay;
+
+    peakHold.period = (std::uint32_t) std::ceil (0.15 * r);
+    for (auto& track : levelRecorders)
+        track.slotLength = SideLevelTrack::slotLengthFor (hostSampleRate);
+
+    elGainRamp.setLength (rampLength (3.0, r));
+}
+
+void LatheEngine::designSafetyFilter (double hostRate)
+{
+    constexpr double corner = 19000.0;
+    const auto half = (std::uint32_t) std::ceil (0.001 * hostRate);
+    const std::uint32_t taps = 2 * half + 1;
+
+    std::vector<double> kernel (taps);
+    double sum = 0.0;
+    for (std::uint32_t i = 0; i < taps; ++i)
+    {
+        const double x = 2.0 * M_PI * ((double) i - (double) half) * corner / hostRate;
+        const double sinc = i == half ? 1.0 : std::sin (x) / x;
+        kernel[i] = windowedSincWindowValue (blackmanHarris4Window, (double) i / (double) (2 * half)) * sinc;
+        sum += kernel[i];
+    }
+    for (auto& tap : kernel)
+        tap /= sum;
+
+    const FirStage source (kernel.data(), FirStage::trimmedTapCount (kernel.data(), taps), taps);
+    safetyFilter.loadKernel (source);
+    resizeFrames (safetyDryDelay, taps / 2);
+}
+
+//==============================================================================
+std::uint32_t LatheEngine::osChainLatency() const noexcept
+{
+    return velocityLimiter.getLatency() + excursionLimiter.getLookahead() + lathe.latheOutputDelay.getLength()
+         + lathe.geometryTracker.getDelay();
+}
+
+std::uint32_t LatheEngine::hostChainLatency() const noexcept
+{
+    if (oversamplingFactor <= 1)
+        return osChainLatency();
+
+    const std::uint32_t s = activeUpsampler->getPrototypeLength() / 2 + osChainLatency()
+                          + activeDecimatorMain->getStage().getTapCount() / 2 + factorAlignDelayMain.getLength();
+    return s / oversamplingFactor;
+}
+
+void LatheEngine::computeLatency()
+{
+    const bool previewHeard = ! processorOnly && lathe.pickupType != 0 && lathe.fixedPitch == 0.0;
+    const std::uint32_t preview = previewHeard ? previewLatency() : 0;
+    const std::uint32_t chain = osChainLatency();
+
+    gainCompensationDelayPreview.resize (chain + preview, 0.0, 0.0, latheGainInverse);
+    gainCompensationDelay.resize (chain, 0.0, 0.0, latheGainInverse);
+    resizeFrames (previewAlignDelay, preview / std::max (oversamplingFactor, 1u));
+}
+
+//==============================================================================
+void LatheEngine::resetEngine() noexcept
+{
+    fillDelay (gainCompensationDelayPreview, latheGainInverse);
+    fillDelay (gainCompensationDelay, latheGainInverse);
+
+    preprocessorRampHost.settle();
+    preprocessorRampOversampled.settle();
+    preprocessorDryDelay.clear();
+    limiterDeltaDelay.clear();
+
+    excursionHighPass.cascade.reset();
+    ellipticalFilterA.reset();
+    ellipticalFilterB.reset();
+    velocityLowPass.reset();
+    excursionHighPassRamp.settle();
+    ellipticalRamp.settle();
+    velocityLowPassRamp.settle();
+    velocityLowPassDryDelay.clear();
+
+    excursionHighPassDetector.reset();
+    ellipticalDetector.reset();
+
+    velocityLimiter.reset();
+    velocityLimiterRamp.settle();
+    velocityLimiterDryDelay.clear();
+
+    excursionDetector.reset();
+
+    excursionLimiter.reset();
+    bandLimiterDryDelay.clear();
+    excursionLimiterRamp.settle();
+    widthLimiter.reset();
+    widthLimiterRamp.settle();
+    subsonicResidualDelay.clear();
+    dcHighPassOversampled.reset();
+
+    resetLathe();
+    latheDryDelay.clear();
+    latheRamp.settle();
+
+    resamplerSets[activeSetIndex].reset();
+
+    factorAlignDelayMain.clear();
+    factorAlignDelaySecond.clear();
+    engineBypassRamp.settle();
+    outputAlignDelay.clear();
+    previewAlignDelay.clear();
+
+    peakHold.value[0] = peakHold.value[1] = 0.0;
+    peakHold.count = 0;
+
+    for (auto& track : levelRecorders)
+        track.restart();
+
+    safetyFilter.resetHistory();
+    safetyRamp.settle();
+    safetyDryDelay.clear();
+
+    elGainRamp.settle();
+
+    inputRamp.position = 0;
+    inputRamp.closing = false;
+}

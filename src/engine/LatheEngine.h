@@ -1,0 +1,209 @@
+#pragma once
+
+#include "dsp/CrossfadeRamp.h"
+#include "dsp/DelayLine.h"
+#include "dsp/FilterSection.h"
+#include "dsp/FirStage.h"
+#include "dsp/ResponseFirFilter.h"
+#include "engine/BandLimiter.h"
+#include "engine/ExcursionDetector.h"
+#include "engine/InputStageParts.h"
+#include "engine/ResamplerSet.h"
+#include "engine/SideLevelTrack.h"
+#include "engine/VelocityLimiter.h"
+#include "lathe/GrooveBuffer.h"
+#include "lathe/LatheSimulation.h"
+
+#include <cstdint>
+#include <vector>
+
+/** The whole signal path of the plug-in: the host-rate input stage with its preprocessors, the
+    oversampling, the velocity limiter, the excursion measurement and the two band limiters, the
+    lathe with the groove models of the disc sides and the pickup playback, and the small pieces
+    of state the processor reads for its meters, level slots and latency report.
+
+    Two rates exist: the host rate and the oversampled rate, `oversamplingFactor` times the host
+    rate; each member says at which it runs, and sample counts are at that rate. The members are
+    public: the processor, its parameter handler and its queries read and write them directly.
+
+    Every switchable stage fades through a CrossfadeRamp against a dry copy delayed by the
+    stage's latency, so switching never moves the signal in time.
+
+    Construction, prepareEngine() and resetEngine() run with the audio thread kept out of the
+    engine (they allocate, the first two); processing never allocates.
+*/
+class LatheEngine
+{
+public:
+    /** Quality modes: the oversampling they choose depends on the host rate. */
+    enum QualityMode : std::int32_t
+    {
+        eco = 0,
+        precise = 1,
+        insane = 2
+    };
+
+    /** Host rates above this are treated as this one, so that every length stays bounded. */
+    static constexpr double highestHostRate = 768000.0;
+
+    /** Builds every member with its construction value, designs the six resampling sets (set 1
+        active), and holds one disc side. `grooveBufferSeconds` sets the recent groove the
+        lathe keeps for the groove view (tests pass less than the product's 18 s).
+        [message thread] Allocates. */
+    explicit LatheEngine (double grooveBufferSeconds = GrooveBuffer::defaultLengthSeconds);
+    ~LatheEngine();
+
+    /** Makes the engine ready for the host rate `sampleRate` and the current `qualityMode`:
+        chooses the oversampling, configures the lathe with `seed`, designs every filter for the
+        rate it runs at, sizes every delay, tree and ring, sets every ramp's length and computes
+        the latencies. States whose size stays keep their contents. A rate that is not finite
+        and above 0 changes nothing. [audio stopped] Allocates. */
+    void prepareEngine (double sampleRate, int seed);
+
+    /** Puts every state at rest without changing a size or a coefficient: silence in, silence
+        out, every ramp at its switch's end, no gain reduction, and the input fading in over
+        0.5 ms from the next block on. [audio stopped] No allocation. */
+    void resetEngine() noexcept;
+
+    /** Sizes the EL gain compensation lines and the preview alignment for the lathe's current
+        playback configuration; unchanged lengths keep their contents. [audio thread between
+        blocks, or audio stopped] Allocates only when a length changes. */
+    void computeLatency();
+
+    // Latency terms ------------------------------------------------------------------------
+
+    /** Oversampled samples: velocity limiter, excursion look-ahead and the lathe's alignment. */
+    std::uint32_t osChainLatency() const noexcept;
+    /** Host samples: the oversampled chain with the resamplers and the factor pad. */
+    std::uint32_t hostChainLatency() const noexcept;
+    /** Host samples: the whole chain with the input stage. */
+    std::uint32_t baseLatency() const noexcept { return hostChainLatency() + (std::uint32_t) hostLatency; }
+    /** Oversampled samples of the lathe's preview. */
+    std::uint32_t previewLatency() const noexcept { return lathe.pitchComputer.previewRing.getLength(); }
+
+    /** The resampling set the preparation chose. */
+    const ResamplerSet& activeSet() const noexcept { return resamplerSets[activeSetIndex]; }
+    std::size_t getActiveSetIndex() const noexcept { return activeSetIndex; }
+
+    /** Half length of the safety filter in host samples (its delay). */
+    std::uint32_t safetyFilterDelay() const noexcept { return safetyDryDelay.getLength(); }
+
+    // Gains --------------------------------------------------------------------------------
+
+    double latheGain = 1.0;
+    /** Lathe width / 100, never below minimumWidth. */
+    double latheWidth = 1.0;
+    double latheGainInverse = 1.0;
+    static constexpr double minimumWidth = 0.0001;
+
+    /** `latheGainInverse` delayed with the main signal (chain plus preview latency) and with the
+        second signal (chain latency), oversampled. */
+    DelayLine gainCompensationDelayPreview;
+    DelayLine gainCompensationDelay;
+
+    // Host-rate input stage ----------------------------------------------------------------
+
+    CrossfadeRamp inputRamp;
+    /** 19 kHz linear-phase low-pass and its dry path. */
+    FirStage safetyFilter;
+    CrossfadeRamp safetyRamp;
+    StereoDelayLine safetyDryDelay;
+
+    /** EL gain compensation: 3 s of host samples, stepped per oversampled frame. */
+    CrossfadeRamp elGainRamp;
+    bool processorOnly = false;
+
+    CrossfadeRamp preprocessorRampHost;
+    CrossfadeRamp preprocessorRampOversampled;
+    StereoDelayLine preprocessorDryDelay;
+    /** Limiter input delayed by `limiterLatency`, oversampled. */
+    StereoDelayLine limiterDeltaDelay;
+    bool limiterDelta = false;
+
+    HostSectionStage excursionHighPass;
+    CrossfadeRamp excursionHighPassRamp;
+    bool excursionHighPassDynamic = false;
+    ExcursionHighPassDetector excursionHighPassDetector;
+
+    /** The elliptical equaliser's high-pass: A on the side signal, B on the mid signal (for the
+        detector only). */
+    ResponseFirFilter ellipticalFilterA;
+    ResponseFirFilter ellipticalFilterB;
+    CrossfadeRamp ellipticalRamp;
+    bool ellipticalDynamic = false;
+    EllipticalDetector ellipticalDetector;
+
+    VelocityLowPass velocityLowPass;
+    CrossfadeRamp velocityLowPassRamp;
+    StereoDelayLine velocityLowPassDryDelay;
+
+    // Oversampled pipeline -----------------------------------------------------------------
+
+    VelocityLimiter velocityLimiter;
+    CrossfadeRamp velocityLimiterRamp;
+    StereoDelayLine velocityLimiterDryDelay;
+
+    ExcursionDetector excursionDetector;
+    BandLimiter excursionLimiter;
+    CrossfadeRamp excursionLimiterRamp;
+    StereoDelayLine bandLimiterDryDelay;
+    BandLimiter widthLimiter;
+    CrossfadeRamp widthLimiterRamp;
+    StereoDelayLine subsonicResidualDelay;
+    /** High-pass ahead of the band limiters: 10 Hz designed at the host rate, run oversampled,
+        so its corner lies at 10 Hz times the factor. */
+    FilterSection dcHighPassOversampled;
+
+    /** Host rate: the Bypass fade, and the dry signal aligned with the whole chain and with the
+        preview. */
+    CrossfadeRamp engineBypassRamp;
+    StereoDelayLine outputAlignDelay;
+    StereoDelayLine previewAlignDelay;
+
+    LatheSimulation lathe;
+    CrossfadeRamp latheRamp;
+    StereoDelayLine latheDryDelay;
+
+    // Rates, latencies, resampling ---------------------------------------------------------
+
+    double hostSampleRate = 44100.0;
+    std::int32_t qualityMode = precise;
+    /** Host samples of the input stage. */
+    std::int32_t hostLatency = 0;
+    /** Oversampled samples of the velocity limiter and the excursion look-ahead. */
+    std::int32_t limiterLatency = 0;
+    std::uint32_t oversamplingFactor = 4;
+
+    ResamplerSets resamplerSets;
+    PolyphaseUpsampler* activeUpsampler = nullptr;
+    PolyphaseDecimator* activeDecimatorMain = nullptr;
+    PolyphaseDecimator* activeDecimatorSecond = nullptr;
+    /** Pad the oversampled outputs to a whole number of host frames. */
+    StereoDelayLine factorAlignDelayMain;
+    StereoDelayLine factorAlignDelaySecond;
+
+    /** Output peak hold: values, frames held, hold period (0.15 s of host samples). */
+    struct PeakHold
+    {
+        double value[2] = { 0.0, 0.0 };
+        std::uint32_t count = 0;
+        std::uint32_t period = 0;
+    } peakHold;
+
+    /** One per disc side. */
+    std::vector<SideLevelTrack> levelRecorders;
+
+private:
+    void chooseResampling (double hostRate) noexcept;
+    void activateSet (std::size_t index) noexcept;
+    void designSafetyFilter (double hostRate);
+
+    // The lathe's own configuration and reset, called at their places in the preparation and
+    // the reset.
+    void configureLathe (double oversampledRate, int seed);
+    void resetLathe() noexcept;
+
+    std::size_t activeSetIndex = 1;
+
+    JUCE_DECLARE_NON_COPYABLE (LatheEngine)
+};

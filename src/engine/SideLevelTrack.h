@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/** The levels of one 3-second stretch of a disc side: peak and mean square per channel. */
+struct LevelSlot
+{
+    double peakLeft = 0.0;
+    double peakRight = 0.0;
+    double meanSquareLeft = 0.0;
+    double meanSquareRight = 0.0;
+};
+
+/** The 3-second level summary of one disc side, written by the audio thread as the side is cut
+    and saved with the session. A new track has accumulated nothing (`lastSample` -1). */
+struct SideLevelTrack
+{
+    /** Side-relative sample index of the last frame accumulated, -1 before the first. */
+    std::int64_t lastSample = -1;
+    /** Running sums of squares of the open slot, left and right. */
+    double sumSquares[2] = { 0.0, 0.0 };
+    /** Frames accumulated in the open slot. */
+    std::int32_t count = 0;
+    /** Frames per slot: three seconds at the host rate. */
+    std::int32_t slotLength = 0;
+    /** Running maxima of the absolute value in the open slot, left and right. */
+    double peak[2] = { 0.0, 0.0 };
+    /** One entry per completed slot of the side. */
+    std::vector<LevelSlot> slots;
+    /** Host-rate sample position at which the side begins. */
+    std::int64_t startSample = 0;
+
+    /** Seconds of programme per slot. */
+    static constexpr double slotSeconds = 3.0;
+
+    /** Frames per slot at `hostSampleRate`, truncated. */
+    static std::int32_t slotLengthFor (double hostSampleRate) noexcept { return (std::int32_t) (hostSampleRate * slotSeconds); }
+
+    /** Forgets the open slot; completed slots and the start stay. [audio stopped] */
+    void restart() noexcept
+    {
+        lastSample = -1;
+        sumSquares[0] = sumSquares[1] = 0.0;
+        count = 0;
+        peak[0] = peak[1] = 0.0;
+    }
+};
