@@ -74,12 +74,16 @@ bool VelocityLimiter::prepare (double sampleRate)
     averageFilter.setCoefficients (sustainedAverage (sampleRate));
 
     // The crossover: its low band lags by the block plus the kernel's own half length, and the
-    // full band is delayed by as much so that the high band is their difference.
-    const auto kernel = crossoverKernel (splitFrequency, sampleRate);
-    const auto taps = (std::uint32_t) kernel.size();
-    const bool crossoverReady = splitConvolver.setup (chooseBlockSize (taps), false);
-    splitConvolver.loadKernel (kernel.data(), taps);
-    resizeStereoDelay (splitDelay, taps / 2 + splitConvolver.getBlockSize(), 0.0, 0.0, 0.0, 0.0);
+    // full band is delayed by as much so that the high band is their difference. Built once per
+    // rate, so that a repeated preparation keeps the signal in flight.
+    if (sampleRate != crossoverRate || splitConvolver.getBlockSize() == 0)
+    {
+        const auto kernel = crossoverKernel (splitFrequency, sampleRate);
+        const auto taps = (std::uint32_t) kernel.size();
+        crossoverRate = splitConvolver.setup (chooseBlockSize (taps), false) ? sampleRate : 0.0;
+        splitConvolver.loadKernel (kernel.data(), taps);
+        resizeStereoDelay (splitDelay, taps / 2 + splitConvolver.getBlockSize(), 0.0, 0.0, 0.0, 0.0);
+    }
 
     const auto release = designOnePoleLowpass (followerReleaseHz, sampleRate);
     for (LevelFollower* follower : { &levelFollower, &meterFollowers[0], &meterFollowers[1] })
@@ -91,7 +95,7 @@ bool VelocityLimiter::prepare (double sampleRate)
     for (std::size_t j = 0; j < 3; ++j)
         gainFilters[j].setCoefficients (SmootherDesign::twoPoleSmoother (1000.0 / gainFilterMs[j], sampleRate));
 
-    return crossoverReady;
+    return crossoverRate == sampleRate;
 }
 
 void VelocityLimiter::reset() noexcept

@@ -81,6 +81,7 @@ private:
     StereoDelayLine lookaheadDelayLo, lookaheadDelayHi;
     FilterSection averageFilter; // lanes: left, right
     StereoFftConvolver splitConvolver;
+    double crossoverRate = 0.0; // the rate the crossover was built for; 0 when it is not built
     StereoDelayLine splitDelay;
     LookaheadTree treeLo, treeHi; // lanes: left, right
     StereoRingAverage averageLo, averageHi; // lanes: left, right

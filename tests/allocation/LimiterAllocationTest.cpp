@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-// The limiters' blocks, their resets, time changes and same-rate preparations of the band
-// limiters allocate nothing; a loud signal drives every path of the gain computations.
+// The limiters' blocks, their resets, time changes and same-rate preparations allocate nothing
+// (a repeated preparation keeps the crossover and the signal in flight); a loud signal drives every path of the gain computations.
 TEST (LimiterAllocation, ProcessingResetsAndTimeChangesAllocateNothing)
 {
     const double rate = 352800.0;
@@ -30,6 +30,8 @@ TEST (LimiterAllocation, ProcessingResetsAndTimeChangesAllocateNothing)
     detector.setTimes (0.0, 500.0, rate);
     velocity.setTimes (1.0, 20.0, rate);
     band.prepare (rate);
+    detector.prepare (rate);
+    EXPECT_TRUE (velocity.prepare (rate));
 
     double sum = 0.0;
     for (int blockIndex = 0; blockIndex < 400; ++blockIndex)
