@@ -1,4 +1,5 @@
 #include "framework/config/DataFolder.h"
+#include "support/HelperProcess.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 // One JUCE initialisation for the whole test run (message manager, no display needed).
 int main (int argc, char** argv)
 {
+    if (const auto helperStatus = testsupport::HelperProcess::runIfAsked (argc, argv))
+        return *helperStatus;
+
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
 

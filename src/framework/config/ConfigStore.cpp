@@ -1,6 +1,7 @@
 #include "framework/config/ConfigStore.h"
 #include "framework/config/ConfigXml.h"
 #include "framework/config/DataFolder.h"
+#include "framework/config/FileUpdate.h"
 
 #include <atomic>
 #include <memory>
@@ -83,11 +84,11 @@ bool ConfigStore::getConfigValue (const juce::String& section, const juce::Strin
     return s.document != nullptr && findConfigValue (s.document->getFirstChildElement(), section, key, alternativeKey, out);
 }
 
-void ConfigStore::setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value)
+bool ConfigStore::setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value)
 {
     // A name that XML cannot hold would make the whole file unreadable, presets included.
     if (! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
-        return;
+        return false;
 
     auto& s = shared();
     const juce::ScopedLock storeLock (s.storeMutex);
@@ -97,13 +98,17 @@ void ConfigStore::setConfigValue (const juce::String& section, const juce::Strin
 
     if (s.document != nullptr && findConfigValue (s.document->getFirstChildElement(), section, key, {}, current)
         && current == value)
-        return;
+        return true;
+
+    // Other processes update the file too: from the reload to the write, none may. Without the
+    // lock (no folder, say) the value is still kept in memory, but not written.
+    const FileUpdateLock fileLock (juce::File (createDataFolder() ? dataFolderPath (fileName) : juce::String()));
 
     // Keeps what other instances or the preset store wrote since the document was loaded.
     reloadConfig();
 
     if (s.document == nullptr)
-        return;
+        return false;
 
     auto* element = s.document->getChildByName (section);
 
@@ -111,14 +116,23 @@ void ConfigStore::setConfigValue (const juce::String& section, const juce::Strin
         element = s.document->createNewChildElement (section);
 
     element->setAttribute (key, value);
+    ++s.generation;
 
-    if (std::exchange (s.fileUnreadable, false))
-        ConfigXml::keepUnreadableCopy (juce::File (filePath));
+    if (! fileLock.isLocked())
+        return false;
+
+    // What the file held stays beside it; if it cannot, the file is not replaced.
+    if (s.fileUnreadable)
+    {
+        if (! ConfigXml::keepUnreadableCopy (juce::File (filePath)))
+            return false;
+
+        s.fileUnreadable = false;
+    }
 
     // The file time stays as loaded, so the next write reads back what was written here. A
     // failed write leaves the file whole and the value in memory.
-    ConfigXml::writeFile (*s.document, juce::File (filePath));
-    ++s.generation;
+    return ConfigXml::writeFile (*s.document, juce::File (filePath));
 }
 
 bool ConfigStore::isLoadedAndCurrent() const

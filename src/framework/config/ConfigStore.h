@@ -15,7 +15,8 @@
 
     Each parameter controller owns one of these objects for its configuration file name; the
     document, the two mutexes and the generation counter are process-wide. Lock order: the
-    controller's mutex, then the store mutex, then the document mutex.
+    controller's mutex, then the store mutex, then the document mutex, then the file's
+    inter-process update lock (FileUpdateLock), which every read-modify-write of the file takes.
 */
 class ConfigStore
 {
@@ -41,9 +42,12 @@ public:
                          juce::String& out);
 
     /** Sets a key of a section (appending the section when missing) and writes the whole
-        document; an unchanged value writes nothing. Section and key must be valid XML names,
-        otherwise nothing happens. [any thread] May allocate and write the file. */
-    void setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
+        document under the file's update lock; an unchanged value writes nothing. Section and
+        key must be valid XML names, otherwise nothing happens. Returns false when the value is
+        not in the file afterwards (an invalid name, no folder, the lock not taken, the write
+        failed; the document in memory keeps the value when it was set). [any thread] May
+        allocate, wait for the lock and write the file. */
+    bool setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
 
     /** Loads the file again unless the document is loaded from this file and the file's
         modification time is still the one seen then. Creates the maker's folder when it is

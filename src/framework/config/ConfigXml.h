@@ -15,14 +15,8 @@ inline constexpr const char* rootTag = "Quorvane";
     type, "\r\n" line ends, lines wrapped at 255 characters. [any thread] */
 const juce::XmlElement::TextFormat& format();
 
-/** The document element of an XML text; null when it does not parse, and also for a text the
-    parser cannot take safely: elements nested deeper than 256 levels, or a document type
-    declaration. Such texts come from outside (a host's session, a hand-edited file).
-    [any thread] Allocates. */
-std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
-
-/** The document element of an XML file (parseText of its content); null when the file is
-    missing, is a folder or does not parse. [any thread] Allocates. */
+/** The document element of an XML file, read through UntrustedXml; null when the file is
+    missing, is a folder, cannot be read or is refused. [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
 /** The document element of a file when it is named "Quorvane"; null for a missing,
@@ -32,17 +26,19 @@ std::unique_ptr<juce::XmlElement> parseMakerFile (const juce::File& file);
 /** Keeps what a file held before it is replaced although it could not be read (a hand edit
     gone wrong, say, in a file that also holds the user's presets): copies it beside itself as
     "<name>.unreadable", replacing an older copy. A missing or empty file is left alone.
-    [any thread] Writes the copy. */
-void keepUnreadableCopy (const juce::File& file);
+    Returns false when a copy was needed but could not be made: the file must then not be
+    replaced. [any thread] Writes the copy. */
+bool keepUnreadableCopy (const juce::File& file);
 
 /** The tree from which a file of the maker's folder is written back: the file's own document
     element when it is a maker file, else a new empty root, in which case a file that exists is
     kept as a copy first (keepUnreadableCopy). [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> parseMakerFileForRewrite (const juce::File& file);
 
-/** Writes the whole tree in the text form to a temporary file beside the target and then
-    renames it over the target, so that a failed write or a crash leaves the previous file
-    whole. Returns false when the file could not be written. [any thread] Allocates. */
+/** Writes the whole tree in the text form with replaceFileContent: the previous file stays
+    whole when the write fails, a symbolic link is written through and the file keeps its
+    permissions; a write-protected file is not replaced. Returns false when the file could not
+    be written. [any thread] Allocates. */
 bool writeFile (const juce::XmlElement& root, const juce::File& file);
 
 /** The file's modification time in nanoseconds since 1970; 0 when the file cannot be

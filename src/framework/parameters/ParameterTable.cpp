@@ -11,6 +11,7 @@
 #include "framework/presets/ParamManager.h"
 #include "framework/presets/PresetElement.h"
 #include "framework/resources/EmbeddedResources.h"
+#include "framework/xml/UntrustedXml.h"
 #include "processor/TimeText.h"
 
 namespace
@@ -207,7 +208,7 @@ void readFactoryPresets (ParamManager& manager)
     if (text == nullptr)
         return;
 
-    const auto root = juce::parseXML (juce::String::fromUTF8 (text, size));
+    const auto root = UntrustedXml::parse (text, (size_t) juce::jmax (0, size));
     jassert (root != nullptr);
 
     if (root != nullptr)

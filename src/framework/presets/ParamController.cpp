@@ -403,21 +403,22 @@ void ParamController::resetToOriginalState()
     changeKinds |= presetReset;
 }
 
-void ParamController::saveCurrentPreset()
+bool ParamController::saveCurrentPreset()
 {
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
 
-    manager->savePresetToStore (getConfigFileName());
+    const bool saved = manager->savePresetToStore (getConfigFileName());
     presetModified = false;
+    return saved;
 }
 
-void ParamController::addUserPreset (int slot, const juce::String& name)
+bool ParamController::addUserPreset (int slot, const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
 
     if (! isSlot (slot))
-        return;
+        return false;
 
     const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
     auto& record = manager->slots[(size_t) slot];
@@ -441,24 +442,26 @@ void ParamController::addUserPreset (int slot, const juce::String& name)
     }
 
     manager->switchToSlot (slot, true);
-    manager->savePresetToStore (getConfigFileName());
+    const bool saved = manager->savePresetToStore (getConfigFileName());
 
     record.inUse = true;
     manager->slotListChanged = true;
+    return saved;
 }
 
-void ParamController::overwriteDefaultPreset()
+bool ParamController::overwriteDefaultPreset()
 {
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
 
     manager->storeCurrentInto (manager->slots[0]);
     manager->switchToSlot (0, true);
-    manager->savePresetToStore (getConfigFileName());
+    const bool saved = manager->savePresetToStore (getConfigFileName());
     manager->slots[0].inUse = true;
+    return saved;
 }
 
-void ParamController::revertDefaultPreset()
+bool ParamController::revertDefaultPreset()
 {
     const juce::ScopedLock sl (lock);
 
@@ -466,8 +469,9 @@ void ParamController::revertDefaultPreset()
 
     const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
     manager->switchToSlot (0, true);
-    manager->deletePresetFromStore (getConfigFileName(), 0);
+    const bool deleted = manager->deletePresetFromStore (getConfigFileName(), 0);
     manager->revertCurrentSlot();
+    return deleted;
 }
 
 void ParamController::renamePreset (int slot, const juce::String& name)
@@ -498,23 +502,27 @@ void ParamController::renamePreset (int slot, const juce::String& name)
     }
 }
 
-void ParamController::deleteSelectedUserPreset()
+bool ParamController::deleteSelectedUserPreset()
 {
     const juce::ScopedLock sl (lock);
 
     if (manager->currentSlot < ParamManager::factorySlotCount)
-        return;
+        return true;
 
     const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
     const int deleted = manager->currentSlot;
 
-    manager->deletePresetFromStore (getConfigFileName(), deleted);
+    // The preset stays in the bank when the store cannot be updated, as it does in the file.
+    if (! manager->deletePresetFromStore (getConfigFileName(), deleted))
+        return false;
+
     resetToOriginalState();
 
     const int reselect = undoHistory.removeStepsOfSlot (deleted);
     undoChanged = true;
 
     manager->switchToSlot (isSlot (reselect) ? reselect : 0, false);
+    return true;
 }
 
 //==============================================================================
@@ -559,9 +567,9 @@ bool ParamController::getConfigValue (const juce::String& section, const juce::S
     return configStore.getConfigValue (section, key, alternativeKey, out);
 }
 
-void ParamController::setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value)
+bool ParamController::setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value)
 {
-    configStore.setConfigValue (section, key, value);
+    return configStore.setConfigValue (section, key, value);
 }
 
 void ParamController::reloadConfig() { configStore.reloadConfig(); }

@@ -168,26 +168,29 @@ public:
     /** Restores the current preset as created or, for a user slot or a stored default, as
         stored. [message thread] Allocates, reads the file. */
     void resetToOriginalState();
-    /** Stores the current state into the current slot and writes it to the preset store.
+    /** Stores the current state into the current slot and writes it to the preset store;
+        false when the store could not be written (the slot keeps the state in memory).
         [message thread] Allocates, writes the file. */
-    void saveCurrentPreset();
+    bool saveCurrentPreset();
     /** Makes the current state a new user preset in `slot` with `name`, selects it and writes
         it to the store; the preset that was current returns to its stored version. A slot
-        outside 0..27 is ignored. [message thread] Allocates, reads and writes the file. */
-    void addUserPreset (int slot, const juce::String& name);
-    /** Makes the current state the stored "Default" and selects slot 0.
-        [message thread] Allocates, writes the file. */
-    void overwriteDefaultPreset();
-    /** Returns slot 0 to its factory values and marks the stored default deleted.
-        [message thread] Allocates, writes the file. */
-    void revertDefaultPreset();
+        outside 0..27 is ignored (false). False also when the store could not be written.
+        [message thread] Allocates, reads and writes the file. */
+    bool addUserPreset (int slot, const juce::String& name);
+    /** Makes the current state the stored "Default" and selects slot 0; false when the store
+        could not be written. [message thread] Allocates, writes the file. */
+    bool overwriteDefaultPreset();
+    /** Returns slot 0 to its factory values and marks the stored default deleted; false when
+        the store could not be written. [message thread] Allocates, writes the file. */
+    bool revertDefaultPreset();
     /** Renames a slot (the current slot with an undo step); slot 0 keeps its name until a
         preset was chosen. A slot outside 0..27 is ignored. [message thread] Allocates. */
     void renamePreset (int slot, const juce::String& name);
     /** Deletes the current user preset: marks it deleted in the store, returns the slot to its
         factory copy, removes the history's steps on it and selects the slot selected before it.
-        Does nothing on a factory slot. [message thread] Allocates, writes the file. */
-    void deleteSelectedUserPreset();
+        Does nothing on a factory slot. When the store cannot be written nothing changes and
+        the result is false. [message thread] Allocates, writes the file. */
+    bool deleteSelectedUserPreset();
 
     /** Makes A / B the active state (recording the step even when it is active already).
         [message thread] Allocates. */
@@ -202,8 +205,9 @@ public:
         `out` untouched, when absent. [any thread] May read the file. */
     bool getConfigValue (const juce::String& section, const juce::String& key, const juce::String& alternativeKey,
                          juce::String& out);
-    /** Writes a configuration value unless it is already set. [any thread] May write the file. */
-    void setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
+    /** Writes a configuration value unless it is already set; false when it is not in the file
+        afterwards (ConfigStore::setConfigValue). [any thread] May write the file. */
+    bool setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
     /** Reloads the configuration file when it changed since it was loaded. [any thread] */
     void reloadConfig();
     /** The configuration file's name. [any thread] */

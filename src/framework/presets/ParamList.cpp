@@ -1,6 +1,7 @@
 #include "framework/presets/ParamList.h"
 #include "framework/config/ConfigXml.h"
 #include "framework/config/DataFolder.h"
+#include "framework/config/FileUpdate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,8 +75,18 @@ bool ParamList::writeToFile (const juce::String& fileName) const
     if (! createDataFolder())
         return false;
 
+    // The file is shared by the maker's plug-ins in every process: one update at a time.
     const juce::File file (dataFolderPath (fileName));
+    const FileUpdateLock fileLock (file);
+
+    if (! fileLock.isLocked())
+        return false;
+
     const auto root = ConfigXml::parseMakerFileForRewrite (file);
+
+    if (root == nullptr)
+        return false;
+
     writeValuesXml (*root);
     return ConfigXml::writeFile (*root, file);
 }

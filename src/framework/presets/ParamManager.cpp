@@ -2,6 +2,7 @@
 #include "framework/config/ConfigStore.h"
 #include "framework/config/ConfigXml.h"
 #include "framework/config/DataFolder.h"
+#include "framework/config/FileUpdate.h"
 #include "framework/presets/PresetElement.h"
 
 #include <array>
@@ -76,11 +77,12 @@ juce::XmlElement* findPresetElement (juce::XmlElement& store, int number, bool l
     return nullptr;
 }
 
-void writeStoreFile (const juce::XmlElement& root, const juce::File& file)
+bool writeStoreFile (const juce::XmlElement& root, const juce::File& file)
 {
-    ConfigXml::writeFile (root, file);
+    const bool written = ConfigXml::writeFile (root, file);
     // The configuration document must not trust a file time that a coarse clock left equal.
     ConfigStore::fileWrittenElsewhere();
+    return written;
 }
 } // namespace
 
@@ -324,12 +326,12 @@ void ParamManager::readRecordXml (StateRecord& record, const juce::XmlElement& e
 }
 
 //==============================================================================
-void ParamManager::savePresetToStore (const juce::String& fileName)
+bool ParamManager::savePresetToStore (const juce::String& fileName)
 {
     const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
 
     if (! hasCurrentSlot())
-        return;
+        return false;
 
     auto& slot = slots[(size_t) currentSlot];
 
@@ -340,14 +342,25 @@ void ParamManager::savePresetToStore (const juce::String& fileName)
     }
 
     if (! createDataFolder())
-        return;
+        return false;
 
     storeCurrentToSlot();
 
+    // Instances in other processes save into the same file: from the read to the write, none
+    // may, or one of the two saves would be lost.
+    const juce::File file (dataFolderPath (fileName));
+    const FileUpdateLock fileLock (file);
+
+    if (! fileLock.isLocked())
+        return false;
+
     // A missing, unparsable or foreign file counts as an empty store: saving is a change, and
     // leaving the file alone would drop the user's preset without a word.
-    const juce::File file (dataFolderPath (fileName));
     const auto root = ConfigXml::parseMakerFileForRewrite (file);
+
+    if (root == nullptr)
+        return false;
+
     auto* store = root->getChildByName (PresetElement::storeTag);
 
     if (store == nullptr)
@@ -368,7 +381,7 @@ void ParamManager::savePresetToStore (const juce::String& fileName)
 
     element->setAttribute (PresetElement::nameAttribute, slot.name);
     writeRecordXml (slot, *element, true);
-    writeStoreFile (*root, file);
+    return writeStoreFile (*root, file);
 }
 
 void ParamManager::loadPresetStore (const juce::String& fileName)
@@ -405,23 +418,32 @@ void ParamManager::loadPresetStore (const juce::String& fileName)
     applyRecordToAll (slot);
 }
 
-void ParamManager::deletePresetFromStore (const juce::String& fileName, int slot)
+bool ParamManager::deletePresetFromStore (const juce::String& fileName, int slot)
 {
     const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
 
     const juce::File file (dataFolderPath (fileName));
+
+    if (! file.existsAsFile())
+        return true;
+
+    const FileUpdateLock fileLock (file);
+
+    if (! fileLock.isLocked())
+        return false;
+
     const auto root = ConfigXml::parseMakerFile (file);
     auto* store = root != nullptr ? root->getChildByName (PresetElement::storeTag) : nullptr;
 
     if (store == nullptr)
-        return;
+        return true;
 
     const int number = PresetElement::numberOfSlot (slot);
 
     if (auto* element = number > 0 ? findPresetElement (*store, number, false) : nullptr)
         element->setAttribute (PresetElement::deletedAttribute, "1");
 
-    writeStoreFile (*root, file);
+    return writeStoreFile (*root, file);
 }
 
 int ParamManager::findFreeUserSlot (const juce::String& fileName) const

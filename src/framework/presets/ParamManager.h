@@ -96,15 +96,17 @@ public:
     //==============================================================================
     // The preset store: the element "presets" of the product configuration file in the maker's
     // folder. Each operation takes the process-wide store mutex (after the controller's mutex),
-    // so that instances never interleave their read-modify-write of the file.
+    // and each that writes also the file's inter-process update lock (FileUpdateLock), so that
+    // instances in this and other processes never interleave their read-modify-write of the file.
 
     /** Stores the current state into the current slot, marks it in use and writes its element
         (with its number, name, value texts and exact values) into the store, reviving a
         deleted element of the same number rather than adding one. A missing, unreadable or
-        foreign file is replaced by a new one (an unreadable one kept as "<name>.unreadable").
-        Nothing is written when the maker's folder
-        cannot be created. [message thread] Allocates, writes the file. */
-    void savePresetToStore (const juce::String& fileName);
+        foreign file is replaced by a new one (an unreadable one kept as "<name>.unreadable";
+        when that copy fails, the file is left alone). Returns false when the preset is not in
+        the file afterwards: no current slot, no maker's folder, the lock not taken, the copy
+        or the write failed. [message thread] Allocates, may wait for the lock, writes the file. */
+    bool savePresetToStore (const juce::String& fileName);
 
     /** Restores the current slot from its factory copy, then from the store's first live
         element of its number when there is one, and applies it to every parameter.
@@ -112,9 +114,10 @@ public:
     void loadPresetStore (const juce::String& fileName);
 
     /** Marks the first element of the slot's number deleted and rewrites the file; a missing,
-        unreadable or foreign file, or one without a store, is left alone.
-        [message thread] Allocates, writes the file. */
-    void deletePresetFromStore (const juce::String& fileName, int slot);
+        unreadable or foreign file, or one without a store, is left alone. Returns false when
+        the lock could not be taken or the write failed. [message thread] Allocates, may wait
+        for the lock, writes the file. */
+    bool deletePresetFromStore (const juce::String& fileName, int slot);
 
     /** The first user slot without a live element in the store; the first user slot when the
         store cannot be read, -1 when every user slot is taken. [message thread] Allocates,

@@ -1,12 +1,13 @@
 #include "framework/processor/SessionState.h"
 
-#include "framework/config/ConfigXml.h"
 #include "framework/presets/ParamController.h"
+#include "framework/xml/UntrustedXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,12 +109,12 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     if (length < 1)
         return {};
 
-    // An own copy with its terminating zero: the UTF-8 decoder looks one byte beyond a sequence
-    // that the end of the block cuts off.
-    const auto textSize = (size_t) juce::jmin (length, sizeInBytes - headerSize);
-    const std::string text (reinterpret_cast<const char*> (bytes + headerSize), textSize);
+    // The text ends at its terminating zero, as JUCE's reader takes it.
+    const auto* text = reinterpret_cast<const char*> (bytes + headerSize);
+    const auto available = (size_t) juce::jmin (length, sizeInBytes - headerSize);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
 
-    return ConfigXml::parseText (juce::String::fromUTF8 (text.c_str(), (int) textSize));
+    return UntrustedXml::parse (text, zero != nullptr ? (size_t) (zero - text) : available);
 }
 
 void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller)

@@ -28,10 +28,10 @@ constexpr const char* valuesName = "values";
 void write (const juce::XmlElement& param, ParamController& controller, juce::MemoryBlock& destData);
 
 /** The document element of a state block, or null when the block is not accepted (fewer than
-    9 bytes, another magic, a stored length below 1) or its text does not parse. A stored length
-    beyond the block reads only the bytes there are. Texts that the XML parser cannot take
-    safely count as not parsing: elements nested deeper than a state ever nests them, or a
-    document type declaration. [any thread] Allocates. */
+    9 bytes, another magic, a stored length below 1) or its text is refused by UntrustedXml
+    (the block comes from the host's session, which may be damaged). The text ends at the
+    stored length, at the end of the block or at a zero byte, whichever comes first.
+    [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
 /** Restores a state block: a block with the root "ZEMOrvane" and a child "param" replaces the

@@ -2,6 +2,7 @@
 #include "framework/config/ConfigXml.h"
 #include "framework/parameters/Parameter.h"
 #include "framework/presets/ParamManager.h"
+#include "support/HostileXml.h"
 #include "support/ScopedDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -176,26 +177,33 @@ TEST_F (ConfigStoreFixture, APresetSavedBetweenReloadAndWriteWithinOneClockTickS
 
 TEST_F (ConfigStoreFixture, UnreadableOrForeignFilesReadEmptyAndAreReplacedOnlyByAChange)
 {
-    // Besides broken and foreign texts, two the XML parser cannot take safely: a self-referring
-    // entity and elements nested past any reasonable depth.
-    const juce::String selfReferring = R"(<!DOCTYPE Quorvane [<!ENTITY a "x&a;">]><Quorvane><ui_scale scale="&a;"/></Quorvane>)";
-    const juce::String deep = "<Quorvane>" + juce::String::repeatedString ("<a>", 100000);
+    // Besides broken and foreign texts, those that hang or crash a recursive XML reader.
+    std::vector<std::string> texts { "<Quorvane><ui_scale scale=", "not xml at all", "", "<Other><ui_scale scale=\"2.0\"/></Other>" };
+    for (const auto& hostile : testsupport::hostileXmlTexts())
+        texts.push_back (hostile.text);
 
-    for (const juce::String& text : { juce::String ("<Quorvane><ui_scale scale="), juce::String ("not xml at all"), juce::String(),
-                                      juce::String ("<Other><ui_scale scale=\"2.0\"/></Other>"), selfReferring, deep })
+    const auto bytesOf = [] (const juce::File& file)
     {
-        SCOPED_TRACE (text.substring (0, 80));
+        juce::MemoryBlock content;
+        file.loadFileAsData (content);
+        return std::string (static_cast<const char*> (content.getData()), content.getSize());
+    };
+
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text.substr (0, 80));
         ConfigStore::releaseDocument();
-        writeConfigText (text);
+        data.folder().createDirectory();
+        ASSERT_TRUE (configFile().replaceWithData (text.data(), text.size()));
         const auto copy = data.file (configName + ".unreadable");
         copy.deleteFile();
 
         EXPECT_EQ (lookup ("ui_scale", "scale"), "default");
         store.reloadConfig();
-        EXPECT_EQ (configFile().loadFileAsString(), text) << "lookups and reloads leave the file alone";
+        EXPECT_EQ (bytesOf (configFile()), text) << "lookups and reloads leave the file alone";
         EXPECT_FALSE (copy.exists());
 
-        store.setConfigValue ("ui_scale", "scale", "1.5");
+        EXPECT_TRUE (store.setConfigValue ("ui_scale", "scale", "1.5"));
         const auto root = parsedFile();
         ASSERT_NE (root, nullptr);
         EXPECT_TRUE (root->hasTagName ("Quorvane"));
@@ -204,12 +212,23 @@ TEST_F (ConfigStoreFixture, UnreadableOrForeignFilesReadEmptyAndAreReplacedOnlyB
 
         // What the replaced file held (a hand edit gone wrong, presets and all) is kept; an empty
         // file held nothing.
-        EXPECT_EQ (copy.existsAsFile(), text.isNotEmpty());
-        EXPECT_EQ (copy.loadFileAsString(), text);
+        EXPECT_EQ (copy.existsAsFile(), ! text.empty());
+        EXPECT_EQ (bytesOf (copy), text);
 
         store.setConfigValue ("ui_scale", "scale", "2.0");
-        EXPECT_EQ (copy.loadFileAsString(), text) << "a readable file is replaced without a copy";
+        EXPECT_EQ (bytesOf (copy), text) << "a readable file is replaced without a copy";
     }
+}
+
+TEST_F (ConfigStoreFixture, AnUnreadableFileThatCannotBeKeptIsNotReplaced)
+{
+    writeConfigText ("<Quorvane><presets><preset _No_=");
+    const auto copy = data.file (configName + ".unreadable");
+    ASSERT_TRUE (copy.createDirectory()); // the copy cannot be written
+
+    EXPECT_FALSE (store.setConfigValue ("ui_scale", "scale", "1.5"));
+    EXPECT_EQ (configFile().loadFileAsString(), "<Quorvane><presets><preset _No_=");
+    EXPECT_EQ (lookup ("ui_scale", "scale"), "1.5") << "the value is kept in memory";
 }
 
 TEST_F (ConfigStoreFixture, AFolderThatCannotBeCreatedLeavesEverythingQuiet)
@@ -219,7 +238,7 @@ TEST_F (ConfigStoreFixture, AFolderThatCannotBeCreatedLeavesEverythingQuiet)
     ASSERT_TRUE (data.applicationData().replaceWithText ("x"));
 
     EXPECT_EQ (lookup ("ui_scale", "scale"), "default");
-    store.setConfigValue ("ui_scale", "scale", "1.5");
+    EXPECT_FALSE (store.setConfigValue ("ui_scale", "scale", "1.5"));
     EXPECT_EQ (lookup ("ui_scale", "scale"), "default");
     EXPECT_EQ (data.applicationData().loadFileAsString(), "x");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 const juce::String configName ("ZEM Orvane.conf");
@@ -41,12 +43,12 @@ struct PresetStoreFixture : ::testing::Test
         ASSERT_TRUE (file().replaceWithText ("<Quorvane><ui_scale scale=\"1.25\"/><presets>" + presets + "</presets></Quorvane>"));
     }
 
-    /** Saves the current values into a slot. */
-    void save (int slot, double trim)
+    /** Saves the current values into a slot; false when the store was not written. */
+    bool save (int slot, double trim)
     {
         manager.currentSlot = slot;
         manager.getParameter (0).setValue (trim);
-        manager.savePresetToStore (configName);
+        return manager.savePresetToStore (configName);
     }
 
     double trim() const { return manager.getParameter (0).getValue(); }
@@ -245,11 +247,30 @@ TEST_F (PresetStoreFixture, SavingWithoutAFolderMarksTheSlotInUseAndWritesNothin
     ASSERT_TRUE (data.applicationData().deleteRecursively());
     ASSERT_TRUE (data.applicationData().replaceWithText ("x"));
 
-    save (8, 2.0);
+    EXPECT_FALSE (save (8, 2.0));
 
     EXPECT_TRUE (manager.slots[8].inUse);
     EXPECT_EQ (manager.slots[8].values[0], 0.0) << "the slot keeps its values";
     EXPECT_EQ (data.applicationData().loadFileAsString(), "x");
+}
+
+TEST_F (PresetStoreFixture, SavesAndDeletesThatCannotBeWrittenAreReported)
+{
+    ASSERT_TRUE (save (8, 2.0));
+    const auto saved = file().loadFileAsString();
+    ASSERT_EQ (::chmod (file().getFullPathName().toRawUTF8(), 0444), 0);
+    EXPECT_FALSE (save (9, 3.0)) << "a write-protected store";
+    EXPECT_FALSE (manager.deletePresetFromStore (configName, 8));
+    EXPECT_EQ (file().loadFileAsString(), saved);
+
+    ASSERT_TRUE (file().deleteFile());
+    ASSERT_TRUE (file().createDirectory());
+    EXPECT_FALSE (save (9, 3.0)) << "the store replaced by a folder";
+    EXPECT_TRUE (file().isDirectory());
+
+    ASSERT_TRUE (file().deleteRecursively());
+    EXPECT_TRUE (save (9, 3.0));
+    EXPECT_TRUE (manager.deletePresetFromStore (configName, 9));
 }
 
 TEST (PresetStoreWithTheParameterTable, EveryParameterReadsBackTheTextItWasSavedWith)

@@ -1,4 +1,6 @@
 #include "framework/processor/SessionState.h"
+#include "support/FuzzRun.h"
+#include "support/HostileXml.h"
 #include "support/RecordingProcessor.h"
 #include "support/ScopedDataFolder.h"
 
@@ -230,38 +232,68 @@ TEST_F (SessionStateTest, TextsTheParserCannotTakeSafelyAreRefused)
     EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 9);
 }
 
+TEST_F (SessionStateTest, HostileTextsAreRefusedAndTheNextRestoreStillWorks)
+{
+    const auto valid = makeBlock (R"(<ZEMOrvane><param side_count="9"/><values LatheGain="7"/></ZEMOrvane>)");
+
+    for (const auto& hostile : testsupport::hostileXmlTexts())
+    {
+        SCOPED_TRACE (hostile.what);
+        leaveFactoryState();
+
+        // The block's text cut where the text ends, as a host may store it: no zero byte after it.
+        auto block = makeBlock (hostile.text);
+        block.setSize (block.getSize() - 1);
+        const auto exact = std::make_unique<char[]> (block.getSize());
+        std::memcpy (exact.get(), block.getData(), block.getSize());
+        processor.setStateInformation (exact.get(), (int) block.getSize());
+
+        EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 3);
+        expectFactoryPresets();
+
+        restoreState (processor, valid);
+        EXPECT_EQ (processor.getSessionElement().getIntAttribute ("side_count"), 9);
+        EXPECT_EQ (parameter (ParamIndex::LatheGain).getValue(), 7.0);
+    }
+}
+
 TEST_F (SessionStateTest, RandomAndMutatedBlocksNeverCrash)
 {
     processor.getSessionElement().setAttribute ("projectName", juce::CharPointer_UTF8 ("Sch\xc3\xb6n"));
     processor.getSessionElement().createNewChildElement ("disc_sides")->createNewChildElement ("side_entry");
     const auto valid = saveState (processor);
-    juce::Random random (20261214);
+    const testsupport::FuzzRun run (3000, 100000, { 20261214 });
 
-    for (int iteration = 0; iteration < 3000; ++iteration)
+    for (const auto seed : run.seeds)
     {
-        std::vector<char> bytes;
+        juce::Random random (seed);
 
-        if (iteration % 3 == 0)
+        for (int iteration = 0; iteration < run.iterations; ++iteration)
         {
-            bytes.resize ((size_t) random.nextInt (64));
-            for (auto& b : bytes)
-                b = (char) random.nextInt (256);
-            if (bytes.size() >= 4 && random.nextBool())
-                std::memcpy (bytes.data(), "VC2!", 4);
-        }
-        else
-        {
-            bytes.assign (static_cast<const char*> (valid.getData()), static_cast<const char*> (valid.getData()) + valid.getSize());
-            for (int flips = 1 + random.nextInt (8); --flips >= 0;)
-                bytes[(size_t) random.nextInt ((int) bytes.size())] = (char) random.nextInt (256);
-            if (random.nextBool())
-                bytes.resize ((size_t) random.nextInt ((int) bytes.size() + 1));
-        }
+            std::vector<char> bytes;
 
-        // An exactly sized heap block, so that AddressSanitizer sees every read beyond it.
-        auto block = std::make_unique<char[]> (bytes.size() + (bytes.empty() ? 1 : 0));
-        std::copy (bytes.begin(), bytes.end(), block.get());
-        processor.setStateInformation (block.get(), (int) bytes.size());
+            if (iteration % 3 == 0)
+            {
+                bytes.resize ((size_t) random.nextInt (64));
+                for (auto& b : bytes)
+                    b = (char) random.nextInt (256);
+                if (bytes.size() >= 4 && random.nextBool())
+                    std::memcpy (bytes.data(), "VC2!", 4);
+            }
+            else
+            {
+                bytes.assign (static_cast<const char*> (valid.getData()), static_cast<const char*> (valid.getData()) + valid.getSize());
+                for (int flips = 1 + random.nextInt (8); --flips >= 0;)
+                    bytes[(size_t) random.nextInt ((int) bytes.size())] = (char) random.nextInt (256);
+                if (random.nextBool())
+                    bytes.resize ((size_t) random.nextInt ((int) bytes.size() + 1));
+            }
+
+            // An exactly sized heap block, so that AddressSanitizer sees every read beyond it.
+            auto block = std::make_unique<char[]> (bytes.size() + (bytes.empty() ? 1 : 0));
+            std::copy (bytes.begin(), bytes.end(), block.get());
+            processor.setStateInformation (block.get(), (int) bytes.size());
+        }
     }
 
     restoreState (processor, valid);

@@ -1,0 +1,235 @@
+#include "framework/config/FileUpdate.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+/** The update locks this process holds, so that a thread that holds one can take it again:
+    two descriptors of one lock file exclude each other even within a process. */
+struct HeldLocks
+{
+    struct Entry
+    {
+        juce::String path;
+        std::thread::id owner;
+        int depth = 0;
+        int descriptor = -1;
+    };
+
+    std::mutex mutex;
+    std::vector<Entry> entries;
+
+    Entry* find (const juce::String& path)
+    {
+        for (auto& entry : entries)
+            if (entry.path == path && entry.owner == std::this_thread::get_id())
+                return &entry;
+
+        return nullptr;
+    }
+};
+
+HeldLocks& heldLocks()
+{
+    static HeldLocks instance;
+    return instance;
+}
+
+/** The path a write to `path` lands on: the final target of a chain of symbolic links (which
+    need not exist yet), else the path itself. */
+std::string followLinks (std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info;
+
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return path;
+
+        std::vector<char> target ((size_t) info.st_size + 256);
+        const auto length = ::readlink (path.c_str(), target.data(), target.size());
+
+        if (length < 0 || (size_t) length >= target.size())
+            return path;
+
+        std::string next (target.data(), (size_t) length);
+
+        if (next.empty() || next[0] != '/')
+        {
+            const auto slash = path.find_last_of ('/');
+            next = (slash == std::string::npos ? std::string() : path.substr (0, slash + 1)) + next;
+        }
+
+        path = std::move (next);
+    }
+
+    return path;
+}
+
+bool writeAll (int descriptor, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (descriptor, data, size);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return false;
+        }
+
+        data += written;
+        size -= (size_t) written;
+    }
+
+    return true;
+}
+
+} // namespace
+
+//==============================================================================
+FileUpdateLock::FileUpdateLock (const juce::File& file, int timeoutMs)
+    : lockPath (file.getFullPathName() + ".lock")
+{
+    if (file.getFullPathName().isEmpty())
+        return;
+
+    auto& held = heldLocks();
+    {
+        const std::lock_guard<std::mutex> guard (held.mutex);
+
+        if (auto* entry = held.find (lockPath))
+        {
+            ++entry->depth;
+            locked = true;
+            return;
+        }
+    }
+
+    const int descriptor = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+    if (descriptor < 0)
+        return;
+
+    // Polled rather than blocking, so that a process that hangs while holding the lock cannot
+    // hang this one too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (::flock (descriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == EINTR)
+            continue;
+
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+        {
+            ::close (descriptor);
+            return;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    const std::lock_guard<std::mutex> guard (held.mutex);
+    held.entries.push_back ({ lockPath, std::this_thread::get_id(), 1, descriptor });
+    locked = true;
+}
+
+FileUpdateLock::~FileUpdateLock()
+{
+    if (! locked)
+        return;
+
+    auto& held = heldLocks();
+    const std::lock_guard<std::mutex> guard (held.mutex);
+    auto* entry = held.find (lockPath);
+
+    if (entry == nullptr || --entry->depth > 0)
+        return;
+
+    ::close (entry->descriptor); // releases the flock
+    held.entries.erase (held.entries.begin() + (entry - held.entries.data()));
+}
+
+//==============================================================================
+bool replaceFileContent (const juce::File& file, const void* data, size_t size, int newFileMode)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    const auto target = followLinks (file.getFullPathName().toStdString());
+    const auto slash = target.find_last_of ('/');
+    const auto folder = slash == std::string::npos ? std::string (".") : target.substr (0, slash == 0 ? 1 : slash);
+    const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+
+    struct stat existing;
+    const bool exists = ::stat (target.c_str(), &existing) == 0;
+
+    if (exists)
+    {
+        // Root may write any file: the permission bits say what the user wants.
+        if (! S_ISREG (existing.st_mode) || (existing.st_mode & 0222) == 0 || ::access (target.c_str(), W_OK) != 0)
+            return false;
+    }
+    else if (errno != ENOENT)
+    {
+        return false;
+    }
+
+    std::string temporary;
+    int descriptor = -1;
+
+    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt)
+    {
+        temporary = folder + "/." + name + "." + juce::Uuid().toString().substring (0, 12).toStdString() + ".tmp";
+        // A new file's mode is reduced by the umask; the target's own permissions are set below.
+        descriptor = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : (mode_t) (newFileMode & 0777));
+
+        if (descriptor < 0 && errno != EEXIST)
+            return false;
+    }
+
+    if (descriptor < 0)
+        return false;
+
+    bool written = writeAll (descriptor, static_cast<const char*> (data), size);
+
+    if (written && exists)
+    {
+        // Another owner can only be kept by a privileged process (else the file becomes this
+        // user's); the permissions always are.
+        if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+            && ::fchown (descriptor, existing.st_uid, existing.st_gid) != 0)
+        {
+        }
+
+        written = ::fchmod (descriptor, existing.st_mode & 07777) == 0;
+    }
+
+    written = written && ::fsync (descriptor) == 0;
+    written = ::close (descriptor) == 0 && written;
+
+    if (! written || ::rename (temporary.c_str(), target.c_str()) != 0)
+    {
+        ::unlink (temporary.c_str());
+        return false;
+    }
+
+    return true;
+}
+
+int filePermissions (const juce::File& file, int fallback)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : fallback;
+}

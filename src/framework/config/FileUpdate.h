@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+/** Safe updates of the files of the maker's folder, which plug-in instances in several
+    processes read and write at once: an exclusive lock around each read-modify-write, and a
+    replacement of the whole content that never leaves half a file. */
+
+/** Holds the exclusive update lock of a file: an flock on "<file name>.lock" beside it, so
+    that processes (and threads) that update the file take turns. The lock is reentrant within
+    one thread; another thread or process waits for it, up to a time limit.
+    [any thread] Opens the lock file; may wait. */
+class FileUpdateLock
+{
+public:
+    /** Waits up to `timeoutMs` for the lock of `file`; a File without a path is never locked. */
+    explicit FileUpdateLock (const juce::File& file, int timeoutMs = 10000);
+    ~FileUpdateLock();
+
+    /** False when the lock file could not be opened or the wait timed out: the update must not
+        go ahead. */
+    bool isLocked() const noexcept { return locked; }
+
+private:
+    juce::String lockPath;
+    bool locked = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FileUpdateLock)
+};
+
+/** Replaces the content of `file` whole: writes a temporary file beside the target, flushes it
+    to disk, gives it the target's permissions and owner, and renames it over the target, so
+    that a failed write or a crash leaves the previous content. A symbolic link is followed and
+    its target replaced (the link stays a link). A file that exists but is write-protected (no
+    write permission bit, or not writable by this user), or that is no regular file, is left
+    alone. A new file gets `newFileMode` less the user's umask. Returns false when nothing was
+    replaced. [any thread] Writes the file. */
+bool replaceFileContent (const juce::File& file, const void* data, size_t size, int newFileMode = 0666);
+
+/** The permission bits of a file (07777 at most); `fallback` when it cannot be examined.
+    [any thread] */
+int filePermissions (const juce::File& file, int fallback);

@@ -1,0 +1,440 @@
+#include "framework/xml/UntrustedXml.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+//==============================================================================
+// Control characters in values. JUCE writes a character that XML 1.0 does not allow (a control
+// character, U+FFFE, U+FFFF) as a character reference such as "&#1;", which a conforming parser
+// refuses. Before parsing, such references are moved to private-use code points of the last
+// plane (which XML allows); the tree gets the original characters back.
+
+constexpr juce::juce_wchar mappedBase = 0x10ff00;
+
+bool isDisallowedReference (juce::uint32 c) noexcept
+{
+    return (c >= 1 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xfffe || c == 0xffff;
+}
+
+juce::uint32 mappedCodePoint (juce::uint32 c) noexcept
+{
+    return c < 0x20 ? mappedBase + c : mappedBase + (c & 0xff);
+}
+
+/** The original character of a code point that stands for one, else the code point itself. */
+juce::juce_wchar unmappedCodePoint (juce::juce_wchar c) noexcept
+{
+    if (c >= mappedBase && c < mappedBase + 0x20 && isDisallowedReference ((juce::uint32) (c - mappedBase)))
+        return c - mappedBase;
+
+    if (c == mappedBase + 0xfe || c == mappedBase + 0xff)
+        return c - mappedBase + 0xff00;
+
+    return c;
+}
+
+/** The decimal or hexadecimal number of a character reference "&#...;" at `p`, with the
+    reference's length; nothing when `p` does not start a well-formed one. */
+std::optional<std::pair<juce::uint32, size_t>> readCharacterReference (const char* p, const char* end)
+{
+    if (end - p < 4 || p[0] != '&' || p[1] != '#')
+        return {};
+
+    const bool hex = p[2] == 'x';
+    size_t i = hex ? 3 : 2;
+    juce::uint32 value = 0;
+    size_t digits = 0;
+
+    for (; p + i < end && digits <= 8; ++i, ++digits)
+    {
+        const char c = p[i];
+        int digit = -1;
+
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+
+        value = value * (hex ? 16u : 10u) + (juce::uint32) digit;
+    }
+
+    if (digits == 0 || digits > 8 || p + i >= end || p[i] != ';')
+        return {};
+
+    return std::make_pair (value, i + 1);
+}
+
+bool startsWith (const char* p, const char* end, const char* prefix)
+{
+    const auto length = std::strlen (prefix);
+    return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+}
+
+/** The text with every reference to a disallowed character replaced by one to its stand-in;
+    comments and CDATA sections, where a reference is plain text, are left alone. Nothing when
+    the text holds no such reference. One pass, no recursion. */
+std::optional<std::string> withDisallowedReferencesMapped (const char* text, size_t size)
+{
+    const char* const end = text + size;
+    std::optional<std::string> result;
+    const char* copiedUpTo = text;
+
+    for (const char* p = text; p < end;)
+    {
+        if (*p == '<')
+        {
+            const char* closing = nullptr;
+
+            if (startsWith (p, end, "<!--"))
+                closing = "-->";
+            else if (startsWith (p, end, "<![CDATA["))
+                closing = "]]>";
+
+            if (closing != nullptr)
+            {
+                const auto* found = std::search (p + 4, end, closing, closing + 3);
+                p = found == end ? end : found + 3;
+                continue;
+            }
+        }
+        else if (*p == '&')
+        {
+            if (const auto reference = readCharacterReference (p, end); reference && isDisallowedReference (reference->first))
+            {
+                if (! result)
+                    result.emplace().reserve (size + 64);
+
+                result->append (copiedUpTo, p);
+                result->append ("&#x" + juce::String::toHexString ((int) mappedCodePoint (reference->first)).toStdString() + ";");
+                p += reference->second;
+                copiedUpTo = p;
+                continue;
+            }
+        }
+
+        ++p;
+    }
+
+    if (result)
+        result->append (copiedUpTo, end);
+
+    return result;
+}
+
+/** A String of parsed UTF-8 with the stand-ins of disallowed characters turned back. */
+juce::String toString (const char* utf8, size_t size)
+{
+    auto text = juce::String::fromUTF8 (utf8, (int) size);
+
+    // Every stand-in is encoded starting with these two bytes.
+    if (std::string_view (utf8, size).find ("\xf4\x8f") == std::string_view::npos)
+        return text;
+
+    juce::String restored;
+    restored.preallocateBytes (size);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        restored += unmappedCodePoint (p.getAndAdvance());
+
+    return restored;
+}
+
+juce::String toString (const std::string& utf8) { return toString (utf8.data(), utf8.size()); }
+juce::String toString (const char* utf8) { return toString (utf8, std::strlen (utf8)); }
+
+//==============================================================================
+bool isWhiteSpaceOnly (const std::string& text)
+{
+    return text.find_first_not_of (" \t\r\n") == std::string::npos;
+}
+
+/** Builds JUCE's tree from the parser's call-backs and stops the parser at the first limit that
+    is passed or construct that is refused. */
+class DocumentReader
+{
+public:
+    DocumentReader (XML_Parser p, const UntrustedXml::Limits& l)
+        : parser (p)
+        , limits (l)
+    {
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetCharacterDataHandler (parser, characterData);
+        XML_SetCdataSectionHandler (parser, startCdata, endCdata);
+        XML_SetProcessingInstructionHandler (parser, processingInstruction);
+        XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+        XML_SetEntityDeclHandler (parser, entityDeclaration);
+        XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    }
+
+    /** The document element after a complete parse, or null. */
+    std::unique_ptr<juce::XmlElement> read (const char* text, size_t size)
+    {
+        const auto status = XML_Parse (parser, text, (int) size, XML_TRUE);
+
+        // Once the document element is complete, the reader stops the parser: what follows is
+        // ignored, as JUCE's reader ignores it.
+        const bool complete = status == XML_STATUS_OK || (document != nullptr && XML_GetErrorCode (parser) == XML_ERROR_ABORTED);
+
+        if (refused || ! complete)
+            return nullptr;
+
+        return std::move (document);
+    }
+
+private:
+    /** An element whose end tag has not come yet, with the children read so far. JUCE's tree
+        gets them when the element ends: appending one by one would walk the whole list each
+        time. */
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    static DocumentReader& of (void* userData) { return *static_cast<DocumentReader*> (userData); }
+
+    void stop()
+    {
+        if (! stopped)
+            XML_StopParser (parser, XML_FALSE);
+
+        stopped = true;
+    }
+
+    void refuse()
+    {
+        refused = true;
+        stop();
+    }
+
+    /** Counts an element, text or attribute; false past the limit. */
+    bool countNode() { return ++nodes <= limits.maximumNodes; }
+
+    /** Counts a name; false when it is new and the limit is reached. */
+    bool countName (const char* name)
+    {
+        if ((int) names.size() < limits.maximumNames)
+        {
+            names.emplace (name);
+            return true;
+        }
+
+        return names.find (name) != names.end();
+    }
+
+    void addText (std::string& text)
+    {
+        open.back().children.emplace_back (juce::XmlElement::createTextElement (toString (text)));
+        text.clear();
+    }
+
+    void flushText()
+    {
+        if (pendingText.empty())
+            return;
+
+        if (open.empty() || isWhiteSpaceOnly (pendingText))
+            pendingText.clear();
+        else if (! countNode())
+            refuse();
+        else
+            addText (pendingText);
+    }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& reader = of (userData);
+
+        if (reader.stopped)
+            return;
+
+        reader.flushText();
+
+        int attributeCount = 0;
+        while (attributes[2 * attributeCount] != nullptr)
+            ++attributeCount;
+
+        if (reader.stopped || (int) reader.open.size() >= reader.limits.maximumDepth
+            || attributeCount > reader.limits.maximumAttributes || ! reader.countName (name) || ! reader.countNode())
+            return reader.refuse();
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+        for (int i = 0; i < attributeCount; ++i)
+        {
+            if (! reader.countName (attributes[2 * i]) || ! reader.countNode())
+                return reader.refuse();
+
+            // The parser has refused a repeated name already; JUCE's setter looks for one all
+            // the same, which the attribute limit keeps cheap.
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
+                                   toString (attributes[2 * i + 1]));
+        }
+
+        reader.open.push_back ({ std::move (element), {} });
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& reader = of (userData);
+
+        if (reader.stopped || reader.open.empty())
+            return;
+
+        reader.flushText();
+
+        if (reader.stopped)
+            return;
+
+        auto closed = std::move (reader.open.back());
+        reader.open.pop_back();
+
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (! reader.open.empty())
+        {
+            reader.open.back().children.push_back (std::move (closed.element));
+            return;
+        }
+
+        reader.document = std::move (closed.element);
+        reader.stop();
+    }
+
+    static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
+    {
+        auto& reader = of (userData);
+
+        if (! reader.stopped && ! reader.open.empty())
+            reader.pendingText.append (text, (size_t) length);
+    }
+
+    static void XMLCALL startCdata (void* userData)
+    {
+        auto& reader = of (userData);
+
+        if (! reader.stopped)
+            reader.flushText();
+    }
+
+    // A CDATA section is a text of its own, kept even when it is empty or white space.
+    static void XMLCALL endCdata (void* userData)
+    {
+        auto& reader = of (userData);
+
+        if (reader.stopped || reader.open.empty())
+            return;
+
+        if (! reader.countNode())
+            return reader.refuse();
+
+        reader.addText (reader.pendingText);
+    }
+
+    static void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*) { of (userData).refuse(); }
+
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse();
+    }
+
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                           const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse();
+    }
+
+    XML_Parser parser;
+    const UntrustedXml::Limits& limits;
+
+    std::unique_ptr<juce::XmlElement> document;
+    std::vector<OpenElement> open; ///< the document element first
+    std::string pendingText;
+    std::unordered_set<std::string> names;
+    int nodes = 0;
+    bool stopped = false, refused = false;
+};
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
+};
+
+std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, const XML_Char* encoding,
+                                              const UntrustedXml::Limits& limits)
+{
+    if (text == nullptr || size > limits.maximumBytes || size > (size_t) INT_MAX)
+        return nullptr;
+
+    // The declaration must open the text; JUCE's own writer and hand edits may put a byte-order
+    // mark or white space before it.
+    if (startsWith (text, text + size, "\xef\xbb\xbf"))
+    {
+        text += 3;
+        size -= 3;
+    }
+
+    while (size > 0 && (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n'))
+    {
+        ++text;
+        --size;
+    }
+
+    const auto mapped = withDisallowedReferencesMapped (text, size);
+
+    if (mapped && mapped->size() > (size_t) INT_MAX)
+        return nullptr;
+
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
+
+    if (parser == nullptr)
+        return nullptr;
+
+    DocumentReader reader (parser.get(), limits);
+    return mapped ? reader.read (mapped->data(), mapped->size()) : reader.read (text, size);
+}
+} // namespace
+
+namespace UntrustedXml
+{
+std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits)
+{
+    return parseBytes (static_cast<const char*> (data), size, nullptr, limits);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits)
+{
+    const auto* utf8 = text.toRawUTF8();
+    return parseBytes (utf8, std::strlen (utf8), "UTF-8", limits);
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits)
+{
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) limits.maximumBytes)
+        return nullptr;
+
+    juce::MemoryBlock content;
+
+    if (! file.loadFileAsData (content))
+        return nullptr;
+
+    return parse (content.getData(), content.getSize(), limits);
+}
+} // namespace UntrustedXml

@@ -1,0 +1,193 @@
+#include "framework/config/ConfigXml.h"
+#include "framework/xml/UntrustedXml.h"
+#include "support/HostileXml.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> parseBytes (const std::string& text, const UntrustedXml::Limits& limits = {})
+{
+    // An exactly sized heap copy, so that AddressSanitizer sees any read beyond the text.
+    const auto copy = std::make_unique<char[]> (text.size() + 1);
+    std::copy (text.begin(), text.end(), copy.get());
+    return UntrustedXml::parse (copy.get(), text.size(), limits);
+}
+
+std::string nested (int depth)
+{
+    return testsupport::repeated ("<a>", depth) + testsupport::repeated ("</a>", depth);
+}
+
+std::string withAttributes (int count, const char* prefix = "a")
+{
+    std::string text = "<r";
+    for (int i = 0; i < count; ++i)
+        text += " " + std::string (prefix) + std::to_string (i) + "='" + std::to_string (i) + "'";
+    return text + "/>";
+}
+} // namespace
+
+TEST (UntrustedXml, RefusesEveryHostileTextWithoutReadingBeyondIt)
+{
+    for (const auto& hostile : testsupport::hostileXmlTexts())
+    {
+        EXPECT_EQ (parseBytes (hostile.text), nullptr) << hostile.what;
+        EXPECT_EQ (UntrustedXml::parse (juce::String::fromUTF8 (hostile.text.data(), (int) hostile.text.size())), nullptr)
+            << hostile.what;
+    }
+}
+
+TEST (UntrustedXml, ReadsBackWhatJuceWritesWhateverTheValuesHold)
+{
+    // Values with every kind of character JUCE escapes: markup, line ends, tabs, control
+    // characters (written as references XML does not allow), text beyond the first plane.
+    const juce::String awkward = juce::CharPointer_UTF8 ("a&b<c>d\"e'f\r\ng\th\x01i\x1fj Sch\xc3\xb6n \xf0\x9f\x8e\xb5 \xef\xbf\xbf");
+
+    juce::XmlElement root ("Quorvane");
+    root.setAttribute ("plain", "12.5");
+    root.setAttribute ("awkward", awkward);
+    auto* presets = root.createNewChildElement ("presets");
+    auto* preset = presets->createNewChildElement ("preset");
+    preset->setAttribute ("_Name_", awkward);
+    preset->createNewChildElement ("logical")->setAttribute ("LatheGain", "0.1");
+    auto* text = root.createNewChildElement ("note");
+    text->addTextElement ("  leading and trailing space ");
+    text->createNewChildElement ("inner");
+    text->addTextElement (awkward.removeCharacters ("\r")); // JUCE writes line ends in a text as they are
+    root.createNewChildElement ("empty");
+
+    const juce::XmlElement::TextFormat stateFormat = juce::XmlElement::TextFormat().singleLine();
+
+    for (const auto* format : { &ConfigXml::format(), &stateFormat })
+    {
+        juce::MemoryOutputStream written;
+        root.writeTo (written, *format);
+
+        const auto parsed = UntrustedXml::parse (written.getData(), written.getDataSize());
+        ASSERT_NE (parsed, nullptr) << written.toString();
+        EXPECT_TRUE (parsed->isEquivalentTo (&root, false)) << parsed->toString() << root.toString();
+        EXPECT_EQ (parsed->getStringAttribute ("awkward"), awkward);
+
+        const auto fromString = UntrustedXml::parse (written.toUTF8());
+        ASSERT_NE (fromString, nullptr);
+        EXPECT_TRUE (fromString->isEquivalentTo (&root, false));
+    }
+}
+
+TEST (UntrustedXml, GivesTheTreeThatJuceGivesForBenignTexts)
+{
+    // JUCE's reader is safe on these fixed texts; its tree is the form every caller expects.
+    const char* const texts[] = {
+        "<r/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<r a=\"1\" b='2'>\r\n  <c/>\r\n</r>\r\n",
+        "  \r\n <?xml version=\"1.0\"?><r/>",
+        "<!-- before --><r><!-- inside --></r><!-- after -->",
+        "<r> a <!-- c --> b <x/>  <![CDATA[ ]]> <![CDATA[<not a tag> &amp;]]>tail</r>",
+        "<r>one\r\ntwo\rthree</r>",
+        "<r a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#246;\">&amp;&#x1F3B5;</r>",
+        "<r>  </r>",
+        "<r><a>1</a><a>2</a>text<b/></r>",
+        "<r/>  trailing content the reader ignores",
+    };
+
+    for (const auto* text : texts)
+    {
+        const auto expected = juce::parseXML (juce::String::fromUTF8 (text));
+        ASSERT_NE (expected, nullptr) << text;
+        const auto parsed = parseBytes (text);
+        ASSERT_NE (parsed, nullptr) << text;
+        EXPECT_TRUE (parsed->isEquivalentTo (expected.get(), false)) << text << "\n" << parsed->toString() << expected->toString();
+    }
+}
+
+TEST (UntrustedXml, RefusesWhatIsNotAWellFormedDocumentWithoutTypeOrInstructions)
+{
+    const char* const refused[] = {
+        "",
+        "   ",
+        "not xml",
+        "<r>",
+        "<r></s>",
+        "<r a='1' a='2'/>",
+        "<r>&undefined;</r>",
+        "<r>&#0;</r>",
+        "<r>\x01</r>",
+        "<r>\xff\xfe</r>",
+        "<?xml-stylesheet href=\"a.xsl\"?><r/>",
+        "<r><?pi data?></r>",
+        "<!DOCTYPE r><r/>",
+        "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>",
+        "<?xml version=\"1.0\" encoding=\"SHIFT-JIS-UNKNOWN\"?><r/>",
+        "<r><!-- unterminated </r>",
+        "<r><![CDATA[ unterminated </r>",
+    };
+
+    for (const auto* text : refused)
+        EXPECT_EQ (parseBytes (text), nullptr) << text;
+}
+
+TEST (UntrustedXml, LimitsHoldAtTheirBounds)
+{
+    const UntrustedXml::Limits defaults;
+    EXPECT_NE (parseBytes (nested (defaults.maximumDepth)), nullptr);
+    EXPECT_EQ (parseBytes (nested (defaults.maximumDepth + 1)), nullptr);
+    EXPECT_NE (parseBytes (withAttributes (defaults.maximumAttributes)), nullptr);
+    EXPECT_EQ (parseBytes (withAttributes (defaults.maximumAttributes + 1)), nullptr);
+
+    UntrustedXml::Limits small;
+    small.maximumBytes = 40;
+    EXPECT_NE (parseBytes ("<r>" + std::string (33, 'x') + "</r>", small), nullptr);
+    EXPECT_EQ (parseBytes ("<r>" + std::string (34, 'x') + "</r>", small), nullptr);
+
+    small = {};
+    small.maximumNames = 4; // r, a0, a1 and b0 are four names
+    EXPECT_NE (parseBytes ("<r a0='' a1=''><r b0=''/><r a0=''/></r>", small), nullptr);
+    EXPECT_EQ (parseBytes ("<r a0='' a1=''><r b0=''/><r b1=''/></r>", small), nullptr);
+
+    small = {};
+    small.maximumNodes = 5; // elements, texts and attributes
+    EXPECT_NE (parseBytes ("<r a=''>t<r/><r/></r>", small), nullptr);
+    EXPECT_EQ (parseBytes ("<r a=''>t<r/><r/>u</r>", small), nullptr);
+    EXPECT_EQ (parseBytes ("<r a='' b=''>t<r/><r/></r>", small), nullptr);
+    EXPECT_EQ (parseBytes ("<r a=''>t<r/><r/><![CDATA[]]></r>", small), nullptr);
+}
+
+TEST (UntrustedXml, HonoursTheDeclaredEncodingOfBytesButNotOfAString)
+{
+    EXPECT_NE (parseBytes ("\xef\xbb\xbf <?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>"), nullptr) << "byte-order mark";
+
+    const auto latin = parseBytes ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"Sch\xf6n\"/>");
+    ASSERT_NE (latin, nullptr);
+    EXPECT_EQ (latin->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("Sch\xc3\xb6n")));
+
+    const std::string utf16 ("\xff\xfe<\0r\0 \0a\0=\0'\0\xf6\0'\0/\0>\0", 22);
+    const auto wide = parseBytes (utf16);
+    ASSERT_NE (wide, nullptr);
+    EXPECT_EQ (wide->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("\xc3\xb6")));
+
+    // A String is Unicode already: a declaration that says otherwise is not believed.
+    const auto fromString = UntrustedXml::parse (juce::String (juce::CharPointer_UTF8 ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"Sch\xc3\xb6n\"/>")));
+    ASSERT_NE (fromString, nullptr);
+    EXPECT_EQ (fromString->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("Sch\xc3\xb6n")));
+}
+
+TEST (UntrustedXml, ReadsFilesUpToTheSizeLimitOnly)
+{
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.file ("a.conf");
+    EXPECT_EQ (UntrustedXml::parseFile (file), nullptr) << "missing";
+    EXPECT_EQ (UntrustedXml::parseFile (folder.get()), nullptr) << "a folder";
+
+    ASSERT_TRUE (file.replaceWithText ("<Quorvane><ui_scale scale=\"1.25\"/></Quorvane>"));
+    const auto root = UntrustedXml::parseFile (file);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.25");
+
+    UntrustedXml::Limits small;
+    small.maximumBytes = (size_t) file.getSize() - 1;
+    EXPECT_EQ (UntrustedXml::parseFile (file, small), nullptr);
+}
