@@ -26,3 +26,6 @@ const ColourScheme& lookAndFeelCustomScheme();
 
 /** The scheme that the naked button look applies over the custom one (97 colours). [any thread] */
 const ColourScheme& lookAndFeelNakedButtonScheme();
+
+/** The scheme of the overlay look-and-feel (98 colours). [any thread] */
+const ColourScheme& lookAndFeelOverlayScheme();
