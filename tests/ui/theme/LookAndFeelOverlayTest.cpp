@@ -1,3 +1,4 @@
+#include "support/AttachedComponent.h"
 #include "support/GuiSnapshot.h"
 #include "support/RecordingGraphics.h"
 #include "ui/theme/ColourScheme.h"
@@ -5,20 +6,10 @@
 
 using Kind = testsupport::RecordedFill::Kind;
 using testsupport::RecordedFill;
+using testsupport::Attached;
 
 namespace
 {
-template <typename ComponentType>
-struct Attached : ComponentType
-{
-    template <typename... Args>
-    Attached (juce::LookAndFeel& drawnBy, int w, int h, Args&&... args) : ComponentType (std::forward<Args> (args)...)
-    {
-        this->setLookAndFeel (&drawnBy);
-        this->setSize (w, h);
-    }
-    ~Attached() override { this->setLookAndFeel (nullptr); }
-};
 
 juce::Colour startOf (const RecordedFill& f) { return f.fill.gradient->getColour (0); }
 juce::Colour endOf (const RecordedFill& f) { return f.fill.gradient->getColour (f.fill.gradient->getNumColours() - 1); }

@@ -1,3 +1,4 @@
+#include "support/AttachedComponent.h"
 #include "support/GuiSnapshot.h"
 #include "support/RecordingGraphics.h"
 #include "ui/theme/ColourScheme.h"
@@ -7,6 +8,7 @@
 
 using Kind = testsupport::RecordedFill::Kind;
 using testsupport::RecordedFill;
+using testsupport::Attached;
 
 namespace
 {
@@ -19,18 +21,6 @@ std::vector<RecordedFill> ofKind (const std::vector<RecordedFill>& fills, Kind k
     return result;
 }
 
-/** A component attached to a look-and-feel for the lifetime of the object. */
-template <typename ComponentType>
-struct Attached : ComponentType
-{
-    template <typename... Args>
-    Attached (juce::LookAndFeel& drawnBy, int w, int h, Args&&... args) : ComponentType (std::forward<Args> (args)...)
-    {
-        this->setLookAndFeel (&drawnBy);
-        this->setSize (w, h);
-    }
-    ~Attached() override { this->setLookAndFeel (nullptr); }
-};
 
 /** The vertical distance between the first glyph of the shadow copy and of the text. */
 juce::Point<float> shadowOffset (const std::vector<RecordedFill>& fills)
