@@ -3,6 +3,8 @@
 #include "dsp/AlignedMemory.h"
 #include "dsp/WindowedSincFir.h"
 
+#include <algorithm>
+
 FirResampler2x::FirResampler2x() = default;
 
 void FirResampler2x::setup (std::uint32_t length, double gain)
@@ -35,4 +37,40 @@ void FirResampler2x::setup (std::uint32_t length, double gain)
 
     count = FirStage::trimmedTapCount (side.data(), count);
     sideTaps.loadKernel (FirStage (side.data(), count, 0));
+}
+
+void FirResampler2x::push (StereoFrame frame) noexcept
+{
+    lastFrame = frame;
+    const std::uint32_t length = history.getHistoryLength();
+    if (length == 0)
+        return;
+
+    StereoFrame* frames = history.getHistory();
+    std::uint32_t position = history.getPosition();
+    if (position == 0 || position > length)
+    {
+        std::copy (frames, frames + length, frames + length);
+        position = length;
+    }
+    --position;
+    frames[position] = frame;
+    history.setPosition (position);
+}
+
+StereoFrame FirResampler2x::centre() const noexcept
+{
+    const std::uint32_t length = history.getHistoryLength();
+    if (length == 0)
+        return lastFrame;
+
+    const StereoFrame& frame = history.getHistory()[history.getPosition() + length / 2];
+    return { frame[0] * centreTap, frame[1] * centreTap };
+}
+
+StereoFrame FirResampler2x::filtered() const noexcept
+{
+    if (history.getHistoryLength() == 0)
+        return lastFrame;
+    return sideTaps.apply (history.getHistory() + history.getPosition());
 }

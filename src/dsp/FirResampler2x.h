@@ -38,9 +38,30 @@ public:
     /** History length n = length / 2 + 1 in frames. */
     std::uint32_t getHistoryLength() const noexcept { return history.getHistoryLength(); }
 
+    /** Runs the resampler one input frame on: the history is kept twice in a row and written
+        downward, so that the newest n frames always lie in one piece from the write position
+        on (when the position reaches 0 the first n frames are copied behind themselves and it
+        restarts at n). A resampler without a history passes the frame through.
+        [audio thread] Never allocates. */
+    void push (StereoFrame frame) noexcept;
+
+    /** The output on the input's own phase: the frame n / 2 frames back, times the centre tap. */
+    StereoFrame centre() const noexcept;
+
+    /** The output between two input frames: the side taps over the newest frames. */
+    StereoFrame filtered() const noexcept;
+
+    /** Zeroes the history and puts the write position at its length. [audio thread] */
+    void resetHistory() noexcept
+    {
+        history.resetHistory();
+        lastFrame = {};
+    }
+
 private:
     std::vector<double> kernel;
     FirStage sideTaps;
     FirStage history; // no taps: just the resampler's own history of n frames
     double centreTap = 0.0;
+    StereoFrame lastFrame {}; // the pushed frame, for a resampler without a history
 };

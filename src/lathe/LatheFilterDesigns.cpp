@@ -16,6 +16,12 @@ OnePoleCoefficients designOnePoleLowpass (double frequency, double sampleRate) n
     return c;
 }
 
+OnePoleCoefficients designComplementaryHighpass (double frequency, double sampleRate) noexcept
+{
+    const auto lowpass = designOnePoleLowpass (frequency, sampleRate);
+    return { 1.0 - lowpass.b0, -lowpass.b0 - lowpass.a1, lowpass.a1 };
+}
+
 OnePoleCoefficients designMovingAverageOnePole (double length) noexcept
 {
     return designOnePoleLowpass (0.442947 / std::sqrt (length * length - 1.0), 1.0);

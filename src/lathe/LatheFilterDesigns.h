@@ -26,6 +26,10 @@ struct OnePoleCoefficients
     the rate on. [any thread] */
 OnePoleCoefficients designOnePoleLowpass (double frequency, double sampleRate) noexcept;
 
+/** The complementary one-pole high-pass at `frequency`: x minus the one-pole low-pass of x, stored
+    as (1 - b0, -b0 - a1, a1) of that low-pass; from half the rate on (0, -1, 0). [any thread] */
+OnePoleCoefficients designComplementaryHighpass (double frequency, double sampleRate) noexcept;
+
 /** The one-pole low-pass whose -3 dB point is that of a moving average over `length` samples:
     the low-pass at 0.442947 / sqrt(length² - 1) cycles per sample; a pass-through for a length
     of 1 or less. [any thread] */

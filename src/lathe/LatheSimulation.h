@@ -5,10 +5,12 @@
 #include "dsp/FilterSection.h"
 #include "dsp/StereoBlock.h"
 #include "lathe/BlockAnalyser.h"
+#include "lathe/CutterFeedback.h"
 #include "lathe/CutterHead.h"
 #include "lathe/GeometryTracker.h"
 #include "lathe/GrooveBuffer.h"
 #include "lathe/GrooveModel.h"
+#include "lathe/GroovePlayback.h"
 #include "lathe/LatheFilterDesigns.h"
 #include "lathe/PitchComputer.h"
 
@@ -51,6 +53,25 @@ public:
         cut C (at preview time), `radius` and `pitch` updated; in the dynamic mode C is replaced
         by its copy at programme time. Nothing happens without a selected side. */
     void computeGeometry (StereoBlock& cut, double* halfWidths, double* radii, std::int64_t position) noexcept;
+
+    /** The configuration of the playback, the cutter feedback and the lathe-output alignment
+        ring for `sampleRate` and `seed`. [message thread] Allocates. */
+    void configureOutputs();
+
+    /** Clears the playback, the cutter feedback, the lathe-output alignment ring and the
+        playback meters. [audio thread] Never allocates. */
+    void resetOutputs() noexcept;
+
+    /** Stage 12: while the playback is heard (a pickup selected or the crossfade running) and
+        the breaker does not silence the cutter, plays `groove` into `block` (`playing` is the
+        host transport); otherwise runs the playback's delay lines on and writes silence.
+        [audio thread] Never allocates. */
+    void playGroove (StereoBlock& block, const GrooveFrames& groove, bool playing) noexcept;
+
+    /** Stage 13: the lathe signal into `signal`: the cutter feedback over `previewedInput` for
+        "Lathe: Feedbk" (with the trip limiter while the breaker silences the cutter), else
+        `delayedInput`, then aligned with the playback output. [audio thread] Never allocates. */
+    void makeLatheSignal (const StereoBlock& delayedInput, const StereoBlock& previewedInput, StereoBlock& signal) noexcept;
 
     /** The side being cut, or nullptr when `selectedSide` names none. */
     GrooveModel* selectedModel() noexcept;
@@ -184,7 +205,9 @@ public:
     /** Lathe output aligned with the playback output. */
     StereoDelayLine latheOutputDelay;
 
-    // Room for the cutter feedback and the playback chain, added with their types.
+    /** The groove played back through the pickup chain, and the cutter's feedback coil. */
+    GroovePlayback playback;
+    CutterFeedback cutterFeedback;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (LatheSimulation)

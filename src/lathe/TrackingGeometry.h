@@ -63,6 +63,10 @@ public:
         [audio thread] Never allocates. */
     double trackingError (double wall, double radius) noexcept;
 
+    /** Writes one wall sample into the history without tracing it, so that the history runs on
+        while the playback is not heard. [audio thread] Never allocates. */
+    void pushWall (double wall) noexcept { wallRing.process (wall); }
+
     /** Installs a pickup model's tip and arm; the geometry follows on the next sample. */
     void setStylus (const Stylus& newStylus) noexcept;
 

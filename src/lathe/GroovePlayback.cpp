@@ -1,0 +1,448 @@
+#include "lathe/GroovePlayback.h"
+
+#include "dsp/ChebyshevDesign.h"
+#include "dsp/EmphasisFilter.h"
+#include "lathe/NoiseLoop.h"
+#include "lathe/WeightingFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace
+{
+constexpr double meterSmootherHz = 13.7648;
+constexpr double ratioSmootherHz = 2.44312;
+constexpr double powerFloor = 2.5e-13;
+constexpr double stylusUpdateStep = 0.0001; // m of radius between two stylus designs
+constexpr double generatorCornerHz = 5.0;
+constexpr double halfSqrt2 = 0.7071067811865476;
+
+/** One sample through a generator coil: the saturating curve K·tanh(z·ln10/2) (that is
+    K·(10^z - 1)/(10^z + 1)) of the input against the running state, which follows the output
+    so that the offset of the operating point is removed with a 5 Hz corner. */
+double generate (PlaybackChain::Generator& generator, double input) noexcept
+{
+    constexpr double k = 0.04252577546176272;
+    const double u = input * generator.sensitivity;
+    const double y = generator.state;
+    const double z = 12.75 * (u * u - y * y) + 20.425 * (u - y);
+    const double output = generator.offset + k * std::tanh (z * (M_LN10 / 2.0));
+    generator.state += generator.smoothing * output;
+    return output / generator.sensitivity;
+}
+
+/** Starts a stereo section in its steady state for a constant input per channel. */
+void settle (FilterSection& section, StereoFrame input) noexcept
+{
+    const double denominator = 1.0 - section.a1 - section.a2;
+    const double gain = (section.b0 + section.b1 + section.b2) / denominator;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        section.x1[c] = section.x2[c] = input[c];
+        section.y1[c] = section.y2[c] = input[c] * gain;
+    }
+}
+
+double meanRatio (StereoFrame numerator, StereoFrame denominator) noexcept
+{
+    return (numerator[0] / std::max (denominator[0], powerFloor) + numerator[1] / std::max (denominator[1], powerFloor)) / 2.0;
+}
+} // namespace
+
+//==============================================================================
+void OutputEqualiser::design (double sampleRate) noexcept
+{
+    // The complementary high-pass x - lowpass(x), scaled to unit gain at 1 kHz.
+    auto highpass = designComplementaryHighpass (30000.0, sampleRate);
+
+    const double w = 2.0 * M_PI * 1000.0 / sampleRate;
+    const std::complex<double> zInverse (std::cos (w), -std::sin (w));
+    const double magnitude = std::abs ((highpass.b0 + highpass.b1 * zInverse) / (1.0 - highpass.a1 * zInverse));
+    if (magnitude > 0.0 && std::isfinite (magnitude))
+    {
+        highpass.b0 /= magnitude;
+        highpass.b1 /= magnitude;
+    }
+    velocitySection = highpass;
+}
+
+void OutputEqualiser::reset() noexcept
+{
+    for (auto& section : normalSections)
+        section.reset();
+    velocityX1 = velocityY1 = {};
+}
+
+StereoFrame OutputEqualiser::process (StereoFrame frame, std::int32_t mode) noexcept
+{
+    switch (mode)
+    {
+        case placement:
+            return { frame[0] * placementGain, frame[1] * placementGain };
+        case velocity:
+            return { velocitySection.step (frame[0], velocityX1[0], velocityY1[0]),
+                     velocitySection.step (frame[1], velocityX1[1], velocityY1[1]) };
+        default:
+            return { normalSections[0].processSample (frame[0]), normalSections[1].processSample (frame[1]) };
+    }
+}
+
+//==============================================================================
+GroovePlayback::GroovePlayback()
+{
+    interpolator.setup (halfBandTaps, 2.0);
+    decimator.setup (halfBandTaps, 1.0);
+}
+
+void GroovePlayback::configure (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    for (auto& tracer : chain.tracers)
+        tracer.setup (sampleRate * rateFactor);
+
+    // Half the tracer ring plus the half-band taps: an odd count would put the decimator's
+    // centre between two frames, so the filtered branch then waits one frame.
+    const auto halfHistory = (std::int32_t) (chain.tracers[0].getRingLength() / 2);
+    const auto taps = (std::int32_t) (interpolator.getSideTaps().getTapCount() + decimator.getSideTaps().getTapCount());
+    tracerParity = (halfHistory + taps) % 2 != 0;
+    const std::int32_t parity = tracerParity ? 1 : 0;
+
+    const std::int32_t dryLength = (halfHistory + taps - 1 + parity - 1) / rateFactor;
+    dryRing.resize ((std::uint32_t) std::max (dryLength, 0), 0.0, 0.0, StereoFrame {});
+
+    // The decimator's centre tap sits at kernel index L/2, which the side taps (odd indices)
+    // straddle: the centre branch needs (L/2)/2 - 1 frames, one more while the filtered
+    // branch waits.
+    const auto centreTapIndex = (std::int32_t) (decimator.getKernel().size() / 2);
+    centreDelay.resize ((std::uint32_t) std::max (centreTapIndex / 2 - 1 + parity, 0), 0.0, 0.0, StereoFrame {});
+
+    for (auto& generator : chain.generators)
+        generator.smoothing = 2.0 * M_PI * generatorCornerHz / sampleRate;
+
+    const auto smoother = designSecondOrderLowpass (meterSmootherHz, sampleRate, 0.5);
+    for (auto* section : { &errorSmoother, &powerSmoother, &noisePowerSmoother })
+        section->setCoefficients (smoother);
+    ratioSmoother = designOnePoleLowpass (ratioSmootherHz, sampleRate);
+
+    measurementRampLength = (std::uint32_t) std::floor (sampleRate + 0.5);
+    chain.measurementRampPosition = chain.measurementRampFalling ? 0 : measurementRampLength;
+
+    EmphasisFilter::design (referenceCurve, 3, sampleRate);
+    EmphasisFilter::design (playedCurve, 3, sampleRate);
+    EmphasisFilter::design (loopCurve, 2, sampleRate);
+    EmphasisFilter::design (noiseCurve, 3, sampleRate);
+    for (auto* weighting : { &referenceWeighting, &playedWeighting, &noiseWeighting })
+        designFixedPoles (sampleRate, *weighting);
+
+    for (auto& loop : chain.noiseLoops)
+    {
+        loop.sampleRate = sampleRate;
+        loop.antiImagingFilter.resizeStages (4);
+        if (loop.rate > 0.0)
+            designChebyshevLowpass (loop.antiImagingFilter, 0.4 * loop.rate / sampleRate);
+    }
+
+    for (auto& crackle : chain.crackleGenerators)
+    {
+        crackle.fs = sampleRate;
+        crackle.tickFilter.setCoefficients (tickLowpass (15000.0, sampleRate));
+    }
+    for (auto& clicks : chain.clickGenerators)
+    {
+        clicks.fs = sampleRate;
+        clicks.tickFilter.setCoefficients (tickLowpass (4000.0, sampleRate));
+    }
+    for (auto& wear : chain.wearGenerators)
+        NoiseShaper::design (sampleRate, wear);
+
+    chain.fadeLength = (std::uint32_t) std::floor (0.15 * sampleRate + 0.5);
+    chain.fadePosition = chain.fadingOut ? 0 : chain.fadeLength;
+
+    unevenness.setRate (sampleRate);
+    outputEqualiser.design (sampleRate);
+}
+
+std::uint32_t GroovePlayback::getLatency() const noexcept
+{
+    return dryRing.getLength() + (std::uint32_t) std::max (unevenness.getCentreDelay(), 0);
+}
+
+void GroovePlayback::reset() noexcept
+{
+    for (auto& tracer : chain.tracers)
+        tracer.reset();
+    interpolator.resetHistory();
+    decimator.resetHistory();
+    parityDelay = {};
+    centreDelay.clear();
+    dryRing.clear();
+
+    for (auto* cascade : { &chain.pickupEq, &chain.inverseEq, &chain.cartridgeEq, &referenceWeighting, &playedWeighting, &noiseWeighting })
+        cascade->reset();
+    chain.resonanceA.reset();
+    chain.resonanceB.reset();
+    chain.lowpassSection.reset();
+    chain.noiseSection.reset();
+    chain.stylus.reset();
+
+    for (auto& generator : chain.generators)
+        generator.state = PlaybackChain::Generator::operatingPoint (generator.offset);
+
+    chain.measurementReset = true;
+    for (auto* section : { &referenceCurve, &playedCurve, &loopCurve, &noiseCurve, &errorSmoother, &powerSmoother, &noisePowerSmoother })
+        section->reset();
+    distortionRatioX1 = noiseRatioX1 = 0.0;
+
+    for (auto& loop : chain.noiseLoops)
+    {
+        loop.position = 0;
+        loop.lastIndex = -1;
+        loop.antiImagingFilter.reset();
+    }
+    for (auto& crackle : chain.crackleGenerators)
+        crackle.reset();
+    for (auto& clicks : chain.clickGenerators)
+        clicks.reset();
+    for (auto& wear : chain.wearGenerators)
+        wear.reset();
+
+    chain.fadePosition = chain.fadingOut ? 0 : chain.fadeLength;
+    chain.updatePending = false;
+    chain.deferralAllowed = false;
+
+    unevenness.reset();
+    outputEqualiser.reset();
+}
+
+//==============================================================================
+void GroovePlayback::play (const GrooveFrames& groove, StereoBlock& out, bool defectsRun, double displacementPerUnit,
+                           std::int32_t outputMode, double& distortionMeter, double& noiseMeter) noexcept
+{
+    const int count = std::min (groove.numFrames, StereoBlock::capacity);
+    for (int i = 0; i < count; ++i)
+        out[i] = playFrame (groove.innerEdges[i], groove.outerEdges[i], groove.radii[i], groove.halfWidths[i], defectsRun,
+                            displacementPerUnit, outputMode, distortionMeter, noiseMeter);
+}
+
+void GroovePlayback::skip (const GrooveFrames& groove, StereoBlock& out) noexcept
+{
+    const int count = std::min (groove.numFrames, StereoBlock::capacity);
+    for (int i = 0; i < count; ++i)
+    {
+        const double inner = groove.innerEdges[i], outer = groove.outerEdges[i];
+        dryRing.process ({ (inner + outer) / 2.0, (inner - outer) / 2.0 });
+        interpolator.push (unevenness.process ({ inner, outer }, false));
+
+        const StereoFrame centre = interpolator.centre(), filtered = interpolator.filtered();
+        for (size_t c = 0; c < 2; ++c)
+        {
+            chain.tracers[c].pushWall (centre[c]);
+            chain.tracers[c].pushWall (filtered[c]);
+        }
+        out[i] = {};
+    }
+}
+
+StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, double radius, double halfWidth, bool defectsRun,
+                                       double displacementPerUnit, std::int32_t outputMode, double& distortionMeter,
+                                       double& noiseMeter) noexcept
+{
+    const double perUnit = displacementPerUnit != 0.0 ? 1.0 / displacementPerUnit : 0.0;
+
+    // The walls; once the edges have crossed (the cutter left the lacquer) both sit in the middle.
+    const double middle = (innerEdge + outerEdge) / 2.0;
+    double a = (innerEdge <= outerEdge ? innerEdge : middle) - halfWidth;
+    double b = (outerEdge < innerEdge ? middle : outerEdge) + halfWidth;
+
+    StereoFrame pickup;
+    if (chain.advanceModelChange())
+    {
+        // The frame of a deferred model change plays the delayed walls as they are.
+        const StereoFrame delayed = unevenness.process ({ a, b }, false);
+        pickup = dryRing.process ({ (delayed[0] + delayed[1]) / 2.0, (delayed[0] - delayed[1]) / 2.0 });
+        if (pickupDelta)
+            pickup = {};
+    }
+    else
+    {
+        StereoFrame wear {};
+        if (chain.wearEnabled)
+        {
+            wear = { LevelModel::evaluate (a, chain.wearGenerators[0]), LevelModel::evaluate (b, chain.wearGenerators[1]) };
+            a += wear[0];
+            b += wear[1];
+        }
+
+        StereoFrame defects {};
+        if (defectsRun)
+        {
+            defects = surfaceDefects (halfWidth, radius);
+            a += defects[0];
+            b += defects[1];
+        }
+
+        const StereoFrame delayed = unevenness.process ({ a, b }, chain.noiseEnabled);
+
+        if (std::abs (radius - chain.stylus.radius) >= stylusUpdateStep)
+        {
+            chain.stylus.radius = radius;
+            chain.stylus.compute();
+        }
+        double stylusA = delayed[0], stylusB = delayed[1];
+        chain.stylus.processFrame (stylusA, stylusB);
+
+        const StereoFrame dry = dryRing.process ({ (stylusA + stylusB) / 2.0, (stylusA - stylusB) / 2.0 });
+        const StereoFrame traced = traceAtTwiceTheRate ({ stylusA, stylusB }, radius);
+
+        // The pickup's equaliser, its generator coils and the exact inverse of the equaliser.
+        double first = traced[0] + traced[1], second = traced[0] - traced[1];
+        chain.pickupEq.processFrame (first, second);
+        first = generate (chain.generators[0], first);
+        second = generate (chain.generators[1], second);
+        chain.inverseEq.processFrame (first, second);
+
+        measureDistortion (dry, { first, second }, wear, perUnit, distortionMeter);
+
+        double mid = (first + second) / 2.0, side = (first - second) / 2.0;
+        if (defectsRun)
+        {
+            StereoFrame loop {};
+            if (! pickupDelta && chain.noiseEnabled)
+            {
+                loop = { playNoiseLoop (chain.noiseLoops[0]), playNoiseLoop (chain.noiseLoops[1]) };
+                loopCurve.processFrame (loop[0], loop[1]);
+                loop = { loop[0] * chain.noiseLevel, loop[1] * chain.noiseLevel };
+                mid += loop[0];
+                side += loop[1];
+            }
+
+            double noiseLeft = defects[0] + loop[0] + loop[1], noiseRight = defects[1] + loop[0] - loop[1];
+            noiseCurve.processFrame (noiseLeft, noiseRight);
+            noiseLeft *= perUnit;
+            noiseRight *= perUnit;
+            noiseWeighting.processFrame (noiseLeft, noiseRight);
+            double noiseLeftPower = noiseLeft * noiseLeft, noiseRightPower = noiseRight * noiseRight;
+            noisePowerSmoother.processFrame (noiseLeftPower, noiseRightPower);
+
+            const double noisePower = (noiseLeftPower + noiseRightPower) / 2.0;
+            const double playedPower = (powerSmoother.y1[0] + powerSmoother.y1[1]) / 2.0;
+            const double ratio = noisePower / std::max ({ playedPower, noisePower, powerFloor });
+            noiseMeter = ratioSmoother.step (ratio, noiseRatioX1, noiseMeter);
+        }
+
+        pickup = pickupDelta ? StereoFrame { traced[0] - dry[0], traced[1] - dry[1] } : StereoFrame { mid, side };
+
+        // Resonances of mid and side, then the two coils at their angles.
+        const double resonantMid = chain.resonanceA.processSample (pickup[0]);
+        const double resonantSide = chain.resonanceB.processSample (pickup[1]);
+        const auto& [sin1, cos1, sin2, cos2] = chain.coilAngles;
+        pickup = { (resonantMid * (sin1 + sin2) + resonantSide * (cos1 - cos2)) * halfSqrt2,
+                   (resonantSide * (cos1 + cos2) + resonantMid * (sin1 - sin2)) * halfSqrt2 };
+        chain.measurementReset = false;
+    }
+
+    return outputEqualiser.process ({ (pickup[0] + pickup[1]) * perUnit, (pickup[0] - pickup[1]) * perUnit }, outputMode);
+}
+
+StereoFrame GroovePlayback::surfaceDefects (double halfWidth, double radius) noexcept
+{
+    StereoFrame dust {}, noise {};
+
+    if (chain.dustEnabled)
+    {
+        // The second channel hears its crackle and clicks inverted.
+        double left = chain.clickGenerators[0].process() + chain.crackleGenerators[0].process (halfWidth, radius);
+        double right = -chain.clickGenerators[1].process() - chain.crackleGenerators[1].process (halfWidth, radius);
+        chain.lowpassSection.processFrame (left, right);
+        dust = { left * chain.dustLevel, right * chain.dustLevel };
+    }
+
+    if (chain.noiseEnabled)
+    {
+        double draws[6];
+        for (auto& draw : draws)
+            draw = SurfaceRandom::bipolar (whiteNoise.stepMasked()) * whiteNoiseSpread;
+        double left = (draws[0] + draws[1] + draws[2]) / 3.0 * chain.noiseLevel;
+        double right = (draws[3] + draws[4] + draws[5]) / 3.0 * chain.noiseLevel;
+        chain.noiseSection.processFrame (left, right);
+        noise = { left, right };
+    }
+
+    double left = dust[0] + noise[0], right = dust[1] + noise[1];
+    chain.cartridgeEq.processFrame (left, right);
+    return { left, right };
+}
+
+StereoFrame GroovePlayback::traceAtTwiceTheRate (StereoFrame stylusFrame, double radius) noexcept
+{
+    interpolator.push (stylusFrame);
+    const StereoFrame centre = interpolator.centre(), filtered = interpolator.filtered();
+
+    auto& [first, second] = chain.tracers;
+    const double x1 = first.trackingError (centre[0], radius);
+    const double x2 = second.trackingError (centre[1], radius);
+    const double y1 = first.trackingError (filtered[0], radius);
+    const double y2 = second.trackingError (filtered[1], radius);
+
+    StereoFrame onPhase { (x1 + x2) / 2.0, (x1 - x2) / 2.0 };
+    StereoFrame between { (y1 + y2) / 2.0, (y1 - y2) / 2.0 };
+    if (tracerParity)
+        std::swap (between, parityDelay);
+    onPhase = centreDelay.process (onPhase);
+
+    decimator.push (between);
+    const StereoFrame sum = decimator.filtered();
+    const double centreTap = decimator.getCentreTap();
+    return { onPhase[0] * centreTap + sum[0], onPhase[1] * centreTap + sum[1] };
+}
+
+void GroovePlayback::measureDistortion (StereoFrame dry, StereoFrame played, StereoFrame wear, double perUnit,
+                                        double& distortionMeter) noexcept
+{
+    // The stylus output as cut, weighted, back on the walls and in programme units.
+    double referenceMid = dry[0], referenceSide = dry[1];
+    referenceWeighting.processFrame (referenceMid, referenceSide);
+    double reference1 = referenceMid + referenceSide, reference2 = referenceMid - referenceSide;
+    referenceCurve.processFrame (reference1, reference2);
+    reference1 *= perUnit;
+    reference2 *= perUnit;
+
+    // What the pickup played, weighted the same way, with the wear it added.
+    double playedMid = (played[0] + played[1]) / 2.0, playedSide = (played[0] - played[1]) / 2.0;
+    playedWeighting.processFrame (playedMid, playedSide);
+    double played1 = playedMid + playedSide + wear[0], played2 = playedMid - playedSide + wear[1];
+    playedCurve.processFrame (played1, played2);
+    played1 *= perUnit;
+    played2 *= perUnit;
+
+    double power1 = played1 * played1, power2 = played2 * played2;
+    if (chain.measurementReset)
+    {
+        if ((power1 != 0.0 || power2 != 0.0) && 1.0 - powerSmoother.a1 - powerSmoother.a2 != 0.0)
+            settle (powerSmoother, { power1, power2 });
+        else
+            powerSmoother.reset();
+    }
+
+    double error1 = (played1 - reference1) * (played1 - reference1), error2 = (played2 - reference2) * (played2 - reference2);
+    errorSmoother.processFrame (error1, error2);
+    powerSmoother.processFrame (power1, power2);
+
+    // The ratio fades in over the ramp after a model change.
+    auto& position = chain.measurementRampPosition;
+    double ratio = 0.0;
+    if (position != 0)
+    {
+        ratio = meanRatio ({ error1, error2 }, { power1, power2 });
+        if (position < measurementRampLength)
+            ratio *= (double) position / (double) measurementRampLength;
+    }
+    if (chain.measurementRampFalling)
+        position -= position > 0 ? 1 : 0;
+    else if (position < measurementRampLength)
+        ++position;
+
+    distortionMeter = ratioSmoother.step (ratio, distortionRatioX1, distortionMeter);
+}
