@@ -5,6 +5,7 @@
 #include "lathe/LatheFilterDesigns.h"
 #include "lathe/SurfaceRandom.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -159,4 +160,87 @@ void VelocityLowPass::reset() noexcept
     meanSquareFilter.reset();
     settleFollower (displaySmoother, 0.0);
     displayValue = 0.0;
+}
+
+//==============================================================================
+namespace
+{
+constexpr double nepersPerDb = 0.1151292546497023; // ln 10 / 20
+}
+
+double ExcursionHighPassDetector::processFrame (StereoFrame frame) noexcept
+{
+    emphasis.processFrame (frame[0], frame[1]);
+    dcHighPass.processFrame (frame[0], frame[1]);
+    frame = applyLatheGains (frame, latheGain, widthGain);
+
+    const double k = displacementScale;
+    peakTree.push (std::max (k * frame[1], -k * frame[0]));
+    const double y = peakSmoother.processSample (peakTree.extremum());
+
+    const double inverseScale = k > 0.0 ? 1.0 / k : 0.0;
+    const double db1 = levelInDb (y * inverseScale, floorLinear, floorDb);
+    double db2 = db1;
+    if (y <= heldPeak)
+    {
+        heldPeak = std::max (0.0, heldPeak - decayStep);
+        db2 = levelInDb (heldPeak * inverseScale, floorLinear, floorDb);
+    }
+    else
+    {
+        heldPeak = y;
+    }
+
+    const double fast = fastReference.process (db1, db1 > fastReference.y1);
+    const double slow = slowReference.process (db1, db1 > slowReference.y1);
+    const double t = (db2 - std::max (fast, slow)) / 3.0;
+    const double shaped = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : (3.0 - 2.0 * t) * t * t);
+    const double liftDb = 3.0 * shaped;
+
+    displayValue = displaySmoother.process (liftDb, liftDb >= displaySmoother.y1);
+    // The smoother overshoots a step by a fraction of a percent; the lift stays within +3 dB.
+    return std::clamp (gainSmoother.processSample (std::exp (liftDb * nepersPerDb)), 1.0, maximumGain);
+}
+
+double EllipticalDetector::processFrame (double sideBand, double midBand) noexcept
+{
+    double energy[2];
+    const double bands[2] = { sideBand, midBand };
+    for (std::size_t b = 0; b < 2; ++b)
+    {
+        const double smoothed = energyLowPass[b].processSample (bands[b] * bands[b]);
+        energy[b] = energyRelease[b].process (smoothed, smoothed > energyRelease[b].y1);
+    }
+
+    const double ratio = std::sqrt (std::max (energyFloor, energy[0]) / std::max (energyFloor, energy[1])) + 1.0;
+    const double t = 8.685889638065035 * std::log (ratio) / 3.0;
+    const double shaped = t > 1.0 ? 1.0 : t + t * t - t * t * t;
+    // The smoother overshoots a step by a fraction of a percent; the lift stays within +3 dB.
+    const double liftDb = std::clamp (gainSmoother.processSample (3.0 * shaped), 0.0, 3.0);
+
+    displayValue = displaySmoother.process (liftDb, liftDb >= displaySmoother.y1);
+    return (std::exp (liftDb * nepersPerDb) - 1.0) * midBand;
+}
+
+double VelocityLowPass::unfilteredShare (StereoFrame frame) noexcept
+{
+    emphasis.processFrame (frame[0], frame[1]);
+    const double toVelocity = displacementScale * 6283.185307179586;
+    frame = applyLatheGains ({ frame[0] * toVelocity, frame[1] * toVelocity }, latheGain, widthGain);
+
+    double left = frame[0] * frame[0], right = frame[1] * frame[1];
+    meanSquareFilter.processFrame (left, right);
+    const double v = std::sqrt (std::max (0.0, (left + right) * 0.5));
+
+    double share = 0.0;
+    if (v <= lowerThreshold)
+        share = 1.0;
+    else if (v < upperThreshold)
+    {
+        const double t = (v - lowerThreshold) / (upperThreshold - lowerThreshold);
+        share = 1.0 - (3.0 - 2.0 * t) * t * t;
+    }
+
+    displayValue = displaySmoother.followDown (share);
+    return share;
 }

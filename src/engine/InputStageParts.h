@@ -10,9 +10,11 @@
 #include "dsp/RealFft.h"
 #include "dsp/ResponseGrid.h"
 #include "dsp/SlidingTree.h"
+#include "dsp/StereoFrame.h"
 #include "engine/LimiterBuildingBlocks.h"
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <vector>
@@ -32,6 +34,26 @@ struct HostSectionStage
     std::vector<AnalogSection> analogSections;
     double sampleRate = 44100.0;
 };
+
+/** The programme as the lathe cuts it: mid scaled by the lathe gain and side by the width gain
+    (both by the lathe gain when the two are equal). [audio thread] */
+inline StereoFrame applyLatheGains (StereoFrame frame, double latheGain, double widthGain) noexcept
+{
+    if (latheGain != widthGain)
+    {
+        const double m = (frame[0] + frame[1]) * 0.5 * latheGain;
+        const double s = (frame[0] - frame[1]) * 0.5 * widthGain;
+        return { m + s, m - s };
+    }
+    return { frame[0] * latheGain, frame[1] * latheGain };
+}
+
+/** 20·log10 of `level`, or `floorDb` below `floorLinear` (silence gives the floor, never -inf
+    or NaN). [audio thread] */
+inline double levelInDb (double level, double floorLinear, double floorDb) noexcept
+{
+    return level >= floorLinear ? 8.685889638065035 * std::log (level) : floorDb;
+}
 
 /** The sliding peak of the cutter's excursion that opens the dynamic excursion high-pass: while
     the programme's displacement stays well below its recent peaks, the band below the
@@ -88,6 +110,10 @@ struct ExcursionHighPassDetector
         the floor and the gain at rest on 1. [audio stopped] No allocation. */
     void reset() noexcept;
 
+    /** One frame of the programme (left, right, after the static high-pass): the gain of the
+        lift for the frame, 1 to +3 dB. [audio thread] No allocation. */
+    double processFrame (StereoFrame frame) noexcept;
+
     /** The detection window in host samples. */
     std::uint32_t getWindow() const noexcept { return lookaheadDelay.getLength(); }
 };
@@ -121,6 +147,11 @@ struct EllipticalDetector
     void prepare (double rate, std::uint32_t equaliserLatency, std::uint32_t lookahead);
     /** Delays and smoothers cleared. [audio stopped] No allocation. */
     void reset() noexcept;
+
+    /** One frame of the two bands the equaliser removes (side and mid): the correction to add
+        to the mid signal, (g - 1) times the mid band, with g rising up to +3 dB as the side
+        band's energy approaches the mid band's. [audio thread] No allocation. */
+    double processFrame (double sideBand, double midBand) noexcept;
 };
 
 /** The velocity low-pass: a linear-phase FIR low-pass, designed from analog records on a grid
@@ -174,6 +205,11 @@ struct VelocityLowPass
     bool prepare (double rate);
     /** Convolver, ring and detector cleared. [audio stopped] No allocation. */
     void reset() noexcept;
+
+    /** The velocity detector for one unfiltered frame: the share w of the unfiltered signal,
+        1 while the cutting velocity stays below the lower threshold, 0 above the upper one.
+        [audio thread] No allocation. */
+    double unfilteredShare (StereoFrame frame) noexcept;
 
     /** The FFT length L: the convolver's block. */
     std::uint32_t getBlockSize() const noexcept { return convolver.getBlockSize(); }

@@ -5,6 +5,7 @@
 #include "dsp/FilterSection.h"
 #include "dsp/FirStage.h"
 #include "dsp/ResponseFirFilter.h"
+#include "dsp/StereoBlock.h"
 #include "engine/BandLimiter.h"
 #include "engine/ExcursionDetector.h"
 #include "engine/InputStageParts.h"
@@ -69,6 +70,13 @@ public:
         playback configuration; unchanged lengths keep their contents. [audio thread between
         blocks, or audio stopped] Allocates only when a length changes. */
     void computeLatency();
+
+    /** The host-rate input stage on one sub-block, in place: the 19 kHz safety low-pass, then
+        the preprocessors (excursion high-pass on left and right, the elliptical equaliser on
+        the side signal, the dynamic lifts on the mid signal, the velocity low-pass). The output
+        lags the input by `hostLatency` frames whichever stages are switched on.
+        [audio thread] No allocation. */
+    void processInputStage (StereoBlock& block) noexcept;
 
     // Latency terms ------------------------------------------------------------------------
 
@@ -197,6 +205,11 @@ private:
     void chooseResampling (double hostRate) noexcept;
     void activateSet (std::size_t index) noexcept;
     void designSafetyFilter (double hostRate);
+
+    void runSafetyFilter (StereoBlock& block) noexcept;
+    void runPreprocessors (StereoBlock& block) noexcept;
+    void runMidSide (StereoBlock& block) noexcept;
+    void runVelocityLowPass (StereoBlock& block) noexcept;
 
     // The lathe's own configuration and reset, called at their places in the preparation and
     // the reset.
