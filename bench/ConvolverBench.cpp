@@ -1,8 +1,10 @@
 #include "dsp/FftConvolver.h"
 
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace
@@ -58,4 +60,56 @@ void monoConvolverPerSample (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * n);
 }
 BENCHMARK (monoConvolverPerSample)->Arg (2304);
+
+// The floor of a convolver of block size N with `channels` channels: bare FFTW transforms of 2N
+// points with measured plans on planar channels (each channel's 2N points in one run), and the
+// spectral product, once per block; no per-frame work at all. Items are frames.
+void convolverFloor (benchmark::State& state, int channels)
+{
+    const auto n = (int) state.range (0);
+    const int points = 2 * n, bins = n + 1;
+    auto* signal = fftw_alloc_real ((size_t) (points * channels));
+    auto* result = fftw_alloc_real ((size_t) (points * channels));
+    auto* spectrum = fftw_alloc_complex ((size_t) (bins * channels));
+    auto* kernel = fftw_alloc_complex ((size_t) bins);
+
+    const int size[] = { points };
+    auto forward = fftw_plan_many_dft_r2c (1, size, channels, signal, nullptr, 1, points, spectrum, nullptr, 1, bins, FFTW_MEASURE);
+    auto inverse = fftw_plan_many_dft_c2r (1, size, channels, spectrum, nullptr, 1, bins, result, nullptr, 1, points, FFTW_MEASURE);
+
+    for (int i = 0; i < points * channels; ++i)
+        signal[i] = i % points < n ? std::sin (0.01 * i) : 0.0;
+    for (int k = 0; k < bins; ++k)
+    {
+        kernel[k][0] = std::cos (0.1 * k) / points;
+        kernel[k][1] = std::sin (0.1 * k) / points;
+    }
+
+    for (auto _ : state)
+    {
+        fftw_execute_dft_r2c (forward, signal, spectrum);
+        for (int c = 0; c < channels; ++c)
+            for (int k = 0; k < bins; ++k)
+            {
+                auto& bin = spectrum[c * bins + k];
+                const double re = bin[0] * kernel[k][0] - bin[1] * kernel[k][1];
+                bin[1] = bin[0] * kernel[k][1] + bin[1] * kernel[k][0];
+                bin[0] = re;
+            }
+        fftw_execute_dft_c2r (inverse, spectrum, result);
+        benchmark::DoNotOptimize (result);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * n);
+
+    fftw_destroy_plan (forward);
+    fftw_destroy_plan (inverse);
+    for (void* p : { (void*) signal, (void*) result, (void*) spectrum, (void*) kernel })
+        fftw_free (p);
+}
+
+void stereoConvolverPerFrameFloor (benchmark::State& state) { convolverFloor (state, 2); }
+void monoConvolverPerSampleFloor (benchmark::State& state) { convolverFloor (state, 1); }
+BENCHMARK (stereoConvolverPerFrameFloor)->Arg (2304);
+BENCHMARK (monoConvolverPerSampleFloor)->Arg (2304);
 } // namespace

@@ -60,7 +60,52 @@ void firStageFrame (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * blockFrames);
 }
-BENCHMARK (firStageFrame)->Arg (25)->Arg (173)->Arg (689);
+// Tap counts around every length the pipeline runs, so that no count falls off a cliff.
+void firTapCounts (benchmark::internal::Benchmark* b)
+{
+    for (int count : { 23, 24, 25, 26, 27, 28, 172, 173, 174, 175, 688, 689, 690 })
+        b->Arg (count);
+}
+BENCHMARK (firStageFrame)->Apply (firTapCounts);
+
+// The FIR's roofline: the same taps over the same frames in a plain multiply-add loop with four
+// accumulators, run over the taps padded with zeros to a multiple of 4.
+void firStageFrameFloor (benchmark::State& state)
+{
+    const auto length = (std::uint32_t) state.range (0);
+    auto taps = designWindowedSincFir (length, blackmanHarris7Window, 4.0);
+    const std::uint32_t padded = (length + 3) / 4 * 4;
+    taps.resize (padded, 0.0);
+    const auto input = testSignal (4096 + padded + blockFrames);
+    std::vector<StereoFrame> output (blockFrames);
+    std::size_t offset = 0;
+
+    for (auto _ : state)
+    {
+        for (std::uint32_t i = 0; i < blockFrames; ++i)
+        {
+            const StereoFrame* window = &input[offset + i];
+            double l0 = 0, l1 = 0, l2 = 0, l3 = 0, r0 = 0, r1 = 0, r2 = 0, r3 = 0;
+            for (std::uint32_t k = 0; k < padded; k += 4)
+            {
+                l0 += taps[k] * window[k][0];
+                r0 += taps[k] * window[k][1];
+                l1 += taps[k + 1] * window[k + 1][0];
+                r1 += taps[k + 1] * window[k + 1][1];
+                l2 += taps[k + 2] * window[k + 2][0];
+                r2 += taps[k + 2] * window[k + 2][1];
+                l3 += taps[k + 3] * window[k + 3][0];
+                r3 += taps[k + 3] * window[k + 3][1];
+            }
+            output[i] = { (l0 + l1) + (l2 + l3), (r0 + r1) + (r2 + r3) };
+        }
+        offset = (offset + blockFrames) % 4096;
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockFrames);
+}
+BENCHMARK (firStageFrameFloor)->Apply (firTapCounts);
 
 void stereoDelayFrame (benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AlignedMemory.h"
+#include "dsp/FirDotProduct.h"
 #include "dsp/StereoFrame.h"
 
 #include <cstdint>
@@ -42,30 +43,12 @@ public:
         [any thread] Never allocates. */
     static std::uint32_t trimmedTapCount (const double* taps, std::uint32_t count) noexcept;
 
-    /** The sum of taps[k] * window[k] over the taps in use, per channel, in four partial sums
-        for k mod 4. `window` points at the newest frame; older frames follow.
+    /** The sum of taps[k] * window[k] over the taps in use, per channel. `window` points at the
+        newest frame; older frames follow, and none past the tap count is read.
         [audio thread] Never allocates. */
     StereoFrame apply (const StereoFrame* window) const noexcept
     {
-        StereoFrame sum[4] = {};
-        const double* t = taps.data();
-        const std::uint32_t whole = tapCount & ~3u;
-
-        std::uint32_t k = 0;
-        for (; k < whole; k += 4)
-            for (std::uint32_t lane = 0; lane < 4; ++lane)
-            {
-                sum[lane][0] += t[k + lane] * window[k + lane][0];
-                sum[lane][1] += t[k + lane] * window[k + lane][1];
-            }
-
-        for (std::uint32_t lane = 0; k < tapCount; ++k, ++lane)
-        {
-            sum[lane][0] += t[k] * window[k][0];
-            sum[lane][1] += t[k] * window[k][1];
-        }
-
-        return { sum[0][0] + sum[1][0] + sum[2][0] + sum[3][0], sum[0][1] + sum[1][1] + sum[2][1] + sum[3][1] };
+        return FirDotProduct::apply (taps.data(), window, tapCount);
     }
 
     /** Zeroes the history and sets the position to the history length, as after a reset.
