@@ -20,6 +20,7 @@ void stereoConvolverPerFrame (benchmark::State& state)
     for (uint32_t i = 0; i < n; ++i)
         kernel[i] = std::sin (0.001 * i) / (1.0 + i);
     convolver.loadKernel (kernel.data(), n);
+    RealFft::finishMeasuring(); // timed with the plans it runs once measured
 
     std::vector<double> input (2 * (size_t) n);
     for (size_t i = 0; i < input.size(); ++i)
@@ -47,6 +48,7 @@ void monoConvolverPerSample (benchmark::State& state)
     convolver.setup (n, true);
     std::vector<double> kernel (n, 1.0 / n), input (n);
     convolver.loadKernel (kernel.data(), n);
+    RealFft::finishMeasuring();
     for (uint32_t i = 0; i < n; ++i)
         input[i] = std::sin (0.01 * i);
 

@@ -33,7 +33,8 @@ struct BiquadStage : BiquadCoefficientAccess<BiquadStage>
     /** Filters one sample. [audio thread] No allocation. */
     double processSample (double x) noexcept
     {
-        const double y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+        // a1·y1 comes last: the recursion then runs through one multiply and one add.
+        const double y = b0 * x + b1 * x1 + b2 * x2 + a2 * y2 + a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;

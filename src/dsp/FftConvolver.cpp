@@ -3,6 +3,7 @@
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 
 uint32_t chooseBlockSize (uint32_t length) noexcept
 {
@@ -45,7 +46,7 @@ bool FftConvolverCore<numChannels>::setup (uint32_t n, bool isCentred)
     const size_t bins = ((size_t) n + 1) * numChannels;
     const bool prepared = n > 0 && n <= (1u << 26)
                           && input.allocate (frames) && output[0].allocate (frames) && output[1].allocate (frames)
-                          && kernelBlock.allocate (frames) && kernelSpectrum.allocate ((size_t) n + 1)
+                          && kernelBlock.allocate (frames) && kernelFactors.allocate (4 * ((size_t) n + 1))
                           && spectrum.allocate (bins) && fft.prepare (2 * (int) n, numChannels);
 
     if (! prepared)
@@ -53,7 +54,7 @@ bool FftConvolverCore<numChannels>::setup (uint32_t n, bool isCentred)
         for (auto* buffer : { &input, &output[0], &output[1], &kernelBlock })
             buffer->release();
 
-        kernelSpectrum.release();
+        kernelFactors.release();
         spectrum.release();
         fft.release();
         return n == 0;
@@ -79,14 +80,20 @@ void FftConvolverCore<numChannels>::loadKernel (const double* taps, uint32_t len
     // The kernel goes into the first channel only; its spectrum serves every channel.
     VectorOps::clear (kernelBlock.data(), kernelBlock.size());
     for (uint32_t k = 0; k < used; ++k)
-        kernelBlock[(size_t) (offset + k) * numChannels] = taps[k];
+        kernelBlock[offset + k] = taps[k];
 
     fft.forward (kernelBlock.data(), spectrum.data());
 
     // Scaled by 1/(2N) here once, because the inverse transform is unnormalised.
     const double scale = 1.0 / (2.0 * n);
     for (size_t k = 0; k <= n; ++k)
-        kernelSpectrum[k] = spectrum[k * numChannels] * scale;
+    {
+        const double re = spectrum[k].real() * scale, im = spectrum[k].imag() * scale;
+        kernelFactors[4 * k] = re;
+        kernelFactors[4 * k + 1] = re;
+        kernelFactors[4 * k + 2] = -im;
+        kernelFactors[4 * k + 3] = im;
+    }
 
     passThrough = false;
 }
@@ -102,33 +109,36 @@ void FftConvolverCore<numChannels>::clear() noexcept
 template <int numChannels>
 void FftConvolverCore<numChannels>::finishBlock() noexcept
 {
-    const size_t n = blockSize;
+    const size_t n = blockSize, points = 2 * n;
     double* result = output[olderIndex].data();
 
     if (passThrough)
     {
         const size_t d = centred ? n / 2 : 0;
-        VectorOps::clear (result, d * numChannels);
-        VectorOps::copy (result + d * numChannels, input.data(), n * numChannels);
-        VectorOps::clear (result + (d + n) * numChannels, (n - d) * numChannels);
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            double* to = result + c * points;
+            VectorOps::clear (to, d);
+            VectorOps::copy (to + d, input.data() + c * points, n);
+            VectorOps::clear (to + d + n, n - d);
+        }
     }
     else
     {
         fft.forward (input.data(), spectrum.data());
 
-        // Written out in real arithmetic: std::complex's operator* takes a slow path that
-        // checks for infinities on every product.
-        for (size_t k = 0; k <= n; ++k)
-        {
-            const double kr = kernelSpectrum[k].real(), ki = kernelSpectrum[k].imag();
-
-            for (size_t c = 0; c < numChannels; ++c)
+        // bin · kernel = (re, im) · (kr, kr) + (im, re) · (-ki, ki), two bins' worth of
+        // arithmetic per bin in one register.
+        auto* bins = reinterpret_cast<double*> (spectrum.data());
+        const double* factors = kernelFactors.data();
+        for (size_t c = 0; c < numChannels; ++c, bins += 2 * (n + 1))
+            for (size_t k = 0; k <= n; ++k)
             {
-                auto& bin = spectrum[k * numChannels + c];
-                const double br = bin.real(), bi = bin.imag();
-                bin = { br * kr - bi * ki, br * ki + bi * kr };
+                const __m128d bin = _mm_load_pd (bins + 2 * k);
+                const __m128d swapped = _mm_shuffle_pd (bin, bin, 1);
+                _mm_store_pd (bins + 2 * k, _mm_add_pd (_mm_mul_pd (bin, _mm_load_pd (factors + 4 * k)),
+                                                        _mm_mul_pd (swapped, _mm_load_pd (factors + 4 * k + 2))));
             }
-        }
 
         fft.inverse (spectrum.data(), result);
     }

@@ -13,7 +13,7 @@
     fits in 32 bits. [any thread] */
 uint32_t chooseBlockSize (uint32_t length) noexcept;
 
-/** A single-block overlap-add convolver for `numChannels` interleaved channels (1 or 2) that
+/** A single-block overlap-add convolver for `numChannels` channels (1 or 2) that
     share one kernel of up to N taps, one frame in and one frame out per call.
 
     Every N input frames one forward transform of 2N points, a spectral product and one inverse
@@ -51,11 +51,14 @@ public:
     /** True when a kernel shorter than N sits in the middle of the block. [any thread] */
     bool isCentred() const noexcept { return centred; }
 
+    /** True once the transforms run measured plans (see RealFft). [any thread] */
+    bool hasMeasuredPlans() const noexcept { return fft.hasMeasuredPlans(); }
+
     /** True while no kernel is loaded. [any thread] */
     bool isPassThrough() const noexcept { return passThrough; }
 
 protected:
-    /** Pushes one interleaved frame and writes one. [audio thread] No allocation. */
+    /** Pushes one frame (its channels side by side) and writes one. [audio thread] No allocation. */
     void processFrame (const double* in, double* out) noexcept
     {
         if (blockSize == 0)
@@ -65,14 +68,16 @@ protected:
             return;
         }
 
-        const size_t at = (size_t) writePos * numChannels;
-        const double* older = output[olderIndex].data() + (size_t) blockSize * numChannels;
-        const double* newer = output[newerIndex].data();
+        // Each channel's 2N points follow the other's.
+        const size_t points = 2 * (size_t) blockSize;
+        double* pending = input.data() + writePos;
+        const double* older = output[olderIndex].data() + blockSize + writePos;
+        const double* newer = output[newerIndex].data() + writePos;
 
         for (int c = 0; c < numChannels; ++c)
         {
-            input[at + (size_t) c] = in[c];
-            out[c] = older[at + (size_t) c] + newer[at + (size_t) c];
+            pending[(size_t) c * points] = in[c];
+            out[c] = older[(size_t) c * points] + newer[(size_t) c * points];
         }
 
         if (++writePos == blockSize)
@@ -89,12 +94,14 @@ private:
     bool passThrough = true;
     uint32_t writePos = 0;
     int olderIndex = 0, newerIndex = 1;
-    AlignedBuffer<double> input; // 2N frames; the second half stays zero
-    AlignedBuffer<double> output[2]; // 2N frames each: the two latest block results
-    AlignedBuffer<std::complex<double>> kernelSpectrum; // N + 1 bins, scaled by 1/(2N)
-    AlignedBuffer<std::complex<double>> spectrum; // (N + 1) bins per channel: work space
-    AlignedBuffer<double> kernelBlock; // 2N frames: the kernel as loadKernel() places it
-    RealFft fft; // 2N points, numChannels interleaved
+    AlignedBuffer<double> input; // 2N points per channel; the second half of each stays zero
+    AlignedBuffer<double> output[2]; // 2N points per channel each: the two latest block results
+    // Per bin k of the kernel spectrum, scaled by 1/(2N): (re, re, -im, im), the factors of a
+    // complex product done on (re, im) and (im, re).
+    AlignedBuffer<double> kernelFactors;
+    AlignedBuffer<std::complex<double>> spectrum; // N + 1 bins per channel: work space
+    AlignedBuffer<double> kernelBlock; // 2N points per channel: the kernel as loadKernel() places it
+    RealFft fft; // 2N points per channel
 };
 
 /** The mono convolver: one sample in, one sample out. */

@@ -31,8 +31,11 @@ struct FilterCascade
     /** Filters one stereo pair in place through all sections. [audio thread] No allocation. */
     void processFrame (double& left, double& right) noexcept
     {
+        __m128d frame = _mm_set_pd (right, left);
         for (auto& section : sections)
-            section.processFrame (left, right);
+            frame = section.processFrame (frame);
+        left = _mm_cvtsd_f64 (frame);
+        right = _mm_cvtsd_f64 (_mm_unpackhi_pd (frame, frame));
     }
 
     /** Clears the state of every section. [audio thread] */

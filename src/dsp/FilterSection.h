@@ -2,6 +2,8 @@
 
 #include "dsp/BiquadCoefficients.h"
 
+#include <emmintrin.h>
+
 /** One two-channel digital second-order section in direct form I: a stereo pair filtered with
     one set of coefficients (y = b0·x + b1·x1 + b2·x2 + a1·y1 + a2·y2 per channel).
 
@@ -25,45 +27,36 @@ struct FilterSection : BiquadCoefficientAccess<FilterSection>
         return *this;
     }
 
-    /** Filters `numFrames` interleaved stereo frames (left, right) in place, carrying the state
-        in locals across the block. [audio thread] No allocation. */
+    /** Filters `numFrames` interleaved stereo frames (left, right) in place, with the
+        coefficients and the state of both channels in registers across the block.
+        [audio thread] No allocation. */
     void processInterleaved (double* frames, int numFrames) noexcept
     {
-        double lx1 = x1[0], lx2 = x2[0], ly1 = y1[0], ly2 = y2[0];
-        double rx1 = x1[1], rx2 = x2[1], ry1 = y1[1], ry2 = y2[1];
+        const Coefficients c (*this);
+        State state (*this);
 
         for (int i = 0; i < numFrames; ++i)
-        {
-            const double l = frames[2 * i], r = frames[2 * i + 1];
-            const double yl = b0 * l + b1 * lx1 + b2 * lx2 + a1 * ly1 + a2 * ly2;
-            const double yr = b0 * r + b1 * rx1 + b2 * rx2 + a1 * ry1 + a2 * ry2;
-            lx2 = lx1;
-            lx1 = l;
-            ly2 = ly1;
-            ly1 = yl;
-            rx2 = rx1;
-            rx1 = r;
-            ry2 = ry1;
-            ry1 = yr;
-            frames[2 * i] = yl;
-            frames[2 * i + 1] = yr;
-        }
+            _mm_storeu_pd (frames + 2 * i, state.step (c, _mm_loadu_pd (frames + 2 * i)));
 
-        x1[0] = lx1;
-        x2[0] = lx2;
-        y1[0] = ly1;
-        y2[0] = ly2;
-        x1[1] = rx1;
-        x2[1] = rx2;
-        y1[1] = ry1;
-        y2[1] = ry2;
+        state.storeInto (*this);
     }
 
     /** Filters one stereo pair in place. [audio thread] No allocation. */
     void processFrame (double& left, double& right) noexcept
     {
-        left = step (0, left);
-        right = step (1, right);
+        const __m128d y = processFrame (_mm_set_pd (right, left));
+        left = _mm_cvtsd_f64 (y);
+        right = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
+    }
+
+    /** Filters one stereo pair held in a register, left in the low lane, so that a cascade
+        passes it on without storing it. [audio thread] No allocation. */
+    __m128d processFrame (__m128d frame) noexcept
+    {
+        State state (*this);
+        const __m128d y = state.step (Coefficients (*this), frame);
+        state.storeInto (*this);
+        return y;
     }
 
     /** Clears the eight state values. [audio thread] */
@@ -74,13 +67,46 @@ struct FilterSection : BiquadCoefficientAccess<FilterSection>
     }
 
 private:
-    double step (int channel, double x) noexcept
+    // The coefficients, each in both lanes of a register.
+    struct Coefficients
     {
-        const double y = b0 * x + b1 * x1[channel] + b2 * x2[channel] + a1 * y1[channel] + a2 * y2[channel];
-        x2[channel] = x1[channel];
-        x1[channel] = x;
-        y2[channel] = y1[channel];
-        y1[channel] = y;
-        return y;
-    }
+        explicit Coefficients (const FilterSection& f) noexcept
+            : b0 (_mm_set1_pd (f.b0)), b1 (_mm_set1_pd (f.b1)), b2 (_mm_set1_pd (f.b2)), a1 (_mm_set1_pd (f.a1)), a2 (_mm_set1_pd (f.a2))
+        {
+        }
+        __m128d b0, b1, b2, a1, a2;
+    };
+
+    // The state of both channels, left in the low lane.
+    struct State
+    {
+        explicit State (const FilterSection& f) noexcept
+            : x1 (_mm_loadu_pd (f.x1)), x2 (_mm_loadu_pd (f.x2)), y1 (_mm_loadu_pd (f.y1)), y2 (_mm_loadu_pd (f.y2))
+        {
+        }
+
+        // The terms that do not wait for the previous output come first and a1·y1 last, so that
+        // the recursion runs through one multiply and one add per frame.
+        __m128d step (const Coefficients& c, __m128d x) noexcept
+        {
+            const __m128d ready = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (c.b0, x), _mm_mul_pd (c.b1, x1)), _mm_mul_pd (c.b2, x2)),
+                                              _mm_mul_pd (c.a2, y2));
+            const __m128d y = _mm_add_pd (ready, _mm_mul_pd (c.a1, y1));
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+
+        void storeInto (FilterSection& f) const noexcept
+        {
+            _mm_storeu_pd (f.x1, x1);
+            _mm_storeu_pd (f.x2, x2);
+            _mm_storeu_pd (f.y1, y1);
+            _mm_storeu_pd (f.y2, y2);
+        }
+
+        __m128d x1, x2, y1, y2;
+    };
 };

@@ -2,21 +2,214 @@
 
 #include "dsp/AlignedBuffer.h"
 
+#include <atomic>
 #include <cassert>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <fftw3.h>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <utility>
+
+/** The plans of one size and channel count, shared by every RealFft of the process. The
+    transforms read the current pair; the measuring thread replaces it once. Plans are never
+    destroyed: an audio thread may be running the old pair while the new one is stored. */
+struct RealFft::SharedPlans
+{
+    int size = 0, channels = 0;
+    std::atomic<fftw_plan> forward { nullptr }, inverse { nullptr };
+    std::atomic<bool> measured { false };
+    std::atomic<int> users { 0 };
+    bool waitingForMeasurement = false; // guarded by the registry's mutex
+    fftw_plan estimated[2] = { nullptr, nullptr }; // the first pair, kept after the swap
+};
 
 namespace
 {
-// FFTW's planner keeps global state: every plan is made and destroyed under this one lock.
-std::mutex& plannerMutex()
+using SharedPlans = RealFft::SharedPlans;
+
+// Plans for `size` points and `channels` planar channels on arrays with the alignment of every
+// array transformed later. Call with the planner lock held.
+std::pair<fftw_plan, fftw_plan> makePlans (int size, int channels, unsigned flags)
 {
-    static std::mutex mutex;
-    return mutex;
+    const int bins = size / 2 + 1;
+    AlignedBuffer<double> real;
+    AlignedBuffer<std::complex<double>> complex;
+
+    if (! real.allocate ((size_t) size * (size_t) channels) || ! complex.allocate ((size_t) bins * (size_t) channels))
+        return {};
+
+    auto* spectrum = reinterpret_cast<fftw_complex*> (complex.data());
+    const int n[] = { size };
+    fftw_plan forward = fftw_plan_many_dft_r2c (1, n, channels, real.data(), nullptr, 1, size, spectrum, nullptr, 1, bins, flags);
+    fftw_plan inverse = fftw_plan_many_dft_c2r (1, n, channels, spectrum, nullptr, 1, bins, real.data(), nullptr, 1, size, flags | FFTW_DESTROY_INPUT);
+
+    if (forward == nullptr || inverse == nullptr)
+    {
+        if (forward != nullptr)
+            fftw_destroy_plan (forward);
+        if (inverse != nullptr)
+            fftw_destroy_plan (inverse);
+        return {};
+    }
+    return { forward, inverse };
 }
+
+/** The process's plans and the thread that measures better ones. Created on first use and
+    never destroyed, so that neither an audio thread nor the measuring thread can meet it
+    half torn down while the process exits. */
+class PlanRegistry
+{
+public:
+    static PlanRegistry& instance()
+    {
+        static auto* registry = new PlanRegistry();
+        return *registry;
+    }
+
+    SharedPlans* acquire (int size, int channels)
+    {
+        if (auto* found = find (size, channels))
+            return found;
+
+        // Measured plans straight from FFTW's wisdom when it has them, else quick estimates.
+        std::pair<fftw_plan, fftw_plan> plans;
+        bool measured = false;
+        {
+            std::lock_guard<std::mutex> lock (planner);
+            plans = makePlans (size, channels, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+            measured = plans.first != nullptr;
+            if (! measured)
+                plans = makePlans (size, channels, FFTW_ESTIMATE);
+        }
+
+        if (plans.first == nullptr)
+            return nullptr;
+
+        std::lock_guard<std::mutex> lock (mutex);
+        // Another thread may have added the same size meanwhile; its plans are as good.
+        for (auto& entry : entries)
+            if (entry.size == size && entry.channels == channels)
+            {
+                retire (plans);
+                return use (entry);
+            }
+
+        auto& entry = entries.emplace_back();
+        entry.size = size;
+        entry.channels = channels;
+        entry.forward.store (plans.first);
+        entry.inverse.store (plans.second);
+        entry.measured.store (measured);
+        return use (entry);
+    }
+
+    void finishMeasuring()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        hurry = true;
+        wake.notify_all();
+        idle.wait (lock, [this] { return queue.empty() && ! measuring; });
+        hurry = false;
+    }
+
+private:
+    PlanRegistry() = default;
+
+    SharedPlans* find (int size, int channels)
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        for (auto& entry : entries)
+            if (entry.size == size && entry.channels == channels)
+                return use (entry);
+        return nullptr;
+    }
+
+    // Counts a user and asks for measured plans when the entry has none yet. Mutex held.
+    SharedPlans* use (SharedPlans& entry)
+    {
+        entry.users.fetch_add (1);
+
+        if (! entry.measured.load() && ! entry.waitingForMeasurement)
+        {
+            entry.waitingForMeasurement = true;
+            queue.push_back (&entry);
+
+            if (! threadStarted)
+            {
+                threadStarted = true;
+                std::thread ([this] { measureForever(); }).detach();
+            }
+            wake.notify_all();
+        }
+        return &entry;
+    }
+
+    // Plans that lost the race with another thread; never used, so they can go at once.
+    void retire (std::pair<fftw_plan, fftw_plan> plans)
+    {
+        std::lock_guard<std::mutex> lock (planner);
+        fftw_destroy_plan (plans.first);
+        fftw_destroy_plan (plans.second);
+    }
+
+    void measureForever()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        for (;;)
+        {
+            wake.wait (lock, [this] { return ! queue.empty(); });
+
+            // A short-lived user (a test, a host scanning plug-ins) is gone before this, and
+            // the entry is measured when someone prepares it again.
+            wake.wait_for (lock, measuringDelay, [this] { return hurry; });
+
+            SharedPlans* entry = queue.front();
+            queue.pop_front();
+            entry->waitingForMeasurement = false;
+
+            if (entry->users.load() > 0)
+            {
+                measuring = true;
+                lock.unlock();
+
+                std::pair<fftw_plan, fftw_plan> plans;
+                {
+                    std::lock_guard<std::mutex> plannerLock (planner);
+                    plans = makePlans (entry->size, entry->channels, FFTW_MEASURE);
+                }
+
+                if (plans.first != nullptr)
+                {
+                    entry->estimated[0] = entry->forward.load();
+                    entry->estimated[1] = entry->inverse.load();
+                    entry->forward.store (plans.first, std::memory_order_release);
+                    entry->inverse.store (plans.second, std::memory_order_release);
+                    entry->measured.store (true);
+                }
+
+                lock.lock();
+                measuring = false;
+            }
+
+            if (queue.empty())
+                idle.notify_all();
+        }
+    }
+
+    static constexpr std::chrono::seconds measuringDelay { 3 };
+
+    std::mutex planner; // FFTW's planner keeps global state: every plan is made under it
+    std::mutex mutex; // the entries' list and flags, the queue
+    std::condition_variable wake, idle;
+    std::deque<SharedPlans> entries; // a deque keeps every entry where it is
+    std::deque<SharedPlans*> queue;
+    bool threadStarted = false, measuring = false, hurry = false;
+};
 
 fftw_complex* asFftw (std::complex<double>* p) noexcept { return reinterpret_cast<fftw_complex*> (p); }
 
@@ -26,8 +219,7 @@ fftw_complex* asFftw (std::complex<double>* p) noexcept { return reinterpret_cas
 RealFft::~RealFft() { release(); }
 
 RealFft::RealFft (RealFft&& other) noexcept
-    : forwardPlan (std::exchange (other.forwardPlan, nullptr))
-    , inversePlan (std::exchange (other.inversePlan, nullptr))
+    : plans (std::exchange (other.plans, nullptr))
     , size (std::exchange (other.size, 0))
     , channels (std::exchange (other.channels, 0))
 {
@@ -38,8 +230,7 @@ RealFft& RealFft::operator= (RealFft&& other) noexcept
     if (this != &other)
     {
         release();
-        forwardPlan = std::exchange (other.forwardPlan, nullptr);
-        inversePlan = std::exchange (other.inversePlan, nullptr);
+        plans = std::exchange (other.plans, nullptr);
         size = std::exchange (other.size, 0);
         channels = std::exchange (other.channels, 0);
     }
@@ -56,29 +247,9 @@ bool RealFft::prepare (int newSize, int newChannels)
     if (newSize < 0 || newChannels < 1 || newChannels > 2 || newSize > std::numeric_limits<int>::max() / 4)
         return false;
 
-    // The planner only looks at these arrays for their alignment (it does not write them with
-    // an estimated plan); every array transformed later has the same 64-byte alignment.
-    const auto bins = (size_t) (newSize / 2 + 1) * (size_t) newChannels;
-    AlignedBuffer<double> real;
-    AlignedBuffer<std::complex<double>> complex;
-
-    if (! real.allocate ((size_t) newSize * (size_t) newChannels) || ! complex.allocate (bins))
+    plans = PlanRegistry::instance().acquire (newSize, newChannels);
+    if (plans == nullptr)
         return false;
-
-    const int n[] = { newSize };
-    {
-        std::lock_guard<std::mutex> lock (plannerMutex());
-        forwardPlan = fftw_plan_many_dft_r2c (1, n, newChannels, real.data(), nullptr, newChannels, 1,
-                                              asFftw (complex.data()), nullptr, newChannels, 1, FFTW_ESTIMATE);
-        inversePlan = fftw_plan_many_dft_c2r (1, n, newChannels, asFftw (complex.data()), nullptr, newChannels, 1,
-                                              real.data(), nullptr, newChannels, 1, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-    }
-
-    if (forwardPlan == nullptr || inversePlan == nullptr)
-    {
-        release();
-        return false;
-    }
 
     size = newSize;
     channels = newChannels;
@@ -87,34 +258,35 @@ bool RealFft::prepare (int newSize, int newChannels)
 
 void RealFft::release() noexcept
 {
-    if (forwardPlan != nullptr || inversePlan != nullptr)
-    {
-        std::lock_guard<std::mutex> lock (plannerMutex());
+    if (plans != nullptr)
+        plans->users.fetch_sub (1);
 
-        if (forwardPlan != nullptr)
-            fftw_destroy_plan (forwardPlan);
-
-        if (inversePlan != nullptr)
-            fftw_destroy_plan (inversePlan);
-    }
-
-    forwardPlan = inversePlan = nullptr;
+    plans = nullptr;
     size = channels = 0;
+}
+
+bool RealFft::hasMeasuredPlans() const noexcept
+{
+    return plans != nullptr && plans->measured.load();
+}
+
+void RealFft::finishMeasuring()
+{
+    PlanRegistry::instance().finishMeasuring();
 }
 
 void RealFft::forward (const double* input, std::complex<double>* spectrum) const noexcept
 {
-    assert (forwardPlan != nullptr && isAligned (input) && isAligned (spectrum));
+    assert (plans != nullptr && isAligned (input) && isAligned (spectrum));
     // The r2c transform does not write its input; FFTW's signature just lacks the const.
-    fftw_execute_dft_r2c (forwardPlan, const_cast<double*> (input), asFftw (spectrum));
+    fftw_execute_dft_r2c (plans->forward.load (std::memory_order_acquire), const_cast<double*> (input), asFftw (spectrum));
 }
 
 void RealFft::inverse (std::complex<double>* spectrum, double* output) const noexcept
 {
-    assert (inversePlan != nullptr && isAligned (spectrum) && isAligned (output));
-    fftw_execute_dft_c2r (inversePlan, asFftw (spectrum), output);
+    assert (plans != nullptr && isAligned (spectrum) && isAligned (output));
+    fftw_execute_dft_c2r (plans->inverse.load (std::memory_order_acquire), asFftw (spectrum), output);
 }
-
 void RealFft::inverseOrdered (const double* ordered, double* output, std::complex<double>* work) const noexcept
 {
     assert (channels == 1 && (size % 2 == 0 || size == 1));

@@ -2,18 +2,23 @@
 
 #include <complex>
 
-struct fftw_plan_s;
 
 /** Real-to-complex and complex-to-real transforms in double precision, the one FFT of the
     program.
 
-    A transform has `size` real points and size/2 + 1 complex bins; with 2 channels the points
-    and the bins of both are interleaved (left, right) and both channels are transformed in one
-    call. Plans are made in set-up code (prepare()) under one process-wide lock, because the
-    planner is not thread-safe and several instances may prepare at once; the transforms
-    themselves run lock-free on the audio thread on any arrays of the planned size that are
-    aligned to 64 bytes (AlignedBuffer). The inverse is unnormalised: forward then inverse
-    multiplies by `size`.
+    A transform has `size` real points and size/2 + 1 complex bins; with 2 channels each
+    channel's points follow the other's (channel c at c·size), and so do its bins (at
+    c·(size/2 + 1)); both channels are transformed in one call.
+
+    Plans are shared by the whole process, one pair per size and channel count, and live as
+    long as the process. The first prepare() of a size makes them as quick estimates under one
+    process-wide lock (the planner is not thread-safe); unless FFTW already knows measured ones
+    for this machine, a background thread measures better plans a few seconds later and swaps
+    them in, and every transform from then on runs them: a plan change lands between two
+    transforms and changes the results only by rounding. Later preparations of the same size
+    reuse the shared plans without planning. The transforms run lock-free on the audio thread
+    on any arrays of the planned size that are aligned to 64 bytes (AlignedBuffer). The
+    inverse is unnormalised: forward then inverse multiplies by `size`.
 */
 class RealFft
 {
@@ -25,22 +30,25 @@ public:
     RealFft (const RealFft&) = delete;
     RealFft& operator= (const RealFft&) = delete;
 
-    /** Plans transforms of `size` points (0 releases) for 1 or 2 interleaved channels. Returns
-        false, and holds no plans, when planning fails or the arguments are out of range.
-        [message thread, never the audio thread] Allocates and takes the planner lock. */
+    /** Prepares transforms of `size` points (0 releases) for 1 or 2 channels. Returns false,
+        and holds no plans, when planning fails or the arguments are out of range.
+        [message thread, never the audio thread] May allocate and take the planner lock. */
     bool prepare (int size, int channels = 1);
 
-    /** Destroys the plans. [message thread] Takes the planner lock. */
+    /** Lets go of the plans. [message thread] */
     void release() noexcept;
 
     /** Real points per channel; 0 when unprepared. [any thread] */
     int getSize() const noexcept { return size; }
 
-    /** Interleaved channels (1 or 2); 0 when unprepared. [any thread] */
+    /** Channels (1 or 2); 0 when unprepared. [any thread] */
     int getNumChannels() const noexcept { return channels; }
 
     /** Complex bins per channel: size/2 + 1. [any thread] */
     int getNumBins() const noexcept { return size > 0 ? size / 2 + 1 : 0; }
+
+    /** True once the transforms run measured plans. [any thread] */
+    bool hasMeasuredPlans() const noexcept;
 
     /** Transforms size·channels real points into getNumBins()·channels bins; the input is left
         as it was. Both arrays 64-byte aligned. [audio thread] No allocation. */
@@ -61,8 +69,13 @@ public:
         getNumBins() bins. [audio thread] No allocation. */
     void forwardOrdered (const double* input, double* ordered, std::complex<double>* work) const noexcept;
 
+    /** Measures the plans that wait for it now instead of a few seconds later, and returns
+        once no measurement is waiting or running. [any thread but the audio thread] */
+    static void finishMeasuring();
+
+    struct SharedPlans;
+
 private:
-    fftw_plan_s* forwardPlan = nullptr;
-    fftw_plan_s* inversePlan = nullptr;
+    SharedPlans* plans = nullptr;
     int size = 0, channels = 0;
 };

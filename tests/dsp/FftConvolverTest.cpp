@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -267,4 +270,41 @@ TEST (FftConvolver, ClearForgetsTheSignalInFlightAndKeepsTheKernel)
     run (convolver, randomSignal (45, 7)); // stops in the middle of a block, tails pending
     convolver.clear();
     expectMatches (run (convolver, x), directConvolution (x, h, 32));
+}
+
+TEST (StereoFftConvolver, KeepsItsOutputWhileMeasuredPlansReplaceTheFirstOnes)
+{
+    // A size no other test uses, so that this process starts with quick estimates for it.
+    const uint32_t n = 360;
+    StereoFftConvolver convolver;
+    ASSERT_TRUE (convolver.setup (n, false));
+    const auto kernel = randomSignal (n, 3);
+    convolver.loadKernel (kernel.data(), n);
+    EXPECT_FALSE (convolver.hasMeasuredPlans());
+
+    // Impulses 2N apart, opposite in the two channels: each one returns the kernel N frames
+    // later, before the next arrives.
+    std::atomic<bool> swapped { false };
+    double worst = 0.0;
+    int blocksAfterSwap = 0;
+    std::thread audio ([&]
+                       {
+        for (uint64_t i = 0; blocksAfterSwap < 8 && i < 400000000; ++i)
+        {
+            const uint64_t phase = i % (2 * n);
+            const double x = phase == 0 ? 1.0 : 0.0;
+            const StereoFrame y = convolver.processSample (x, -x);
+            const double expected = phase >= n ? kernel[phase - n] : 0.0;
+            worst = std::max ({ worst, std::abs (y[0] - expected), std::abs (y[1] + expected) });
+            if (phase == 2 * n - 1 && swapped.load())
+                ++blocksAfterSwap;
+        } });
+
+    RealFft::finishMeasuring();
+    swapped = true;
+    audio.join();
+
+    EXPECT_TRUE (convolver.hasMeasuredPlans());
+    EXPECT_EQ (blocksAfterSwap, 8);
+    EXPECT_LT (worst, 1e-12);
 }

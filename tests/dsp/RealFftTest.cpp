@@ -10,12 +10,12 @@
 
 namespace
 {
-// The DFT by its definition, for one channel of an interleaved signal.
-std::complex<double> directBin (const double* x, int size, int channels, int channel, int k)
+// The DFT by its definition, for one channel of a signal whose channels follow each other.
+std::complex<double> directBin (const double* x, int size, int channel, int k)
 {
     std::complex<double> sum;
     for (int n = 0; n < size; ++n)
-        sum += x[n * channels + channel] * std::polar (1.0, -2.0 * M_PI * ((long) k * n % size) / size);
+        sum += x[channel * size + n] * std::polar (1.0, -2.0 * M_PI * ((long) k * n % size) / size);
     return sum;
 }
 
@@ -54,7 +54,7 @@ TEST (RealFft, ForwardMatchesTheDftAndInverseReturnsSizeTimesTheInput)
         const int step = std::max (1, c.size / 40); // a spread of bins for the large size
         for (int channel = 0; channel < c.channels; ++channel)
             for (int k = 0; k < fft.getNumBins(); k += step)
-                ASSERT_LE (std::abs (spectrum[(size_t) (k * c.channels + channel)] - directBin (signal.data(), c.size, c.channels, channel, k)), 1.0e-12 * peak) << k;
+                ASSERT_LE (std::abs (spectrum[(size_t) (channel * fft.getNumBins() + k)] - directBin (signal.data(), c.size, channel, k)), 1.0e-12 * peak) << k;
 
         fft.inverse (spectrum.data(), back.data());
         for (size_t i = 0; i < signal.size(); ++i)
@@ -72,11 +72,11 @@ TEST (RealFft, OrderedLayoutHoldsDcNyquistThenPairs)
     fillRandom (signal, 5);
 
     fft.forwardOrdered (signal.data(), ordered.data(), work.data());
-    EXPECT_NEAR (ordered[0], directBin (signal.data(), size, 1, 0, 0).real(), 1.0e-12);
-    EXPECT_NEAR (ordered[1], directBin (signal.data(), size, 1, 0, size / 2).real(), 1.0e-12);
+    EXPECT_NEAR (ordered[0], directBin (signal.data(), size, 0, 0).real(), 1.0e-12);
+    EXPECT_NEAR (ordered[1], directBin (signal.data(), size, 0, size / 2).real(), 1.0e-12);
     for (int k = 1; k < size / 2; ++k)
     {
-        const auto expected = directBin (signal.data(), size, 1, 0, k);
+        const auto expected = directBin (signal.data(), size, 0, k);
         EXPECT_NEAR (ordered[2 * (size_t) k], expected.real(), 1.0e-12);
         EXPECT_NEAR (ordered[2 * (size_t) k + 1], expected.imag(), 1.0e-12);
     }

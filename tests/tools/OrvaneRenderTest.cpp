@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
+#include <vector>
+
 using namespace testsupport;
 
 namespace
@@ -90,6 +93,36 @@ TEST_F (OrvaneRender, AMonoFileGivesAMono24BitFileByDefault)
     const auto original = readWav (input);
     for (int i = 0; i < 4800; ++i)
         ASSERT_EQ (rendered.samples.getSample (0, i), original.samples.getSample (0, i)) << "frame " << i;
+}
+
+TEST_F (OrvaneRender, A24BitFileComesBackBitExactUpToFullScale)
+{
+    // Full scale, half scale and their neighbours, then a spread of levels over the whole range.
+    std::vector<int> levels { 8388607, -8388608, 4194304, -4194304, 4194303, 4194305, -4194305, 8388606, -8388607, 1, -1, 0 };
+    juce::Random random (11);
+    while (levels.size() < 2 * 3000)
+        levels.push_back (random.nextInt (16777216) - 8388608);
+
+    juce::MemoryOutputStream data;
+    for (int level : levels)
+    {
+        data.writeByte ((char) (level & 0xff));
+        data.writeByte ((char) ((level >> 8) & 0xff));
+        data.writeByte ((char) ((level >> 16) & 0xff));
+    }
+    const auto input = folder.file ("levels.wav");
+    writeFile (input, rawWav (1, 2, 44100, 24, (juce::uint32) data.getDataSize(), data.getMemoryBlock()));
+    const auto output = folder.file ("levels-out.wav");
+
+    const auto run = runHost ({ "render", input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
+
+    const auto rendered = readWav (output);
+    EXPECT_EQ (rendered.bits, 24u);
+    ASSERT_EQ (rendered.samples.getNumChannels(), 2);
+    ASSERT_EQ (rendered.samples.getNumSamples(), (int) levels.size() / 2);
+    for (size_t i = 0; i < levels.size(); ++i)
+        ASSERT_EQ (std::ldexp ((double) rendered.samples.getSample ((int) (i % 2), (int) (i / 2)), 23), (double) levels[i]) << "sample " << i;
 }
 
 TEST_F (OrvaneRender, BadInputFailsWithOneLineStatusTwoAndNoOutput)

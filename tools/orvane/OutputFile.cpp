@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace orvane
@@ -313,8 +314,37 @@ WavOutputFile::WavOutputFile (const juce::File& target, double sampleRate, int n
 
 void WavOutputFile::write (const juce::AudioBuffer<float>& buffer, int numFrames)
 {
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, numFrames))
+    const bool written = writer->isFloatingPoint() ? writer->writeFromAudioSampleBuffer (buffer, 0, numFrames)
+                                                   : writeIntegers (buffer, numFrames);
+    if (! written)
         file.abandon();
+}
+
+// Integer samples at the scale 2^(bits - 1) at which integer files are read, so that a sample
+// read from a file is written back as the same integer (the writer's own conversion scales by
+// one step less and writes every sample from half scale up one step low).
+bool WavOutputFile::writeIntegers (const juce::AudioBuffer<float>& buffer, int numFrames)
+{
+    const int channels = (int) writer->getNumChannels();
+    const int bits = writer->getBitsPerSample();
+    const double scale = std::ldexp (1.0, bits - 1);
+    integers.resize ((size_t) channels * (size_t) numFrames);
+    std::vector<const int*> channelPointers;
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        int* to = integers.data() + (size_t) channel * (size_t) numFrames;
+        const float* from = buffer.getReadPointer (channel);
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const double x = std::isfinite (from[i]) ? (double) from[i] : 0.0;
+            const double level = std::nearbyint (juce::jlimit (-scale, scale - 1.0, x * scale));
+            to[i] = (int) ((juce::uint32) (juce::int32) level << (32 - bits)); // left-justified
+        }
+        channelPointers.push_back (to);
+    }
+    channelPointers.push_back (nullptr);
+    return writer->write (channelPointers.data(), numFrames);
 }
 
 void WavOutputFile::commit()

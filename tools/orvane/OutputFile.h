@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
+#include <vector>
 
 namespace orvane
 {
@@ -74,7 +75,10 @@ public:
     void commit();
 
 private:
+    bool writeIntegers (const juce::AudioBuffer<float>& buffer, int numFrames);
+
     OutputFile file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::vector<int> integers; // left-justified integer samples, channel after channel
 };
 } // namespace orvane
