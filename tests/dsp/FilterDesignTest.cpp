@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -391,4 +392,57 @@ TEST (DesignFilterByType, RedesignsKeepStateAndUnknownTypesChangeNothing)
     EXPECT_EQ (after.a1, before.a1);
     EXPECT_EQ (filter.analogDescription[0].a1, analogBefore.a1);
     EXPECT_EQ (filter.analogDescription.size(), 1u);
+}
+
+TEST (FilterRecords, CascadesAgreeWithTheTextbookDirectFormWithinRounding)
+{
+    // The sections add their terms in their own order; the textbook order, term by term as
+    // written, must come out the same to 1e-12 of the signal's peak, for a steep cascade with
+    // poles close to the unit circle (16th order at 480 Hz).
+    FilterCascade stereo;
+    std::vector<AnalogSection> analog;
+    designBiquadCascade (designAnalogPrototype (8), stereo, analog, 0.01, 48000.0);
+    BiquadCascade mono;
+    mono.setNumStages ((int32_t) stereo.sections.size());
+    for (size_t i = 0; i < stereo.sections.size(); ++i)
+        mono.stages[i].setCoefficients (stereo.sections[i].getCoefficients());
+
+    std::mt19937 random (8);
+    std::uniform_real_distribution<double> noise (-1.0, 1.0);
+    std::vector<double> block (2 * 4000);
+    for (auto& x : block)
+        x = noise (random);
+    std::vector<double> expected = block;
+
+    for (const auto& section : stereo.sections)
+        for (size_t c = 0; c < 2; ++c)
+        {
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            for (size_t i = c; i < expected.size(); i += 2)
+            {
+                const double x = expected[i];
+                const double y = section.b0 * x + section.b1 * x1 + section.b2 * x2 + section.a1 * y1 + section.a2 * y2;
+                x2 = x1, x1 = x, y2 = y1, y1 = y;
+                expected[i] = y;
+            }
+        }
+
+    double peak = 0.0;
+    for (double y : expected)
+        peak = std::max (peak, std::abs (y));
+
+    const auto input = block;
+    FilterCascade perFrame = stereo;
+    stereo.processInterleaved (block.data(), 4000);
+    double worst = 0.0;
+    for (size_t i = 0; i < 4000; ++i)
+    {
+        double l = input[2 * i], r = input[2 * i + 1];
+        const double m = mono.processSample (l);
+        perFrame.processFrame (l, r);
+        worst = std::max ({ worst, std::abs (block[2 * i] - expected[2 * i]), std::abs (block[2 * i + 1] - expected[2 * i + 1]),
+                            std::abs (l - expected[2 * i]), std::abs (r - expected[2 * i + 1]), std::abs (m - expected[2 * i]) });
+    }
+    EXPECT_GT (peak, 0.1);
+    EXPECT_LT (worst, 1e-12 * peak);
 }
