@@ -395,25 +395,41 @@ TEST_F (ProcessorTest, QueriesAndCommandsRunUnderTheProcessorsCallbackLock)
     EXPECT_EQ (processor.commands[0].first, 4);
     EXPECT_EQ ((double) processor.commands[0].second, 7.5);
 
-    // With the audio thread inside a block, the poll has the audio thread serve the query.
+    // With the audio thread inside a block, the poll has the audio thread serve the query. Like
+    // a real audio thread this one ends its blocks: a poll whose thread was not scheduled in
+    // time falls back to taking the lock between two blocks instead of waiting forever. On a
+    // loaded machine that can happen now and then, so the poll is repeated until the audio thread
+    // has served one.
     std::atomic<bool> done { false }, holding { false };
     std::thread audio ([&]
                        {
-                           const juce::ScopedLock lock (processor.getCallbackLock());
-                           holding = true;
                            while (! done)
-                               processor.serveWaitingQueries(); });
-    while (! holding)
-        std::this_thread::yield();
-
-    processor.requestQuery (3);
-    EXPECT_TRUE (processor.pollQueries());
+                           {
+                               const juce::ScopedLock lock (processor.getCallbackLock());
+                               holding = true;
+                               const auto blockEnd = juce::Time::getMillisecondCounterHiRes() + 50.0;
+                               while (! done && juce::Time::getMillisecondCounterHiRes() < blockEnd)
+                                   processor.serveWaitingQueries();
+                               holding = false;
+                           }
+                       });
     const auto audioThread = audio.get_id();
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    bool servedByAudioThread = false;
+    while (! servedByAudioThread && juce::Time::getMillisecondCounterHiRes() < giveUp)
+    {
+        while (! holding)
+            std::this_thread::yield();
+        processor.queries.clear();
+        processor.requestQuery (3);
+        EXPECT_TRUE (processor.pollQueries());
+        ASSERT_EQ (processor.queries.size(), 1u);
+        servedByAudioThread = processor.queries[0].thread == audioThread;
+    }
     done = true;
     audio.join();
 
-    ASSERT_EQ (processor.queries.size(), 1u);
-    EXPECT_EQ (processor.queries[0].thread, audioThread);
+    EXPECT_TRUE (servedByAudioThread);
     EXPECT_EQ ((int) processor.getQueryResult (3), 30);
 }
 
