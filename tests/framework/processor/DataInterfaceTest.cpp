@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -105,7 +106,10 @@ private:
         const juce::ScopedLock lock (product.getCallbackLock());
         insideBlock.signal();
 
-        while (! stop.load())
+        // A real block ends by itself: should a loaded machine keep this thread from noticing a
+        // poll in time, the poll falls back to the lock and the test fails instead of hanging.
+        const auto blockEnd = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! stop.load() && std::chrono::steady_clock::now() < blockEnd)
         {
             if (servesQueries)
                 product.serveWaitingQueries();
