@@ -59,9 +59,11 @@ void PitchComputer::configure (double sampleRate, double rpm, double previewFrac
     landMinTree.prepare (landWindow);
     previewLength = n;
 
-    // Seeding reads a revolution and a land window back from a position, a few records around.
+    // Seeding reads from a revolution, a preview and a land window before a position up to the
+    // position, and a few records around.
     const double perSlot = sampleRate / GrooveModel::slotsPerSecond;
-    const double records = perSlot > 0.0 ? std::ceil (((double) revolutionLength + landWindow) / perSlot) : 0.0;
+    const double span = (double) revolutionLength + (double) landWindow + (double) n + 2.0;
+    const double records = perSlot > 0.0 ? std::ceil (span / perSlot) : 0.0;
     seedRecords.resize ((std::size_t) std::min (records, longestRing) + 8);
 }
 

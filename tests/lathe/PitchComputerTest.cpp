@@ -239,3 +239,27 @@ TEST (PitchComputer, UpdateExtremesContinuesThePlacementInsideAndBeforeIt)
         EXPECT_NEAR (radius, outer - (w0 + land) * (lastSeeded + 1000.0) / revolution, 1e-9) << seconds;
     }
 }
+
+TEST (PitchComputer, UpdateExtremesSeedsTheLandTreesFromTheRecordedWalls)
+{
+    // Recorded: silence, with a lateral swing of 0.5 full scale in the last 1/13 s before the
+    // position (the outer wall of the groove being cut, at preview time) and an inward swing in
+    // the 1/13 s that ends a revolution earlier (the inner wall of the previous turn).
+    Lathe l (0.0, 0.5);
+    const auto position = (std::int64_t) (20.0 * rate);
+    const auto previousTurn = position - (std::int64_t) revolution - 1;
+    const auto window = (std::int64_t) l.lathe.pitchComputer.landMaxTree.getWindow();
+    for (std::int64_t p = 0; p < position + 1000; ++p)
+    {
+        const bool outerSwing = p >= position - window && p < position;
+        const bool innerSwing = p >= previousTurn - window && p < previousTurn;
+        l.side().writeSample (p, outerSwing ? 0.5 * (p % 2 == 0 ? 1.0 : -1.0) : innerSwing ? -0.25 : 0.0, 0.0);
+    }
+    l.side().refresh();
+    ASSERT_NE (l.side().publishPlacement (nullptr), nullptr);
+
+    l.lathe.updateExtremes (position);
+    const double u = l.side().unitDisplacement;
+    EXPECT_NEAR (l.lathe.pitchComputer.landMaxTree.extremum(), 0.5 * u, 1e-12);
+    EXPECT_NEAR (l.lathe.pitchComputer.landMinTree.extremum(), -0.25 * u, 1e-12);
+}
