@@ -129,8 +129,9 @@ void GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double 
             live.writtenCount = 0;
         }
 
+        // A slot of more than a million samples (a rate beyond 195 MHz) is never collected.
         const double perSlot = std::isfinite (samplesPerSlot) && samplesPerSlot > 0.0 ? std::ceil (samplesPerSlot) : 0.0;
-        const auto collectorSize = (std::size_t) std::min (perSlot, 1.0e9) + 1;
+        const auto collectorSize = (std::size_t) std::min (perSlot, 1.0e6) + 1;
         if (collector.size() != collectorSize)
             collector.resize (collectorSize);
         restartCollection();
