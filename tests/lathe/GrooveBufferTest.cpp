@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -114,11 +115,15 @@ TEST (GrooveBuffer, SnapshotsWhileTheAudioThreadWritesAreContiguousStretches)
     GrooveBuffer buffer (0.05);
     buffer.setLength (20000.0); // 1000 points
     std::atomic<bool> done { false };
+    std::atomic<int> snapshots { 0 };
 
+    // The writer goes on until the reader has seen a good number of snapshots, so a reader that a
+    // loaded machine schedules late still meets the writer at work.
     std::thread writer ([&]
     {
         std::int64_t p = 0;
-        for (int n = 0; n < 400000; ++n)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        for (int n = 0; n < 400000 || (snapshots < 50 && std::chrono::steady_clock::now() < giveUp); ++n)
         {
             p += n % 5000 == 4999 ? 777 : 1; // now and then a jump restarts the ring
             buffer.writePoint (p, true, pointAt (p), 0.0f, 0.0f);
@@ -126,19 +131,21 @@ TEST (GrooveBuffer, SnapshotsWhileTheAudioThreadWritesAreContiguousStretches)
         done = true;
     });
 
-    int snapshots = 0;
-    while (! done)
+    bool stretchesContiguous = true;
+    while (! done && stretchesContiguous)
     {
         auto snapshot = buffer.takeSnapshot (0);
         const auto fill = (std::int64_t) snapshot->fillCount;
         if (fill == 0)
             continue;
         const std::int64_t first = positionOf (snapshot->points[0]);
-        for (std::int64_t i = 1; i < fill; ++i)
-            ASSERT_EQ (positionOf (snapshot->points[(std::size_t) i]), first + i);
-        ASSERT_EQ (snapshot->lastPosition, first + fill - 1);
+        for (std::int64_t i = 1; i < fill && stretchesContiguous; ++i)
+            stretchesContiguous = positionOf (snapshot->points[(std::size_t) i]) == first + i;
+        stretchesContiguous = stretchesContiguous && snapshot->lastPosition == first + fill - 1;
         ++snapshots;
     }
+    done = true;
     writer.join();
-    EXPECT_GT (snapshots, 0);
+    EXPECT_TRUE (stretchesContiguous);
+    EXPECT_GT (snapshots.load(), 0);
 }
