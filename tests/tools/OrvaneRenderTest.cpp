@@ -26,7 +26,7 @@ juce::MemoryBlock rawWav (int formatTag, int numChannels, int sampleRate, int bi
     file.writeShort ((short) formatTag);
     file.writeShort ((short) numChannels);
     file.writeInt (sampleRate);
-    file.writeInt (sampleRate * blockAlign);
+    file.writeInt ((int) (juce::uint32) ((juce::int64) sampleRate * blockAlign)); // the byte rate field wraps as a 32-bit field does
     file.writeShort ((short) blockAlign);
     file.writeShort ((short) bits);
     file.write ("data", 4);
