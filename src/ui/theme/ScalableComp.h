@@ -62,6 +62,10 @@ public:
     float getRangeSpan() const noexcept { return rangeSpan; }
     juce::Rectangle<float> getContentArea() const noexcept { return contentArea; }
 
+    /** Pixels per value unit: content height / range span. An empty span gives 0, which maps
+        every value onto the reference line instead of dividing by zero. */
+    float getPixelsPerUnit() const noexcept { return rangeSpan == 0.0f ? 0.0f : contentArea.getHeight() / rangeSpan; }
+
 protected:
     float marginLeft = 0.0f, marginTop = 0.0f, marginRight = 0.0f, marginBottom = 0.0f;
     float rangeMinimum = -40.0f, rangeMaximum = 0.0f, rangeSpan = 40.0f;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Small helpers that the widgets share. [message thread] */
+namespace widgets
+{
+/** x + 0.5 truncated toward zero: the rounding of the widgets' design lengths. */
+inline int roundHalfUp (float x) noexcept
+{
+    return (int) (x + 0.5f);
+}
+
+/** A design length at a UI scale, rounded as roundHalfUp. */
+inline int scaled (float designLength, float scale) noexcept
+{
+    return roundHalfUp (designLength * scale);
+}
+
+/** Calls `notify` on every listener, newest first. Stops when `source` was deleted by a
+    listener; when a listener removed entries, goes on from the new last entry. */
+template <typename ListenerType, typename Notify>
+void callListenersNewestFirst (juce::Component& source, juce::Array<ListenerType*>& listeners, Notify&& notify)
+{
+    const juce::Component::SafePointer<juce::Component> alive (&source);
+
+    for (int i = listeners.size() - 1; i >= 0; --i)
+    {
+        notify (*listeners.getUnchecked (i));
+
+        if (alive == nullptr)
+            return;
+
+        i = juce::jmin (i, listeners.size());
+    }
+}
+} // namespace widgets
