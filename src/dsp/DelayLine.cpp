@@ -57,9 +57,9 @@ void BasicDelayLine<Frame>::resize (std::uint32_t extra, double seconds, double 
 }
 
 template <typename Frame>
-void BasicDelayLine<Frame>::clear() noexcept
+void BasicDelayLine<Frame>::fill (Frame value) noexcept
 {
-    std::fill (samples.data(), samples.data() + samples.size(), Frame {});
+    std::fill (samples.data(), samples.data() + samples.size(), value);
     writeIndex = 0;
 }
 

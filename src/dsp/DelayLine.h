@@ -40,7 +40,11 @@ public:
     }
 
     /** All samples 0 and the write index 0. [audio thread] Never allocates. */
-    void clear() noexcept;
+    void clear() noexcept { fill (Frame {}); }
+
+    /** Every sample `value` and the write index 0, as if the line had held `value` for its
+        whole length. [audio thread] Never allocates. */
+    void fill (Frame value) noexcept;
 
     /** The delay in samples. */
     std::uint32_t getLength() const noexcept { return length; }

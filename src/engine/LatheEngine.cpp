@@ -89,19 +89,6 @@ void LatheEngine::chooseResampling (double hostRate) noexcept
 }
 
 //==============================================================================
-void LatheEngine::configureLathe (double oversampledRate, int seed)
-{
-    lathe.sampleRate = oversampledRate;
-    lathe.seed = seed;
-}
-
-void LatheEngine::resetLathe() noexcept
-{
-    lathe.warmupCount = 0;
-    lathe.grooveWriteCount = 0;
-}
-
-//==============================================================================
 void LatheEngine::prepareEngine (double sampleRate, int seed)
 {
     if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
@@ -114,7 +101,7 @@ void LatheEngine::prepareEngine (double sampleRate, int seed)
     chooseResampling (r);
     const double R = r * oversamplingFactor;
 
-    configureLathe (R, seed);
+    lathe.configureSimulation (R, seed);
 
     velocityLimiter.prepare (R);
     resizeFrames (velocityLimiterDryDelay, velocityLimiter.getLatency());
@@ -274,7 +261,7 @@ void LatheEngine::resetEngine() noexcept
     subsonicResidualDelay.clear();
     dcHighPassOversampled.reset();
 
-    resetLathe();
+    lathe.resetSimulation();
     latheDryDelay.clear();
     latheRamp.settle();
 

@@ -211,11 +211,6 @@ private:
     void runMidSide (StereoBlock& block) noexcept;
     void runVelocityLowPass (StereoBlock& block) noexcept;
 
-    // The lathe's own configuration and reset, called at their places in the preparation and
-    // the reset.
-    void configureLathe (double oversampledRate, int seed);
-    void resetLathe() noexcept;
-
     std::size_t activeSetIndex = 1;
 
     JUCE_DECLARE_NON_COPYABLE (LatheEngine)

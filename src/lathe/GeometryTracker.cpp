@@ -3,17 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-void fillRing (DelayLine& ring, double value) noexcept
-{
-    double* samples = ring.getSamples();
-    ring.clear();
-    std::fill (samples, samples + ring.getLength(), value);
-}
-
-} // namespace
-
 void GeometryTracker::configure (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -35,9 +24,9 @@ void GeometryTracker::process (double& first, double& second, double& radius) no
 
     if (resetRequested)
     {
-        fillRing (firstWall, first);
-        fillRing (secondWall, second);
-        fillRing (radii, radius);
+        firstWall.fill (first);
+        secondWall.fill (second);
+        radii.fill (radius);
         resetRequested = false;
     }
 

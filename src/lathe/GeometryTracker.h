@@ -3,6 +3,7 @@
 #include "dsp/DelayLine.h"
 
 #include <cstdint>
+#include <utility>
 
 /** The groove walls just behind the cutter.
 
@@ -31,6 +32,11 @@ public:
 
     /** The next process() first fills the rings with its inputs. */
     void requestReset() noexcept { resetRequested = true; }
+
+    /** True when a reset was requested and no process() has answered it yet; clears the
+        request. The lathe answers it itself while the breaker keeps the walls out of the
+        tracker. */
+    bool takeResetRequest() noexcept { return std::exchange (resetRequested, false); }
 
     /** One sample: `first` and `second` the wall positions (m) and `radius` the groove radius
         (m), each replaced by its value from one delay earlier with the footprint applied; the

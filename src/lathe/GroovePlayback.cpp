@@ -11,9 +11,6 @@
 
 namespace
 {
-constexpr double meterSmootherHz = 13.7648;
-constexpr double ratioSmootherHz = 2.44312;
-constexpr double powerFloor = 2.5e-13;
 constexpr double stylusUpdateStep = 0.0001; // m of radius between two stylus designs
 constexpr double generatorCornerHz = 5.0;
 constexpr double halfSqrt2 = 0.7071067811865476;
@@ -42,11 +39,6 @@ void settle (FilterSection& section, StereoFrame input) noexcept
         section.x1[c] = section.x2[c] = input[c];
         section.y1[c] = section.y2[c] = input[c] * gain;
     }
-}
-
-double meanRatio (StereoFrame numerator, StereoFrame denominator) noexcept
-{
-    return (numerator[0] / std::max (denominator[0], powerFloor) + numerator[1] / std::max (denominator[1], powerFloor)) / 2.0;
 }
 } // namespace
 
@@ -121,10 +113,10 @@ void GroovePlayback::configure (double newSampleRate)
     for (auto& generator : chain.generators)
         generator.smoothing = 2.0 * M_PI * generatorCornerHz / sampleRate;
 
-    const auto smoother = designSecondOrderLowpass (meterSmootherHz, sampleRate, 0.5);
+    const auto smoother = designSecondOrderLowpass (meterPowerSmootherHz, sampleRate, 0.5);
     for (auto* section : { &errorSmoother, &powerSmoother, &noisePowerSmoother })
         section->setCoefficients (smoother);
-    ratioSmoother = designOnePoleLowpass (ratioSmootherHz, sampleRate);
+    ratioSmoother = designOnePoleLowpass (meterRatioSmootherHz, sampleRate);
 
     measurementRampLength = (std::uint32_t) std::floor (sampleRate + 0.5);
     chain.measurementRampPosition = chain.measurementRampFalling ? 0 : measurementRampLength;
@@ -328,7 +320,7 @@ StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, doubl
 
             const double noisePower = (noiseLeftPower + noiseRightPower) / 2.0;
             const double playedPower = (powerSmoother.y1[0] + powerSmoother.y1[1]) / 2.0;
-            const double ratio = noisePower / std::max ({ playedPower, noisePower, powerFloor });
+            const double ratio = noisePower / std::max ({ playedPower, noisePower, meterPowerFloor });
             noiseMeter = ratioSmoother.step (ratio, noiseRatioX1, noiseMeter);
         }
 
@@ -435,7 +427,7 @@ void GroovePlayback::measureDistortion (StereoFrame dry, StereoFrame played, Ste
     double ratio = 0.0;
     if (position != 0)
     {
-        ratio = meanRatio ({ error1, error2 }, { power1, power2 });
+        ratio = meanPowerRatio ({ error1, error2 }, { power1, power2 });
         if (position < measurementRampLength)
             ratio *= (double) position / (double) measurementRampLength;
     }

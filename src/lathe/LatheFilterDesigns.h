@@ -1,6 +1,9 @@
 #pragma once
 
 #include "dsp/BiquadCoefficients.h"
+#include "dsp/StereoFrame.h"
+
+#include <algorithm>
 
 // Small filter designs of the lathe's meters, smoothers and tracers (the tick low-pass of the
 // surface defects is in SurfaceRandom.h). Frequencies are in Hz; a
@@ -39,3 +42,18 @@ OnePoleCoefficients designMovingAverageOnePole (double length) noexcept;
     equal real poles, 1/√2 a Butterworth response); a pass-through from half the rate on.
     [any thread] */
 BiquadCoefficients designSecondOrderLowpass (double frequency, double sampleRate, double q) noexcept;
+
+/** The distortion and noise meters of the cut and of the playback: an error and a power per
+    channel, each smoothed by the second-order low-pass with two equal real poles at
+    `meterPowerSmootherHz`, their ratio by the one-pole at `meterRatioSmootherHz`. */
+constexpr double meterPowerSmootherHz = 13.7648;
+constexpr double meterRatioSmootherHz = 2.44312;
+/** The least power a meter divides by. */
+constexpr double meterPowerFloor = 2.5e-13;
+
+/** The mean over both channels of numerator / denominator, the denominator at least the
+    floor. [any thread] */
+inline double meanPowerRatio (StereoFrame numerator, StereoFrame denominator) noexcept
+{
+    return (numerator[0] / std::max (denominator[0], meterPowerFloor) + numerator[1] / std::max (denominator[1], meterPowerFloor)) / 2.0;
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/BiquadCascade.h"
 #include "dsp/DelayLine.h"
+#include "dsp/FilterCascade.h"
 #include "dsp/FilterSection.h"
 #include "dsp/StereoBlock.h"
 #include "lathe/BlockAnalyser.h"
@@ -40,6 +40,28 @@ public:
         product; tests and processors built for tests pass less). */
     explicit LatheSimulation (double grooveBufferSeconds = GrooveBuffer::defaultLengthSeconds);
     ~LatheSimulation();
+
+    /** Prepares the lathe for the oversampled rate `newSampleRate` and the processor's seed:
+        rescales every disc side to the rate, designs every filter of the cutting path, the
+        cutter head, the meters, the cutter feedback and the playback, and sizes every ring,
+        tree and average from the rate, `rpm` and `previewFraction`. Running states stay as
+        they are; resetSimulation() clears them. Configuring twice with the same arguments
+        changes nothing. [message thread, or audio thread between blocks] Allocates. */
+    void configureSimulation (double newSampleRate, std::int32_t newSeed);
+
+    /** Starts a fresh cut at the current position: every filter, ring and meter of the cutting
+        path, the cutter head, the feedback and the playback starts again, and the pitch
+        computer is seeded from the selected side's placement at `syncedPosition`
+        (synchronised) or from scratch (free running). Lengths, coefficients, the head
+        temperature and the breaker stay. [audio thread between blocks, or with it kept apart]
+        Never allocates. */
+    void resetSimulation() noexcept;
+
+    /** Cuts one oversampled sub-block (at most 32 frames) and overwrites it with the output
+        that `pickupType` selects. `position` is the absolute oversampled position of its first
+        frame on the side's time line, `playing` the host transport. [audio thread] Never
+        allocates. */
+    void simulateBlock (StereoBlock& block, std::int64_t position, bool playing) noexcept;
 
     /** Rebuilds the pitch computer's state from the selected side's placement around `position`
         (absolute, oversampled), so that the cut continues the groove as placed. Allocates
@@ -182,12 +204,12 @@ public:
     DelayLine halfWidthDelay;
     StereoDelayLine previewInputDelay;
 
-    /** Cutting distortion: two A-weighting cascades (reference and cut), the inverse cutting
-        curves, the error and power smoothers per channel and the ratio smoother. */
-    BiquadCascade referenceWeighting, cutWeighting;
+    /** Cutting distortion: two A-weighting cascades (the cut before and after the edge limit and
+        the tracker), the inverse cutting curves, the error and power smoothers per channel and
+        the ratio smoother. */
+    FilterCascade referenceWeighting, cutWeighting;
     FilterSection referenceCurve, cutCurve;
-    BiquadCoefficients distortionSmoother;
-    std::array<double, 4> errorSmootherState {}, powerSmootherState {};
+    FilterSection errorSmoother, powerSmoother;
     OnePoleCoefficients ratioSmoother;
     double ratioX1 = 0.0;
 
@@ -210,5 +232,28 @@ public:
     CutterFeedback cutterFeedback;
 
 private:
+    /** One value per frame of a block. */
+    using FrameValues = std::array<double, StereoBlock::capacity>;
+
+    /** Stage 7: the width follower, the edge offsets of the cut `cut` (programme time) limited
+        to ±0.5 mm, and the geometry tracker over the edges and `radii` (or the hold rings
+        while the breaker acts). */
+    void traceEdges (const StereoBlock& cut, const FrameValues& halfWidths, FrameValues& inner, FrameValues& outer,
+                     FrameValues& radii, int count) noexcept;
+
+    /** Stage 9: compares the aligned cut with the displacements that the edges carry. */
+    void measureCutDistortion (const StereoBlock& cut, const FrameValues& inner, const FrameValues& outer,
+                               const FrameValues& halfWidths, int count) noexcept;
+
+    /** Stage 10: the groove points of the block, after the warm-up, while recording. */
+    void recordGroove (const StereoBlock& cut, const FrameValues& inner, const FrameValues& outer, const FrameValues& radii,
+                       int count, std::int64_t position) noexcept;
+
+    /** Stage 14: the crossfade between the playback output in `block` and `latheSignal`. */
+    void crossfadeOutputs (StereoBlock& block, const StereoBlock& latheSignal, int count) noexcept;
+
+    /** Stage 15: the positions, and while free running the side usage statistics. */
+    void advancePositions (std::int64_t position, int count) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (LatheSimulation)
 };

@@ -192,6 +192,10 @@ void PitchComputer::computeRadii (StereoBlock& cut, const double* halfWidths, do
 
 void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel, double trimLat, double trimVert) noexcept
 {
+    // Before the first configuration there is nothing to seed.
+    if (seedRecords.empty())
+        return;
+
     const std::int64_t n = previewLength;
     const std::int64_t revolution = radiusHistory.getLength();
     const std::int64_t innerLength = innerHistory.getLength();
@@ -278,8 +282,7 @@ void PitchComputer::seedSilent (const GrooveModel& side) noexcept
     spacingTree.fill (land + w0 / 2.0);
     spacingAverage.fill (land + w0 / 2.0);
 
-    innerHistory.clear();
-    std::fill (innerHistory.getSamples(), innerHistory.getSamples() + innerHistory.getLength(), d0);
+    innerHistory.fill (d0);
 
     // The previous revolution imagined as running in from width + land to 0.
     radiusHistory.clear();

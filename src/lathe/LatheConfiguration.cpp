@@ -1,0 +1,145 @@
+#include "lathe/LatheSimulation.h"
+
+#include "dsp/CookbookSections.h"
+#include "dsp/EmphasisFilter.h"
+#include "lathe/WeightingFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double subsonicHz = 10.0;
+constexpr double widthFallingHz = 318.30988618379064;
+constexpr double grooveWarmupSeconds = 0.3;
+constexpr double crossfadeSeconds = 0.05;
+
+/** The displacement curve: velocity as cut to displacement, unit gain at 1 kHz. */
+constexpr std::uint32_t cuttingCurve = 2;
+/** Its exact inverse, displacement back to velocity. */
+constexpr std::uint32_t inverseCuttingCurve = 3;
+
+/** A side's sample position carried from `oldRate` to `newRate`; kept as it is at the same
+    rate and while the side has no rate yet. */
+std::int64_t rescale (std::int64_t position, double oldRate, double newRate) noexcept
+{
+    if (! (oldRate > 0.0) || oldRate == newRate)
+        return position;
+    return (std::int64_t) std::floor ((double) position / oldRate * newRate);
+}
+} // namespace
+
+void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t newSeed)
+{
+    const double fs = newSampleRate;
+    sampleRate = fs;
+    seed = newSeed;
+
+    for (auto& side : sides)
+        if (side != nullptr)
+            side->configure (rescale (side->beginSample, side->sampleRate, fs), rescale (side->endSample, side->sampleRate, fs),
+                             side->rpm, side->configuredPreview, fs);
+
+    EmphasisFilter::design (cuttingFilter, cuttingCurve, fs);
+    subsonicFilter.setCoefficients (cookbook::highPass (subsonicHz / fs, M_SQRT1_2));
+
+    // The pitch computer's rings, trees and averages, and the lathe input's copy for the
+    // dynamic pitch, all as long as the preview.
+    pitchComputer.configure (fs, rpm, previewFraction);
+    const std::uint32_t previewLength = pitchComputer.previewLength;
+    previewInputDelay.resize (previewLength, 0.0, 0.0, {});
+
+    analyser.configure (fs);
+    cutterHead.configure (fs);
+
+    // The follower drops at once with a deeper groove and rises as slowly as a moving average
+    // over twice the preview.
+    widthFalling = designOnePoleLowpass (widthFallingHz, fs);
+    widthRising = designMovingAverageOnePole (2.0 * (double) previewLength);
+
+    configureOutputs();
+
+    geometryTracker.configure (fs);
+    const std::uint32_t trackerDelay = geometryTracker.getDelay();
+    for (auto& ring : trackerHoldRings)
+        ring.resize (trackerDelay, 0.0, 0.0, 0.0);
+
+    grooveBuffer.setLength (fs);
+
+    crossfadeLength = (std::uint32_t) std::floor (crossfadeSeconds * fs + 0.5);
+    crossfadeCount = latheOutputSelected ? 0 : crossfadeLength;
+
+    inputDelay.resize (trackerDelay, 0.0, 0.0, {});
+    cuttingDelay.resize (trackerDelay, 0.0, 0.0, {});
+    halfWidthDelay.resize (trackerDelay, 0.0, 0.0, 0.0);
+
+    grooveWarmupLength = (std::uint32_t) std::ceil (fs * grooveWarmupSeconds);
+
+    const auto smoother = designSecondOrderLowpass (meterPowerSmootherHz, fs, 0.5);
+    errorSmoother.setCoefficients (smoother);
+    powerSmoother.setCoefficients (smoother);
+    ratioSmoother = designOnePoleLowpass (meterRatioSmootherHz, fs);
+    EmphasisFilter::design (referenceCurve, inverseCuttingCurve, fs);
+    EmphasisFilter::design (cutCurve, inverseCuttingCurve, fs);
+    designFixedPoles (fs, referenceWeighting);
+    designFixedPoles (fs, cutWeighting);
+}
+
+void LatheSimulation::resetSimulation() noexcept
+{
+    GrooveModel* side = selectedModel();
+    const double initialHalfWidth = side != nullptr ? -side->initialWidth / 2.0 : 0.0;
+
+    crossfadeCount = latheOutputSelected ? 0 : crossfadeLength;
+
+    inputDelay.clear();
+    cuttingDelay.clear();
+    halfWidthDelay.fill (initialHalfWidth);
+
+    for (auto& each : sides)
+        if (each != nullptr)
+            each->restartCollection();
+
+    cuttingFilter.reset();
+    subsonicFilter.reset();
+
+    // The lathe-output ring, the feedback, the whole playback chain (the output sections with
+    // it) and the playback meters.
+    resetOutputs();
+
+    if (isSynchronised())
+    {
+        pitchComputer.clearPreview();
+        previewInputDelay.clear();
+        geometryTracker.requestReset();
+        updateExtremes (syncedPosition);
+    }
+    else
+    {
+        grooveBuffer.restart();
+        geometryTracker.requestReset();
+        clearExtremes();
+    }
+
+    cutterHead.reset();
+    analyser.reset();
+
+    // The width follower at rest on the side's initial width.
+    widthFollowerInput = initialHalfWidth;
+    widthFollower = widthFalling.a1 != 1.0 ? (widthFalling.b0 + widthFalling.b1) * initialHalfWidth / (1.0 - widthFalling.a1)
+                                           : initialHalfWidth;
+
+    pitchComputer.resetSmoother (side != nullptr ? side->fixedPitch : 0.0);
+
+    warmupCount = 0;
+    grooveWriteCount = 0;
+
+    referenceWeighting.reset();
+    cutWeighting.reset();
+    referenceCurve.reset();
+    cutCurve.reset();
+    errorSmoother.reset();
+    powerSmoother.reset();
+    ratioX1 = 0.0;
+    cutDistortion = 0.0;
+}
