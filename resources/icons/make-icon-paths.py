@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the microscope and disc icons of the icon buttons as JUCE path data (the format of
+"""Writes the microscope and disc icons of the icon buttons and the thermometer of the
+head-temperature meter as JUCE path data (the format of
 juce::Path::writePathToStream: a winding byte, then 'm'/'l'/'b'/'c' commands with little-endian
 32-bit floats, and 'e' at the end). Drawn on a 100 x 100 grid, y pointing down; the buttons
 scale them into their icon area. Run it after changing a shape:
@@ -27,6 +28,14 @@ class PathWriter:
         area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
         if area < 0:
             points = list(reversed(points))
+        self._cmd("m", *points[0])
+        for p in points[1:]:
+            self._cmd("l", *p)
+        self._cmd("c")
+
+    def contour(self, points):
+        """A closed polygon in the order given, so that an inner contour wound against its
+        outer one cuts a hole under the non-zero rule."""
         self._cmd("m", *points[0])
         for p in points[1:]:
             self._cmd("l", *p)
@@ -77,9 +86,35 @@ def disc():
     return p.bytes()
 
 
+def tube_with_bulb(cx, tube_half, cap_y, bulb_y, bulb_r, steps=24):
+    """The clockwise outline of a tube with a round cap on top that ends in a round bulb."""
+    drop = math.sqrt(bulb_r ** 2 - tube_half ** 2)
+    join = math.atan2(drop, tube_half)  # where the tube's sides meet the bulb, below the horizontal
+    points = []
+    for i in range(steps + 1):                                   # cap, left to right over the top
+        a = math.pi + math.pi * i / steps
+        points.append((cx + tube_half * math.cos(a), cap_y + tube_half * math.sin(a)))
+    for i in range(2 * steps + 1):                               # bulb, right to left under the bottom
+        a = -join + (math.pi + 2 * join) * i / (2 * steps)
+        points.append((cx + bulb_r * math.cos(a), bulb_y + bulb_r * math.sin(a)))
+    return points
+
+
+def thermometer():
+    # 245.5 x 495 units: a hollow tube and bulb (outer contour clockwise, inner one against it)
+    # and three marks on the right; the meter scales it into its box.
+    p = PathWriter(True)
+    p.contour(tube_with_bulb(82.5, 45, 45, 412.5, 82.5))
+    p.contour(list(reversed(tube_with_bulb(82.5, 31, 45, 412.5, 68.5))))
+    for y in (80, 160, 240):
+        p.polygon([(165, y), (245.5, y), (245.5, y + 12), (165, y + 12)])
+    return p.bytes()
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
-    for name, data in (("microscopeIcon.path", microscope()), ("discIcon.path", disc())):
+    for name, data in (("microscopeIcon.path", microscope()), ("discIcon.path", disc()),
+                       ("thermometer.path", thermometer())):
         with open(os.path.join(here, name), "wb") as f:
             f.write(data)
         print(f"{name}: {len(data)} bytes")

@@ -1,6 +1,7 @@
 #include "ui/theme/LookAndFeelVariants.h"
 
 #include "ui/theme/ColourScheme.h"
+#include "ui/theme/PathResource.h"
 #include "ui/theme/TypefaceStore.h"
 
 #include "BinaryData.h"
@@ -62,14 +63,6 @@ juce::Rectangle<int> insideBorder (juce::Label& label)
 {
     const auto border = label.getBorderSize();
     return { border.getLeft(), 1, label.getWidth() - 2 * border.getLeft(), label.getHeight() - 2 * border.getTop() };
-}
-
-juce::Path loadIcon (const char* data, int size)
-{
-    juce::Path path;
-    juce::MemoryInputStream stream (data, (size_t) size, false);
-    path.loadPathFromStream (stream);
-    return path;
 }
 
 void fillIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<int> area)
@@ -233,13 +226,13 @@ void LookAndFeelIconButton::drawButtonText (juce::Graphics& g, juce::TextButton&
 
 void LookAndFeelMicroscopeIconButton::drawIcon (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    static const auto icon = loadIcon (BinaryData::microscopeIcon_path, BinaryData::microscopeIcon_pathSize);
+    static const auto icon = loadPathResource (BinaryData::microscopeIcon_path, BinaryData::microscopeIcon_pathSize);
     fillIcon (g, icon, area);
 }
 
 void LookAndFeelDiscIconButton::drawIcon (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    static const auto icon = loadIcon (BinaryData::discIcon_path, BinaryData::discIcon_pathSize);
+    static const auto icon = loadPathResource (BinaryData::discIcon_path, BinaryData::discIcon_pathSize);
     fillIcon (g, icon, area);
 }
 

@@ -17,6 +17,23 @@ inline int scaled (float designLength, float scale) noexcept
     return roundHalfUp (designLength * scale);
 }
 
+/** Whether the component and every parent are visible: JUCE's isShowing without its question
+    to the window, so that a component drawn into an image paints as it would on screen. */
+inline bool isVisibleUpTheChain (const juce::Component& component) noexcept
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
+}
+
+/** A number with a fixed count of decimals; 0 decimals give a whole number (JUCE's String
+    constructor would print every digit for 0). */
+inline juce::String withDecimals (double value, int decimals)
+{
+    return decimals > 0 ? juce::String (value, decimals) : juce::String::formatted ("%.0f", value);
+}
+
 /** Calls `notify` on every listener, newest first. Stops when `source` was deleted by a
     listener; when a listener removed entries, goes on from the new last entry. */
 template <typename ListenerType, typename Notify>
