@@ -1,50 +1,15 @@
 #include "engine/LatheEngine.h"
 
 #include "dsp/VectorOps.h"
+#include "engine/BlockOps.h"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace
 {
-/** Mixes the processed frames `wet` with their aligned dry copy through `ramp`: the dry copy
-    while the ramp is closed, the processed frames while it is open, a blend frame by frame
-    while it moves. */
-template <typename Frame>
-void crossfade (CrossfadeRamp& ramp, Frame* wet, const Frame* dry, int n) noexcept
-{
-    if (ramp.isIdleClosed())
-    {
-        std::copy (dry, dry + n, wet);
-        return;
-    }
-    if (ramp.isIdleOpen())
-        return;
-
-    for (int i = 0; i < n; ++i)
-    {
-        const double g = ramp.nextGain();
-        if constexpr (std::is_same_v<Frame, double>)
-            wet[i] = g * wet[i] + (1.0 - g) * dry[i];
-        else
-            for (int c = 0; c < 2; ++c)
-                wet[i][(std::size_t) c] = g * wet[i][(std::size_t) c] + (1.0 - g) * dry[i][(std::size_t) c];
-    }
-}
-
-/** The frames of `block` each exchanged through `delay`, into `out`. */
-void delayInto (StereoDelayLine& delay, const StereoBlock& block, StereoBlock& out) noexcept
-{
-    out.count = block.count;
-    for (int i = 0; i < block.count; ++i)
-        out[i] = delay.process (block[i]);
-}
-
-void delayInPlace (DelayLine& delay, double* samples, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        samples[i] = delay.process (samples[i]);
-}
+using BlockOps::crossfade;
+using BlockOps::delayInPlace;
+using BlockOps::delayInto;
 
 /** Writes the `n` frames into the mirrored history of `stage` below its write position (the
     newest at the lowest index; the margin takes those below 0) and returns the index of the
@@ -111,25 +76,17 @@ void LatheEngine::runSafetyFilter (StereoBlock& block) noexcept
 
 void LatheEngine::runPreprocessors (StereoBlock& block) noexcept
 {
-    StereoBlock dry;
-    delayInto (preprocessorDryDelay, block, dry);
+    BlockOps::runSwitchable (preprocessorRampHost, preprocessorDryDelay, block, [this] (StereoBlock& b) {
+        if (! excursionHighPassRamp.isIdleClosed())
+        {
+            const StereoBlock unfiltered = b;
+            excursionHighPass.cascade.processInterleaved (b.interleaved(), b.count);
+            crossfade (excursionHighPassRamp, b, unfiltered);
+        }
 
-    if (preprocessorRampHost.isIdleClosed())
-    {
-        block = dry;
-        return;
-    }
-
-    if (! excursionHighPassRamp.isIdleClosed())
-    {
-        const StereoBlock unfiltered = block;
-        excursionHighPass.cascade.processInterleaved (block.interleaved(), block.count);
-        crossfade (excursionHighPassRamp, block.frames.data(), unfiltered.frames.data(), block.count);
-    }
-
-    runMidSide (block);
-    runVelocityLowPass (block);
-    crossfade (preprocessorRampHost, block.frames.data(), dry.frames.data(), block.count);
+        runMidSide (b);
+        runVelocityLowPass (b);
+    });
 }
 
 void LatheEngine::runMidSide (StereoBlock& block) noexcept
@@ -204,35 +161,25 @@ void LatheEngine::runMidSide (StereoBlock& block) noexcept
 
 void LatheEngine::runVelocityLowPass (StereoBlock& block) noexcept
 {
-    const int n = block.count;
-    auto& lowPass = velocityLowPass;
-    StereoBlock dry;
-    delayInto (velocityLowPassDryDelay, block, dry);
-
-    if (velocityLowPassRamp.isIdleClosed())
-    {
-        block = dry;
-        return;
-    }
-
-    if (lowPass.dynamic)
-    {
-        for (int i = 0; i < n; ++i)
+    BlockOps::runSwitchable (velocityLowPassRamp, velocityLowPassDryDelay, block, [this] (StereoBlock& b) {
+        auto& lowPass = velocityLowPass;
+        if (lowPass.dynamic)
         {
-            const StereoFrame unfiltered = lowPass.historyRing.process (block[i]);
-            const StereoFrame filtered = lowPass.convolver.processSample (block[i][0], block[i][1]);
-            const double w = lowPass.unfilteredShare (unfiltered);
-            block[i] = { (1.0 - w) * filtered[0] + w * unfiltered[0], (1.0 - w) * filtered[1] + w * unfiltered[1] };
+            for (int i = 0; i < b.count; ++i)
+            {
+                const StereoFrame unfiltered = lowPass.historyRing.process (b[i]);
+                const StereoFrame filtered = lowPass.convolver.processSample (b[i][0], b[i][1]);
+                const double w = lowPass.unfilteredShare (unfiltered);
+                b[i] = { (1.0 - w) * filtered[0] + w * unfiltered[0], (1.0 - w) * filtered[1] + w * unfiltered[1] };
+            }
         }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
+        else
         {
-            lowPass.historyRing.process (block[i]);
-            block[i] = lowPass.convolver.processSample (block[i][0], block[i][1]);
+            for (int i = 0; i < b.count; ++i)
+            {
+                lowPass.historyRing.process (b[i]);
+                b[i] = lowPass.convolver.processSample (b[i][0], b[i][1]);
+            }
         }
-    }
-
-    crossfade (velocityLowPassRamp, block.frames.data(), dry.frames.data(), n);
+    });
 }

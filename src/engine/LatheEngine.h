@@ -16,6 +16,7 @@
 #include "lathe/LatheSimulation.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /** The whole signal path of the plug-in: the host-rate input stage with its preprocessors, the
@@ -77,6 +78,45 @@ public:
         lags the input by `hostLatency` frames whichever stages are switched on.
         [audio thread] No allocation. */
     void processInputStage (StereoBlock& block) noexcept;
+
+    /** One oversampled sub-block (at most 32 frames), in place: recorded into the selected
+        side's groove model, scaled by the lathe gain and width, limited in groove width,
+        excursion and velocity, optionally replaced by what the limiters removed, cut by the
+        lathe (or passed around it with its meters running) and compensated for the lathe gain.
+        `position` is the oversampled position of the first frame on the side's time line,
+        `rolling` the host transport, `nonRealtime` an offline render. When `extraOutputs` is
+        set, `secondary` receives the lathe's input with its own gain compensation; otherwise
+        it is not touched. [audio thread] No allocation. */
+    void processOversampledBlock (StereoBlock& block, std::int64_t position, bool rolling, bool nonRealtime,
+                                  StereoBlock& secondary, bool extraOutputs) noexcept;
+
+    // Disc speed and disc sides ------------------------------------------------------------
+
+    /** The slowest disc speed the stylus tracers and the geometry tracker are sized for. */
+    static constexpr double minimumTracedRpm = 16.666666666666668;
+    /** The most disc sides the engine holds. */
+    static constexpr int maximumSides = 64;
+
+    /** A new disc speed (rpm), preview (revolutions) and span of the selected side (host
+        samples, end exclusive) at `sampleRate`: the side is configured with them; the lathe is
+        configured and reset only when the speed or the preview changed; the tracers, the
+        geometry tracker, the speed variation, the defect generators, the pickup chain, the
+        groove buffer and the excursion high-pass's decay follow the speed. Speeds below the
+        slowest traced one are kept, only the tracers and the tracker are sized for it.
+        [audio thread kept out of the engine] Allocates when a design or a ring grows. */
+    void setDiscSpeed (double rpm, double previewFraction, std::int64_t beginSample, std::int64_t endSample,
+                       double sampleRate);
+
+    /** One (begin, end) pair in seconds per disc side, in side order. [any thread that keeps
+        the side vector from changing] */
+    void getSideSpans (std::vector<std::pair<double, double>>& out) const;
+
+    /** Makes the engine hold exactly `n` sides (0 to maximumSides; more are cut to the
+        maximum): surplus models and level tracks go from the end, new models take their
+        defaults (span 0 .. 0) and new tracks the 3-second slot length. The sides below `n`
+        keep their data; the selected side is not touched. [audio thread kept out of the
+        engine] Allocates. */
+    void setNumSides (int n);
 
     // Latency terms ------------------------------------------------------------------------
 
@@ -210,6 +250,14 @@ private:
     void runPreprocessors (StereoBlock& block) noexcept;
     void runMidSide (StereoBlock& block) noexcept;
     void runVelocityLowPass (StereoBlock& block) noexcept;
+
+    void writeGrooveModel (const StereoBlock& block, std::int64_t position, bool rolling) noexcept;
+    void applyLatheGainAndWidth (StereoBlock& block) noexcept;
+    void runLimiters (StereoBlock& block) noexcept;
+    void runBandLimiters (StereoBlock& block) noexcept;
+    void runLatheStage (StereoBlock& block, const StereoBlock& latheInput, std::int64_t position, bool rolling,
+                        bool nonRealtime) noexcept;
+    void compensateLatheGain (StereoBlock& block, StereoBlock& secondary, bool extraOutputs) noexcept;
 
     std::size_t activeSetIndex = 1;
 

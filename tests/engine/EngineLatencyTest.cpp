@@ -1,0 +1,72 @@
+#include "engine/LatheEngine.h"
+
+#include "support/EngineDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+void setStage (CrossfadeRamp& ramp, bool on)
+{
+    ramp.closing = ! on;
+    ramp.settle();
+}
+
+/** The frame of the largest magnitude in the left channel. */
+std::size_t peakFrame (const std::vector<StereoFrame>& frames)
+{
+    std::size_t peak = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        if (std::abs (frames[i][0]) > std::abs (frames[peak][0]))
+            peak = i;
+    return peak;
+}
+} // namespace
+
+TEST (EngineLatency, AnImpulseLeavesTheWholeEngineAfterTheBaseLatency)
+{
+    // Every quality mode at the common rates, through the input stage, the resamplers, the
+    // oversampled pipeline with each combination of the limiter switches, and the factor pad.
+    constexpr double amplitude = 0.05;
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0 })
+    {
+        for (std::int32_t mode : { LatheEngine::eco, LatheEngine::precise, LatheEngine::insane })
+        {
+            auto engine = std::make_unique<LatheEngine> (0.05);
+            engine->qualityMode = mode;
+            engine->prepareEngine (rate, 1);
+            engine->computeLatency();
+
+            for (int switches = 0; switches < 16; ++switches)
+            {
+                const bool sectionOn = (switches & 8) != 0;
+                if (! sectionOn && switches != 0)
+                    continue; // with the section off the limiter switches do nothing
+
+                setStage (engine->preprocessorRampOversampled, sectionOn);
+                setStage (engine->excursionLimiterRamp, (switches & 1) != 0);
+                setStage (engine->widthLimiterRamp, (switches & 2) != 0);
+                setStage (engine->velocityLimiterRamp, (switches & 4) != 0);
+                engine->resetEngine();
+
+                const std::size_t latency = engine->baseLatency();
+                // The impulse waits for the 0.5 ms fade-in of the input.
+                const std::size_t at = 64;
+                std::vector<StereoFrame> input (at + latency + 200, StereoFrame {});
+                input[at] = { amplitude, amplitude };
+
+                EngineDriver driver (*engine);
+                const auto output = driver.run (input, 32);
+
+                const auto context = ::testing::Message() << rate << " Hz, mode " << mode << ", switches " << switches;
+                EXPECT_EQ (peakFrame (output), at + latency) << context;
+                EXPECT_NEAR (output[at + latency][0], amplitude, 0.1 * amplitude) << context;
+                EXPECT_NEAR (output[at + latency][1], amplitude, 0.1 * amplitude) << context;
+            }
+        }
+    }
+}
