@@ -64,13 +64,14 @@ TEST (DiscSpeed, AChangedPreviewResetsTheLatheButKeepsTheGrooveRing)
     EXPECT_EQ (engine->lathe.grooveBuffer.getWriteIndex(), writeIndex);
 }
 
-TEST (DiscSpeed, EveryRevolutionTimeFollowsTheSpeed)
+TEST (DiscSpeed, EveryRevolutionTimeFollowsTheSpeedAndOnlyTheTracersStopAtTheSlowestTracedSpeed)
 {
     struct Case
     {
         double rpm;
+        double tracedRpm;
     };
-    for (const auto c : { Case { 100.0 / 6.0 }, Case { 45.0 }, Case { 10.0 } })
+    for (const auto c : { Case { 100.0 / 6.0, 100.0 / 6.0 }, Case { 45.0, 45.0 }, Case { 10.0, 100.0 / 6.0 } })
     {
         auto engine = preparedEngine();
         writeGroovePoint (*engine, 0);
@@ -91,6 +92,10 @@ TEST (DiscSpeed, EveryRevolutionTimeFollowsTheSpeed)
 
         // The held excursion peak falls 0.2 mm per half revolution of host samples.
         EXPECT_DOUBLE_EQ (engine->excursionHighPassDetector.decayStep, 0.0002 / (60.0 / c.rpm * hostRate * 0.5));
+
+        // The stylus tracers run at twice the lathe rate.
+        for (const auto& tracer : lathe.playback.chain.tracers)
+            EXPECT_DOUBLE_EQ (tracer.getSamplesPerRevolution(), 60.0 / c.tracedRpm * 2.0 * oversampledRate) << c.rpm;
     }
 
     auto engine = preparedEngine();

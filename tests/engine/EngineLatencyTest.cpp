@@ -41,16 +41,22 @@ TEST (EngineLatency, AnImpulseLeavesTheWholeEngineAfterTheBaseLatency)
             engine->prepareEngine (rate, 1);
             engine->computeLatency();
 
-            for (int switches = 0; switches < 16; ++switches)
+            // Bits 0 to 2: excursion, width and velocity limiter; bit 3 the limiter section;
+            // bit 4 the lathe ("Lathe: Input").
+            for (int switches = 0; switches < 32; ++switches)
             {
                 const bool sectionOn = (switches & 8) != 0;
-                if (! sectionOn && switches != 0)
+                const bool latheOn = (switches & 16) != 0;
+                if (! sectionOn && (switches & 7) != 0)
                     continue; // with the section off the limiter switches do nothing
+                if (latheOn && (switches & 7) != 0 && (switches & 7) != 7)
+                    continue; // the lathe once with all limiters on and once with none
 
                 setStage (engine->preprocessorRampOversampled, sectionOn);
                 setStage (engine->excursionLimiterRamp, (switches & 1) != 0);
                 setStage (engine->widthLimiterRamp, (switches & 2) != 0);
                 setStage (engine->velocityLimiterRamp, (switches & 4) != 0);
+                setStage (engine->latheRamp, latheOn);
                 engine->resetEngine();
 
                 const std::size_t latency = engine->baseLatency();

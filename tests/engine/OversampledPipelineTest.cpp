@@ -388,34 +388,105 @@ TEST (OversampledPipeline, TheExcursionLimiterHoldsTheCutAtItsLimit)
     EXPECT_EQ (peak[0], peak[1]);
 }
 
-TEST (OversampledPipeline, TheSkippedLatheKeepsItsInputMetersRunningAndTheSecondOutputCarriesTheLatheInput)
+TEST (OversampledPipeline, OfflineLatheInputSkipsTheLatheButKeepsItsInputMetersAndTheSecondOutputCarriesTheLatheInput)
 {
+    const auto tone = signal (settledFrames, [] (double t) {
+        const double x = referenceGain * sine (1000.0, t);
+        return StereoFrame { x, x };
+    });
+
+    for (bool offline : { true, false })
+    {
+        auto engine = restingEngine();
+        engine->lathe.pickupType = 0;
+        // A fixed pitch cuts without the preview's delay.
+        engine->lathe.fixedPitch = 0.001 / 7.0;
+        setStage (engine->latheRamp, true);
+        engine->latheGain = 2.0;
+        engine->latheGainInverse = 0.5;
+        engine->computeLatency();
+        engine->resetEngine();
+
+        std::vector<StereoFrame> secondary;
+        const auto output = run (*engine, tone, offline, &secondary);
+
+        // Twice the reference level reads +6 dB on the input meters either way.
+        EXPECT_NEAR (engine->lathe.analyser.peakLevel()[0], 2.0, 0.02) << offline;
+        const double heldVelocity = engine->lathe.cutterHead.heldVelocity[0];
+        if (! offline)
+        {
+            EXPECT_NEAR (heldVelocity * std::sqrt (2.0), 0.140, 0.01 * 0.140);
+            continue;
+        }
+
+        // Offline the lathe does not cut: the output is its input, delayed by its latency, and
+        // both outputs are compensated for the lathe gain.
+        EXPECT_EQ (heldVelocity, 0.0);
+        const std::size_t delay = skippedLatheDelay (*engine);
+        for (std::size_t i = 0; i < output.size(); ++i)
+        {
+            ASSERT_NEAR (output[i][0], delayedFrame (tone, i, delay)[0], 1.0e-12) << "frame " << i;
+            ASSERT_NEAR (secondary[i][0], delayedFrame (tone, i, delay)[0], 1.0e-12) << "frame " << i;
+        }
+    }
+}
+
+TEST (OversampledPipeline, TheLatheCutsTheReferenceToneAtSevenCentimetresPerSecond)
+{
+    // -6 dBFS mono at 1 kHz is the reference level: 11.14 µm peak, 0.070 m/s peak velocity.
+    // A fixed pitch cuts without the preview's delay.
     auto engine = restingEngine();
-    engine->lathe.analyser.configure (oversampledRate);
-    engine->lathe.analyser.reset();
     engine->lathe.pickupType = 0;
+    engine->lathe.fixedPitch = 0.001 / 7.0;
     setStage (engine->latheRamp, true);
-    engine->latheGain = 2.0;
-    engine->latheGainInverse = 0.5;
-    engine->computeLatency();
     engine->resetEngine();
 
     const auto tone = signal (settledFrames, [] (double t) {
         const double x = referenceGain * sine (1000.0, t);
         return StereoFrame { x, x };
     });
-    std::vector<StereoFrame> secondary;
-    const auto output = run (*engine, tone, true, &secondary);
+    run (*engine, tone);
 
-    const std::size_t delay = skippedLatheDelay (*engine);
-    for (std::size_t i = 0; i < output.size(); ++i)
-    {
-        // Offline the lathe is not run: the output is its input, delayed by its latency, and
-        // both outputs are compensated for the lathe gain.
-        ASSERT_NEAR (output[i][0], delayedFrame (tone, i, delay)[0], 1.0e-12) << "frame " << i;
-        ASSERT_NEAR (secondary[i][0], delayedFrame (tone, i, delay)[0], 1.0e-12) << "frame " << i;
-    }
-    // Twice the reference level reads +6 dB on the input meters.
-    EXPECT_NEAR (engine->lathe.analyser.peakLevel()[0], 2.0, 0.02);
+    for (double held : engine->lathe.cutterHead.heldVelocity)
+        EXPECT_NEAR (held * std::sqrt (2.0), 0.070, 0.01 * 0.070);
 }
 
+TEST (OversampledPipeline, SwitchingTheLatheOffFadesToItsDelayedInputAndStopsIt)
+{
+    // The cutter's feedback coil differs from the input, so the fade shows.
+    auto engine = restingEngine();
+    engine->lathe.pickupType = 1;
+    engine->lathe.latheOutputSelected = true;
+    setStage (engine->latheRamp, true);
+    engine->resetEngine();
+
+    const auto programme = noise (20000, 5, 0.3);
+    const auto cut = run (*engine, programme);
+    const std::size_t delay = skippedLatheDelay (*engine);
+    double difference = 0.0;
+    for (std::size_t i = 10000; i < cut.size(); ++i)
+        difference = std::max (difference, std::abs (cut[i][0] - delayedFrame (programme, i, delay)[0]));
+    ASSERT_GT (difference, 1.0e-3);
+
+    engine->latheRamp.closing = true;
+    const std::size_t fade = engine->latheRamp.length;
+    const auto tail = noise (fade + 4000, 6, 0.3);
+    std::vector<StereoFrame> heard;
+    for (std::size_t offset = 0; offset < tail.size(); offset += 32)
+    {
+        const std::vector<StereoFrame> part (tail.begin() + (std::ptrdiff_t) offset,
+                                             tail.begin() + (std::ptrdiff_t) std::min (tail.size(), offset + 32));
+        for (const auto& frame : run (*engine, part))
+            heard.push_back (frame);
+        if (offset + 32 == fade)
+            EXPECT_TRUE (engine->latheRamp.isIdleClosed());
+    }
+
+    // The alignment lines carry on: after the fade the output is the input, delayed.
+    std::vector<StereoFrame> whole (programme);
+    whole.insert (whole.end(), tail.begin(), tail.end());
+    const double heldAfterFade = engine->lathe.cutterHead.heldVelocity[0];
+    for (std::size_t i = fade; i < heard.size(); ++i)
+        ASSERT_EQ (heard[i], delayedFrame (whole, programme.size() + i, delay)) << "frame " << i;
+    EXPECT_EQ (engine->lathe.cutterHead.heldVelocity[0], heldAfterFade);
+}
