@@ -1,10 +1,13 @@
-// orvane_artwork: draws the editor's bitmap artwork and writes it as PNG files.
+// orvane_artwork: draws the editor's bitmap artwork and writes it as PNG files, and the emblem
+// and lettering of the editor's background as JUCE path data.
 //
 //     orvane_artwork OUTPUT_FOLDER
 //
 // Every picture comes from a fixed seed, so a run writes the same files again. The files are
 // committed under resources/images/ and compiled into the plug-in; run this after changing a
 // drawing and commit the result.
+
+#include "ui/theme/TypefaceStore.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
@@ -123,6 +126,109 @@ juce::Image platterTexture()
     });
 }
 
+//==============================================================================
+// The editor's background, designed at 1096 x 664 and drawn at the scales 1, 1.25 and 1.5: dark
+// smooth gradients with soft lights, dithered by a 4 x 4 ordered pattern so that the steps of
+// the dark greys do not show as rings while the pictures still compress small.
+constexpr int editorWidth = 1096, editorHeight = 664;
+
+/** A grey picture of a design size at a scale; `shade` takes design coordinates. */
+juce::Image ditheredGrey (int width, int height, float scale, const std::function<float (float x, float y)>& shade)
+{
+    static constexpr float bayer[4][4] = { { 0, 8, 2, 10 }, { 12, 4, 14, 6 }, { 3, 11, 1, 9 }, { 15, 7, 13, 5 } };
+    return greyImage (juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), [&] (int x, int y)
+    {
+        const auto dither = (bayer[y & 3][x & 3] + 0.5f) / 16.0f - 0.5f;
+        return shade (((float) x + 0.5f) / scale, ((float) y + 0.5f) / scale) + dither;
+    });
+}
+
+/** The common ground: from 0x24 at the top to 0x18 at the bottom, a little darker in the last
+    24 units. */
+float editorGround (float y)
+{
+    const auto t = juce::jlimit (0.0f, 1.0f, y / (float) editorHeight);
+    const auto foot = juce::jlimit (0.0f, 1.0f, (y - (float) (editorHeight - 24)) / 24.0f);
+    return (36.0f + (24.0f - 36.0f) * t) * (1.0f - 0.19f * foot);
+}
+
+/** A soft round light: `strength` grey levels at the centre, none from `radius` on. */
+float softLight (float x, float y, float cx, float cy, float radius, float strength)
+{
+    const auto d = std::hypot (x - cx, y - cy) / radius;
+    return d >= 1.0f ? 0.0f : strength * (1.0f - d) * (1.0f - d) * (1.0f + 2.0f * d);
+}
+
+juce::Image mainArtwork (float scale)
+{
+    // Light over the turntable and, quieter, over the meters.
+    return ditheredGrey (editorWidth, editorHeight, scale, [] (float x, float y)
+    { return editorGround (y) + softLight (x, y, 250.0f, 390.0f, 340.0f, 14.0f) + softLight (x, y, 800.0f, 420.0f, 280.0f, 7.0f); });
+}
+
+juce::Image inspectionArtwork (float scale)
+{
+    auto image = ditheredGrey (editorWidth, editorHeight, scale, [] (float, float y) { return editorGround (y); });
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    const juce::Rectangle<float> view (16.0f, 80.0f, (float) editorWidth - 32.0f, (float) editorHeight - 104.0f);
+    g.setColour (juce::Colour (0xff131313));
+    g.fillRoundedRectangle (view, 8.0f);
+    g.setColour (juce::Colour (0x12ffffff));
+    g.drawRoundedRectangle (view.reduced (0.5f), 8.0f, 1.0f);
+    return image;
+}
+
+/** The right end of the picture when the processor is shown alone. */
+juce::Image stripArtwork (float scale)
+{
+    return ditheredGrey (20, editorHeight, scale, [] (float x, float y)
+    {
+        const auto edge = x >= 19.0f ? -8.0f : (x >= 18.0f ? 3.0f : 0.0f);
+        return editorGround (y) + edge;
+    });
+}
+
+/** The product's emblem: a disc in perspective with its label and spindle hole, and a cutting
+    stylus coming down onto it (even-odd filling). */
+juce::Path emblem()
+{
+    juce::Path p;
+    p.setUsingNonZeroWinding (false);
+    p.addEllipse (0.0f, 12.0f, 43.0f, 23.0f);
+    p.addEllipse (3.0f, 13.8f, 37.0f, 19.4f);
+    p.addEllipse (14.5f, 19.5f, 14.0f, 8.0f);
+    p.addEllipse (20.0f, 22.5f, 3.0f, 2.0f);
+    juce::Path stylus;
+    stylus.addTriangle (33.0f, 0.0f, 40.0f, 0.0f, 30.0f, 17.5f);
+    p.addPath (stylus);
+    return p;
+}
+
+/** A line of text in Open Sans Bold as an outline. */
+juce::Path lettering (const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (TypefaceStore::getBoldFont (100.0f), text, 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath (path);
+    return path;
+}
+
+bool writePath (const juce::Path& path, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (stream.failedToOpen())
+    {
+        std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+        return false;
+    }
+    path.writePathToStream (stream);
+    std::printf ("%s path\n", file.getFullPathName().toRawUTF8());
+    return true;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -158,10 +264,26 @@ int main (int argc, char** argv)
         { "grooveTexture.png", grooveTexture() },
         { "smoothTexture.png", smoothTexture() },
         { "platterTexture.png", platterTexture() },
+        { "mainArtwork100.png", mainArtwork (1.0f) },
+        { "mainArtwork125.png", mainArtwork (1.25f) },
+        { "mainArtwork150.png", mainArtwork (1.5f) },
+        { "inspectionArtwork100.png", inspectionArtwork (1.0f) },
+        { "inspectionArtwork125.png", inspectionArtwork (1.25f) },
+        { "inspectionArtwork150.png", inspectionArtwork (1.5f) },
+        { "stripArtwork100.png", stripArtwork (1.0f) },
+        { "stripArtwork125.png", stripArtwork (1.25f) },
+        { "stripArtwork150.png", stripArtwork (1.5f) },
+    };
+    const std::pair<const char*, juce::Path> paths[] = {
+        { "emblem.path", emblem() },
+        { "productLettering.path", lettering ("ZEM Orvane") },
+        { "subtitleLettering.path", lettering ("VINYL CUTTING LATHE") },
     };
 
     bool allWritten = true;
     for (const auto& [name, image] : pictures)
         allWritten = writePng (image, folder.getChildFile (name)) && allWritten;
+    for (const auto& [name, path] : paths)
+        allWritten = writePath (path, folder.getChildFile (name)) && allWritten;
     return allWritten ? 0 : 1;
 }
