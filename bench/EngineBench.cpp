@@ -9,14 +9,15 @@ namespace
 {
 // The whole engine per host frame at 44.1 kHz, as the processor's block loop runs it: input
 // stage, up-sampling, the oversampled pipeline with every limiter at work and the lathe, and
-// decimation. The argument is the quality mode (0 "Eco", 1 "Precise", 2 "Insane"); items are
-// host frames, so the rate reads as host frames per second.
+// decimation, on a 20-minute side at 33 1/3 rpm. The argument is the quality mode (0 "Eco",
+// 1 "Precise", 2 "Insane"); items are host frames, so the rate reads as host frames per second.
 void engineFrame (benchmark::State& state)
 {
     constexpr double rate = 44100.0;
     auto engine = std::make_unique<LatheEngine> (1.0);
     engine->qualityMode = (std::int32_t) state.range (0);
     engine->prepareEngine (rate, 1);
+    engine->setDiscSpeed (100.0 / 3.0, 0.5, 0, (std::int64_t) (20.0 * 60.0 * rate), rate);
     engine->computeLatency();
 
     const double oversampled = rate * engine->oversamplingFactor;

@@ -264,6 +264,7 @@ void LatheEngine::resetEngine() noexcept
     lathe.resetSimulation();
     latheDryDelay.clear();
     latheRamp.settle();
+    latheSkippedOffline = false;
 
     resamplerSets[activeSetIndex].reset();
 

@@ -211,6 +211,9 @@ public:
     LatheSimulation lathe;
     CrossfadeRamp latheRamp;
     StereoDelayLine latheDryDelay;
+    /** Set when an offline render with "Lathe: Input" passed the lathe by (it sounds the same
+        without it), so that a render can say so; cleared by resetEngine(). */
+    bool latheSkippedOffline = false;
 
     // Rates, latencies, resampling ---------------------------------------------------------
 

@@ -207,9 +207,11 @@ void LatheEngine::runLatheStage (StereoBlock& block, const StereoBlock& latheInp
                                  bool nonRealtime) noexcept
 {
     // Offline, "Lathe: Input" sounds the same without the lathe, so a bounce skips it.
-    const bool skipped = processorOnly || latheRamp.isIdleClosed() || (nonRealtime && lathe.pickupType == 0);
+    const bool off = processorOnly || latheRamp.isIdleClosed();
+    const bool skippedOffline = ! off && nonRealtime && lathe.pickupType == 0;
+    latheSkippedOffline = latheSkippedOffline || skippedOffline;
 
-    if (skipped)
+    if (off || skippedOffline)
     {
         // The lathe's input meters keep following the signal.
         StereoBlock metered = block;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -27,52 +28,56 @@ std::size_t peakFrame (const std::vector<StereoFrame>& frames)
 }
 } // namespace
 
-TEST (EngineLatency, AnImpulseLeavesTheWholeEngineAfterTheBaseLatency)
+/** A host rate and a quality mode. */
+class EngineLatency : public ::testing::TestWithParam<std::tuple<double, std::int32_t>>
 {
-    // Every quality mode at the common rates, through the input stage, the resamplers, the
-    // oversampled pipeline with each combination of the limiter switches, and the factor pad.
+};
+
+TEST_P (EngineLatency, AnImpulseLeavesTheWholeEngineAfterTheBaseLatency)
+{
+    // Through the input stage, the resamplers, the oversampled pipeline with each combination
+    // of the limiter switches, the lathe and the factor pad.
     constexpr double amplitude = 0.05;
-    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0 })
+    const auto [rate, mode] = GetParam();
+
+    auto engine = std::make_unique<LatheEngine> (0.05);
+    engine->qualityMode = mode;
+    engine->prepareEngine (rate, 1);
+    engine->computeLatency();
+
+    // Bits 0 to 2: excursion, width and velocity limiter; bit 3 the limiter section; bit 4 the
+    // lathe ("Lathe: Input").
+    for (int switches = 0; switches < 32; ++switches)
     {
-        for (std::int32_t mode : { LatheEngine::eco, LatheEngine::precise, LatheEngine::insane })
-        {
-            auto engine = std::make_unique<LatheEngine> (0.05);
-            engine->qualityMode = mode;
-            engine->prepareEngine (rate, 1);
-            engine->computeLatency();
+        const bool sectionOn = (switches & 8) != 0;
+        const bool latheOn = (switches & 16) != 0;
+        if (! sectionOn && (switches & 7) != 0)
+            continue; // with the section off the limiter switches do nothing
+        if (latheOn && (switches & 7) != 0 && (switches & 7) != 7)
+            continue; // the lathe once with all limiters on and once with none
 
-            // Bits 0 to 2: excursion, width and velocity limiter; bit 3 the limiter section;
-            // bit 4 the lathe ("Lathe: Input").
-            for (int switches = 0; switches < 32; ++switches)
-            {
-                const bool sectionOn = (switches & 8) != 0;
-                const bool latheOn = (switches & 16) != 0;
-                if (! sectionOn && (switches & 7) != 0)
-                    continue; // with the section off the limiter switches do nothing
-                if (latheOn && (switches & 7) != 0 && (switches & 7) != 7)
-                    continue; // the lathe once with all limiters on and once with none
+        setStage (engine->preprocessorRampOversampled, sectionOn);
+        setStage (engine->excursionLimiterRamp, (switches & 1) != 0);
+        setStage (engine->widthLimiterRamp, (switches & 2) != 0);
+        setStage (engine->velocityLimiterRamp, (switches & 4) != 0);
+        setStage (engine->latheRamp, latheOn);
+        engine->resetEngine();
 
-                setStage (engine->preprocessorRampOversampled, sectionOn);
-                setStage (engine->excursionLimiterRamp, (switches & 1) != 0);
-                setStage (engine->widthLimiterRamp, (switches & 2) != 0);
-                setStage (engine->velocityLimiterRamp, (switches & 4) != 0);
-                setStage (engine->latheRamp, latheOn);
-                engine->resetEngine();
+        const std::size_t latency = engine->baseLatency();
+        // The impulse waits for the 0.5 ms fade-in of the input.
+        const std::size_t at = 64;
+        std::vector<StereoFrame> input (at + latency + 200, StereoFrame {});
+        input[at] = { amplitude, amplitude };
 
-                const std::size_t latency = engine->baseLatency();
-                // The impulse waits for the 0.5 ms fade-in of the input.
-                const std::size_t at = 64;
-                std::vector<StereoFrame> input (at + latency + 200, StereoFrame {});
-                input[at] = { amplitude, amplitude };
+        EngineDriver driver (*engine);
+        const auto output = driver.run (input, 32);
 
-                EngineDriver driver (*engine);
-                const auto output = driver.run (input, 32);
-
-                const auto context = ::testing::Message() << rate << " Hz, mode " << mode << ", switches " << switches;
-                EXPECT_EQ (peakFrame (output), at + latency) << context;
-                EXPECT_NEAR (output[at + latency][0], amplitude, 0.1 * amplitude) << context;
-                EXPECT_NEAR (output[at + latency][1], amplitude, 0.1 * amplitude) << context;
-            }
-        }
+        EXPECT_EQ (peakFrame (output), at + latency) << "switches " << switches;
+        EXPECT_NEAR (output[at + latency][0], amplitude, 0.1 * amplitude) << "switches " << switches;
+        EXPECT_NEAR (output[at + latency][1], amplitude, 0.1 * amplitude) << "switches " << switches;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (RatesAndModes, EngineLatency,
+                          ::testing::Combine (::testing::Values (44100.0, 48000.0, 88200.0, 96000.0),
+                                              ::testing::Values (LatheEngine::eco, LatheEngine::precise, LatheEngine::insane)));

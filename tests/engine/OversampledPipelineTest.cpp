@@ -410,6 +410,7 @@ TEST (OversampledPipeline, OfflineLatheInputSkipsTheLatheButKeepsItsInputMetersA
         std::vector<StereoFrame> secondary;
         const auto output = run (*engine, tone, offline, &secondary);
 
+        EXPECT_EQ (engine->latheSkippedOffline, offline);
         // Twice the reference level reads +6 dB on the input meters either way.
         EXPECT_NEAR (engine->lathe.analyser.peakLevel()[0], 2.0, 0.02) << offline;
         const double heldVelocity = engine->lathe.cutterHead.heldVelocity[0];
