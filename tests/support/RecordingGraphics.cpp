@@ -98,7 +98,9 @@ void RecordingGraphicsContext::endTransparencyLayer()
 
 void RecordingGraphicsContext::setFill (const juce::FillType& f)
 {
+    // As in JUCE's renderers, a new fill brings its own opacity: an earlier setOpacity is gone.
     state.fill = f;
+    state.opacity = 1.0f;
     renderer.setFill (f);
 }
 

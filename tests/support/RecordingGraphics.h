@@ -24,7 +24,8 @@ struct RecordedFill
     juce::Rectangle<float> bounds;
     /** The colour or gradient; a gradient's points are in the coordinates it was set in. */
     juce::FillType fill;
-    /** The context's opacity times that of every open transparency layer. */
+    /** The opacity set since the last colour or gradient (JUCE forgets it with the next fill)
+        times that of every open transparency layer. */
     float opacity = 1.0f;
     /** Whether the fill passed through an image's alpha channel (clipToImageAlpha): how JUCE
         draws an image in the current colour, such as a drop shadow. */

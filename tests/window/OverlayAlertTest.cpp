@@ -40,6 +40,15 @@ TEST (LookAndFeelOverlay, AlertBoxShadingAndButtons)
     EXPECT_TRUE (ok->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (ok->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
 
+    // The label that JUCE keeps over the message for screen readers stays invisible: no frame.
+    for (auto* child : one->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            label->setLookAndFeel (&overlay);
+            EXPECT_TRUE (testsupport::recordPaint (*label).fills.empty());
+            label->setLookAndFeel (nullptr);
+        }
+
     std::unique_ptr<juce::AlertWindow> two (overlay.createAlertWindow ("T", "M", "Delete", "Keep", {}, juce::MessageBoxIconType::NoIcon, 2, nullptr));
     ASSERT_EQ (two->getNumButtons(), 2);
     juce::Array<juce::Button*> buttons;
@@ -71,6 +80,22 @@ TEST (LookAndFeelOverlay, AlertBoxContactSheet)
             alert->setLookAndFeel (nullptr);
             return image;
         });
+
+    sheet.addRow ("document window title bar", [&] (float s)
+    {
+        LookAndFeelOverlay overlay;
+        overlay.scale = s;
+        juce::DocumentWindow window ("Settings", juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton, false);
+        window.setLookAndFeel (&overlay);
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight ((int) (30.5f * s));
+        window.setSize ((int) (320 * s), (int) (90 * s));
+        window.addToDesktop (window.getDesktopWindowStyleFlags());
+        window.setVisible (true);
+        auto image = testsupport::snapshot (window);
+        window.setLookAndFeel (nullptr);
+        return image;
+    });
 
     EXPECT_TRUE (sheet.write().existsAsFile());
 }

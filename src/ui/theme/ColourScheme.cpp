@@ -2,10 +2,28 @@
 
 #include "ui/theme/ThemePalette.h"
 
+#include <algorithm>
+
 void applyColourScheme (juce::LookAndFeel& lookAndFeel, const ColourScheme& scheme)
 {
     for (const auto& entry : scheme)
         lookAndFeel.setColour (entry.colourId, juce::Colour (entry.argb));
+}
+
+ColourScheme changedScheme (const ColourScheme& base, const ColourScheme& changes, std::initializer_list<int> dropped)
+{
+    ColourScheme result;
+    for (auto entry : base)
+    {
+        if (std::find (dropped.begin(), dropped.end(), entry.colourId) != dropped.end())
+            continue;
+        const auto change = std::find_if (changes.begin(), changes.end(),
+                                          [&entry] (const ColourSchemeEntry& c) { return c.colourId == entry.colourId; });
+        if (change != changes.end())
+            entry.argb = change->argb;
+        result.push_back (entry);
+    }
+    return result;
 }
 
 // The ids are the numbers of JUCE's enumerators named in the comments. The two up/down button

@@ -29,3 +29,20 @@ const ColourScheme& lookAndFeelNakedButtonScheme();
 
 /** The scheme of the overlay look-and-feel (98 colours). [any thread] */
 const ColourScheme& lookAndFeelOverlayScheme();
+
+/** The schemes that the overlay variants apply over the overlay scheme, and the flat overlay
+    button's own. [any thread]
+    - text fields of the settings pages: white buttons, darker fields and texts (98 colours);
+    - tick boxes: the same values, less the colours of the lasso, the keyboard, the code editor,
+      the colour selector and the key-mapping editor (79 colours);
+    - the help bubble's text field: as the tick boxes with black field text and the label text
+      left as it is (79 colours);
+    - flat overlay buttons: white buttons and fields, grey outlines (98 colours). */
+const ColourScheme& lookAndFeelTextEditorScheme();
+const ColourScheme& lookAndFeelOverlayCheckboxScheme();
+const ColourScheme& lookAndFeelBubbleTextEditorScheme();
+const ColourScheme& lookAndFeelOverlayButtonScheme();
+
+/** `base` in its order with the colours of `changes` in place of its own and without the ids
+    of `dropped`. */
+ColourScheme changedScheme (const ColourScheme& base, const ColourScheme& changes, std::initializer_list<int> dropped = {});

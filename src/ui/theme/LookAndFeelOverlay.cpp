@@ -60,8 +60,7 @@ void LookAndFeelOverlay::drawButtonBox (juce::Graphics& g, float x, float y, flo
                                         bool isHighlighted, bool isDown, bool isEnabled)
 {
     const float s = scale;
-    if (! isEnabled)
-        g.setOpacity (0.5f);
+    const DimmedUnlessEnabled dimming (g, isEnabled);
 
     const float h = isDown ? height : height - 1.0f;
     g.setColour (juce::Colour (shadowColour));
@@ -82,30 +81,58 @@ void LookAndFeelOverlay::drawButtonBackground (juce::Graphics& g, juce::Button& 
     drawButtonBox (g, 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), isHighlighted, isDown, button.isEnabled());
 }
 
+LookAndFeelOverlay::DimmedUnlessEnabled::DimmedUnlessEnabled (juce::Graphics& g, bool enabled)
+    : graphics (g), dimmed (! enabled)
+{
+    if (dimmed)
+        graphics.beginTransparencyLayer (0.5f);
+}
+
+LookAndFeelOverlay::DimmedUnlessEnabled::~DimmedUnlessEnabled()
+{
+    if (dimmed)
+        graphics.endTransparencyLayer();
+}
+
+int LookAndFeelOverlay::buttonTextIndent (int buttonHeight)
+{
+    return std::min (4, juce::roundToInt (0.3f * (float) buttonHeight));
+}
+
+juce::Colour LookAndFeelOverlay::buttonTextColour (juce::Button& button)
+{
+    const auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                   : juce::TextButton::textColourOffId);
+    return colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
+}
+
 void LookAndFeelOverlay::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
 {
-    g.setFont (getButtonFont (button));
+    drawEmbossedButtonText (g, button, getButtonFont (button), isDown, 0);
+}
+
+void LookAndFeelOverlay::drawEmbossedButtonText (juce::Graphics& g, juce::TextButton& button, const juce::Font& font,
+                                                 bool isDown, int shift)
+{
+    const DimmedUnlessEnabled dimming (g, button.isEnabled());
+    g.setFont (font);
     const int width = button.getWidth();
     const int height = button.getHeight();
-    const int yIndent = std::min (4, juce::roundToInt (0.3f * (float) height));
-    const int d = isDown ? 1 : 0;
+    const int yIndent = buttonTextIndent (height);
+    const int y = yIndent + (isDown ? 1 : 0) + shift;
     const auto text = button.getButtonText();
 
     g.setColour (juce::Colours::white);
-    g.drawFittedText (text, 1, yIndent + d - 1, width - 2, height - 2 * yIndent, juce::Justification::centred, 2);
-
-    const auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                                   : juce::TextButton::textColourOffId);
-    g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-    g.drawFittedText (text, 1, yIndent + d - 2, width - 2, height - 2 * yIndent, juce::Justification::centred, 2);
+    g.drawFittedText (text, 1, y - 1, width - 2, height - 2 * yIndent, juce::Justification::centred, 2);
+    g.setColour (buttonTextColour (button));
+    g.drawFittedText (text, 1, y - 2, width - 2, height - 2 * yIndent, juce::Justification::centred, 2);
 }
 
 void LookAndFeelOverlay::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
 {
     const float s = scale;
     const float t = 15.0f * s;
-    if (! button.isEnabled())
-        g.setOpacity (0.5f);
+    const DimmedUnlessEnabled dimming (g, button.isEnabled());
 
     drawTickBox (g, button, 0.0f, 2.0f, t, t, button.getToggleState(), button.isEnabled(), true, isDown);
 
@@ -318,6 +345,18 @@ void LookAndFeelOverlay::positionComboBoxText (juce::ComboBox& box, juce::Label&
 //==============================================================================
 void LookAndFeelOverlay::drawLabel (juce::Graphics& g, juce::Label& label)
 {
+    drawFramedLabel (g, label, 1.0f);
+}
+
+void LookAndFeelOverlay::drawFramedLabel (juce::Graphics& g, juce::Label& label, float minimumHorizontalScale)
+{
+    // JUCE's alert windows lay a label with transparent text, background and outline over their
+    // message, for screen readers only: it must stay invisible, frame included.
+    if (label.findColour (juce::Label::textColourId).isTransparent()
+        && label.findColour (juce::Label::backgroundColourId).isTransparent()
+        && label.findColour (juce::Label::outlineColourId).isTransparent())
+        return;
+
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
 
     if (! label.isBeingEdited())
@@ -326,7 +365,7 @@ void LookAndFeelOverlay::drawLabel (juce::Graphics& g, juce::Label& label)
         g.setFont (font);
         g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
         g.drawFittedText (label.getText(), 0, 0, label.getWidth(), label.getHeight(), label.getJustificationType(),
-                          std::max (1, (int) ((float) label.getHeight() / font.getHeight())), 1.0f);
+                          std::max (1, (int) ((float) label.getHeight() / font.getHeight())), minimumHorizontalScale);
         g.setColour (juce::Colours::black);
     }
     else if (label.isEnabled())

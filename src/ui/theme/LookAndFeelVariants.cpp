@@ -11,13 +11,6 @@ namespace
 constexpr int tickGlyph = 0xf00c;
 constexpr int circleGlyph = 0xf111;
 
-juce::Font iconFont (float height)
-{
-    juce::Font font (TypefaceStore::getIconTypeface());
-    font.setHeight (height);
-    return font;
-}
-
 float labelAlpha (const juce::Component& c) { return c.isEnabled() ? 1.0f : 0.5f; }
 
 /** 255 - (255 - channel) / factor on red, green and blue: a colour brightened towards white. */
@@ -119,13 +112,13 @@ juce::Label* LookAndFeelNakedButton::createSliderTextBox (juce::Slider& slider)
 void LookAndFeelNakedButtonSymbol::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
 {
     const auto colourId = isHighlighted || isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
-    drawNakedButtonText (g, button, iconFont ((float) button.getHeight() / 1.2f), button.findColour (colourId));
+    drawNakedButtonText (g, button, TypefaceStore::getIconFont ((float) button.getHeight() / 1.2f), button.findColour (colourId));
 }
 
 //==============================================================================
 void LookAndFeelCustomSymbol::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
 {
-    g.setFont (iconFont (std::min (17.0f * scale, (float) button.getHeight() / 2.4f)));
+    g.setFont (TypefaceStore::getIconFont (std::min (17.0f * scale, (float) button.getHeight() / 2.4f)));
     const int offset = isDown ? truncScaled (1.5f) : 0;
     const juce::Rectangle<int> area (truncScaled (1.5f), truncScaled (1.5f) + offset, button.getWidth() - truncScaled (4.5f),
                                      button.getHeight() - truncScaled (8.5f));
@@ -174,7 +167,7 @@ void LookAndFeelCustomSymbol::drawToggleButton (juce::Graphics& g, juce::ToggleB
     g.setColour (state);
     g.fillRoundedRectangle (2.0f, 2.0f, (float) width - 4.0f, (float) height - 4.0f, corner);
 
-    g.setFont (iconFont (onIsInvisible ? (float) height / 1.6f : (float) height * 0.5f));
+    g.setFont (TypefaceStore::getIconFont (onIsInvisible ? (float) height / 1.6f : (float) height * 0.5f));
     const auto text = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                                  : juce::TextButton::textColourOffId);
     const auto contrast = text.getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
@@ -188,7 +181,7 @@ void LookAndFeelCustomSymbol::drawToggleButton (juce::Graphics& g, juce::ToggleB
 void LookAndFeelCustomSymbol::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const int left = label.getBorderSize().getLeft();
-    g.setFont (iconFont ((float) label.getHeight() - 4.0f * scale));
+    g.setFont (TypefaceStore::getIconFont ((float) label.getHeight() - 4.0f * scale));
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (labelAlpha (label)));
     g.drawText (label.getText(), left, 0, label.getWidth() - 2 * left, label.getHeight() - truncScaled (2.5f),
                 label.getJustificationType(), true);
@@ -253,7 +246,7 @@ void LookAndFeelList::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b
     if (button.getToggleState())
     {
         g.setColour (towardsWhite (button.findColour (juce::ToggleButton::textColourId), 2.0f).withMultipliedAlpha (a));
-        g.setFont (iconFont ((isRadio ? 0.28f : 0.42f) * (float) height));
+        g.setFont (TypefaceStore::getIconFont ((isRadio ? 0.28f : 0.42f) * (float) height));
         g.drawText (juce::String::charToString ((juce::juce_wchar) (isRadio ? circleGlyph : tickGlyph)), box,
                     juce::Justification::centred, false);
     }

@@ -1,7 +1,5 @@
 #include "ui/theme/ColourScheme.h"
 
-#include <algorithm>
-
 // The naked look: the custom scheme, in its order, less the editing text colour, with white
 // buttons, light text fields, dark popup menus and translucent slider colours.
 const ColourScheme& lookAndFeelNakedButtonScheme()
@@ -38,19 +36,7 @@ const ColourScheme& lookAndFeelNakedButtonScheme()
             { 0x1004502, 0xffaaaaaa }, // CodeEditorComponent::highlightColourId
         };
         constexpr int labelTextWhenEditing = 0x1000284;
-
-        ColourScheme naked;
-        for (auto entry : lookAndFeelCustomScheme())
-        {
-            if (entry.colourId == labelTextWhenEditing)
-                continue;
-            const auto change = std::find_if (changed.begin(), changed.end(),
-                                              [&entry] (const ColourSchemeEntry& c) { return c.colourId == entry.colourId; });
-            if (change != changed.end())
-                entry.argb = change->argb;
-            naked.push_back (entry);
-        }
-        return naked;
+        return changedScheme (lookAndFeelCustomScheme(), changed, { labelTextWhenEditing });
     }();
     return scheme;
 }

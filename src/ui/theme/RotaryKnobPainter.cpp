@@ -111,14 +111,23 @@ void LookAndFeelCustom::drawRotaryKnob (juce::Graphics& g, int x, int y, int wid
         drawKnobCap (g, cap, false);
     }
 
-    const auto name = slider.getName();
-    if (name.isNotEmpty())
+    // The name above the centre; a name with line breaks stands on several lines, lifted by one
+    // line so that its last line lands about where a one-line name sits. The lift of such a name
+    // is scaled once: scaling it twice, as the one-line offset is, would push the first line out
+    // of the knob's top at the larger UI scales.
+    const auto lines = juce::StringArray::fromLines (slider.getName());
+    if (slider.getName().isNotEmpty())
     {
-        const int lift = name.contains ("\n") ? truncScaled (24.5f) : 0;
-        const int baseline = knob.getY() + knob.getHeight() / 2 + (int) ((-(float) (lift + truncScaled (7.5f)) + 0.5f) * s);
+        const int lineStep = truncScaled (24.5f);
+        const int nameOffset = truncScaled (7.5f);
+        const int lift = lines.size() > 1 ? (int) (-(float) (lineStep + nameOffset) + 0.5f)
+                                          : (int) ((-(float) nameOffset + 0.5f) * s);
+        const int baseline = knob.getY() + knob.getHeight() / 2 + lift;
         g.setColour (slider.findColour (juce::Slider::thumbColourId));
         g.setFont (TypefaceStore::getBoldFont (17.0f * s));
-        g.drawSingleLineText (name, knob.getX() + knob.getWidth() / 2, baseline, juce::Justification::horizontallyCentred);
+        for (int i = 0; i < lines.size(); ++i)
+            g.drawSingleLineText (lines[i], knob.getX() + knob.getWidth() / 2, baseline + i * lineStep,
+                                  juce::Justification::horizontallyCentred);
     }
 }
 

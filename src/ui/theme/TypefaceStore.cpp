@@ -98,8 +98,13 @@ juce::Typeface::Ptr TypefaceStore::getIconTypeface()
     return icons;
 }
 
+juce::Font TypefaceStore::getIconFont (float height)
+{
+    return fontOn (getIconTypeface(), height);
+}
+
 void drawIconGlyph (juce::Graphics& g, int codePoint, float height, juce::Rectangle<float> area)
 {
-    g.setFont (fontOn (TypefaceStore::getIconTypeface(), height));
+    g.setFont (TypefaceStore::getIconFont (height));
     g.drawText (juce::String::charToString ((juce::juce_wchar) codePoint), area, juce::Justification::centred, false);
 }

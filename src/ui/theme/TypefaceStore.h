@@ -69,6 +69,9 @@ public:
         [any thread] */
     static juce::Typeface::Ptr getIconTypeface();
 
+    /** A font of `height` on the icon typeface. [any thread] */
+    static juce::Font getIconFont (float height);
+
 private:
     TypefaceStore();
     static std::unique_ptr<TypefaceStoreHolder::Store> create();

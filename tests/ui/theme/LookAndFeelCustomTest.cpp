@@ -383,6 +383,25 @@ TEST (RotaryKnobPainter, NameWithALineBreakSitsHigher)
     }
 }
 
+TEST (RotaryKnobPainter, TwoLineNameStaysInsideTheKnob)
+{
+    // Each line on a baseline of its own, one line step apart, and the first one's ink inside
+    // the knob's bounds at every UI scale.
+    for (const float s : { 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (s);
+        Knob<> knob (0.5, s);
+        knob.slider.setName ("Two\nlines");
+        const int size = (int) (90 * s);
+        const auto recorded = knob.paint (LookAndFeelCustom::KnobMode::normal, size);
+        const auto glyphs = fillsOf (recorded.fills, { Kind::glyph });
+        ASSERT_EQ (glyphs.size(), 8u);
+        EXPECT_FLOAT_EQ (glyphs[3].bounds.getY() - glyphs[0].bounds.getY(), (float) (int) (24.5f * s));
+        const float ascent = glyphs[0].font.getAscent();
+        EXPECT_GE (glyphs[0].bounds.getY() - ascent, 0.0f);
+    }
+}
+
 //==============================================================================
 TEST (LookAndFeelCustom, ContactSheet)
 {

@@ -99,6 +99,13 @@ TEST (LookAndFeelOverlay, LabelsComboBoxesTooltipsAndToggleWidth)
     EXPECT_EQ (fills.back().fill.colour, juce::Colours::black);
     EXPECT_EQ (fills.back().kind, Kind::rectangle);
 
+    // A label that shows nothing (the kind JUCE's alert windows keep over their message for
+    // screen readers) gets no frame either.
+    Attached<juce::Label> hidden (overlay, 80, 24, juce::String(), "Message");
+    for (const auto id : { juce::Label::textColourId, juce::Label::backgroundColourId, juce::Label::outlineColourId })
+        hidden.setColour (id, juce::Colours::transparentBlack);
+    EXPECT_TRUE (testsupport::recordPaint (hidden).fills.empty());
+
     Attached<juce::ComboBox> box (overlay, 120, 24);
     juce::Label text;
     overlay.positionComboBoxText (box, text);
@@ -203,6 +210,7 @@ TEST (LookAndFeelOverlay, ContactSheet)
             const auto bounds = overlay.getTooltipBounds (tip, {}, {});
             juce::Graphics::ScopedSaveState state (g);
             g.setOrigin ((int) (130 * s), (int) (4 * s));
+            g.reduceClipRegion (bounds); // a tooltip fills its whole window
             overlay.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
         });
     });
