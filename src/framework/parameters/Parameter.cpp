@@ -111,6 +111,11 @@ float Parameter::getTickInterval (bool inActiveRange) const
     return ScaleSteps::tickInterval (rangeMinimum, rangeMaximum, activeLow, activeHigh, numDecimals, inActiveRange);
 }
 
+float Parameter::getWheelStep (bool overActiveRange) const
+{
+    return Parameter::getTickInterval (overActiveRange);
+}
+
 double Parameter::roundValue (double v) const
 {
     return roundValueTo (v, numDecimals);

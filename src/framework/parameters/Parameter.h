@@ -96,6 +96,12 @@ public:
         reversed range. [any thread] Never allocates. */
     virtual float getTickInterval (bool inActiveRange) const;
 
+    /** The normalised size of one fine mouse-wheel step: a round step (1, 2 or 5 times a power
+        of ten in the parameter's unit) about a 90th of the range, or of the active range when
+        `overActiveRange` (still as a fraction of the whole range). Every class, the distance
+        classes included, steps by this metric rule. [any thread] */
+    float getWheelStep (bool overActiveRange) const;
+
     /** The value rounded to the display decimals (unchanged with NoRounding). [any thread] */
     virtual double roundValue (double value) const;
     /** The value rounded to `decimals` digits (unchanged with NoRounding). [any thread] */

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The scale drawn around a rotary knob, with a marker at a normalised position. Its owner
+    writes the fields directly, then lays it out (`resized`) or repaints it. [message thread] */
+class RotaryRuler : public juce::Component
+{
+public:
+    /** The UI scale. */
+    float scale = 1.0f;
+    /** Normalised position of the marker, 0 to 1; -1 for no marker. */
+    float marker = -1.0f;
+};

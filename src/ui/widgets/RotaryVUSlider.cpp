@@ -1,0 +1,87 @@
+#include "ui/widgets/RotaryVUSlider.h"
+
+namespace
+{
+/** A normalised position's angle on the knob's sweep, in radians clockwise from 12 o'clock:
+    -140 degrees at 0, +140 degrees at 1. */
+float sweepAngle (float position)
+{
+    return (position * 280.0f - 140.0f) * 0.0174532924f;
+}
+} // namespace
+
+RotaryVUSlider::RotaryVUSlider()
+{
+    setBufferedToImage (false);
+}
+
+void RotaryVUSlider::setLevelRange (float a, float b)
+{
+    if (levelFrom == a && levelTo == b)
+        return;
+    levelFrom = std::min (a, b);
+    levelTo = std::max (a, b);
+    updateLevelRing();
+}
+
+void RotaryVUSlider::setRingColour (juce::Colour colour)
+{
+    if (colour == ringColour)
+        return;
+    ringColour = colour;
+    repaint();
+}
+
+void RotaryVUSlider::setRingThickness (float thickness)
+{
+    ringThickness = thickness;
+    repaint();
+}
+
+//==============================================================================
+void RotaryVUSlider2::paint (juce::Graphics& g)
+{
+    juce::Slider::paint (g);
+    if (levelFrom != levelTo)
+    {
+        g.setColour (ringColour);
+        g.fillPath (levelPath);
+    }
+}
+
+void RotaryVUSlider2::resized()
+{
+    juce::Slider::resized();
+    updateLevelRing();
+    repaint();
+    updateLevelRing();
+}
+
+juce::Rectangle<float> RotaryVUSlider2::ringSquare() const
+{
+    // The full width, also as the height, whatever the knob's height.
+    const auto w = (float) getWidth();
+    return { 0.0f, 0.0f, w, w };
+}
+
+void RotaryVUSlider2::updateLevelRing()
+{
+    const auto square = ringSquare();
+    const float inner = innerProportion();
+
+    levelPath.clear();
+    levelPath.addPieSegment (square, sweepAngle (levelFrom), sweepAngle (levelTo), inner);
+
+    const auto repaintSwept = [&] (float& last, float now)
+    {
+        if (sweepAngle (now) != sweepAngle (last))
+        {
+            juce::Path swept;
+            swept.addPieSegment (square, sweepAngle (last), sweepAngle (now), inner);
+            repaintRingArea (swept.getBounds().getSmallestIntegerContainer());
+        }
+        last = now;
+    };
+    repaintSwept (lastFrom, levelFrom);
+    repaintSwept (lastTo, levelTo);
+}
