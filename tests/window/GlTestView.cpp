@@ -1,0 +1,139 @@
+#include "window/GlTestView.h"
+
+#include "ui/framework/MessagePump.h"
+
+using namespace juce::gl;
+
+namespace testsupport
+{
+GlTestView::GlTestView (int width, int height)
+{
+    juce::OpenGLPixelFormat pixelFormat (8, 8, 16, 0);
+    pixelFormat.multisamplingLevel = 8;
+    context.setPixelFormat (pixelFormat);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    context.setMultisamplingEnabled (true);
+    context.setContinuousRepainting (false);
+    context.setRenderer (this);
+
+    setBounds (100, 100, width, height);
+    setOpaque (true);
+    addToDesktop (0);
+    setVisible (true);
+    context.attachTo (*this);
+}
+
+GlTestView::~GlTestView()
+{
+    context.detach();
+    removeFromDesktop();
+}
+
+juce::String GlTestView::waitForContext (int limitMs)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr || getPeer() == nullptr)
+        return "no display: the window has no peer";
+    if (! messagepump::pumpUntil ([this] { return contextCreated.load(); }, limitMs))
+        return "no OpenGL context within " + juce::String (limitMs) + " ms";
+    return {};
+}
+
+void GlTestView::runOnGlThread (std::function<void()> job)
+{
+    jassert (contextCreated.load());
+    context.executeOnGLThread ([&job] (juce::OpenGLContext&) { job(); }, true);
+}
+
+juce::Image GlTestView::drawAndRead (std::function<void()> draw, int limitMs)
+{
+    pendingDraw = std::move (draw);
+    captureDone = false;
+    captureRequested = true;
+    context.triggerRepaint();
+    if (! messagepump::pumpUntil ([this] { return captureDone.load(); }, limitMs))
+    {
+        ADD_FAILURE() << "no frame was drawn within " << limitMs << " ms";
+        captureRequested = false;
+        return {};
+    }
+    pendingDraw = nullptr;
+    return captured;
+}
+
+juce::String GlTestView::describeContext()
+{
+    juce::String description;
+    runOnGlThread ([&description] {
+        GLint samples = 0;
+        glGetIntegerv (GL_SAMPLES, &samples);
+        description << reinterpret_cast<const char*> (glGetString (GL_VERSION)) << ", "
+                    << reinterpret_cast<const char*> (glGetString (GL_RENDERER)) << ", GL_SAMPLES " << samples;
+    });
+    return description;
+}
+
+void GlTestView::newOpenGLContextCreated()
+{
+    contextCreated = true;
+}
+
+void GlTestView::renderOpenGL()
+{
+    if (! captureRequested.load())
+        return;
+
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    pendingDraw();
+    glFinish();
+
+    const int width = viewport[2];
+    const int height = viewport[3];
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    std::vector<juce::uint8> rgba ((size_t) (width * height * 4));
+    glPixelStorei (GL_PACK_ALIGNMENT, 1);
+    glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // GL's first row is the bottom one.
+            const auto* p = &rgba[(size_t) (((height - 1 - y) * width + x) * 4)];
+            image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2], p[3]));
+        }
+
+    captured = image;
+    captureRequested = false;
+    captureDone = true;
+}
+
+void GlTestView::openGLContextClosing()
+{
+    contextCreated = false;
+}
+
+bool glMustRun()
+{
+    return juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true";
+}
+
+void GlTest::SetUp()
+{
+    view = std::make_unique<GlTestView> (viewWidth, viewHeight);
+    if (const auto reason = view->waitForContext(); reason.isNotEmpty())
+    {
+        view.reset();
+        if (glMustRun())
+            FAIL() << reason;
+        GTEST_SKIP() << reason;
+    }
+}
+
+void GlTest::TearDown()
+{
+    if (view == nullptr)
+        return;
+    if (releaseOnGlThread)
+        view->runOnGlThread (releaseOnGlThread);
+    view.reset();
+}
+} // namespace testsupport
