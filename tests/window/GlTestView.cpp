@@ -6,6 +6,11 @@ using namespace juce::gl;
 
 namespace testsupport
 {
+namespace
+{
+constexpr int jobLimitMs = 30000;
+} // namespace
+
 GlTestView::GlTestView (int width, int height)
 {
     juce::OpenGLPixelFormat pixelFormat (8, 8, 16, 0);
@@ -41,7 +46,22 @@ juce::String GlTestView::waitForContext (int limitMs)
 void GlTestView::runOnGlThread (std::function<void()> job)
 {
     jassert (contextCreated.load());
-    context.executeOnGLThread ([&job] (juce::OpenGLContext&) { job(); }, true);
+    // The message thread keeps dispatching while it waits: JUCE's render thread, shared by
+    // every context, takes the message-manager lock to paint a component, and a blocking wait
+    // here could keep it from ever reaching this job.
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    context.executeOnGLThread ([&job, done] (juce::OpenGLContext&) {
+        job();
+        *done = true;
+    }, false);
+    if (! messagepump::pumpUntil ([&done] { return done->load(); }, jobLimitMs))
+    {
+        ADD_FAILURE() << "a job on the OpenGL thread did not finish within " << jobLimitMs << " ms";
+        // The job refers to the caller's frame: it must finish before the caller returns.
+        while (! messagepump::pumpUntil ([&done] { return done->load(); }, jobLimitMs))
+        {
+        }
+    }
 }
 
 juce::Image GlTestView::drawAndRead (std::function<void()> draw, int limitMs)

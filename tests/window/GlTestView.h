@@ -32,8 +32,8 @@ public:
         has, else why not (no display, no context within `limitMs`). */
     juce::String waitForContext (int limitMs = 10000);
 
-    /** Runs `job` on the OpenGL thread with the context current and waits for it. Only after
-        waitForContext succeeded. */
+    /** Runs `job` on the OpenGL thread with the context current and waits for it, dispatching
+        messages meanwhile. Only after waitForContext succeeded. */
     void runOnGlThread (std::function<void()> job);
 
     /** Lets `draw` run at the start of the next frame on the OpenGL thread (viewport set to the

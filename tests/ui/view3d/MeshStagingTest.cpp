@@ -87,8 +87,8 @@ TEST (MeshStaging, AConsumerOnAnotherThreadOnlyEverSeesWholeMeshesAndEndsOnTheNe
         if (auto* block = staging.take())
         {
             const auto serial = block->vertices.empty() ? 0 : (std::uint32_t) block->vertices.front().position[0];
-            broken += isComplete (*block, serial) ? 0 : 1;
-            outOfOrder += serial > lastTaken ? 0 : 1;
+            broken += isComplete (*block, serial) ? 0u : 1u;
+            outOfOrder += serial > lastTaken ? 0u : 1u;
             lastTaken = serial;
             ++taken;
             block->freeStorage();

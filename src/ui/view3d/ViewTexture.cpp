@@ -1,0 +1,167 @@
+#include "ui/view3d/ViewTexture.h"
+
+#include "ui/theme/TypefaceStore.h"
+#include "ui/view3d/ViewCaption.h"
+
+using namespace juce::gl;
+
+namespace
+{
+/** The smallest power of two not below `size`; 0 for 0. */
+int powerOfTwoAtLeast (int size)
+{
+    if (size <= 0)
+        return 0;
+    int power = 1;
+    while (power < size)
+        power *= 2;
+    return power;
+}
+
+void clearGlErrors()
+{
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+} // namespace
+
+std::vector<juce::uint8> convertToGlPixels (const juce::Image& image)
+{
+    if (! image.isValid())
+        return {};
+
+    const int imageWidth = image.getWidth();
+    const int imageHeight = image.getHeight();
+    std::vector<juce::uint8> pixels ((size_t) imageWidth * (size_t) imageHeight * 4);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const auto format = image.getFormat();
+
+    for (int y = 0; y < imageHeight; ++y)
+    {
+        auto* out = pixels.data() + (size_t) (imageHeight - 1 - y) * (size_t) imageWidth * 4;
+        const auto* in = source.getLinePointer (y);
+        for (int x = 0; x < imageWidth; ++x, out += 4, in += source.pixelStride)
+        {
+            // JUCE keeps RGB and ARGB pixels in memory as blue, green, red (, alpha).
+            if (format == juce::Image::RGB)
+            {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = 255;
+            }
+            else if (format == juce::Image::ARGB)
+            {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = in[3];
+            }
+            else
+            {
+                out[0] = out[1] = out[2] = out[3] = in[0];
+            }
+        }
+    }
+    return pixels;
+}
+
+void ViewTexture::upload (GLenum target, const juce::Image& image, const std::vector<juce::uint8>& pixels)
+{
+    clearGlErrors();
+    glPixelStorei (GL_UNPACK_ALIGNMENT, 1);
+    clearGlErrors();
+
+    const int imageWidth = pixels.empty() ? 0 : image.getWidth();
+    const int imageHeight = pixels.empty() ? 0 : image.getHeight();
+    width = powerOfTwoAtLeast (imageWidth);
+    height = powerOfTwoAtLeast (imageHeight);
+
+    if (width == imageWidth && height == imageHeight)
+    {
+        glTexImage2D (target, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.empty() ? nullptr : pixels.data());
+    }
+    else
+    {
+        // The image takes the top rows of the face (GL's rows run upwards).
+        glTexImage2D (target, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexSubImage2D (target, 0, 0, height - imageHeight, imageWidth, imageHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    clearGlErrors();
+}
+
+void ViewTexture::loadCubeFace (const juce::Image& image, int face)
+{
+    if (face < 0 || face > 5)
+        return;
+
+    const auto pixels = convertToGlPixels (image);
+    owner = juce::OpenGLContext::getCurrentContext();
+    if (name == 0)
+    {
+        clearGlErrors();
+        glGenTextures (1, &name);
+    }
+    glBindTexture (GL_TEXTURE_CUBE_MAP, name);
+    glTexParameteri (GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri (GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri (GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri (GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri (GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    upload ((GLenum) (GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum) face), image, pixels);
+}
+
+void ViewTexture::load2D (const juce::Image& image)
+{
+    const auto pixels = convertToGlPixels (image);
+    owner = juce::OpenGLContext::getCurrentContext();
+    if (name == 0)
+    {
+        glGenTextures (1, &name);
+        glBindTexture (GL_TEXTURE_2D, name);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    else
+    {
+        glBindTexture (GL_TEXTURE_2D, name);
+    }
+    upload (GL_TEXTURE_2D, image, pixels);
+
+    // JUCE's function table loads glGenerateMipmap with the context.
+    if (glGenerateMipmap != nullptr)
+        glGenerateMipmap (GL_TEXTURE_2D);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    clearGlErrors();
+}
+
+void ViewTexture::release()
+{
+    if (name == 0 || owner == nullptr || owner != juce::OpenGLContext::getCurrentContext())
+        return;
+    glDeleteTextures (1, &name);
+    name = 0;
+    width = 0;
+    height = 0;
+}
+
+juce::Image loadTextureImage (const void* data, int size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+
+    auto image = juce::ImageCache::getFromMemory (data, size);
+    const auto caption = viewcaption::environmentCaption();
+    if (! image.isValid() || caption.isEmpty())
+        return image;
+
+    // The cache keeps the plain image; the caption goes on a copy.
+    image = image.createCopy();
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 25));
+    g.setFont (TypefaceStore::getBoldFont ((float) (image.getHeight() / 40)));
+    g.drawText (caption, 0, image.getHeight() / 2, image.getWidth(), image.getHeight() / 2, juce::Justification::centred, false);
+    return image;
+}
