@@ -9,13 +9,18 @@ RecordingGraphicsContext::RecordingGraphicsContext (const juce::Image& target)
 
 RecordingGraphicsContext::~RecordingGraphicsContext() = default;
 
-std::vector<RecordedFill> RecordingGraphicsContext::fillsOfKind (RecordedFill::Kind kind) const
+std::vector<RecordedFill> fillsOfKind (const std::vector<RecordedFill>& fills, RecordedFill::Kind kind)
 {
     std::vector<RecordedFill> result;
     for (const auto& f : fills)
         if (f.kind == kind)
             result.push_back (f);
     return result;
+}
+
+std::vector<RecordedFill> RecordingGraphicsContext::fillsOfKind (RecordedFill::Kind kind) const
+{
+    return testsupport::fillsOfKind (fills, kind);
 }
 
 void RecordingGraphicsContext::record (RecordedFill::Kind kind, juce::Rectangle<float> userBounds, juce::Path path)

@@ -41,6 +41,9 @@ struct RecordedFill
     bool isColour (juce::Colour c) const { return fill.isColour() && fill.colour == c; }
 };
 
+/** The fills of one kind, in order. */
+std::vector<RecordedFill> fillsOfKind (const std::vector<RecordedFill>& fills, RecordedFill::Kind kind);
+
 /** A graphics context that renders into an image like JUCE's software renderer and logs every
     fill on the way, so that tests can check what a paint routine drew: the rectangles and paths,
     their colours or gradient stops, the opacity and the transform. The image is identical to

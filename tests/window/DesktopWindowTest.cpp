@@ -1,20 +1,12 @@
 // Desktop windows, popup menus and the clipboard on a real X display (run under
 // tests/window/with-display).
 #include "support/GuiSnapshot.h"
+#include "support/PopupMenus.h"
 #include "ui/framework/MessagePump.h"
 
 namespace
 {
 constexpr int waitLimitMs = 5000;
-
-juce::Component* findPopupMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && c->getName() == "menu")
-            return c;
-    return nullptr;
-}
 } // namespace
 
 TEST (DesktopWindow, GetsAPeerAndShows)
@@ -45,7 +37,7 @@ TEST (DesktopWindow, AsyncPopupMenuDismissedWithEscapeReportsZero)
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window), [&result] (int chosen) { result = chosen; });
 
     juce::Component* popup = nullptr;
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return (popup = findPopupMenuWindow()) != nullptr; }, waitLimitMs));
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return (popup = testsupport::findPopupMenuWindow()) != nullptr; }, waitLimitMs));
     ASSERT_NE (popup->getPeer(), nullptr);
     popup->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
 

@@ -13,11 +13,7 @@ namespace
 {
 std::vector<RecordedFill> glyphsOf (const std::vector<RecordedFill>& fills)
 {
-    std::vector<RecordedFill> glyphs;
-    for (const auto& f : fills)
-        if (f.kind == Kind::glyph)
-            glyphs.push_back (f);
-    return glyphs;
+    return testsupport::fillsOfKind (fills, Kind::glyph);
 }
 
 /** The glyph number that the icon font gives a code point. */

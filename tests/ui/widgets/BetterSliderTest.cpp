@@ -1,6 +1,7 @@
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/parameters/Parameter.h"
 #include "support/GuiSnapshot.h"
+#include "support/SyntheticMouse.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/theme/LookAndFeelCustom.h"
 #include "ui/widgets/BetterSlider.h"
@@ -45,11 +46,7 @@ struct Knob
 
     juce::MouseEvent event (juce::Point<float> position, Mods mods, bool dragged = false, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &slider, &slider, now,
-                 { 40.0f, 40.0f }, now, clicks, dragged };
+        return testsupport::mouseEventOn (slider, position, mods, { 40.0f, 40.0f }, clicks, dragged);
     }
 
     /** Presses at the centre and drags up by `proportion` of the drag extent. */

@@ -7,19 +7,8 @@
 #include "ui/widgets/ProgressBars.h"
 
 using testsupport::pixelIs;
+using testsupport::fillsOfKind;
 using testsupport::RecordedFill;
-
-namespace
-{
-std::vector<RecordedFill> fillsOfKind (const std::vector<RecordedFill>& fills, RecordedFill::Kind kind)
-{
-    std::vector<RecordedFill> result;
-    for (const auto& f : fills)
-        if (f.kind == kind)
-            result.push_back (f);
-    return result;
-}
-} // namespace
 
 TEST (BreakerIndicator, PanelBoltTextAndButtonAtEachScale)
 {

@@ -1,0 +1,72 @@
+#include "ui/framework/ZEMDialog.h"
+
+#include "ui/framework/AbstractOverlay.h"
+
+ZEMDialog::ZEMDialog (const juce::String& title, juce::Colour background, int closeAndOtherButtons, bool addToDesktop)
+    : juce::DocumentWindow (title, background, closeAndOtherButtons, addToDesktop)
+{
+}
+
+ZEMDialog::~ZEMDialog()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    listeners.clear();
+}
+
+void ZEMDialog::addListener (Listener* listener)
+{
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void ZEMDialog::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void ZEMDialog::setScale (float newScale)
+{
+    if (newScale == scale)
+        return;
+    scale = newScale;
+    setTitleBarHeight ((int) (30.5f * newScale));
+    resized();
+}
+
+void ZEMDialog::present (std::unique_ptr<WindowOverlay> overlay, float uiScale, juce::Component& centreOver)
+{
+    setResizable (false, false);
+    setScale (uiScale);
+    overlay->setScale (uiScale);
+    setUsingNativeTitleBar (false);
+    setTitleBarTextCentred (false);
+    setContentOwned (overlay.release(), true);
+    setResizable (false, false);
+    setDropShadowEnabled (true);
+    setOpaque (true);
+    setAlwaysOnTop (true);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+    enterModalState (false, nullptr, false);
+    centreAroundComponent (&centreOver, getWidth(), getHeight());
+}
+
+int ZEMDialog::getDesktopWindowStyleFlags() const
+{
+    return juce::DocumentWindow::getDesktopWindowStyleFlags() & ~juce::ComponentPeer::windowAppearsOnTaskbar;
+}
+
+void ZEMDialog::closeButtonPressed()
+{
+    // Newest first. A listener may delete the window (then nothing more is touched) or remove
+    // listeners (then the walk goes on below the ones left).
+    const juce::Component::SafePointer<ZEMDialog> self (this);
+    for (int i = listeners.size(); i > 0;)
+    {
+        listeners.getUnchecked (i - 1)->dialogClosed (this);
+        if (self == nullptr)
+            return;
+        if (--i == 0)
+            return;
+        i = std::min (i, listeners.size());
+    }
+}
