@@ -5,9 +5,8 @@ namespace
 // How often a remote send or poll is retried, 1 ms apart, before it gives up.
 constexpr int remoteAttempts = 100;
 
-// The poll gives the audio thread this long to notice that it waits ...
-constexpr int noticeTimeoutMs = 10;
-// ... and then this long to serve, before it waits for the callback lock instead.
+// Once the audio thread has noticed a waiting poll, it has this long to serve it before the poll
+// waits for the callback lock instead.
 constexpr int serveTimeoutMs = 1000;
 } // namespace
 
@@ -103,7 +102,7 @@ bool DataInterface::pollQueries()
     servedByAudioThread.reset();
     waitingForAudioThread.store (true);
 
-    const bool seen = seenByAudioThread.wait (noticeTimeoutMs);
+    const bool seen = seenByAudioThread.wait (noticeTimeoutMs.load());
     waitingForAudioThread.exchange (false);
 
     if (seen && servedByAudioThread.wait (serveTimeoutMs))

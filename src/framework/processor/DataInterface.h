@@ -108,6 +108,11 @@ public:
     */
     virtual void performCommand (int id, const juce::var& argument);
 
+    /** How long a poll gives a busy audio thread to notice it before it waits for the callback
+        lock instead (10 ms). Tests of the serving path lengthen it, so that a thread scheduled
+        late on a loaded machine still counts as noticing. [any thread] */
+    void setAudioThreadNoticeTimeout (int milliseconds) noexcept { noticeTimeoutMs.store (milliseconds); }
+
 private:
     static bool isQueryId (int id) noexcept { return id >= 0 && id < numQueryIds; }
 
@@ -129,6 +134,7 @@ private:
     static constexpr juce::int64 remoteBufferSize = 8192;
     juce::StringArray remoteItemNames;
     std::atomic<bool> waitingForAudioThread { false };
+    std::atomic<int> noticeTimeoutMs { 10 };
     juce::WaitableEvent seenByAudioThread, servedByAudioThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DataInterface)

@@ -209,6 +209,7 @@ TEST (DataInterface, BusyLockAudioThreadServesTheWaitingPoll)
     product.requestQuery (2);
     product.requestQuery (12);
 
+    product.setAudioThreadNoticeTimeout (5000);
     FakeAudioThread audio (product, true);
     EXPECT_TRUE (product.pollQueries());
     EXPECT_FALSE (audio.blockEnded()); // answered between sub-blocks, not by taking the lock
@@ -261,6 +262,7 @@ TEST (DataInterface, AudioThreadThatServesTooSlowlyMakesThePollWaitForTheBlock)
     product.onQuery = [] (int)
     { std::this_thread::sleep_for (std::chrono::milliseconds (1200)); };
     product.requestQuery (1);
+    product.setAudioThreadNoticeTimeout (5000);
 
     FakeAudioThread audio (product, true);
     std::thread ender ([&product, &audio]
