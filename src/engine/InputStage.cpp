@@ -91,7 +91,7 @@ void LatheEngine::runPreprocessors (StereoBlock& block) noexcept
 
 void LatheEngine::runMidSide (StereoBlock& block) noexcept
 {
-    const int n = block.count;
+    const int n = std::clamp (block.count, 0, StereoBlock::maxFrames);
     auto& ee = ellipticalDetector;
     double mid[StereoBlock::capacity], side[StereoBlock::capacity];
     double sideDry[StereoBlock::capacity], midForDetector[StereoBlock::capacity];
