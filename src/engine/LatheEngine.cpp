@@ -16,13 +16,6 @@ constexpr double switchFadeSeconds = 0.05;
 
 void resizeFrames (StereoDelayLine& line, std::uint32_t frames) { line.resize (frames, 0.0, 0.0, {}); }
 
-/** Every entry `value`, the write index at 0. [audio stopped] No allocation. */
-void fillDelay (DelayLine& line, double value) noexcept
-{
-    line.clear();
-    std::fill (line.getSamples(), line.getSamples() + line.getLength(), value);
-}
-
 /** The resampling set of `mode` at host rate `rate`, or -1 for no oversampling; `factor`
     receives the oversampling factor. A mode outside the three gives -2 (keep everything). */
 int resamplingSetFor (std::int32_t mode, double rate, std::uint32_t& factor) noexcept
@@ -227,8 +220,8 @@ void LatheEngine::computeLatency()
 //==============================================================================
 void LatheEngine::resetEngine() noexcept
 {
-    fillDelay (gainCompensationDelayPreview, latheGainInverse);
-    fillDelay (gainCompensationDelay, latheGainInverse);
+    gainCompensationDelayPreview.fill (latheGainInverse);
+    gainCompensationDelay.fill (latheGainInverse);
 
     preprocessorRampHost.settle();
     preprocessorRampOversampled.settle();

@@ -220,6 +220,34 @@ double integrate (const Values& values, const std::array<double, PlaybackChain::
     return sum;
 }
 
+/** The weighting over which the resonances are normalised: its frequencies (20 Hz · 2^(i/3),
+    the last 20480 Hz), the weights 1/f times the power of the tilt sections, and the norm of
+    the weighting alone. The same for every chain and rate. */
+struct NoiseWeighting
+{
+    std::array<double, PlaybackChain::numNoiseWeights> frequencies {};
+    std::array<double, PlaybackChain::numNoiseWeights> weights {};
+    double norm = 0.0;
+};
+
+/** Computed once per process, by the first chain built (thread-safe). */
+const NoiseWeighting& noiseWeighting()
+{
+    static const NoiseWeighting weighting = [] {
+        NoiseWeighting w;
+        for (int32_t i = 0; i < PlaybackChain::numNoiseWeights - 1; ++i)
+            w.frequencies[(size_t) i] = std::exp (i / 30.0 * 6.931471805599454 + 2.995732273553991); // 20·2^(i/3)
+        w.frequencies[PlaybackChain::numNoiseWeights - 1] = 20480.000000000007;
+
+        for (size_t i = 0; i < w.weights.size(); ++i)
+            w.weights[i] = 1.0 / w.frequencies[i] * noiseWeightFilterPower (w.frequencies[i]);
+
+        w.norm = std::sqrt (integrate (w.weights, w.frequencies, w.weights.size()));
+        return w;
+    }();
+    return weighting;
+}
+
 size_t longestNoiseTable()
 {
     size_t longest = 0;
@@ -276,14 +304,10 @@ PlaybackChain::PlaybackChain()
     responseGrid.angularFrequencies.reserve (numNoiseWeights);
     resonanceResponse.reserve (numNoiseWeights);
 
-    for (int32_t i = 0; i < numNoiseWeights - 1; ++i)
-        noiseWeightFrequencies[(size_t) i] = std::exp (i / 30.0 * 6.931471805599454 + 2.995732273553991); // 20·2^(i/3)
-    noiseWeightFrequencies[numNoiseWeights - 1] = 20480.000000000007;
-
-    for (size_t i = 0; i < noiseWeights.size(); ++i)
-        noiseWeights[i] = 1.0 / noiseWeightFrequencies[i] * noiseWeightFilterPower (noiseWeightFrequencies[i]);
-
-    noiseWeightNorm = std::sqrt (integrate (noiseWeights, noiseWeightFrequencies, noiseWeights.size()));
+    const NoiseWeighting& weighting = noiseWeighting();
+    noiseWeightFrequencies = weighting.frequencies;
+    noiseWeights = weighting.weights;
+    noiseWeightNorm = weighting.norm;
 }
 
 //==============================================================================

@@ -55,8 +55,8 @@ public:
     static TrackingGeometry::Stylus stylusOf (int32_t model, int32_t tracer) noexcept;
 
     /** Builds the chain with model 1 (no pickup), the defect generators (taking their seeds
-        from the process-wide counter in their order) and the resonance normalisation weights.
-        [message thread] Allocates. */
+        from the process-wide counter in their order) and the resonance normalisation weights
+        (computed once per process and copied). [any thread] Allocates. */
     PlaybackChain();
 
     /** Installs `pickupModel` and redesigns (see the class comment). [the parameter path, or

@@ -1,5 +1,7 @@
 #include "engine/LatheEngine.h"
 
+#include "dsp/FftConvolver.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -192,6 +194,70 @@ TEST (LatheEngine, LimiterLatencyAndTheGrooveWriteDelayFollowThePreparedStages)
     EXPECT_EQ (engine->lathe.upstreamLatency, engine->limiterLatency + engine->lathe.grooveWriteDelay);
 }
 
+TEST (LatheEngine, BaseLatencyAddsUpFromTheStagesAtTheOversampledRate)
+{
+    struct Case
+    {
+        double rate;
+        std::int32_t mode;
+        std::uint32_t baseLatency;
+    };
+    const Case cases[] = { { 44100.0, LatheEngine::eco, 4162 },   { 44100.0, LatheEngine::precise, 4151 },
+                           { 44100.0, LatheEngine::insane, 4150 }, { 48000.0, LatheEngine::eco, 4341 },
+                           { 48000.0, LatheEngine::precise, 4339 }, { 48000.0, LatheEngine::insane, 4338 } };
+
+    for (const auto& c : cases)
+    {
+        auto engine = preparedEngine (c.rate, c.mode);
+        const std::uint32_t F = engine->oversamplingFactor;
+        const double R = c.rate * F;
+
+        // Velocity limiter: 0.3 ms look-ahead and the linear-phase 6410 Hz crossover (h taps
+        // each side, delayed by its FFT block); the excursion look-ahead of 1 ms.
+        const auto h = (std::uint32_t) std::floor (2.0 * std::sqrt (2.0) * R / 6410.0 + 0.5);
+        const auto velocity = (std::uint32_t) std::ceil (R * 0.0003) + h + chooseBlockSize (2 * h + 1);
+        const auto excursion = (std::uint32_t) std::ceil (R * 0.001);
+
+        // Lathe: the playback's latency (half-band pair, half the tracers' ring, one frame of
+        // parity when that sum is odd, at twice the rate; the centre of the speed variation)
+        // and the tracker: half the widest groove at the smallest radius and slowest speed.
+        const auto& playback = engine->lathe.playback;
+        const auto halfHistory = (std::int32_t) playback.chain.tracers[0].getRingLength() / 2;
+        const auto taps = (std::int32_t) (playback.interpolator.getSideTaps().getTapCount()
+                                          + playback.decimator.getSideTaps().getTapCount());
+        const std::int32_t parity = (halfHistory + taps) % 2;
+        const auto lathe = (std::uint32_t) ((parity - 2 + taps + halfHistory) / 2 + playback.unevenness.getCentreDelay());
+        const auto tracker = (std::uint32_t) std::floor (3.6 * R / (2.0 * M_PI * 0.048) * 7.5e-05);
+
+        EXPECT_EQ (engine->lathe.latheOutputDelay.getLength(), lathe);
+        EXPECT_EQ (engine->lathe.geometryTracker.getDelay(), tracker);
+        const std::uint32_t chain = velocity + excursion + lathe + tracker;
+        ASSERT_EQ (engine->osChainLatency(), chain) << c.rate << " " << c.mode;
+
+        // The resamplers' halves and the pad to whole host frames.
+        const std::uint32_t s = engine->activeUpsampler->getPrototypeLength() / 2 + chain
+                              + engine->activeDecimatorMain->getStage().getTapCount() / 2;
+        const std::uint32_t hostFrames = (s + (F - s % F) % F) / F;
+        EXPECT_EQ (engine->baseLatency(), hostFrames + (std::uint32_t) engine->hostLatency) << c.rate << " " << c.mode;
+        EXPECT_EQ (engine->baseLatency(), c.baseLatency) << c.rate << " " << c.mode;
+    }
+}
+
+TEST (LatheEngine, PickupNormalisationInputsAreTheSameInEveryEngineAndAtEveryRate)
+{
+    auto first = preparedEngine (44100.0);
+    auto second = preparedEngine (96000.0, LatheEngine::insane);
+    const auto& a = first->lathe.playback.chain;
+    const auto& b = second->lathe.playback.chain;
+
+    EXPECT_EQ (a.noiseWeightFrequencies, b.noiseWeightFrequencies);
+    EXPECT_EQ (a.noiseWeights, b.noiseWeights);
+    EXPECT_EQ (a.noiseWeightNorm, b.noiseWeightNorm);
+    EXPECT_NEAR (a.noiseWeightFrequencies.front(), 20.0, 1.0e-9);
+    EXPECT_NEAR (a.noiseWeightFrequencies.back(), 20480.0, 1.0e-9);
+    EXPECT_GT (a.noiseWeightNorm, 0.0);
+}
+
 TEST (LatheEngine, TheOversampledHighPassHasItsCornerAtTenHertzTimesTheFactor)
 {
     auto engine = preparedEngine (44100.0);
@@ -308,9 +374,8 @@ TEST (LatheEngine, ResetRestartsTheOpenLevelSlotsAndKeepsTheCompletedOnes)
 TEST (LatheEngine, GainCompensationFollowsThePreviewOnlyWhileThePlaybackWithDynamicPitchIsHeard)
 {
     auto engine = preparedEngine (44100.0);
-    engine->lathe.pitchComputer.configure (176400.0, 100.0 / 3.0, 0.5);
     const std::uint32_t preview = engine->previewLatency();
-    ASSERT_GT (preview, 0u);
+    EXPECT_EQ (preview, 158760u); // half a revolution (0.9 s) at 33 1/3 rpm and 176.4 kHz
     const std::uint32_t chain = engine->osChainLatency();
 
     engine->latheGainInverse = 0.5;
@@ -359,4 +424,7 @@ TEST (LatheEngine, TwoEnginesBuiltAndPreparedOnTwoThreadsAtOnce)
 
     EXPECT_EQ (engines[0]->hostLatency, 3866);
     EXPECT_EQ (engines[1]->hostLatency, 4032);
+    EXPECT_EQ (engines[0]->baseLatency(), 4151u);
+    EXPECT_EQ (engines[1]->baseLatency(), 4339u);
+    EXPECT_EQ (engines[0]->lathe.playback.chain.noiseWeights, engines[1]->lathe.playback.chain.noiseWeights);
 }
