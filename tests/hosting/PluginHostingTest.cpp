@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 // The bundled LV2 host library leaks its world data when the world is reloaded (host side
 // only); LeakSanitizer reads these suppressions in sanitizer builds.
@@ -118,6 +122,42 @@ void processSilence (juce::AudioPluginInstance& plugin)
     plugin.processBlock (buffer, midi);
 }
 
+/** What a host listening to the instance heard: the positions of the changed parameters. The
+    plug-in may tell them from its own message thread. */
+struct ParameterListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int position, float) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        changed.insert (position);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    /** The positions heard since the last call. */
+    std::set<int> take()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (changed, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::set<int> changed;
+};
+
+/** The positions at which two hosted instances show different parameter values, the host's
+    program list left out. */
+std::vector<int> differingValues (juce::AudioPluginInstance& a, juce::AudioPluginInstance& b)
+{
+    std::vector<int> positions;
+    const auto& ours = a.getParameters();
+    const auto& theirs = b.getParameters();
+    for (int i = 0; i < std::min (ours.size(), theirs.size()); ++i)
+        if (ours[i]->getName (100) != "Program" && ours[i]->getValue() != theirs[i]->getValue())
+            positions.push_back (i);
+    return positions;
+}
+
 struct PluginHosting : testing::TestWithParam<const char*>
 {
     void SetUp() override
@@ -134,6 +174,37 @@ struct PluginHosting : testing::TestWithParam<const char*>
         instance().releaseResources();
         instance().setProcessingPrecision (precision);
         instance().prepareToPlay (sampleRate, maximumBlockSize);
+    }
+
+    /** Expects the host to show the values the plug-in holds, as a second instance shows them
+        after taking the first one's state (a restore rereads every value). Without an editor
+        the plug-in tells its host from its own message thread, a moment after the change; an
+        LV2 host takes the values over only while the plug-in runs, so it gets a block of
+        silence before each look. */
+    void expectHostToShowThePluginsValues (const char* after)
+    {
+        BuiltPlugin reference (GetParam(), sampleRate, maximumBlockSize);
+        ASSERT_NE (reference.getInstance(), nullptr) << reference.getError();
+        const auto state = saveState (instance());
+        reference.getInstance()->setStateInformation (state.getData(), (int) state.getSize());
+        if (! isVst3())
+        {
+            reference.getInstance()->prepareToPlay (sampleRate, maximumBlockSize);
+            processSilence (*reference.getInstance());
+        }
+        ASSERT_EQ (instance().getParameters().size(), reference.getInstance()->getParameters().size());
+
+        std::vector<int> differing;
+        for (int look = 0; look < 100; ++look)
+        {
+            if (! isVst3())
+                processSilence (instance());
+            differing = differingValues (instance(), *reference.getInstance());
+            if (differing.empty())
+                break;
+            juce::Thread::sleep (20);
+        }
+        EXPECT_EQ (differing, std::vector<int>()) << after;
     }
 
     BuiltPlugin plugin { GetParam(), sampleRate, maximumBlockSize };
@@ -255,6 +326,39 @@ TEST_P (PluginHosting, ARestoredStateGivesTheSavedValuesBack)
     EXPECT_EQ (pickup->getValue(), 0.5f);
     EXPECT_EQ (slope->getValue(), 1.0f);
     EXPECT_EQ (saveState (instance()), saved);
+    instance().releaseResources();
+}
+
+TEST_P (PluginHosting, AProgramChosenByTheHostReachesTheHostsParameters)
+{
+    prepare (juce::AudioProcessor::singlePrecision);
+    ParameterListener listener;
+    instance().addListener (&listener);
+    ASSERT_EQ (instance().getNumPrograms(), 28);
+
+    instance().setCurrentProgram (3);
+    expectHostToShowThePluginsValues ("a program chosen by the host");
+    EXPECT_GT (listener.take().size(), 10u) << "factory program 3 changes many values";
+    const auto program3 = saveState (instance());
+
+    if (auto* program = findParameter (instance(), "Program")) // a VST3 host's program list
+    {
+        program->setValueNotifyingHost (5.0f / 27.0f);
+        expectHostToShowThePluginsValues ("a program chosen through the host's program parameter");
+        EXPECT_GT (listener.take().size(), 10u);
+    }
+    else
+    {
+        instance().setCurrentProgram (5);
+        expectHostToShowThePluginsValues ("a second program");
+        listener.take();
+    }
+
+    instance().setStateInformation (program3.getData(), (int) program3.getSize());
+    expectHostToShowThePluginsValues ("a restored state");
+    EXPECT_GT (listener.take().size(), 10u);
+
+    instance().removeListener (&listener);
     instance().releaseResources();
 }
 

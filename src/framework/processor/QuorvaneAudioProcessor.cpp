@@ -14,6 +14,19 @@ std::atomic<bool> aaxUseLegacyPluginId { false };
 /** The sample count restarts here, so that an endless session never overflows it. */
 constexpr int sampleCountLimit = 1000000000;
 
+/** How often the message thread looks for a program change announced from another thread. */
+constexpr int announcementPollMilliseconds = 50;
+
+/** True on the message thread, and wherever no message thread exists to hand work to. JUCE's
+    plug-in wrappers pass parameter news to the host only from their message thread; on Linux
+    that is a thread of the plug-in's own until the host lends its run loop to an editor, so a
+    host's call on its own thread is answered from there as well. */
+bool mayTellHostFromHere()
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->isThisTheMessageThread();
+}
+
 template <typename Source, typename Target>
 void convertSamples (const Source* source, Target* target, int numSamples) noexcept
 {
@@ -39,12 +52,16 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
     readAaxOption (aaxStepModeKey, aaxForceOldStepMode);
     readAaxOption (aaxLegacyIdKey, aaxUseLegacyPluginId);
 
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        announcementPoll.startTimer (announcementPollMilliseconds);
+
     // Last: from here on other instances see this one.
     InstanceNameRegistry::enter (*this);
 }
 
 QuorvaneAudioProcessor::~QuorvaneAudioProcessor()
 {
+    announcementPoll.stopTimer();
     InstanceNameRegistry::leave (*this);
 }
 
@@ -256,10 +273,16 @@ void QuorvaneAudioProcessor::setCurrentProgram (int index)
     }
 
     // Never waits for the audio thread: a busy lock leaves the changes to the next block.
-    const juce::ScopedTryLock callbackLock (getCallbackLock());
+    {
+        const juce::ScopedTryLock callbackLock (getCallbackLock());
 
-    if (callbackLock.isLocked())
-        dispatchParameterChanges();
+        if (callbackLock.isLocked())
+            dispatchParameterChanges();
+    }
+
+    // No editor may be open: the host learns the new values from here, or it keeps showing,
+    // automating and comparing against the old ones.
+    announceProgramChangeToHost();
 }
 
 const juce::String QuorvaneAudioProcessor::getProgramName (int index)
@@ -388,6 +411,11 @@ void QuorvaneAudioProcessor::syncParametersToHost()
         dispatchMetaParameters();
     }
 
+    notifyHostOfChangedValues();
+}
+
+void QuorvaneAudioProcessor::notifyHostOfChangedValues()
+{
     const auto& manager = paramController.getManager();
 
     for (int index = 0; index < manager.getCount(); ++index)
@@ -397,6 +425,24 @@ void QuorvaneAudioProcessor::syncParametersToHost()
         if (parameter.testAndClearChangeBits (Parameter::hostChange))
             notifyHost (index, parameter.getNormalisedValue());
     }
+}
+
+void QuorvaneAudioProcessor::announceProgramChangeToHost()
+{
+    programChangeToAnnounce = true;
+
+    if (mayTellHostFromHere())
+        announcePendingProgramChange();
+}
+
+void QuorvaneAudioProcessor::announcePendingProgramChange()
+{
+    if (! programChangeToAnnounce.exchange (false))
+        return;
+
+    // The values first: a host that rereads everything on the program change then finds them.
+    notifyHostOfChangedValues();
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
 void QuorvaneAudioProcessor::beginParameterGesture (int index)

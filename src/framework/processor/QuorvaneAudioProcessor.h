@@ -96,8 +96,10 @@ public:
     /** The selected slot. [any thread] */
     int getCurrentProgram() override;
     /** Selects a factory slot or an occupied user slot (a free user slot or an index outside
-        0..27 is ignored), then dispatches the changes when the callback lock is free.
-        [host thread] Allocates; never waits for the audio thread. */
+        0..27 is ignored), then dispatches the changes when the callback lock is free and tells
+        the host every changed value and the new program: at once on the message thread, from
+        any other thread through the message thread a moment later.
+        [any thread] Allocates; never waits for the audio thread. */
     void setCurrentProgram (int index) override;
     /** The slot's name, "N/A" for an empty name or an index outside 0..27.
         [any thread] Allocates. */
@@ -167,6 +169,12 @@ public:
         tells the host every value it has not been told yet. [any thread; callback lock is
         recursive, so the audio thread may call it] Allocates only inside the host's listeners. */
     void syncParametersToHost();
+
+    /** Tells the host every value it has not been told yet and that the program changed, without
+        dispatching anything to the handler and without an undo record. Called elsewhere than on
+        the message thread, it only leaves a mark that the message thread picks up within a
+        fraction of a second. [any thread] Never waits, never allocates off the message thread. */
+    void announceProgramChangeToHost();
 
     /** Opens / closes a change gesture on the host parameter that presents the index; an index
         outside the list does nothing. [message thread] */
@@ -310,6 +318,8 @@ private:
     void dispatchIfPending (int index);
     void dispatchMetaParameters();
     void notifyHost (int index, float normalisedValue);
+    void notifyHostOfChangedValues();
+    void announcePendingProgramChange();
     bool reportsLatencyAtOnce() const;
     void reportLatency (int samples);
     void beginBlock() noexcept;
@@ -335,6 +345,17 @@ private:
     std::atomic<bool> hostValuesPending { false };
     std::atomic<int> requestedLatency { 0 };
     std::atomic<bool> latencyChangePending { false };
+
+    /** Carries an announcement made off the message thread over to it. */
+    struct AnnouncementPoll : juce::Timer
+    {
+        explicit AnnouncementPoll (QuorvaneAudioProcessor& p) : processor (p) {}
+        void timerCallback() override { processor.announcePendingProgramChange(); }
+        QuorvaneAudioProcessor& processor;
+    };
+
+    std::atomic<bool> programChangeToAnnounce { false };
+    AnnouncementPoll announcementPoll { *this }; // last: stops before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };

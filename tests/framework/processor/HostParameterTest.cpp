@@ -5,8 +5,12 @@
 #include "support/LockHeldElsewhere.h"
 #include "support/RecordingProcessor.h"
 #include "support/ScopedDataFolder.h"
+#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
 
 using testsupport::LockHeldElsewhere;
 using testsupport::RecordingProcessor;
@@ -25,6 +29,7 @@ struct HostListener : juce::AudioProcessorListener
     {
         ++refreshes;
         latencyChanges += details.latencyChanged ? 1 : 0;
+        programChanges += details.programChanged ? 1 : 0;
     }
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int position) override
     {
@@ -37,7 +42,7 @@ struct HostListener : juce::AudioProcessorListener
 
     std::vector<std::pair<int, float>> values;
     std::vector<std::pair<int, bool>> gestures;
-    int refreshes = 0, latencyChanges = 0;
+    int refreshes = 0, latencyChanges = 0, programChanges = 0;
 };
 
 /** A small manager: index 0 and 3 ordinary, 1, 2 and 4 meta parameters. */
@@ -346,6 +351,85 @@ TEST_F (ListenedProcessorTest, RefreshingTheHostDisplayDispatchesWhenItCan)
 }
 
 //==============================================================================
+TEST_F (ListenedProcessorTest, AProgramChosenByTheHostReachesTheHostWithEveryChangedValue)
+{
+    settle (processor);
+    auto& controller = processor.getParamController();
+    auto& manager = controller.getManager();
+    std::vector<float> before;
+    for (int i = 0; i < manager.getCount(); ++i)
+        before.push_back (manager.getParameter (i).getNormalisedValue());
+    const int undoBefore = controller.getUndoHistory().getCurrent();
+
+    processor.setCurrentProgram (3);
+
+    std::map<int, float> told (host.values.begin(), host.values.end());
+    ASSERT_EQ (told.size(), host.values.size()) << "each value is told once";
+    int changed = 0;
+    for (int i = 0; i < manager.getCount(); ++i)
+    {
+        const float now = manager.getParameter (i).getNormalisedValue();
+        EXPECT_EQ (wrapper (processor, i).getValue(), now) << i;
+        if (now != before[(size_t) i])
+        {
+            ++changed;
+            ASSERT_EQ (told.count (i), 1u) << "parameter " << i << " changed untold";
+            EXPECT_EQ (told[i], now) << i;
+        }
+    }
+    EXPECT_GT (changed, 10) << "factory program 3 changes many values";
+    EXPECT_EQ (host.programChanges, 1);
+
+    // Telling the host is no change of its own: only the selection is an undo step, and the
+    // values the host writes back are the ones the parameters hold.
+    EXPECT_EQ (controller.getUndoHistory().getCurrent(), undoBefore + 1);
+    for (const auto& [position, value] : host.values)
+        wrapper (processor, position).setValue (value);
+    EXPECT_EQ (controller.getUndoHistory().getCurrent(), undoBefore + 1);
+    EXPECT_TRUE (controller.undo());
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+TEST_F (ListenedProcessorTest, AProgramChosenOffTheMessageThreadIsToldOnTheMessageThread)
+{
+    settle (processor);
+    std::vector<std::thread::id> threads;
+    struct ThreadListener : juce::AudioProcessorListener
+    {
+        explicit ThreadListener (std::vector<std::thread::id>& t) : threads (t) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { threads.push_back (std::this_thread::get_id()); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { threads.push_back (std::this_thread::get_id()); }
+        std::vector<std::thread::id>& threads;
+    } threadListener (threads);
+    processor.addListener (&threadListener);
+
+    // As the audio thread would: in the middle of a block, with the callback lock held.
+    std::thread audio ([this]
+                       {
+                           const juce::ScopedLock lock (processor.getCallbackLock());
+                           processor.setCurrentProgram (4);
+                       });
+    audio.join();
+    EXPECT_TRUE (host.values.empty()) << "nothing told from the other thread";
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+
+    messagepump::pumpUntil ([this] { return host.programChanges > 0; }, 2000);
+    processor.removeListener (&threadListener);
+
+    EXPECT_EQ (host.programChanges, 1);
+    EXPECT_GT (host.values.size(), 10u);
+    const auto messageThread = std::this_thread::get_id();
+    for (const auto& thread : threads)
+        EXPECT_EQ (thread, messageThread);
+
+    // Dispatched by the thread that chose the program, which held the callback lock; the host
+    // hears nothing twice.
+    EXPECT_FALSE (processor.takeChanged().empty());
+    host.values.clear();
+    messagepump::pumpFor (120);
+    EXPECT_TRUE (host.values.empty());
+}
+
 TEST_F (ListenedProcessorTest, AutomationIsSetWithoutUndoAndNotToldBackToTheHost)
 {
     settle (processor);
