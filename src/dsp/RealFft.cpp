@@ -7,11 +7,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <fftw3.h>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 /** The plans of one size and channel count, shared by every RealFft of the process. The
@@ -57,6 +61,77 @@ std::pair<fftw_plan, fftw_plan> makePlans (int size, int channels, unsigned flag
     }
     return { forward, inverse };
 }
+
+/** Plans a machine measured, in FFTW's text form. The file comes from outside: only a text of
+    sensible size that starts as FFTW's plans do reaches FFTW's reader, which checks the rest
+    (a plan it cannot use for a transform is never taken). */
+namespace planFile
+{
+constexpr std::streamoff maximumBytes = 1 << 20;
+
+std::string read (const std::string& path)
+{
+    std::ifstream file (path, std::ios::binary);
+    if (! file)
+        return {};
+
+    file.seekg (0, std::ios::end);
+    const auto length = (std::streamoff) file.tellg();
+    if (length <= 0 || length > maximumBytes)
+        return {};
+
+    file.seekg (0);
+    std::string text ((std::size_t) length, '\0');
+    if (! file.read (text.data(), length))
+        return {};
+
+    for (const char c : text)
+        if (! ((c >= ' ' && c <= '~') || c == '\n' || c == '\r' || c == '\t'))
+            return {};
+
+    return text.rfind ("(fftw-3.", 0) == 0 ? text : std::string();
+}
+
+// Into a file of its own beside the target, then renamed over it: a reader in another process
+// sees the old plans or the new ones, never half a file.
+void write (const std::string& path, const std::string& text)
+{
+    const auto temporary = path + ".tmp" + std::to_string ((long) ::getpid());
+    {
+        std::ofstream file (temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.flush();
+        if (! file)
+        {
+            file.close();
+            std::remove (temporary.c_str());
+            return;
+        }
+    }
+    if (std::rename (temporary.c_str(), path.c_str()) != 0)
+        std::remove (temporary.c_str());
+}
+
+// Takes the plans of the file over; false when there were none it could use. Call with the
+// planner lock held.
+bool import (const std::string& path)
+{
+    const auto text = read (path);
+    return ! text.empty() && fftw_import_wisdom_from_string (text.c_str()) != 0;
+}
+
+// Every plan FFTW knows, as text. Call with the planner lock held.
+std::string exportAll()
+{
+    char* exported = fftw_export_wisdom_to_string();
+    if (exported == nullptr)
+        return {};
+
+    std::string text (exported);
+    fftw_free (exported);
+    return text;
+}
+} // namespace planFile
 
 /** The process's plans and the thread that measures better ones. Created on first use and
     never destroyed, so that neither an audio thread nor the measuring thread can meet it
@@ -105,6 +180,19 @@ public:
         entry.inverse.store (plans.second);
         entry.measured.store (measured);
         return use (entry);
+    }
+
+    void keepMeasuredPlansIn (const std::string& path)
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            if (path.empty() || ! planFilePath.empty())
+                return;
+            planFilePath = path;
+        }
+
+        std::lock_guard<std::mutex> plannerLock (planner);
+        planFile::import (path);
     }
 
     void finishMeasuring()
@@ -175,12 +263,22 @@ private:
             if (entry->users.load() > 0)
             {
                 measuring = true;
+
+                const auto file = planFilePath;
                 lock.unlock();
 
                 std::pair<fftw_plan, fftw_plan> plans;
+                std::string measuredPlans;
                 {
                     std::lock_guard<std::mutex> plannerLock (planner);
                     plans = makePlans (entry->size, entry->channels, FFTW_MEASURE);
+
+                    // Plans another process stored meanwhile are kept beside the new ones.
+                    if (plans.first != nullptr && ! file.empty())
+                    {
+                        planFile::import (file);
+                        measuredPlans = planFile::exportAll();
+                    }
                 }
 
                 if (plans.first != nullptr)
@@ -191,6 +289,9 @@ private:
                     entry->inverse.store (plans.second, std::memory_order_release);
                     entry->measured.store (true);
                 }
+
+                if (! measuredPlans.empty())
+                    planFile::write (file, measuredPlans);
 
                 lock.lock();
                 measuring = false;
@@ -208,6 +309,7 @@ private:
     std::condition_variable wake, idle;
     std::deque<SharedPlans> entries; // a deque keeps every entry where it is
     std::deque<SharedPlans*> queue;
+    std::string planFilePath; // empty: measured plans are not kept
     bool threadStarted = false, measuring = false, hurry = false;
 };
 
@@ -273,6 +375,11 @@ bool RealFft::hasMeasuredPlans() const noexcept
 void RealFft::finishMeasuring()
 {
     PlanRegistry::instance().finishMeasuring();
+}
+
+void RealFft::keepMeasuredPlansIn (const std::string& path)
+{
+    PlanRegistry::instance().keepMeasuredPlansIn (path);
 }
 
 void RealFft::forward (const double* input, std::complex<double>* spectrum) const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <complex>
+#include <string>
 
 
 /** Real-to-complex and complex-to-real transforms in double precision, the one FFT of the
@@ -72,6 +73,14 @@ public:
     /** Measures the plans that wait for it now instead of a few seconds later, and returns
         once no measurement is waiting or running. [any thread but the audio thread] */
     static void finishMeasuring();
+
+    /** Keeps the measured plans of this machine in the file at `path`, so that a later process
+        starts with them instead of measuring again: what the file holds is taken over now
+        (after checks: a file that is too large, not text or not plans is ignored), and every
+        measurement adds its plans to it. The first call of a process decides the file; later
+        calls and an empty path do nothing. [message thread] Reads the file; takes the planner
+        lock. */
+    static void keepMeasuredPlansIn (const std::string& path);
 
     struct SharedPlans;
 

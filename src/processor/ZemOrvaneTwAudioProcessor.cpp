@@ -1,5 +1,7 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include "dsp/RealFft.h"
+#include "framework/config/DataFolder.h"
 #include "framework/parameters/ParameterTable.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
@@ -16,6 +18,9 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor()
     // A "snap" entry of the configuration file may replace any of these.
     for (const auto& step : productStepSpecs)
         getParamController().setParameterStepSpec (step.index, step.spec, true);
+
+    // The FFT plans this machine measured, so that later sessions start with them.
+    RealFft::keepMeasuredPlansIn (dataFolderPath (measuredFftPlansFileName).toStdString());
 }
 
 ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor() = default;

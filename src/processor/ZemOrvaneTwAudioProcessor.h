@@ -13,6 +13,9 @@
 class ZemOrvaneTwAudioProcessor : public QuorvaneAudioProcessor
 {
 public:
+    /** The file in the maker's folder that keeps the FFT plans measured on this machine. */
+    static constexpr const char* measuredFftPlansFileName = "fft-plans.wisdom";
+
     /** [message thread] Allocates, reads the maker's files. */
     ZemOrvaneTwAudioProcessor();
     ~ZemOrvaneTwAudioProcessor() override;

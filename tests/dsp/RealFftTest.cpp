@@ -1,6 +1,8 @@
 #include "dsp/RealFft.h"
 
 #include "dsp/AlignedBuffer.h"
+#include "support/HelperProcess.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,45 @@ std::complex<double> directBin (const double* x, int size, int channel, int k)
     for (int n = 0; n < size; ++n)
         sum += x[channel * size + n] * std::polar (1.0, -2.0 * M_PI * ((long) k * n % size) / size);
     return sum;
+}
+
+/** A process that keeps its plans in the file of argument 0 and prepares a transform of
+    argument 1 points. Argument 2 "measure": it measures and exits with 0 once measured plans
+    run; "look": it exits with 0 when measured plans ran from the start, 1 when estimates did.
+    Either way 3 when the transform of an impulse is wrong. */
+const testsupport::HelperProcess planKeeper ("real-fft-plans", [] (const juce::StringArray& arguments)
+{
+    RealFft::keepMeasuredPlansIn (arguments[0].toStdString());
+    RealFft fft;
+    if (! fft.prepare (arguments[1].getIntValue()))
+        return 4;
+    const bool measuredAtOnce = fft.hasMeasuredPlans();
+
+    AlignedBuffer<double> impulse;
+    AlignedBuffer<std::complex<double>> spectrum;
+    if (! impulse.allocate ((size_t) fft.getSize()) || ! spectrum.allocate ((size_t) fft.getNumBins()))
+        return 4;
+    impulse[0] = 1.0;
+    fft.forward (impulse.data(), spectrum.data());
+    for (size_t k = 0; k < spectrum.size(); ++k)
+        if (std::abs (spectrum[k] - 1.0) > 1e-12)
+            return 3;
+
+    if (arguments[2] == "measure")
+    {
+        RealFft::finishMeasuring();
+        return fft.hasMeasuredPlans() ? 0 : 2;
+    }
+    return measuredAtOnce ? 0 : 1;
+});
+
+int runPlanKeeper (const juce::File& file, const char* mode)
+{
+    // A size no other test plans, so that only the file can hold measured plans for it.
+    const auto process = testsupport::HelperProcess::start ("real-fft-plans", { file.getFullPathName(), "3000", mode });
+    if (process == nullptr || ! process->waitForProcessToFinish (120000))
+        return -1;
+    return (int) process->getExitCode();
 }
 
 void fillRandom (AlignedBuffer<double>& buffer, unsigned seed)
@@ -102,4 +143,44 @@ TEST (RealFft, RefusesBadSizesAndMovesItsPlans)
     EXPECT_EQ (moved.getSize(), 16);
     EXPECT_EQ (moved.getNumChannels(), 2);
     EXPECT_EQ (fft.getSize(), 0);
+}
+
+TEST (RealFft, MeasuredPlansAreKeptForTheNextProcessAndAFileFromOutsideIsChecked)
+{
+    testsupport::TemporaryFolder folder;
+    const auto plans = folder.file ("plans");
+
+    EXPECT_EQ (runPlanKeeper (plans, "look"), 1) << "estimates without a file";
+    ASSERT_EQ (runPlanKeeper (plans, "measure"), 0);
+    EXPECT_TRUE (plans.loadFileAsString().startsWith ("(fftw-3."));
+    EXPECT_EQ (runPlanKeeper (plans, "look"), 0) << "the measured plans at once";
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary left";
+
+    // What the file holds comes from outside: whatever it is, the transforms stay right. A file
+    // that is cut or altered may still give some plans.
+    const auto kept = plans.loadFileAsString();
+    juce::MemoryBlock binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append (&i, 1);
+    const struct
+    {
+        juce::MemoryBlock content;
+        bool givesNoPlans;
+    } files[] = { { {}, true },
+                  { binary, true },
+                  { juce::MemoryBlock ("hello", 5), true },
+                  { juce::MemoryBlock (kept.toRawUTF8(), 24), true },
+                  { juce::MemoryBlock (2 << 20, true), true },
+                  { juce::MemoryBlock (kept.toRawUTF8(), kept.getNumBytesAsUTF8() / 2), false },
+                  { juce::MemoryBlock (kept.replace ("#x", "#y").toRawUTF8(), kept.getNumBytesAsUTF8()), false } };
+    for (const auto& file : files)
+    {
+        ASSERT_TRUE (plans.replaceWithData (file.content.getData(), file.content.getSize()));
+        const auto result = runPlanKeeper (plans, "look");
+        const auto shown = file.content.toString().substring (0, 40);
+        if (file.givesNoPlans)
+            EXPECT_EQ (result, 1) << shown;
+        else
+            EXPECT_TRUE (result == 0 || result == 1) << shown << ": " << result;
+    }
 }
