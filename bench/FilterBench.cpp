@@ -62,6 +62,25 @@ void stereoCascadePerBlock (benchmark::State& state)
 }
 BENCHMARK (stereoCascadePerBlock);
 
+// The same cascade one section after the other over the block, each recursion waiting on its
+// own chain: what the pairing of sections in the cascade is measured against.
+void stereoCascadeSectionBySection (benchmark::State& state)
+{
+    auto cascade = eightSections();
+    const auto input = stereoSignal (512);
+    auto block = input;
+
+    for (auto _ : state)
+    {
+        block = input;
+        for (auto& section : cascade.sections)
+            section.processInterleaved (block.data(), 512);
+        benchmark::DoNotOptimize (block.data());
+    }
+    state.SetItemsProcessed (state.iterations() * 512);
+}
+BENCHMARK (stereoCascadeSectionBySection);
+
 // The floor of both: a plain direct-form-I loop per section over the block, coefficients and
 // state in locals, left and right side by side.
 void stereoCascadePerBlockFloor (benchmark::State& state)

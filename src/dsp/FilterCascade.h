@@ -3,6 +3,7 @@
 #include "dsp/FilterSection.h"
 #include "dsp/SectionList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,12 +21,19 @@ struct FilterCascade
         [message thread, or audio thread between blocks] May allocate when the list grows. */
     void resizeSections (int32_t n) { resizeSectionList (sections, numSections, n); }
 
-    /** Filters `numFrames` interleaved frames (left, right) in place, section 0 over the whole
-        block, then section 1, and so on. [audio thread] No allocation. */
+    /** Filters `numFrames` interleaved frames (left, right) in place, sections 0 and 1 together
+        over the whole block, then sections 2 and 3, and so on (a last odd section alone).
+        [audio thread] No allocation. */
     void processInterleaved (double* frames, int numFrames) noexcept
     {
-        for (auto& section : sections)
-            section.processInterleaved (frames, numFrames);
+        const auto count = sections.size();
+        std::size_t k = 0;
+
+        for (; k + 1 < count; k += 2)
+            sections[k].processInterleavedWith (sections[k + 1], frames, numFrames);
+
+        if (k < count)
+            sections[k].processInterleaved (frames, numFrames);
     }
 
     /** Filters one stereo pair in place through all sections. [audio thread] No allocation. */

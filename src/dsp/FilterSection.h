@@ -41,6 +41,23 @@ struct FilterSection : BiquadCoefficientAccess<FilterSection>
         state.storeInto (*this);
     }
 
+    /** Filters `numFrames` interleaved stereo frames in place through this section and then
+        `next`, frame by frame in one pass: the two recursions are independent chains that the
+        processor overlaps, where one section after the other would wait on each chain in turn.
+        The results are those of the two sections run one after the other.
+        [audio thread] No allocation. */
+    void processInterleavedWith (FilterSection& next, double* frames, int numFrames) noexcept
+    {
+        const Coefficients c (*this), nextC (next);
+        State state (*this), nextState (next);
+
+        for (int i = 0; i < numFrames; ++i)
+            _mm_storeu_pd (frames + 2 * i, nextState.step (nextC, state.step (c, _mm_loadu_pd (frames + 2 * i))));
+
+        state.storeInto (*this);
+        nextState.storeInto (next);
+    }
+
     /** Filters one stereo pair in place. [audio thread] No allocation. */
     void processFrame (double& left, double& right) noexcept
     {
