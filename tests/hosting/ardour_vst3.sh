@@ -18,5 +18,5 @@ play_tone
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f "$HOME/.vst3/ZEM Orvane.vst3" \
     >"$work/scan.log" 2>&1 || fail "Ardour's VST3 scanner rejected the bundle" "$work/scan.log"
 
-timeout 120 ardour7-lua "$here/ardour_vst3.lua" >"$work/ardour.log" 2>&1 || fail "Ardour check failed" "$work/ardour.log"
+timeout 120 ardour7-lua "$here/ardour_vst3.lua" >"$work/ardour.log" 2>&1 || fail_host_check "Ardour check failed" "$work/ardour.log"
 grep -E '^(ardour|FAIL)' "$work/ardour.log"

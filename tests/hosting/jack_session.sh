@@ -49,13 +49,34 @@ wait_for_port()
 }
 
 # Starts jackd under a server name of its own, so that parallel runs and a user's JACK are
-# left alone; every JACK client started afterwards from this shell talks to it.
+# left alone; every JACK client started afterwards from this shell talks to it. Without realtime
+# rights a client on a loaded machine can answer the server late by far; the client timeout is
+# long enough for a loaded machine, so that the server keeps such a client instead of shutting
+# it out.
+jack_client_timeout_ms=20000
 start_jack()
 {
     export JACK_DEFAULT_SERVER="orvane-check-$$" JACK_NO_AUDIO_RESERVATION=1
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-    remember $!
+    jackd --no-realtime -t "$jack_client_timeout_ms" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 \
+        >"$work/jackd.log" 2>&1 &
+    jack_pid=$!
+    remember "$jack_pid"
     wait_for_port system:playback_1 || fail "jackd did not start" "$work/jackd.log"
+}
+
+# Fails a host's check, saying so when the JACK server stopped or halted the host rather than
+# the host or the plug-in failing: usage: fail_host_check WHAT HOST_LOG
+fail_host_check()
+{
+    if ! running "$jack_pid"; then
+        fail "$1: the JACK server stopped, not the plug-in" "$work/jackd.log"
+    elif grep -qiE "jack (halted|has shut ?down)|zombified|kicked out|server .*(shut|stopp)" "$2"; then
+        echo "FAIL: $1: the JACK server halted the host (too slow on this machine?), not the plug-in"
+        tail -n 20 "$work/jackd.log" | sed 's/^/  jackd | /'
+        tail -n 20 "$2" | sed 's/^/  | /'
+        exit 1
+    fi
+    fail "$1" "$2"
 }
 
 # A 1 s stereo tone that loops without a seam: 440 Hz at 0.5 left, 1250 Hz at 0.25 right.

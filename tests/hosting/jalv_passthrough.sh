@@ -17,16 +17,19 @@ mkfifo "$work/jalv.in"
 jalv -x -n orvane "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
 remember $!
 exec 3>"$work/jalv.in"
-wait_for_port orvane:audio_out_2 || fail "jalv did not run the plug-in $uri" "$work/jalv.log"
+wait_for_port orvane:audio_out_2 || fail_host_check "jalv did not run the plug-in $uri" "$work/jalv.log"
 
 play_tone
 jack_connect jackplay:out_1 orvane:audio_in_1
 jack_connect jackplay:out_2 orvane:audio_in_2
 sleep 0.5
 
-# Channels 1-2: the tone going in; 3-4: the plug-in's output.
-jack_rec -f "$work/recorded.wav" -d 2 -b 24 jackplay:out_1 jackplay:out_2 orvane:audio_out_1 orvane:audio_out_2 \
-    >"$work/jack_rec.log" 2>&1 || fail "jack_rec failed" "$work/jack_rec.log"
+# Channels 1-2: the tone going in; 3-4: the plug-in's output. The recorder's buffer holds the
+# whole recording, so that its disk thread, starved on a loaded machine, loses nothing.
+jack_rec -f "$work/recorded.wav" -d 2 -b 24 -B 262144 jackplay:out_1 jackplay:out_2 orvane:audio_out_1 orvane:audio_out_2 \
+    >"$work/jack_rec.log" 2>&1 || fail_host_check "jack_rec failed" "$work/jack_rec.log"
+! grep -q overrun "$work/jack_rec.log" \
+    || fail "jack_rec lost samples (the recorder fell behind on this machine, not the plug-in)" "$work/jack_rec.log"
 
 level() { sox "$work/recorded.wav" -n remix "$1" stat 2>&1 | awk -v key="$2" '$0 ~ key { print $NF }'; }
 in_left=$(level 1 "RMS +amplitude") in_right=$(level 2 "RMS +amplitude")
@@ -38,5 +41,5 @@ echo "jalv: tone in RMS $in_left / $in_right, plug-in out RMS $out_left / $out_r
 awk -v l="$in_left" -v r="$in_right" 'BEGIN { exit !(l > 0.35 && r > 0.17) }' \
     || fail "the tone did not reach the recording" "$work/jack_rec.log"
 awk -v l="$diff_left" -v r="$diff_right" 'BEGIN { exit !(l == 0 && r == 0) }' \
-    || fail "the plug-in's output differs from its input" "$work/jalv.log"
+    || fail_host_check "the plug-in's output differs from its input" "$work/jalv.log"
 echo "jalv LV2: OK"
