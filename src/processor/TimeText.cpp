@@ -51,9 +51,19 @@ bool readInteger (juce::CharPointer_UTF8& p, int& value) noexcept
 }
 } // namespace
 
-juce::String formatTimeText (double seconds)
+namespace
 {
-    const bool negative = seconds < 0.0;
+/** A time split for display: its sign, whole seconds (clamped to what the hours field holds) and
+    milliseconds to the nearest, a half going up and 1000 carrying into the seconds. A NaN is 0. */
+struct SplitTime
+{
+    bool negative;
+    juce::int64 wholeSeconds;
+    int milliseconds;
+};
+
+SplitTime splitTime (double seconds) noexcept
+{
     const double x = std::isnan (seconds) ? 0.0 : std::min (std::abs (seconds), maximumSeconds);
 
     auto total = static_cast<juce::int64> (x);
@@ -64,7 +74,13 @@ juce::String formatTimeText (double seconds)
         milliseconds = 0;
         ++total;
     }
+    return { seconds < 0.0, total, milliseconds };
+}
+} // namespace
 
+juce::String formatTimeText (double seconds)
+{
+    const auto [negative, total, milliseconds] = splitTime (seconds);
     const auto hours = total / 3600;
     const auto minutes = (total - hours * 3600) / 60;
     const auto secs = total % 60;
@@ -73,6 +89,16 @@ juce::String formatTimeText (double seconds)
     std::snprintf (text, sizeof (text), "%s%d:%02d:%02d.%03d", negative ? "-" : "",
                    static_cast<int> (std::min<juce::int64> (hours, std::numeric_limits<int>::max())),
                    static_cast<int> (minutes), static_cast<int> (secs), milliseconds);
+    return juce::String (text);
+}
+
+juce::String formatMinSecMs (double seconds)
+{
+    const auto [negative, total, milliseconds] = splitTime (seconds);
+
+    char text[48];
+    std::snprintf (text, sizeof (text), "%s%02lld:%02d.%03d", negative ? "-" : "", static_cast<long long> (total / 60),
+                   static_cast<int> (total % 60), milliseconds);
     return juce::String (text);
 }
 

@@ -15,6 +15,13 @@
 */
 juce::String formatTimeText (double seconds);
 
+/** Formats seconds as the editor shows them, "mm:ss.mmm" ("-" first when negative): the minutes
+    are not wrapped into hours and take as many digits as they need (100 minutes give
+    "100:00.000"); the milliseconds are rounded as in formatTimeText. [any thread] Allocates the
+    returned text.
+*/
+juce::String formatMinSecMs (double seconds);
+
 /** Reads a time text: after an optional leading "-", up to four integers h:m:s.ms (each 0 when
     missing or unreadable, the reading stopping at the first character that does not fit) give
     h * 3600 + m * 60 + s + ms / 1000 seconds, negated after a "-". The last field counts

@@ -32,6 +32,27 @@ TEST (TimeText, FormatsHoursMinutesSecondsAndRoundedMilliseconds)
         EXPECT_EQ (formatTimeText (c.seconds), juce::String (c.text)) << c.seconds;
 }
 
+TEST (TimeText, FormatsMinutesSecondsAndMillisecondsWithoutHours)
+{
+    const struct
+    {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        { 0.0, "00:00.000" },
+        { -0.0, "00:00.000" },
+        { 0.0005, "00:00.001" },     // a half millisecond goes up
+        { 59.9996, "01:00.000" },    // 1000 ms carry into the seconds
+        { -1.5, "-00:01.500" },
+        { 62 * 60 + 5.25, "62:05.250" },
+        { 6000.0, "100:00.000" },    // minutes are never wrapped into hours
+        { std::numeric_limits<double>::quiet_NaN(), "00:00.000" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (formatMinSecMs (c.seconds), juce::String (c.text)) << c.seconds;
+}
+
 TEST (TimeText, ReadsFieldsWithTheLastCountingMilliseconds)
 {
     const struct

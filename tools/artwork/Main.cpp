@@ -229,6 +229,58 @@ bool writePath (const juce::Path& path, const juce::File& file)
     return true;
 }
 
+/** One lamp of `size` pixels: a dark bezel and a glass lens, dark when `light` is transparent,
+    otherwise glowing in that colour with a highlight. */
+void drawLamp (juce::Graphics& g, float size, juce::Colour light)
+{
+    const juce::Point<float> centre (size * 0.5f, size * 0.5f);
+    const auto bezelRadius = size * 0.40f, lensRadius = size * 0.29f;
+    const auto circle = [&centre] (float radius) { return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre); };
+
+    if (! light.isTransparent())
+    {
+        // A halo around the bezel, fading out before the frame's edge.
+        juce::ColourGradient halo (light.withAlpha (0.55f), centre.x, centre.y, light.withAlpha (0.0f), centre.x, centre.y + size * 0.5f, true);
+        g.setGradientFill (halo);
+        g.fillEllipse (circle (size * 0.5f));
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff5a5a5e), centre.x, centre.y - bezelRadius,
+                                             juce::Colour (0xff141416), centre.x, centre.y + bezelRadius, false));
+    g.fillEllipse (circle (bezelRadius));
+    g.setColour (juce::Colour (0xff0c0c0d));
+    g.fillEllipse (circle (lensRadius + size * 0.035f));
+
+    const auto lensTop = light.isTransparent() ? juce::Colour (0xff4a4a4e) : light.interpolatedWith (juce::Colours::white, 0.65f);
+    const auto lensEdge = light.isTransparent() ? juce::Colour (0xff18181a) : light;
+    g.setGradientFill (juce::ColourGradient (lensTop, centre.x - lensRadius * 0.3f, centre.y - lensRadius * 0.35f,
+                                             lensEdge, centre.x + lensRadius, centre.y + lensRadius, true));
+    g.fillEllipse (circle (lensRadius));
+
+    // The reflection of a window on the glass.
+    g.setColour (juce::Colours::white.withAlpha (light.isTransparent() ? 0.18f : 0.6f));
+    g.fillEllipse (juce::Rectangle<float> (lensRadius * 0.9f, lensRadius * 0.55f)
+                       .withCentre (centre.translated (-lensRadius * 0.3f, -lensRadius * 0.5f)));
+}
+
+/** A vertical strip of six square lamps of `frame` pixels: dark, then lit in blue, pink, green,
+    orange and white. */
+juce::Image lampStrip (int frame)
+{
+    const juce::Colour lights[] = { juce::Colour (0x00000000), juce::Colour (0xff5aa8ff), juce::Colour (0xffff6fa8),
+                                    juce::Colour (0xff5ee07a), juce::Colour (0xffffa53c), juce::Colour (0xfff4f4f4) };
+    juce::Image strip (juce::Image::ARGB, frame, frame * 6, true);
+    juce::Graphics g (strip);
+    for (int i = 0; i < 6; ++i)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (0, i * frame);
+        g.reduceClipRegion (0, 0, frame, frame);
+        drawLamp (g, (float) frame, lights[i]);
+    }
+    return strip;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -273,6 +325,9 @@ int main (int argc, char** argv)
         { "stripArtwork100.png", stripArtwork (1.0f) },
         { "stripArtwork125.png", stripArtwork (1.25f) },
         { "stripArtwork150.png", stripArtwork (1.5f) },
+        { "lampStrip26.png", lampStrip (26) },
+        { "lampStrip32.png", lampStrip (32) },
+        { "lampStrip39.png", lampStrip (39) },
     };
     const std::pair<const char*, juce::Path> paths[] = {
         { "emblem.path", emblem() },

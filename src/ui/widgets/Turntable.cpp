@@ -1,5 +1,7 @@
 #include "ui/widgets/Turntable.h"
 
+#include "ui/widgets/WidgetVisibility.h"
+
 #include "BinaryData.h"
 
 namespace
@@ -34,16 +36,6 @@ void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle
 
 /** R(v): a design length times the scale, rounded to an integer. */
 int roundedScaled (float length, float scale) { return (int) (length * scale + 0.5f); }
-
-/** Whether the component and every parent are visible. The layers draw nothing while hidden;
-    a window on screen is not required, so that pictures of a detached editor show them. */
-bool isShownInItsParents (const juce::Component& c)
-{
-    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
-        if (! p->isVisible())
-            return false;
-    return true;
-}
 } // namespace
 
 //==============================================================================
