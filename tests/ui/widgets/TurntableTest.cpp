@@ -204,7 +204,9 @@ TEST_F (TurntableAt449x101, BandArraysOfDifferentLengths)
 
     disc.setSize (0, 0);
     disc.setPosition (250.0f, true);
-    paintDisc();  // a zero-sized disc draws empty ellipses
+    juce::Image image (juce::Image::ARGB, 4, 4, true);
+    juce::Graphics g (image);
+    disc.paint (g);  // a zero-sized disc draws empty ellipses
     EXPECT_TRUE (std::isfinite (disc.markerPoint.x) && std::isfinite (disc.markerPoint.y));
 }
 
