@@ -2,13 +2,34 @@
 
 #include "ui/framework/MessagePump.h"
 
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+
 using namespace juce::gl;
+
+// JUCE never frees the X visual it looks up for each context (640 bytes); not ours to fix.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:juce::OpenGLContext::CachedImage::CachedImage\n";
+}
 
 namespace testsupport
 {
 namespace
 {
 constexpr int jobLimitMs = 30000;
+
+/** Keeps Mesa's driver mapped until the process ends. Unloaded at the last context's end, its
+    own allocations would show up at the leak check as leaks from an unknown module. */
+void keepGlDriverLoaded()
+{
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name != nullptr && std::strstr (info->dlpi_name, "_dri.so") != nullptr)
+            dlopen (info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+    }, nullptr);
+}
 } // namespace
 
 GlTestView::GlTestView (int width, int height)
@@ -94,6 +115,7 @@ juce::String GlTestView::describeContext()
 
 void GlTestView::newOpenGLContextCreated()
 {
+    keepGlDriverLoaded();
     contextCreated = true;
 }
 

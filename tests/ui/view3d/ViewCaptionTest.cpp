@@ -26,7 +26,7 @@ TEST (ViewCaption, TextUpToFifteenCharactersSurvivesTheRoundTrip)
     EXPECT_EQ (decipher (encipher ("sixteen chars!!!")), "sixteen chars!!");
 }
 
-TEST (ViewCaption, ABlockWithoutAZeroGivesSixteenCharacters)
+TEST (ViewCaption, ADecipheredBlockIsNeverLongerThanSixteenCharacters)
 {
     Block block {};
     block.fill (0xa7);
