@@ -90,6 +90,16 @@ public:
     void processOversampledBlock (StereoBlock& block, std::int64_t position, bool rolling, bool nonRealtime,
                                   StereoBlock& secondary, bool extraOutputs) noexcept;
 
+    /** One host-rate sub-block (at most 32 frames) through the whole engine, in place: the
+        input fade, the input stage, the up-sampling, one processOversampledBlock() call per
+        oversampled chunk with the factor pad, and the decimation. `hostPosition` is the play
+        position of the first frame (host samples, before the input stage's latency). When
+        `extraOutputs` is set, `secondary` receives the lathe input at the host rate; otherwise
+        it holds silence. Trim, the dry alignment and the two bypass fades belong to the
+        caller. [audio thread] No allocation. */
+    void processHostSubBlock (StereoBlock& block, std::int64_t hostPosition, bool rolling, bool nonRealtime,
+                              StereoBlock& secondary, bool extraOutputs) noexcept;
+
     // Disc speed and disc sides ------------------------------------------------------------
 
     /** The slowest disc speed the stylus tracers and the geometry tracker are sized for. */
@@ -239,6 +249,10 @@ public:
         double value[2] = { 0.0, 0.0 };
         std::uint32_t count = 0;
         std::uint32_t period = 0;
+
+        /** Takes the absolute values of `block`'s frames: held peaks grow until a period has
+            passed, then restart from the next frame. */
+        void take (const StereoBlock& block) noexcept;
     } peakHold;
 
     /** One per disc side. */
@@ -248,6 +262,9 @@ private:
     void chooseResampling (double hostRate) noexcept;
     void activateSet (std::size_t index) noexcept;
     void designSafetyFilter (double hostRate);
+    void fadeInput (StereoBlock& block) noexcept;
+    void runOversampled (StereoBlock& block, std::int64_t hostPosition, bool rolling, bool nonRealtime,
+                         StereoBlock& secondary, bool extraOutputs) noexcept;
 
     void runSafetyFilter (StereoBlock& block) noexcept;
     void runPreprocessors (StereoBlock& block) noexcept;

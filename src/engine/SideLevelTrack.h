@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/StereoBlock.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -37,10 +41,58 @@ struct SideLevelTrack
     /** Frames per slot at `hostSampleRate`, truncated. */
     static std::int32_t slotLengthFor (double hostSampleRate) noexcept { return (std::int32_t) (hostSampleRate * slotSeconds); }
 
+    /** Accumulates the frames of `block`, whose first frame lies at host sample
+        `firstSample` (the play position less the chain's latency). Frames before the side's
+        start count nowhere; a run that does not continue the last frame starts afresh at the
+        next slot boundary; a completed slot inside the side is stored. [audio thread] Never
+        allocates. */
+    void accumulate (const StereoBlock& block, std::int64_t firstSample) noexcept
+    {
+        if (slotLength <= 0)
+            return;
+
+        for (int i = 0; i < block.count; ++i)
+        {
+            const std::int64_t s = firstSample + i - startSample;
+            if (s < 0)
+                continue;
+
+            const std::int64_t slot = s / slotLength;
+            if (s != lastSample + 1)
+            {
+                lastSample = slot * slotLength - 1;
+                restartSlot();
+                if (s != slot * slotLength)
+                    continue;
+            }
+
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                const double v = block[i][c];
+                sumSquares[c] += v * v;
+                peak[c] = std::max (peak[c], std::abs (v));
+            }
+
+            if (++count >= slotLength)
+            {
+                if (slot < (std::int64_t) slots.size())
+                    slots[(std::size_t) slot] = { peak[0], peak[1], sumSquares[0] / slotLength, sumSquares[1] / slotLength };
+                restartSlot();
+            }
+            lastSample = s;
+        }
+    }
+
     /** Forgets the open slot; completed slots and the start stay. [audio stopped] */
     void restart() noexcept
     {
         lastSample = -1;
+        restartSlot();
+    }
+
+private:
+    void restartSlot() noexcept
+    {
         sumSquares[0] = sumSquares[1] = 0.0;
         count = 0;
         peak[0] = peak[1] = 0.0;

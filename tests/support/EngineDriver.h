@@ -3,15 +3,12 @@
 #include "engine/LatheEngine.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
-/** Runs a LatheEngine the way the processor's block loop does, without the processor: per
-    sub-block of at most 32 host frames the input fade, the input stage, the up-sampling, one
-    oversampled pipeline call per oversampled chunk with the factor pad, and the decimation of
-    the main and the secondary signal. Trim and the two bypass fades are left out (they sit
-    outside the engine). The engine must have been prepared (and usually reset) first.
+/** Runs a LatheEngine the way the processor's block loop does, without the processor: sub-blocks
+    of at most 32 host frames through LatheEngine::processHostSubBlock() while the play position
+    advances. Trim and the two bypass fades are left out (they sit outside the engine). The engine must have been prepared (and usually reset) first.
 */
 struct EngineDriver
 {
@@ -28,53 +25,9 @@ struct EngineDriver
         host rate while `extraOutputs` is set. */
     void processSubBlock (StereoBlock& frames, StereoBlock& secondary)
     {
-        const int n = frames.count;
-        secondary.count = n;
-        std::fill (secondary.frames.begin(), secondary.frames.end(), StereoFrame {});
-
-        fadeIn (frames);
-        engine.processInputStage (frames);
-
-        const std::int64_t hostPosition = position - engine.hostLatency;
-        const std::uint32_t factor = engine.oversamplingFactor;
-
-        if (factor > 1)
-        {
-            std::array<StereoFrame, 32 * 8> up {}, upSecondary {};
-            engine.activeUpsampler->process (frames, up.data());
-            std::int64_t oversampledPosition = (std::int64_t) factor * hostPosition
-                                             - (std::int64_t) (engine.activeUpsampler->getPrototypeLength() / 2);
-
-            const auto subBlockFrames = (std::size_t) n;
-            for (std::size_t k = 0; k < factor; ++k)
-            {
-                StereoBlock chunk, secondChunk;
-                chunk.count = secondChunk.count = n;
-                std::copy_n (up.begin() + (std::ptrdiff_t) (k * subBlockFrames), n, chunk.frames.begin());
-
-                engine.processOversampledBlock (chunk, oversampledPosition, rolling, nonRealtime, secondChunk, extraOutputs);
-
-                for (int i = 0; i < n; ++i)
-                    up[k * subBlockFrames + (std::size_t) i] = engine.factorAlignDelayMain.process (chunk[i]);
-                if (extraOutputs)
-                    for (int i = 0; i < n; ++i)
-                        upSecondary[k * subBlockFrames + (std::size_t) i] = engine.factorAlignDelaySecond.process (secondChunk[i]);
-
-                if (rolling)
-                    oversampledPosition += n;
-            }
-
-            engine.activeDecimatorMain->process (up.data(), frames.frames.data(), (std::uint32_t) n);
-            if (extraOutputs)
-                engine.activeDecimatorSecond->process (upSecondary.data(), secondary.frames.data(), (std::uint32_t) n);
-        }
-        else
-        {
-            engine.processOversampledBlock (frames, hostPosition, rolling, nonRealtime, secondary, extraOutputs);
-        }
-
+        engine.processHostSubBlock (frames, position, rolling, nonRealtime, secondary, extraOutputs);
         if (rolling)
-            position += n;
+            position += frames.count;
     }
 
     /** `input` through the engine in sub-blocks of `blockSize` frames (1 to 32); the secondary
@@ -100,18 +53,5 @@ struct EngineDriver
                 std::copy_n (secondary.frames.begin(), n, secondaryOut->begin() + (std::ptrdiff_t) offset);
         }
         return output;
-    }
-
-private:
-    void fadeIn (StereoBlock& frames)
-    {
-        auto& ramp = engine.inputRamp;
-        if (ramp.isIdleOpen())
-            return;
-        for (int i = 0; i < frames.count; ++i)
-        {
-            const double g = ramp.nextGain();
-            frames[i] = { frames[i][0] * g, frames[i][1] * g };
-        }
     }
 };
