@@ -52,12 +52,15 @@ wait_for_port()
 # left alone; every JACK client started afterwards from this shell talks to it. Without realtime
 # rights a client on a loaded machine can answer the server late by far; the client timeout is
 # long enough for a loaded machine, so that the server keeps such a client instead of shutting
-# it out.
+# it out. Extra arguments go to jackd: --sync makes every cycle wait for all clients, so that a
+# client that is late on a loaded machine cannot leave the others a cycle apart (a check that
+# compares ports sample for sample needs it; a host that holds back its clients while it starts
+# stalls under it).
 jack_client_timeout_ms=20000
 start_jack()
 {
     export JACK_DEFAULT_SERVER="orvane-check-$$" JACK_NO_AUDIO_RESERVATION=1
-    jackd --no-realtime -t "$jack_client_timeout_ms" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 \
+    jackd --no-realtime "$@" -t "$jack_client_timeout_ms" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 \
         >"$work/jackd.log" 2>&1 &
     jack_pid=$!
     remember "$jack_pid"

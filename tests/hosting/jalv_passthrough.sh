@@ -10,7 +10,7 @@ source "$(dirname "$0")/jack_session.sh" jalv "${1:-}"
 export LV2_PATH=$build/orvane_core_artefacts/Release/LV2
 uri=$(lv2ls)
 [[ -n $uri && $uri != *$'\n'* ]] || fail "expected one LV2 plug-in in $LV2_PATH, found: ${uri:-none}"
-start_jack
+start_jack --sync
 
 # jalv runs until its standard input ends: hold a pipe open for it until the check exits.
 mkfifo "$work/jalv.in"
@@ -31,7 +31,9 @@ jack_rec -f "$work/recorded.wav" -d 2 -b 24 -B 262144 jackplay:out_1 jackplay:ou
 ! grep -q overrun "$work/jack_rec.log" \
     || fail "jack_rec lost samples (the recorder fell behind on this machine, not the plug-in)" "$work/jack_rec.log"
 
-level() { sox "$work/recorded.wav" -n remix "$1" stat 2>&1 | awk -v key="$2" '$0 ~ key { print $NF }'; }
+# The first two periods are left out: a recorder that joins the graph may run before the plug-in
+# in its first cycle and record the plug-in's previous buffer.
+level() { sox "$work/recorded.wav" -n trim 1024s remix "$1" stat 2>&1 | awk -v key="$2" '$0 ~ key { print $NF }'; }
 in_left=$(level 1 "RMS +amplitude") in_right=$(level 2 "RMS +amplitude")
 out_left=$(level 3 "RMS +amplitude") out_right=$(level 4 "RMS +amplitude")
 diff_left=$(level 1,3i "Maximum amplitude") diff_right=$(level 2,4i "Maximum amplitude")
