@@ -1,4 +1,6 @@
 #include "support/GuiSnapshot.h"
+#include "framework/processor/QuorvaneAudioProcessorParameter.h"
+#include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/RecordingGraphics.h"
 #include "ui/theme/ThemePalette.h"
 #include "ui/widgets/BreakerIndicator.h"
@@ -422,4 +424,26 @@ TEST (StatusWidgets, ContactSheet)
             testsupport::writeArtefact (testsupport::snapshot (background), {},
                                         inspection ? "inspection" : (alone ? "processorOnly" : "main"));
         }
+}
+
+TEST (PlayheadProgressBar, ReadsTheProcessorsSyncParameterAndPlayHead)
+{
+    struct Exposed : PlayheadProgressBar
+    {
+        using PlayheadProgressBar::canControlTransport;
+        using PlayheadProgressBar::isHostPlayHeadSynced;
+    } bar;
+    EXPECT_FALSE (bar.isHostPlayHeadSynced());
+    EXPECT_FALSE (bar.canControlTransport());
+
+    ZemOrvaneTwAudioProcessor processor;
+    bar.processor = &processor;
+    auto* sync = processor.getParameterWrapper (0);
+    ASSERT_NE (sync, nullptr);
+
+    sync->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (bar.isHostPlayHeadSynced());
+    sync->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (bar.isHostPlayHeadSynced());
+    EXPECT_FALSE (bar.canControlTransport()) << "outside REAPER";
 }
