@@ -50,9 +50,16 @@ void WindowOverlay::paint (juce::Graphics& g)
 
 void WindowOverlay::resized()
 {
-    const int nominalWidth = (int) (420.5f * scale);
-    const int nominalHeight = (int) (200.5f * scale);
-    margin = (int) (14.5f * scale);
+    // A design length at the scale, truncated; a scale that is not a sane number (a NaN from a
+    // broken setting) lays out nothing instead of overflowing.
+    const auto scaled = [this] (float length)
+    {
+        const float v = length * scale;
+        return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : 0;
+    };
+    const int nominalWidth = scaled (420.5f);
+    const int nominalHeight = scaled (200.5f);
+    margin = scaled (14.5f);
     contentX = margin;
     contentY = 0;
     contentWidth = nominalWidth - 2 * margin;
