@@ -252,10 +252,13 @@ TEST (CoarsePlacement, WritingRefreshingAndPublishingRunTogether)
     GrooveModel model;
     configureSide (model, 3.0, 0.0);
     std::atomic<bool> done { false };
+    std::atomic<int> checks { 0 };
 
+    // The writer goes on until the reader has checked a publication, so that a reader scheduled
+    // late on a loaded machine still meets the other two at work.
     std::thread writer ([&]
     {
-        for (int pass = 0; pass < 6; ++pass)
+        for (int pass = 0; pass < 6 || checks.load() == 0; ++pass)
             for (std::int64_t p = 0; p < 3 * 44100; ++p)
                 model.writeSample (p, 0.3 * std::sin (0.001 * (double) (p + pass)), 0.1);
         done = true;
@@ -270,7 +273,6 @@ TEST (CoarsePlacement, WritingRefreshingAndPublishingRunTogether)
     });
 
     CoarsePlacementModel::Ptr shown;
-    int checks = 0;
     std::vector<GrooveRecord> records (400);
     while (! done)
     {
@@ -288,5 +290,5 @@ TEST (CoarsePlacement, WritingRefreshingAndPublishingRunTogether)
     }
     writer.join();
     refresher.join();
-    EXPECT_GT (checks, 0);
+    EXPECT_GT (checks.load(), 0);
 }
