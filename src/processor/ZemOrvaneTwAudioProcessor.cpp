@@ -5,25 +5,112 @@
 #include "framework/parameters/ParameterTable.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-juce::AudioProcessor::BusesProperties ZemOrvaneTwAudioProcessor::stereoBuses()
+#include <cmath>
+
+/** Filled in with the analysis of audio files; none runs yet. */
+struct ZemOrvaneTwAudioProcessor::AnalyzerThread
 {
-    return BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+};
+
+namespace
+{
+/** The host-bypass fade: 150 ms. */
+constexpr double bypassFadeSeconds = 0.15;
+/** How often the message thread looks for a `Quality` change that the audio thread recorded. */
+constexpr int qualityPollMilliseconds = 50;
+/** The probe counter starts over above this. */
+constexpr int probeCounterLimit = 1000000000;
+/** The seed is drawn from 0 .. seedRange - 1. */
+constexpr int seedRange = 9999999;
+
+} // namespace
+
+//==============================================================================
+ZemOrvaneTwAudioProcessor::RefreshThread::RefreshThread (LatheEngine& engineToRefresh)
+    : juce::Thread ("model", 0)
+    , engine (&engineToRefresh)
+{
+}
+
+ZemOrvaneTwAudioProcessor::RefreshThread::~RefreshThread()
+{
+    stopThread (-1);
+}
+
+void ZemOrvaneTwAudioProcessor::RefreshThread::run()
+{
+    while (! threadShouldExit())
+        wait (-1);
+}
+
+//==============================================================================
+juce::AudioProcessor::BusesProperties ZemOrvaneTwAudioProcessor::busesFor (bool reaper)
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    auto buses = BusesProperties().withInput ("Input", stereo, true);
+
+    if (reaper)
+        return buses.withOutput ("Monitor", stereo, true).withOutput ("Mod", stereo, true).withOutput ("Preview", stereo, true);
+
+    return buses.withOutput ("Output", stereo, true);
 }
 
 ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor()
-    : QuorvaneAudioProcessor (createParamManager(), stereoBuses(), {})
+    : ZemOrvaneTwAudioProcessor (Options {})
 {
+}
+
+ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
+    : QuorvaneAudioProcessor (createParamManager(),
+                              busesFor (options.hostIsReaper.value_or (juce::PluginHostType().isReaper())), {})
+    , engine (options.grooveBufferSeconds)
+    , refreshThread (engine)
+    , millisecondClock (options.millisecondClock)
+{
+    seedGenerator.setSeedRandomly();
+    seed = options.seed.value_or (seedGenerator.nextInt (seedRange));
+
+    engine.prepareEngine (getPreparedSampleRate(), seed);
+
+    auto& manager = getParamController().getManager();
+
+    // The first dispatch designs the playback path.
+    manager.getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
+
     // A "snap" entry of the configuration file may replace any of these.
     for (const auto& step : productStepSpecs)
         getParamController().setParameterStepSpec (step.index, step.spec, true);
 
     // The FFT plans this machine measured, so that later sessions start with them.
     RealFft::keepMeasuredPlansIn (dataFolderPath (measuredFftPlansFileName).toStdString());
+
+    formatManager.registerBasicFormats();
+
+    sideValueBatch.assign (perSideParameterIndices.size(), { 0, 0.0f });
+    singleSideMode = false;
+
+    discSides.assign (1, DiscSideEntry {});
+    for (const int index : perSideParameterIndices)
+    {
+        const auto& parameter = manager.getParameter (index);
+        discSides[0].values[(size_t) index] = parameter.valueToNormalised (parameter.getInitialDefault());
+    }
+
+    getSessionElement().setAttribute ("side_count", 1);
+
+    // Polls for a `Quality` change recorded on the audio thread; without a message loop (the
+    // headless host, most tests) nothing is recorded, because those run offline or apply at once.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (qualityPollMilliseconds);
+
+    refreshThread.startThread();
 }
 
-ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor() = default;
+ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor()
+{
+    stopTimer();
+    refreshThread.stopThread (-1);
+}
 
 juce::AudioProcessorEditor* ZemOrvaneTwAudioProcessor::createEditor()
 {
@@ -32,10 +119,143 @@ juce::AudioProcessorEditor* ZemOrvaneTwAudioProcessor::createEditor()
 
 bool ZemOrvaneTwAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-           && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    if (layouts.getMainInputChannelSet() != juce::AudioChannelSet::stereo()
+        || layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
+    // REAPER's further outputs may be switched off, never changed.
+    for (const auto& set : layouts.outputBuses)
+        if (! set.isDisabled() && set != juce::AudioChannelSet::stereo())
+            return false;
+
+    return true;
 }
 
+//==============================================================================
+double ZemOrvaneTwAudioProcessor::previewFractionFor (int choice) noexcept
+{
+    constexpr int sixTenths = 10;
+    const int k = juce::jlimit (1, 16, choice);
+    return k == sixTenths ? 0.6 : (double) k / 16.0;
+}
+
+double ZemOrvaneTwAudioProcessor::currentRpm() noexcept
+{
+    const int choice = getParamController().getManager().getParameter (ParamIndex::DiscSpeedRPM).getIntValue();
+    return discSpeedsRpm[juce::jlimit (0, (int) std::size (discSpeedsRpm) - 1, choice)];
+}
+
+double ZemOrvaneTwAudioProcessor::currentPreviewFraction() noexcept
+{
+    return previewFractionFor (getParamController().getManager().getParameter (ParamIndex::PreviewLookaheadR).getIntValue());
+}
+
+int ZemOrvaneTwAudioProcessor::computeReportedLatency() const noexcept
+{
+    auto latency = engine.baseLatency();
+
+    if (reportPreviewLatency && ! engine.processorOnly && engine.lathe.pickupType != 0 && engine.lathe.fixedPitch == 0.0)
+        latency += engine.previewLatency() / std::max (engine.oversamplingFactor, 1u);
+
+    return (int) latency;
+}
+
+void ZemOrvaneTwAudioProcessor::alignBypassDelay()
+{
+    // The processed signal carries the preview delay whenever the engine's dry path does.
+    bypassDelay.resize (engine.baseLatency() + engine.previewAlignDelay.getLength(), 0.0, 0.0, {});
+}
+
+//==============================================================================
+void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlock)
+{
+    // Outside both locks: the framework may take the instance registry's mutex, which a sibling
+    // being destroyed holds while it takes this instance's locks.
+    QuorvaneAudioProcessor::prepareToPlay (newRate, samplesPerBlock);
+
+    const juce::ScopedLock callbackLock (getCallbackLock());
+    const juce::ScopedLock processorLock (getProcessorMutex());
+
+    auto& manager = getParamController().getManager();
+    auto& quality = manager.getParameter (ParamIndex::Quality);
+    quality.testAndClearChangeBits (Parameter::processorChange);
+    requestedQualityMode = -1;
+
+    const bool renderHighest = isNonRealtime() && isHighestQualityRendering();
+    setQualityMode (renderHighest ? (int) LatheEngine::insane : quality.getIntValue());
+
+    engine.prepareEngine (newRate, seed);
+    engine.resetEngine();
+    sampleCounter = 0;
+    probeCounter = 0;
+
+    dispatchAllParameterChanges();
+
+    // A rate that is no rate leaves the engine at its last one; the delays follow the engine.
+    const double rate = std::isfinite (newRate) && newRate > 0.0 ? newRate : engine.hostSampleRate;
+    const double previewSeconds = 60.0 / currentRpm() * currentPreviewFraction();
+    previewDelay.resize (0, previewSeconds, rate, {});
+    previewDelay.clear();
+
+    setLatencyNow (computeReportedLatency());
+
+    alignBypassDelay();
+    bypassDelay.clear();
+
+    bypassRamp.setLength ((std::uint32_t) std::floor (rate * bypassFadeSeconds + 0.5));
+
+    if (auto* side = engine.lathe.selectedModel())
+        side->refreshSuspended.store (false);
+
+    if (engine.lathe.isSynchronised())
+        for (auto& side : engine.lathe.sides)
+            side->refresh();
+
+    lastAutoSide = -1;
+}
+
+void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
+{
+    if (mode == engine.qualityMode)
+        return;
+
+    const juce::ScopedLock processorLock (getProcessorMutex());
+
+    engine.qualityMode = mode;
+    for (auto& tracer : engine.lathe.playback.chain.tracers)
+        tracer.setQuality (mode);
+
+    engine.prepareEngine (getPreparedSampleRate(), seed);
+    engine.resetEngine();
+
+    const auto& manager = getParamController().getManager();
+    for (int i = 0; i < manager.getCount(); ++i)
+    {
+        auto& parameter = manager.getParameter (i);
+        if ((parameter.getFlags() & Parameter::ReapplyOnPrepare) != 0)
+            parameter.setChangeBits (Parameter::valueChange);
+    }
+
+    alignBypassDelay();
+    requestLatency (computeReportedLatency());
+}
+
+void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
+{
+    const int mode = requestedQualityMode.exchange (-1);
+    if (mode < 0)
+        return;
+
+    const juce::ScopedLock callbackLock (getCallbackLock());
+    setQualityMode (mode);
+}
+
+void ZemOrvaneTwAudioProcessor::timerCallback()
+{
+    applyRequestedQualityMode();
+}
+
+//==============================================================================
 void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed)
 {
     const auto& masterBypass = getParamController().getManager().getParameter (ParamIndex::MasterBypass);
@@ -44,10 +264,57 @@ void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& b
     // Outputs without a matching input carry silence, never stale host memory.
     for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+
+    inAudioCallback = true;
+    for (int done = 0; done < buffer.getNumSamples(); done += StereoBlock::maxFrames)
+        dispatchAfterSubBlock (std::min (StereoBlock::maxFrames, buffer.getNumSamples() - done));
+    inAudioCallback = false;
 }
 
-void ZemOrvaneTwAudioProcessor::parameterChanged (int)
+void ZemOrvaneTwAudioProcessor::dispatchAfterSubBlock (int frames) noexcept
 {
+    const auto& manager = getParamController().getManager();
+
+    // The change bit is cleared before the handler runs, so that a change arriving meanwhile
+    // stays pending.
+    for (const int index : getMetaParameters())
+        if (manager.getParameter (index).testAndClearChangeBits (Parameter::processorChange))
+            parameterChanged (index);
+
+    // One probe per sub-block: every parameter is looked at once per 32 frames times the count.
+    probeCounter += frames;
+    if (probeCounter > probeCounterLimit)
+        probeCounter = 0;
+
+    if (const int count = manager.getCount(); count > 0)
+    {
+        const int index = (probeCounter / StereoBlock::maxFrames) % count;
+        if (manager.getParameter (index).testAndClearChangeBits (Parameter::processorChange))
+            parameterChanged (index);
+    }
+}
+
+void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
+{
+    const auto& parameter = getParamController().getManager().getParameter (index);
+
+    switch (index)
+    {
+        case ParamIndex::Quality:
+            // The audio thread never prepares the engine: it leaves the mode to the message
+            // thread, unless the host renders offline and waits for every block anyway.
+            if (inAudioCallback && ! isNonRealtime())
+            {
+                requestedQualityMode = parameter.getIntValue();
+                return;
+            }
+            requestedQualityMode = -1;
+            setQualityMode (parameter.getIntValue());
+            return;
+
+        default:
+            return;
+    }
 }
 
 //==============================================================================

@@ -1,34 +1,108 @@
 #pragma once
 
+#include "dsp/CrossfadeRamp.h"
+#include "dsp/DelayLine.h"
+#include "engine/LatheEngine.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
 
-/** The product processor of ZEM Orvane.
+#include <juce_audio_formats/juce_audio_formats.h>
+#include "processor/DiscSideEntry.h"
 
-    It builds the product's parameter manager and its stereo bus layout for the framework base.
-    For now it passes stereo audio through unchanged in single and double precision, bypassed or
-    not; the framework base keeps the session state. The host's bypass switch is the
-    MasterBypass parameter (JUCE's clients never call the bypassed block processing once a
-    processor has a bypass parameter).
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** The product processor of ZEM Orvane: it owns the signal engine and the disc session.
+
+    Construction builds the parameter manager and the bus layout (in REAPER the outputs
+    "Monitor", "Mod" and "Preview", elsewhere "Output"), draws the instance's seed, prepares the
+    engine once for the framework's start rate, creates the first disc side with the default
+    values of the per-side parameters and starts the refresh thread last. `prepareToPlay`
+    chooses the quality mode, prepares and resets the engine, sizes the processor's own delays
+    and reports the latency of the whole chain.
+
+    Locks, in this order only: JUCE's callback lock, the processor mutex (owned by the refresh
+    thread), then a disc side's mutexes. The audio thread never waits for the processor mutex:
+    a `Quality` change that reaches the handler there is only recorded, and the message thread
+    applies it (or the next preparation does).
+
+    For now a block passes through unchanged; the host's bypass switch is the MasterBypass
+    parameter (JUCE's clients never call the bypassed block processing once a processor has a
+    bypass parameter).
 */
-class ZemOrvaneTwAudioProcessor : public QuorvaneAudioProcessor
+class ZemOrvaneTwAudioProcessor : public QuorvaneAudioProcessor,
+                                  private juce::Timer
 {
 public:
     /** The file in the maker's folder that keeps the FFT plans measured on this machine. */
     static constexpr const char* measuredFftPlansFileName = "fft-plans.wisdom";
 
-    /** [message thread] Allocates, reads the maker's files. */
+    /** What a host never sets and tests do. */
+    struct Options
+    {
+        /** Seconds of recent groove the groove view keeps (18 s: about 254 MB at 44.1 kHz
+            "Precise"; tests pass a fraction of a second). */
+        double grooveBufferSeconds = GrooveBuffer::defaultLengthSeconds;
+        /** A fixed seed in place of a random one. */
+        std::optional<int> seed;
+        /** The bus layout of REAPER (true) or of every other host (false) in place of asking
+            JUCE which host runs. */
+        std::optional<bool> hostIsReaper;
+        /** The millisecond clock of the automated transport. */
+        juce::uint32 (*millisecondClock)() = &juce::Time::getMillisecondCounter;
+    };
+
+    /** The thread that refreshes the placement models of the disc sides. It owns the processor
+        mutex: a recursive mutex with priority inheritance that preparation, the quality-mode
+        change, state restore, the commands and every refresh round hold. */
+    class RefreshThread : public juce::Thread
+    {
+    public:
+        explicit RefreshThread (LatheEngine& engineToRefresh);
+        ~RefreshThread() override;
+
+        /** Waits until it is asked to stop. */
+        void run() override;
+
+        juce::CriticalSection processorMutex;
+        LatheEngine* engine;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (RefreshThread)
+    };
+
+    /** [message thread] Allocates, reads the maker's files, starts the refresh thread. */
     ZemOrvaneTwAudioProcessor();
+    /** The same with test settings. */
+    explicit ZemOrvaneTwAudioProcessor (const Options& options);
+    /** Stops the refresh thread before the members go. [message thread] */
     ~ZemOrvaneTwAudioProcessor() override;
+
+    /** One input bus and one output bus, or in REAPER three outputs; every bus stereo. */
+    static BusesProperties busesFor (bool reaper);
 
     //==============================================================================
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Chooses the quality mode ("Insane" when rendering offline with the rendering option
+        "always_highest_quality"), prepares and resets the engine, applies every pending
+        parameter, sizes the preview and bypass delays, reports the latency and sets the
+        host-bypass fade. [host thread, audio stopped] Allocates. */
+    void prepareToPlay (double newRate, int samplesPerBlock) override;
+
+    /** Prepares and resets the engine for quality mode `mode` (0 "Eco", 1 "Precise", 2
+        "Insane") at the prepared rate, marks the parameters that depend on it and requests the
+        new latency; an unchanged mode does nothing. [off the audio thread] Allocates. */
+    void setQualityMode (int mode);
 
     /** Outputs without a matching input are cleared. [audio thread] Never allocates. */
     void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
     /** True when the last block ran bypassed: by the host's bypass state or the MasterBypass
         parameter. [any thread] */
     bool wasLastBlockBypassed() const noexcept { return lastBlockBypassed.load (std::memory_order_relaxed); }
-    /** Nothing is tuned by parameters yet. [callback lock held] */
+    /** Applies one changed parameter to the signal path. [callback lock held] */
     void parameterChanged (int index) override;
 
     //==============================================================================
@@ -36,10 +110,94 @@ public:
     /** [message thread] */
     juce::AudioProcessorEditor* createEditor() override;
 
-private:
-    static BusesProperties stereoBuses();
+    /** The page the editor shows: 0 main page, 1 groove microscope, 2 disc statistics. It
+        outlives the editor. [message thread] */
+    int getInspectionMode() const noexcept { return inspectionMode; }
+    void setInspectionMode (int mode) noexcept { inspectionMode = mode; }
 
+    //==============================================================================
+    /** The latency the host is told: the whole chain, with the preview time while it is
+        reported and heard. [callback lock or processor mutex held] */
+    int computeReportedLatency() const noexcept;
+
+    /** Applies a `Quality` change that the audio thread recorded. [message thread] */
+    void applyRequestedQualityMode();
+
+    /** The processor mutex. */
+    juce::CriticalSection& getProcessorMutex() noexcept { return refreshThread.processorMutex; }
+
+    //==============================================================================
+    // The signal engine and the disc session. Owners: the audio thread, or the callback lock /
+    // processor mutex with the audio thread kept out.
+
+    bool blockBypassed = false;
+    std::vector<std::pair<std::int32_t, float>> sideValueBatch;
+    std::int32_t selectedSideIndex = 0;
+    bool singleSideMode = true;
+    juce::Random seedGenerator { 1 };
+    std::int32_t seed = 0;
+    juce::String projectName;
+    LatheEngine engine;
+    const void* lastPlacementModel = nullptr;
+    std::int64_t sampleCounter = 0;
+    juce::uint32 blockStartMs = 0;
+    bool positionValid = false;
+    bool hostPlaying = false;
+    double positionSeconds = 0.0;
+    double trimGain = 1.0;
+    bool processorOnly = false;
+    double previewOutputGain = 1.0;
+    bool reportPreviewLatency = false;
+    std::vector<DiscSideEntry> discSides;
+    std::int32_t lastAutoSide = -1;
+    juce::AudioFormatManager formatManager;
+    /** Analyses an audio file into the selected side; at most one. */
+    struct AnalyzerThread;
+    std::unique_ptr<AnalyzerThread> analyzerThread;
+    RefreshThread refreshThread;
+    /** Host bypass: the dry signal aligned with the processed one, and its fade. */
+    StereoDelayLine bypassDelay;
+    CrossfadeRamp bypassRamp;
+    /** Delays the "Mod" output by the preview time. */
+    StereoDelayLine previewDelay;
+    bool defectsActive = true;
+    bool automatedTransport = false;
+    std::int64_t automatedPosition = 0;
+    juce::uint32 automatedChangeMs = 0;
+    std::int64_t expectedPosition = 0;
+    std::int64_t previousAutomatedPosition = 0;
+    bool automatedUnchanged = false;
+    bool neverRealtime = true;
+
+    /** Rotations per minute by choice of DiscSpeedRPM. */
+    static constexpr double discSpeedsRpm[5] { 100.0 / 3.0, 45.0, 50.0 / 3.0, 22.5, 78.0 };
+    /** Preview time in revolutions by choice of PreviewLookaheadR (1..16): k/16, but 0.6 for
+        the choice "6/10". */
+    static double previewFractionFor (int choice) noexcept;
+    /** The disc speed of the current DiscSpeedRPM choice. */
+    double currentRpm() noexcept;
+    /** The preview fraction of the current PreviewLookaheadR choice. */
+    double currentPreviewFraction() noexcept;
+
+private:
+    void timerCallback() override;
+
+    /** Hands the handler the pending meta parameters and one probed parameter.
+        [audio thread, between sub-blocks] */
+    void dispatchAfterSubBlock (int frames) noexcept;
+
+    /** Resizes the host-bypass delay to the latency of the processed path. */
+    void alignBypassDelay();
+
+    /** True while processDoubleBlock runs on the audio thread (guarded by the callback lock). */
+    bool inAudioCallback = false;
+    /** Frames since the preparation; picks the probed parameter. */
+    int probeCounter = 0;
+    /** A `Quality` mode recorded on the audio thread and not yet applied; -1 for none. */
+    std::atomic<int> requestedQualityMode { -1 };
     std::atomic<bool> lastBlockBypassed { false };
+    std::atomic<int> inspectionMode { 0 };
+    juce::uint32 (*millisecondClock)() = &juce::Time::getMillisecondCounter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZemOrvaneTwAudioProcessor)
 };

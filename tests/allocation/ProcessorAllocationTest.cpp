@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 
 #include "processor/ZemOrvaneTwAudioProcessor.h"
-#include "support/ScopedDataFolder.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ template <typename Sample>
 std::size_t allocationsAfterTheFirstBlock (juce::AudioProcessor::ProcessingPrecision precision)
 {
     testsupport::ScopedDataFolder data;
-    ZemOrvaneTwAudioProcessor processor;
+    ZemOrvaneTwAudioProcessor processor (testsupport::ProcessorHarness::testOptions());
     processor.setProcessingPrecision (precision);
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);

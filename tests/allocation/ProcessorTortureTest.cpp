@@ -11,7 +11,7 @@
 
 #include "framework/parameters/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
-#include "support/ScopedDataFolder.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ void saveAndRestore (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers, juc
 TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsPassesAudioUnchangedWithoutAllocating)
 {
     testsupport::ScopedDataFolder data;
-    ZemOrvaneTwAudioProcessor processor;
+    ZemOrvaneTwAudioProcessor processor (testsupport::ProcessorHarness::testOptions());
     juce::Random random (314159);
     const int blocks = blocksPerRate();
 

@@ -1,80 +1,340 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+using testsupport::ProcessorHarness;
 
 namespace
 {
 template <typename Sample>
-juce::AudioBuffer<Sample> makeProgramme (int numFrames)
+juce::AudioBuffer<Sample> makeProgramme (int numFrames, int numChannels = 2)
 {
-    juce::AudioBuffer<Sample> buffer (2, numFrames);
+    juce::AudioBuffer<Sample> buffer (numChannels, numFrames);
     juce::Random random (17);
-    for (int channel = 0; channel < 2; ++channel)
+    for (int channel = 0; channel < numChannels; ++channel)
         for (int i = 0; i < numFrames; ++i)
             buffer.setSample (channel, i, (Sample) (random.nextDouble() * 2.0 - 1.0));
     return buffer;
 }
 
 template <typename Sample>
-class PlaceholderProcessorTest : public testing::Test
+class PassThroughProcessorTest : public testing::Test
 {
 };
 
 using SampleTypes = testing::Types<float, double>;
-TYPED_TEST_SUITE (PlaceholderProcessorTest, SampleTypes);
+TYPED_TEST_SUITE (PassThroughProcessorTest, SampleTypes);
 
-TYPED_TEST (PlaceholderProcessorTest, ABlockPassesThroughUnchanged)
+TYPED_TEST (PassThroughProcessorTest, ABlockPassesThroughUnchanged)
 {
-    ZemOrvaneTwAudioProcessor processor;
-    ASSERT_TRUE (processor.supportsDoublePrecisionProcessing());
-    processor.setProcessingPrecision (std::is_same_v<TypeParam, double> ? juce::AudioProcessor::doublePrecision
-                                                                        : juce::AudioProcessor::singlePrecision);
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    ProcessorHarness host;
+    ASSERT_TRUE (host->supportsDoublePrecisionProcessing());
+    host->setProcessingPrecision (std::is_same_v<TypeParam, double> ? juce::AudioProcessor::doublePrecision
+                                                                    : juce::AudioProcessor::singlePrecision);
+    host.prepare (48000.0, 512);
 
     const auto input = makeProgramme<TypeParam> (512);
     auto buffer = input;
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
+    host.process (buffer);
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i)) << "channel " << channel << " frame " << i;
 }
+
+juce::StringArray busNames (juce::AudioProcessor& processor, bool input)
+{
+    juce::StringArray names;
+    for (int i = 0; i < processor.getBusCount (input); ++i)
+    {
+        const auto* bus = processor.getBus (input, i);
+        names.add (bus->getName());
+        EXPECT_EQ (bus->getCurrentLayout(), juce::AudioChannelSet::stereo()) << bus->getName();
+        EXPECT_TRUE (bus->isEnabledByDefault()) << bus->getName();
+    }
+    return names;
+}
 } // namespace
 
-TEST (PlaceholderProcessor, IsAStereoEffectNamedAfterTheProduct)
+TEST (ProcessorConstruction, IsAStereoEffectNamedAfterTheProduct)
 {
-    ZemOrvaneTwAudioProcessor processor;
-    EXPECT_EQ (processor.getName(), "ZEM Orvane");
-    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
-    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-    EXPECT_FALSE (processor.acceptsMidi());
+    ProcessorHarness host;
+    EXPECT_EQ (host->getName(), "ZEM Orvane");
+    EXPECT_EQ (host->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (host->getTotalNumOutputChannels(), 2);
+    EXPECT_FALSE (host->acceptsMidi());
 }
 
-TEST (PlaceholderProcessor, TheHostBypassIsTheMasterBypassParameterAndLeavesTheAudioAlone)
+TEST (ProcessorConstruction, ReaperGetsThreeStereoOutputsEveryOtherHostOne)
 {
-    ZemOrvaneTwAudioProcessor processor;
-    auto* bypass = processor.getBypassParameter();
+    for (const bool reaper : { true, false })
+    {
+        auto options = ProcessorHarness::testOptions();
+        options.hostIsReaper = reaper;
+        ProcessorHarness host (options);
+
+        EXPECT_EQ (busNames (host.processor(), true), juce::StringArray ({ "Input" }));
+        EXPECT_EQ (busNames (host.processor(), false),
+                   reaper ? juce::StringArray ({ "Monitor", "Mod", "Preview" }) : juce::StringArray ({ "Output" }));
+        EXPECT_EQ (host->getTotalNumOutputChannels(), reaper ? 6 : 2);
+    }
+}
+
+TEST (ProcessorConstruction, ReaperOutputsBeyondTheInputCarrySilence)
+{
+    auto options = ProcessorHarness::testOptions();
+    options.hostIsReaper = true;
+    ProcessorHarness host (options);
+    host.prepare (44100.0, 64);
+
+    auto buffer = makeProgramme<float> (64, 6);
+    const auto input = buffer;
+    host.process (buffer);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+    for (int channel = 2; channel < 6; ++channel)
+        EXPECT_EQ (buffer.getMagnitude (channel, 0, 64), 0.0f) << "channel " << channel;
+}
+
+TEST (ProcessorConstruction, OneDiscSideHoldsTheInitialDefaultsOfThePerSideParameters)
+{
+    ProcessorHarness host;
+    auto& processor = host.processor();
+
+    ASSERT_EQ (processor.discSides.size(), 1u);
+    const auto& side = processor.discSides[0];
+    EXPECT_EQ (side.begin, 0.0);
+    EXPECT_EQ (side.end, 0.0);
+    EXPECT_TRUE (side.trackMarks.empty());
+    EXPECT_EQ (side.values[ParamIndex::DiscSpeedRPM], 0.0f); // "33 1/3", the first choice
+
+    for (int index = 0; index < ParamIndex::count; ++index)
+    {
+        const bool perSide = std::find (perSideParameterIndices.begin(), perSideParameterIndices.end(), index)
+                          != perSideParameterIndices.end();
+        const auto& parameter = host.parameter (index);
+        const float expected = perSide ? parameter.valueToNormalised (parameter.getInitialDefault()) : 0.0f;
+        EXPECT_EQ (side.values[(size_t) index], expected) << parameter.getId();
+    }
+
+    EXPECT_EQ (processor.sideValueBatch.size(), 42u);
+    EXPECT_FALSE (processor.singleSideMode);
+    EXPECT_EQ ((int) processor.getSessionElement().getIntAttribute ("side_count"), 1);
+    EXPECT_EQ (processor.getInspectionMode(), 0);
+}
+
+TEST (ProcessorConstruction, PerSideParametersAreTheFortyTwoSettingsOfTheCut)
+{
+    auto sorted = std::vector<int> (perSideParameterIndices.begin(), perSideParameterIndices.end());
+    std::sort (sorted.begin(), sorted.end());
+    EXPECT_TRUE (std::adjacent_find (sorted.begin(), sorted.end()) == sorted.end());
+
+    std::vector<int> expected;
+    for (int i = 2; i <= 15; ++i)
+        expected.push_back (i);
+    for (int i = 17; i <= 40; ++i)
+        expected.push_back (i);
+    for (const int i : { 43, 44, 49, 50 })
+        expected.push_back (i);
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (sorted, expected);
+
+    EXPECT_EQ (perSideParameterIndices[14], ParamIndex::LatheGain);
+    EXPECT_EQ (perSideParameterIndices[18], ParamIndex::ExcursionHPActive);
+    EXPECT_EQ (perSideParameterIndices[26], ParamIndex::EllipticalHPActive);
+}
+
+TEST (ProcessorConstruction, TheInitialDefaultStaysWhenAPresetMovesTheDefault)
+{
+    ProcessorHarness host;
+    auto& parameter = host.parameter (ParamIndex::LandUM);
+    const double initial = parameter.getInitialDefault();
+    parameter.setDefault (initial + 10.0);
+    EXPECT_EQ (parameter.getDefault(), initial + 10.0);
+    EXPECT_EQ (parameter.getInitialDefault(), initial);
+}
+
+TEST (ProcessorConstruction, TheSeedIsDrawnPerInstanceWithinItsRange)
+{
+    testsupport::ScopedDataFolder data;
+    auto options = ProcessorHarness::testOptions();
+    options.seed.reset();
+
+    std::set<int> seeds;
+    for (int i = 0; i < 4; ++i)
+    {
+        ZemOrvaneTwAudioProcessor processor (options);
+        EXPECT_GE (processor.seed, 0);
+        EXPECT_LE (processor.seed, 9999998);
+        EXPECT_EQ (processor.engine.lathe.seed, processor.seed);
+        seeds.insert (processor.seed);
+    }
+    EXPECT_EQ (seeds.size(), 4u);
+}
+
+TEST (ProcessorConstruction, PickupTypeIsFlaggedAndTheRefreshThreadRunsBeforeTheFirstPreparation)
+{
+    ProcessorHarness host;
+    EXPECT_TRUE (host.parameter (ParamIndex::PickupType).testChangeBits (Parameter::processorChange));
+    EXPECT_TRUE (host->refreshThread.isThreadRunning());
+    EXPECT_EQ (host->refreshThread.getThreadName(), "model");
+    EXPECT_EQ (host->refreshThread.engine, &host->engine);
+
+    // Prepared once for the framework's start rate, not yet reset.
+    EXPECT_EQ (host->engine.hostSampleRate, 44100.0);
+    EXPECT_EQ (host->engine.oversamplingFactor, 4u);
+}
+
+//==============================================================================
+TEST (ProcessorPreparation, ThePreviewDelayIsOnePreviewTimeAtTheHostRate)
+{
+    struct Case
+    {
+        double rate;
+        int speedChoice;
+        int previewChoice;
+        std::uint32_t frames;
+    };
+
+    // 60 / 33 1/3 × 1/2 = 0.9 s; 60 / 45 × 0.6 ("6/10", not 0.625) = 0.8 s.
+    for (const auto& c : { Case { 44100.0, 0, 8, 39690 }, Case { 48000.0, 1, 10, 38400 } })
+    {
+        ProcessorHarness host;
+        host.parameter (ParamIndex::DiscSpeedRPM).setValue (c.speedChoice);
+        host.parameter (ParamIndex::PreviewLookaheadR).setValue (c.previewChoice);
+        host.prepare (c.rate, 512);
+        EXPECT_EQ (host->previewDelay.getLength(), c.frames) << c.rate;
+    }
+}
+
+TEST (ProcessorPreparation, TheBypassFadeLastsOneHundredFiftyMilliseconds)
+{
+    for (const auto& [rate, frames] : { std::pair { 48000.0, 7200u }, std::pair { 44100.0, 6615u } })
+    {
+        ProcessorHarness host;
+        host.prepare (rate, 256);
+        EXPECT_EQ (host->bypassRamp.length, frames);
+        EXPECT_EQ (host->bypassRamp.position, 0u); // closing: no block has run unbypassed
+    }
+}
+
+TEST (ProcessorPreparation, TheHostHearsTheChainLatencyOnceAndTheBypassDelayMatchesIt)
+{
+    ProcessorHarness host;
+    host.prepare (48000.0, 512);
+
+    auto& engine = host->engine;
+    const int latency = host->getLatencySamples();
+    EXPECT_GT (latency, 0);
+    EXPECT_EQ (latency, (int) engine.baseLatency());
+    EXPECT_EQ (host->computeReportedLatency(), latency);
+    EXPECT_EQ (host->bypassDelay.getLength(), engine.baseLatency() + engine.previewAlignDelay.getLength());
+    EXPECT_EQ (host.listener.latencyChanges.load(), 1);
+
+    host.prepare (48000.0, 512);
+    EXPECT_EQ (host->getLatencySamples(), latency);
+    EXPECT_EQ (host.listener.latencyChanges.load(), 1);
+}
+
+TEST (ProcessorPreparation, OfflineRenderingWithTheHighestQualityOptionPreparesInsaneAndLeavesQuality)
+{
+    for (const bool offline : { false, true })
+    {
+        ProcessorHarness host;
+        host->getParamController().setConfigValue ("rendering", "always_highest_quality", "yes");
+        host.prepare (44100.0, 512, offline);
+
+        EXPECT_EQ (host->engine.qualityMode, offline ? LatheEngine::insane : LatheEngine::precise);
+        EXPECT_EQ (host->engine.oversamplingFactor, offline ? 8u : 4u);
+        EXPECT_EQ (host.parameter (ParamIndex::Quality).getIntValue(), 1);
+    }
+}
+
+TEST (ProcessorPreparation, PendingParametersReachTheHandlerAndTheEngineStartsFromRest)
+{
+    ProcessorHarness host;
+    host.prepare (96000.0, 128);
+
+    for (int index = 0; index < ParamIndex::count; ++index)
+        EXPECT_FALSE (host.parameter (index).testChangeBits (Parameter::processorChange)) << index;
+    EXPECT_EQ (host->engine.hostSampleRate, 96000.0);
+    EXPECT_EQ (host->engine.inputRamp.position, 0u);
+    EXPECT_FALSE (host->engine.inputRamp.closing);
+    EXPECT_EQ (host->lastAutoSide, -1);
+}
+
+//==============================================================================
+TEST (ProcessorQualityMode, AnEditorChangeAppliesAtOnceAndMarksTheRateDependentParameters)
+{
+    ProcessorHarness host;
+    host.prepare (44100.0, 256);
+    const int before = host->getLatencySamples();
+
+    host.setValue (ParamIndex::Quality, LatheEngine::eco);
+
+    EXPECT_EQ (host->engine.qualityMode, LatheEngine::eco);
+    EXPECT_EQ (host->engine.oversamplingFactor, 2u);
+    EXPECT_EQ (host->getRequestedLatency(), (int) host->engine.baseLatency());
+    EXPECT_NE (host->getRequestedLatency(), before);
+    EXPECT_EQ (host->bypassDelay.getLength(), host->engine.baseLatency() + host->engine.previewAlignDelay.getLength());
+
+    for (int index = 0; index < ParamIndex::count; ++index)
+    {
+        if ((host.parameter (index).getFlags() & Parameter::ReapplyOnPrepare) != 0)
+            EXPECT_TRUE (host.parameter (index).testChangeBits (Parameter::editorChange)) << index;
+    }
+}
+
+TEST (ProcessorQualityMode, AChangeReachingTheAudioThreadWaitsForTheMessageThread)
+{
+    ProcessorHarness host;
+    host.prepare (44100.0, 64);
+
+    // Set as host automation does: flagged, dispatched by the audio thread.
+    auto& quality = host.parameter (ParamIndex::Quality);
+    quality.setValue (LatheEngine::insane);
+    host.processSilence (64 * 200, 64);
+    EXPECT_FALSE (quality.testChangeBits (Parameter::processorChange));
+    EXPECT_EQ (host->engine.qualityMode, LatheEngine::precise);
+
+    host->applyRequestedQualityMode();
+    EXPECT_EQ (host->engine.qualityMode, LatheEngine::insane);
+    EXPECT_EQ (host->engine.oversamplingFactor, 8u);
+
+    // Rendering offline, the audio thread applies it itself.
+    host->setNonRealtime (true);
+    quality.setValue (LatheEngine::eco);
+    host.processSilence (64 * 200, 64);
+    EXPECT_EQ (host->engine.qualityMode, LatheEngine::eco);
+}
+
+TEST (ProcessorHostBypass, IsTheMasterBypassParameterAndLeavesTheAudioAlone)
+{
+    ProcessorHarness host;
+    auto* bypass = host->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->getName (64), "MasterBypass");
-    processor.setRateAndBufferSizeDetails (48000.0, 64);
-    processor.prepareToPlay (48000.0, 64);
+    host.prepare (48000.0, 64);
 
     const auto input = makeProgramme<float> (64);
-    juce::MidiBuffer midi;
     for (const float hostBypass : { 1.0f, 0.0f })
     {
         bypass->setValueNotifyingHost (hostBypass);
         auto buffer = input;
-        processor.processBlock (buffer, midi);
-        EXPECT_EQ (processor.wasLastBlockBypassed(), hostBypass > 0.5f);
+        host.process (buffer);
+        EXPECT_EQ (host->wasLastBlockBypassed(), hostBypass > 0.5f);
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
     }
 
     auto buffer = input;
-    processor.processBlockBypassed (buffer, midi);
-    EXPECT_TRUE (processor.wasLastBlockBypassed());
+    juce::MidiBuffer midi;
+    host->processBlockBypassed (buffer, midi);
+    EXPECT_TRUE (host->wasLastBlockBypassed());
 }

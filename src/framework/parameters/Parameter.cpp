@@ -23,6 +23,7 @@ Parameter::Parameter (const juce::String& idText, const juce::String& nameArg, c
     displayName = nameArg.isEmpty() ? idText : nameArg;
     unitText = unitArg;
 
+    initialDefault = defaultArg;
     currentDefault = defaultArg;
     rangeDefault = defaultArg;
     storedValue = std::min (maximumArg, std::max (minimumArg, defaultArg));

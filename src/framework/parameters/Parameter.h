@@ -154,8 +154,11 @@ public:
     virtual double getMinimum() const;
     /** Upper end of the range. [any thread] */
     virtual double getMaximum() const;
-    /** The value a reset returns to (may lie outside the range). [any thread] */
+    /** The value a reset returns to (may lie outside the range); it follows the selected
+        preset. [any thread] */
     virtual double getDefault() const;
+    /** The default given at construction, whatever preset or range came later. [any thread] */
+    double getInitialDefault() const noexcept { return initialDefault; }
     /** setDefault(normalisedToValue(normalised)). [any thread] */
     virtual void setDefaultNormalised (float normalised);
     /** Replaces the default and sets defaultChange when it differs; the value is not touched.
@@ -276,6 +279,7 @@ private:
     juce::StringArray labelTokens;
     juce::String minLabel, maxLabel, midLabel;
     const uint32_t flagWord;
+    double initialDefault = 0.0;
     RelaxedAtomic<float> normalisedValue;
     std::atomic<uint32_t> changeBits { 0 };
     juce::Array<double> detents;

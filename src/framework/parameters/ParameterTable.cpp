@@ -332,3 +332,19 @@ const std::array<IndexedStepSpec, 25> productStepSpecs { {
     { ParamIndex::VelocityThreshold, ":::0.01" },
     { ParamIndex::LandThreshold, ":::0.1" },
 } };
+
+//==============================================================================
+const std::array<int, 42> perSideParameterIndices { {
+    ParamIndex::DiscDiameterType, ParamIndex::DiscSpeedRPM, ParamIndex::InitialGrooveWidthUM,
+    ParamIndex::MinimalGrooveWidthUM, ParamIndex::LandUM, ParamIndex::MarkPitchMM, ParamIndex::MarkLengthSec,
+    ParamIndex::PreviewLookaheadR, ParamIndex::dBFS_for_0_dB, ParamIndex::cm_sec_for_0_dB, ParamIndex::PreviewOffset,
+    ParamIndex::FixedPitchR_mm, ParamIndex::FixedPitchMode, ParamIndex::DynamicLandControl,
+    ParamIndex::LatheGain, ParamIndex::LatheWidth, ParamIndex::DiscDiameterMinMM, ParamIndex::DiscDiameterMaxMM,
+    ParamIndex::ExcursionHPActive, ParamIndex::HPFreq, ParamIndex::HPSlope, ParamIndex::HPType,
+    ParamIndex::ExcursionActive, ParamIndex::ExcursionLimit, ParamIndex::ExcursionAttack, ParamIndex::ExcursionRelease,
+    ParamIndex::EllipticalHPActive, ParamIndex::EllipticalHPFreq, ParamIndex::EllipticalHPSlope,
+    ParamIndex::EllipticalHPType, ParamIndex::WidthActive, ParamIndex::WidthLimit, ParamIndex::WidthAttack,
+    ParamIndex::WidthRelease,
+    ParamIndex::VelocityLPActive, ParamIndex::VelocityLPFreq, ParamIndex::VelocityLPSlope, ParamIndex::VelocityLPType,
+    ParamIndex::VelocityActive, ParamIndex::VelocityLimit, ParamIndex::VelocityAttack, ParamIndex::VelocityRelease,
+} };

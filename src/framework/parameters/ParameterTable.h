@@ -107,6 +107,12 @@ enum Index : int
 constexpr int count = 84;
 } // namespace ParamIndex
 
+/** The parameters that every disc side keeps for itself, in the order in which a side stores
+    them: the settings of the cut (disc, groove, levels, lathe gain and width, disc diameters,
+    and the excursion, equaliser and velocity stages with their limiters). Every other parameter
+    is shared by all sides. */
+extern const std::array<int, 42> perSideParameterIndices;
+
 /** Keys of the manager's named text values. */
 namespace NamedValueKey
 {

@@ -560,6 +560,15 @@ void QuorvaneAudioProcessor::requestLatency (int samples)
         latencyChangePending = true;
 }
 
+void QuorvaneAudioProcessor::setLatencyNow (int samples)
+{
+    requestedLatency = samples;
+    latencyChangePending = false;
+
+    if (getLatencySamples() != samples)
+        setLatencySamples (samples);
+}
+
 bool QuorvaneAudioProcessor::applyPendingLatency()
 {
     if (! latencyChangePending.exchange (false))

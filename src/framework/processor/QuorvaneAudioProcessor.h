@@ -200,6 +200,10 @@ public:
         host that wants latency changes only between runs while audio runs, leaves it pending
         for the editor's frame step. An unchanged request does nothing. [any thread] */
     void requestLatency (int samples);
+    /** Reports a latency to the host now, for a preparation (the host runs no audio then): the
+        host's listeners hear of it only when it differs from the reported one, and a request
+        still waiting is replaced by it. [host thread, audio stopped] */
+    void setLatencyNow (int samples);
     /** The latency last requested, in samples. [any thread] */
     int getRequestedLatency() const noexcept { return requestedLatency.load(); }
     /** True while a requested latency waits to be reported. [any thread] */

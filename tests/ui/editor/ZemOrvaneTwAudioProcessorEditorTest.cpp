@@ -1,12 +1,12 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/GuiSnapshot.h"
-#include "support/ScopedDataFolder.h"
+#include "support/ProcessorHarness.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
 TEST (ZemOrvaneTwAudioProcessorEditor, OpensAtItsDesignSize)
 {
     testsupport::ScopedDataFolder dataFolder;
-    ZemOrvaneTwAudioProcessor processor;
+    ZemOrvaneTwAudioProcessor processor (testsupport::ProcessorHarness::testOptions());
     ASSERT_TRUE (processor.hasEditor());
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());

@@ -1,6 +1,6 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/GuiSnapshot.h"
-#include "support/ScopedDataFolder.h"
+#include "support/ProcessorHarness.h"
 #include "ui/theme/ThemePalette.h"
 #include "ui/theme/TypefaceStore.h"
 
@@ -31,8 +31,8 @@ bool allFacesMade (const TypefaceStore& store)
 TEST (TypefaceStore, SharedByInstancesAndReleasedWithTheLast)
 {
     testsupport::ScopedDataFolder dataFolder;
-    auto first = std::make_unique<ZemOrvaneTwAudioProcessor>();
-    auto second = std::make_unique<ZemOrvaneTwAudioProcessor>();
+    auto first = std::make_unique<ZemOrvaneTwAudioProcessor> (testsupport::ProcessorHarness::testOptions());
+    auto second = std::make_unique<ZemOrvaneTwAudioProcessor> (testsupport::ProcessorHarness::testOptions());
 
     auto* store = TypefaceStore::getInstance();
     ASSERT_NE (store, nullptr);
