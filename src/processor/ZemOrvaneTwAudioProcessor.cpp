@@ -261,13 +261,28 @@ void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& b
     const auto& masterBypass = getParamController().getManager().getParameter (ParamIndex::MasterBypass);
     lastBlockBypassed.store (bypassed || masterBypass.getBoolValue(), std::memory_order_relaxed);
 
+    // Until the signal path runs here, the input leaves aligned with the latency the host is
+    // told, as the host-bypass path carries it.
+    const int frames = buffer.getNumSamples();
+    if (buffer.getNumChannels() >= 2)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto frame = bypassDelay.process ({ left[i], right[i] });
+            left[i] = frame[0];
+            right[i] = frame[1];
+        }
+    }
+
     // Outputs without a matching input carry silence, never stale host memory.
     for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+        buffer.clear (channel, 0, frames);
 
     inAudioCallback = true;
-    for (int done = 0; done < buffer.getNumSamples(); done += StereoBlock::maxFrames)
-        dispatchAfterSubBlock (std::min (StereoBlock::maxFrames, buffer.getNumSamples() - done));
+    for (int done = 0; done < frames; done += StereoBlock::maxFrames)
+        dispatchAfterSubBlock (std::min (StereoBlock::maxFrames, frames - done));
     inAudioCallback = false;
 }
 

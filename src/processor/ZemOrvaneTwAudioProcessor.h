@@ -28,7 +28,7 @@
     a `Quality` change that reaches the handler there is only recorded, and the message thread
     applies it (or the next preparation does).
 
-    For now a block passes through unchanged; the host's bypass switch is the MasterBypass
+    For now a block passes through, delayed by the latency the host is told; the host's bypass switch is the MasterBypass
     parameter (JUCE's clients never call the bypassed block processing once a processor has a
     bypass parameter).
 */
@@ -97,7 +97,8 @@ public:
         new latency; an unchanged mode does nothing. [off the audio thread] Allocates. */
     void setQualityMode (int mode);
 
-    /** Outputs without a matching input are cleared. [audio thread] Never allocates. */
+    /** Delays the input by the reported latency; outputs without a matching input are cleared.
+        [audio thread] Never allocates. */
     void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
     /** True when the last block ran bypassed: by the host's bypass state or the MasterBypass
         parameter. [any thread] */

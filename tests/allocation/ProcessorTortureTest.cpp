@@ -2,8 +2,9 @@
 // rate, block sizes from 1 to 8192 changing from block to block, single and double precision,
 // the host's bypass switched while processing, parameters changed from other threads while
 // processing (as an editor and as host automation), and the session state saved and restored
-// while processing. The processor passes audio through, so every output sample must equal its
-// input sample; the audio thread must not allocate.
+// while processing. The processor passes audio through, delayed by the latency it reports, so
+// every output sample must equal its input sample that many frames earlier; the audio thread
+// must not allocate.
 //
 // The short run takes a few seconds; ORVANE_LONG_TORTURE=1 runs fifty times as many blocks.
 
@@ -54,6 +55,10 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
     juce::MidiBuffer midi;
     AudioResult result;
 
+    // What the host should hear: the input delayed by the latency it was told.
+    StereoDelayLine expected;
+    expected.resize ((std::uint32_t) processor.getLatencySamples(), 0.0, 0.0, {});
+
     for (int block = 0; block < blocks; ++block)
     {
         const int frames = random.nextBool() ? 1 + random.nextInt (maximumBlockSize) : 1 + random.nextInt (64);
@@ -77,10 +82,13 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
             result.allocations += count.count();
         }
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < frames; ++i)
-                if (! (output.getSample (channel, i) == input.getSample (channel, offset + i)))
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto frame = expected.process ({ (double) input.getSample (0, offset + i), (double) input.getSample (1, offset + i) });
+            for (int channel = 0; channel < 2; ++channel)
+                if (! (output.getSample (channel, i) == (Sample) frame[(size_t) channel]))
                     ++result.mismatches;
+        }
         result.frames += frames;
     }
     return result;
@@ -102,6 +110,8 @@ void changeParameters (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers, j
         const int index = random.nextInt (ParamIndex::count);
         if (index == ParamIndex::MasterBypass)
             continue; // the audio thread switches the bypass
+        if (index == ParamIndex::Quality)
+            continue; // it moves the latency that the output is checked against
 
         if (random.nextBool())
             processor.setParameterFromEditor (index, random.nextFloat());
@@ -131,7 +141,7 @@ void saveAndRestore (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers, juc
 }
 } // namespace
 
-TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsPassesAudioUnchangedWithoutAllocating)
+TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsPassesAudioAlignedWithoutAllocating)
 {
     testsupport::ScopedDataFolder data;
     ZemOrvaneTwAudioProcessor processor (testsupport::ProcessorHarness::testOptions());

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <utility>
 #include <vector>
@@ -36,17 +39,21 @@ double testSignal (int channel, int n)
     return 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * n / sampleRate);
 }
 
-/** Runs the test signal through the plug-in in blocks of varying size and returns the largest
-    difference between output and input. */
+/** Runs the test signal through the plug-in in blocks of varying size, from silence in flight,
+    and returns the largest difference between the output and the input delayed by the plug-in's
+    latency. The latency is read off the output (the first sound is the signal's second
+    sample, its first being 0), since a host may learn of a latency change only later. */
 template <typename Sample>
 double processTestSignal (juce::AudioPluginInstance& plugin)
 {
     juce::AudioBuffer<Sample> buffer (2, maximumBlockSize);
     juce::MidiBuffer midi;
-    double largestDifference = 0.0;
-    int position = 0;
+    std::vector<double> output[2];
+    const int framesPerRound = std::accumulate (std::begin (blockSizes), std::end (blockSizes), 0);
+    const int longestLatency = std::max (plugin.getLatencySamples(), 16384);
+    const int rounds = 4 + (longestLatency + framesPerRound - 1) / framesPerRound;
 
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0, position = 0; round < rounds; ++round)
         for (const int frames : blockSizes)
         {
             buffer.setSize (2, frames, false, false, true);
@@ -58,10 +65,21 @@ double processTestSignal (juce::AudioPluginInstance& plugin)
 
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < frames; ++i)
-                    largestDifference = std::max (largestDifference,
-                                                  std::abs ((double) buffer.getSample (channel, i)
-                                                            - (double) (Sample) testSignal (channel, position + i)));
+                    output[channel].push_back ((double) buffer.getSample (channel, i));
             position += frames;
+        }
+
+    const auto firstSound = std::find_if (output[0].begin(), output[0].end(), [] (double x) { return x != 0.0; });
+    const int latency = (int) (firstSound - output[0].begin()) - 1;
+    if (latency < 0 || latency > longestLatency)
+        return 1.0;
+
+    double largestDifference = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (size_t n = 0; n < output[channel].size(); ++n)
+        {
+            const double expected = (int) n < latency ? 0.0 : (double) (Sample) testSignal (channel, (int) n - latency);
+            largestDifference = std::max (largestDifference, std::abs (output[channel][n] - expected));
         }
     return largestDifference;
 }

@@ -21,6 +21,36 @@ juce::AudioBuffer<Sample> makeProgramme (int numFrames, int numChannels = 2)
     return buffer;
 }
 
+/** Runs `input` through the processor in blocks of `blockSize` frames. */
+template <typename Sample>
+juce::AudioBuffer<Sample> render (ProcessorHarness& host, const juce::AudioBuffer<Sample>& input, int blockSize,
+                                  bool hostBypassed = false)
+{
+    auto output = input;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const int frames = std::min (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<Sample> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, frames);
+        const juce::ScopedLock lock (host->getCallbackLock());
+        if (hostBypassed)
+            host->processBlockBypassed (block, midi);
+        else
+            host->processBlock (block, midi);
+    }
+    return output;
+}
+
+/** The output is the input `latency` frames later, bit for bit, with silence before it. */
+template <typename Sample>
+void expectDelayedCopy (const juce::AudioBuffer<Sample>& output, const juce::AudioBuffer<Sample>& input, int latency)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (channel, i), i < latency ? (Sample) 0 : input.getSample (channel, i - latency))
+                << "channel " << channel << " frame " << i;
+}
+
 template <typename Sample>
 class PassThroughProcessorTest : public testing::Test
 {
@@ -29,21 +59,18 @@ class PassThroughProcessorTest : public testing::Test
 using SampleTypes = testing::Types<float, double>;
 TYPED_TEST_SUITE (PassThroughProcessorTest, SampleTypes);
 
-TYPED_TEST (PassThroughProcessorTest, ABlockPassesThroughUnchanged)
+TYPED_TEST (PassThroughProcessorTest, TheInputLeavesDelayedByTheReportedLatency)
 {
     ProcessorHarness host;
     ASSERT_TRUE (host->supportsDoublePrecisionProcessing());
     host->setProcessingPrecision (std::is_same_v<TypeParam, double> ? juce::AudioProcessor::doublePrecision
                                                                     : juce::AudioProcessor::singlePrecision);
     host.prepare (48000.0, 512);
+    const int latency = host->getLatencySamples();
+    ASSERT_GT (latency, 0);
 
-    const auto input = makeProgramme<TypeParam> (512);
-    auto buffer = input;
-    host.process (buffer);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i)) << "channel " << channel << " frame " << i;
+    const auto input = makeProgramme<TypeParam> (latency + 2000);
+    expectDelayedCopy (render (host, input, 512), input, latency);
 }
 
 juce::StringArray busNames (juce::AudioProcessor& processor, bool input)
@@ -91,14 +118,12 @@ TEST (ProcessorConstruction, ReaperOutputsBeyondTheInputCarrySilence)
     ProcessorHarness host (options);
     host.prepare (44100.0, 64);
 
-    auto buffer = makeProgramme<float> (64, 6);
-    const auto input = buffer;
-    host.process (buffer);
+    const auto input = makeProgramme<float> (host->getLatencySamples() + 256, 6);
+    const auto output = render (host, input, 64);
 
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+    expectDelayedCopy (output, input, host->getLatencySamples());
     for (int channel = 2; channel < 6; ++channel)
-        EXPECT_EQ (buffer.getMagnitude (channel, 0, 64), 0.0f) << "channel " << channel;
+        EXPECT_EQ (output.getMagnitude (channel, 0, output.getNumSamples()), 0.0f) << "channel " << channel;
 }
 
 TEST (ProcessorConstruction, OneDiscSideHoldsTheInitialDefaultsOfThePerSideParameters)
@@ -313,28 +338,25 @@ TEST (ProcessorQualityMode, AChangeReachingTheAudioThreadWaitsForTheMessageThrea
     EXPECT_EQ (host->engine.qualityMode, LatheEngine::eco);
 }
 
-TEST (ProcessorHostBypass, IsTheMasterBypassParameterAndLeavesTheAudioAlone)
+TEST (ProcessorHostBypass, IsTheMasterBypassParameterAndKeepsTheTiming)
 {
     ProcessorHarness host;
     auto* bypass = host->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->getName (64), "MasterBypass");
     host.prepare (48000.0, 64);
+    const int latency = host->getLatencySamples();
 
-    const auto input = makeProgramme<float> (64);
+    const auto input = makeProgramme<float> (latency + 256);
     for (const float hostBypass : { 1.0f, 0.0f })
     {
         bypass->setValueNotifyingHost (hostBypass);
-        auto buffer = input;
-        host.process (buffer);
+        host.prepare (48000.0, 64);
+        expectDelayedCopy (render (host, input, 64), input, latency);
         EXPECT_EQ (host->wasLastBlockBypassed(), hostBypass > 0.5f);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < 64; ++i)
-                ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
     }
 
-    auto buffer = input;
-    juce::MidiBuffer midi;
-    host->processBlockBypassed (buffer, midi);
+    host.prepare (48000.0, 64);
+    expectDelayedCopy (render (host, input, 64, true), input, latency);
     EXPECT_TRUE (host->wasLastBlockBypassed());
 }
