@@ -27,6 +27,8 @@ struct RenderSettings
 
 constexpr int maximumBlockSize = 1 << 16;
 constexpr double progressThresholdSeconds = 5.0;
+/** Seconds of recent groove the render keeps (the groove view alone reads more). */
+constexpr double renderGrooveSeconds = 0.5;
 
 OptionParser makeRenderOptions (RenderSettings& settings)
 {
@@ -71,7 +73,10 @@ void render (const RenderSettings& settings)
 
     WavOutputFile output (settings.output, sampleRate, fileChannels, settings.format == SampleFormat::float32 ? 32 : 24);
 
-    ZemOrvaneTwAudioProcessor processor;
+    // No groove view watches a render: a short ring of recent groove spares its 254 MB.
+    ZemOrvaneTwAudioProcessor::Options options;
+    options.grooveBufferSeconds = renderGrooveSeconds;
+    ZemOrvaneTwAudioProcessor processor (options);
     const int hostChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     const bool useDouble = processor.supportsDoublePrecisionProcessing();
     processor.setProcessingPrecision (useDouble ? juce::AudioProcessor::doublePrecision : juce::AudioProcessor::singlePrecision);
