@@ -124,6 +124,16 @@ public:
     /** Applies a `Quality` change that the audio thread recorded. [message thread] */
     void applyRequestedQualityMode();
 
+    /** Stores the live per-side parameter values and the side's named texts into the selected
+        side's entry; in single-side mode, or with no entry at the selected index, nothing.
+        [any thread; the caller holds no controller mutex] Allocates. */
+    void saveSideValues();
+    /** Points the lathe at the selected side and loads its entry into the per-side parameters
+        (flagged for the handler) and the named texts, then dispatches every change. In
+        single-side mode the lathe cuts side 0 and nothing else changes; an index outside the
+        list is not applied. [any thread; the caller holds no controller mutex] Allocates. */
+    void applySideValues();
+
     /** The processor mutex. */
     juce::CriticalSection& getProcessorMutex() noexcept { return refreshThread.processorMutex; }
 

@@ -58,6 +58,7 @@ public:
     /** The controller's recursive mutex, for callers that read or change the manager directly
         (the host state restore, the editor's frame callback). [any thread] */
     juce::CriticalSection& getLock() noexcept { return lock; }
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
 
     /** The parameter manager; changes only under getLock(). [any thread] */
     ParamManager& getManager() noexcept { return *manager; }

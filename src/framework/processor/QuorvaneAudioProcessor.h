@@ -257,6 +257,7 @@ public:
     //==============================================================================
     /** The controller of the product's parameters. [any thread; changes under its lock] */
     ParamController& getParamController() noexcept { return paramController; }
+    const ParamController& getParamController() const noexcept { return paramController; }
     /** The global settings. [message thread] */
     GlobalParamList& getGlobalSettings() noexcept { return globalSettings; }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "framework/presets/StateRecord.h"
+#include "processor/DiscSideEntry.h"
+
+#include <juce_core/juce_core.h>
+
+#include <set>
+
+class ParamController;
+class ZemOrvaneTwAudioProcessor;
+
+// Reading a disc side: its span, its track marks and its own parameter values, from a side
+// entry or, without one, from the live named texts of the parameter manager (single-side mode,
+// or the side the parameters show). The editor and the disc report read sides through these.
+
+/** The side's begin in seconds: the entry's, or without one the named text
+    "project_begin_time_sec" read as a time text (0 when missing or unreadable).
+    [any thread but the audio thread; takes the controller's mutex] Allocates. */
+double parseTimeText (const ZemOrvaneTwAudioProcessor& processor, const DiscSideEntry* entry);
+
+/** The same for the side's end and "project_end_time_sec". */
+double parseEndTimeText (const ZemOrvaneTwAudioProcessor& processor, const DiscSideEntry* entry);
+
+/** The side's track marks: a copy of the entry's, or without one the named text "markers" read
+    as a mark list. [any thread but the audio thread; takes the controller's mutex] Allocates. */
+std::set<double> parseMarkers (const ZemOrvaneTwAudioProcessor& processor, const DiscSideEntry* entry);
+
+/** The track marks of the controller's named text "markers". [takes the controller's mutex]
+    Allocates. */
+std::set<double> readMarkerList (const ParamController& controller);
+
+/** The entry's stored value of a parameter in processing terms: the normalised value mapped to
+    the parameter's range and rounded to its display precision; for a level in decibels the
+    linear gain of that rounded level. An index outside the list reads the dummy parameter.
+    [any thread] Never allocates. */
+double getSideParameterValue (const DiscSideEntry& entry, int index, const ParamController& controller);
+
+/** The three named texts that carry a side: "project_begin_time_sec", "project_end_time_sec"
+    and "markers". [any thread] Allocates. */
+NamedValues sideNamedTexts (const DiscSideEntry& entry);
+
+/** Applies one named text to an entry: begin, end (time texts) or the mark list (replacing the
+    marks); other keys are ignored. The text is untrusted: unreadable fields read as 0.
+    [any thread] Allocates. */
+void applyNamedTextToSide (DiscSideEntry& entry, const juce::String& key, const juce::String& text);
