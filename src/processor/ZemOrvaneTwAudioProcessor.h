@@ -134,6 +134,30 @@ public:
         list is not applied. [any thread; the caller holds no controller mutex] Allocates. */
     void applySideValues();
 
+    /** Where a block starts on the host's time line and whether it rolls. */
+    struct BlockPosition
+    {
+        /** Host samples of the block's first frame. */
+        std::int64_t samples = 0;
+        /** False: every sub-block stays at `samples`. */
+        bool rolling = false;
+    };
+
+    /** The block's position from the host's play head, the automated transport or the own
+        sample counter, with the automatic side selection while the lathe follows the host.
+        `ProcessorOnly` gives position 0 and does nothing else. [audio thread] Allocates only
+        in a block that switches sides. */
+    BlockPosition startBlockPosition (bool bypassed);
+    /** Advances the own counter and the automated transport's continuation by the block.
+        [audio thread] Never allocates. */
+    void finishBlockPosition (int numSamples) noexcept;
+    /** Chooses the first side whose span, begun 2 s early, holds `seconds`, and switches to it
+        when it is not the side chosen last. [audio thread or callback lock held] */
+    void selectSideAutomatically (double seconds);
+    /** Writes the side the automatic selection switched to into "side_selected".
+        [message thread, before the session element is read or written] */
+    void storeAutomaticSideSelection();
+
     /** The processor mutex. */
     juce::CriticalSection& getProcessorMutex() noexcept { return refreshThread.processorMutex; }
 
@@ -161,6 +185,8 @@ public:
     bool reportPreviewLatency = false;
     std::vector<DiscSideEntry> discSides;
     std::int32_t lastAutoSide = -1;
+    /** The side the audio thread switched to and "side_selected" does not hold yet; -1 for none. */
+    std::atomic<std::int32_t> automaticSideToStore { -1 };
     juce::AudioFormatManager formatManager;
     /** Analyses an audio file into the selected side; at most one. */
     struct AnalyzerThread;

@@ -1,0 +1,111 @@
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+
+#include <cmath>
+
+ZemOrvaneTwAudioProcessor::BlockPosition ZemOrvaneTwAudioProcessor::startBlockPosition (bool bypassed)
+{
+    if (processorOnly)
+        return {};
+
+    if (engine.lathe.isSynchronised())
+        if (auto* model = engine.lathe.selectedModel())
+            model->refreshSuspended.store (isNonRealtime());
+
+    if (automatedTransport)
+        automatedUnchanged = previousAutomatedPosition == automatedPosition;
+
+    blockStartMs = millisecondClock();
+
+    BlockPosition position;
+    bool playing = false;
+    double seconds = 0.0;
+    const double rate = getPreparedSampleRate();
+
+    if (! automatedTransport)
+    {
+        const auto* head = getPlayHead();
+        const auto info = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo> {};
+
+        if (! info.hasValue())
+        {
+            positionValid = false;
+            return { sampleCounter, ! bypassed };
+        }
+
+        position.samples = info->getTimeInSamples().orFallback (0);
+        playing = info->getIsPlaying();
+        seconds = info->getTimeInSeconds().orFallback (0.0);
+    }
+    else
+    {
+        // The transport plays while its position moved since the last block and its last move
+        // is under 100 ms old; a move within 0.1 s of the continuation is automation jitter.
+        const auto sinceChange = (std::int32_t) (millisecondClock() - automatedChangeMs);
+        playing = sinceChange < 100 && ! automatedUnchanged;
+        position.samples = automatedPosition;
+
+        const auto jitter = (std::int64_t) std::floor (rate * 0.1 + 0.5);
+        if (playing && std::abs (expectedPosition - automatedPosition) < jitter)
+            position.samples = expectedPosition;
+
+        seconds = (double) position.samples / rate;
+    }
+
+    hostPlaying = playing;
+    positionSeconds = seconds;
+    positionValid = true;
+
+    if (engine.lathe.isSynchronised() && ! singleSideMode)
+        selectSideAutomatically (seconds);
+
+    position.rolling = playing && ! bypassed;
+    return position;
+}
+
+void ZemOrvaneTwAudioProcessor::finishBlockPosition (int numSamples) noexcept
+{
+    if (processorOnly)
+        return;
+
+    sampleCounter += numSamples;
+
+    if (automatedTransport)
+    {
+        previousAutomatedPosition = automatedPosition;
+        expectedPosition = automatedPosition + numSamples;
+    }
+}
+
+void ZemOrvaneTwAudioProcessor::selectSideAutomatically (double seconds)
+{
+    int candidate = -1;
+    for (size_t i = 0; i < discSides.size(); ++i)
+    {
+        if (discSides[i].begin - 2.0 <= seconds && seconds <= discSides[i].end)
+        {
+            candidate = (int) i;
+            break;
+        }
+    }
+
+    // A side the user chose inside the span of the last automatic choice stays chosen.
+    if (candidate < 0 || candidate == lastAutoSide)
+        return;
+
+    lastAutoSide = candidate;
+    if (candidate == selectedSideIndex)
+        return;
+
+    saveSideValues();
+    selectedSideIndex = candidate;
+    applySideValues();
+    automaticSideToStore.store (candidate);
+    syncParametersToHost();
+}
+
+void ZemOrvaneTwAudioProcessor::storeAutomaticSideSelection()
+{
+    const int side = automaticSideToStore.exchange (-1);
+    if (side >= 0)
+        getSessionElement().setAttribute ("side_selected", side);
+}
