@@ -430,6 +430,43 @@ void GrooveModel::copySlots (SlotStore& destination, const SlotStore& source)
     destination.writtenCount = source.writtenCount;
 }
 
+void GrooveModel::copySettings (const GrooveModel& source)
+{
+    outerRadius = source.outerRadius;
+    innerRadius = source.innerRadius;
+    initialWidth = source.initialWidth;
+    minimalWidth = source.minimalWidth;
+    land = source.land;
+    markPitch = source.markPitch;
+    markLength = source.markLength;
+    fixedPitch = source.fixedPitch;
+    dynamicLand = source.dynamicLand;
+    preview = source.preview;
+    configured = source.configured;
+    latheGain = source.latheGain;
+    latheWidth = source.latheWidth;
+    unitDisplacement = source.unitDisplacement;
+    lateralTrim = source.lateralTrim;
+    verticalTrim = source.verticalTrim;
+    processorActive = source.processorActive;
+    excursionLimit = source.excursionLimit;
+    excursionLimitOn = source.excursionLimitOn;
+    widthHeadroom = source.widthHeadroom;
+    widthLimitOn = source.widthLimitOn;
+    velocityLimit = source.velocityLimit;
+    velocityLimitOn = source.velocityLimitOn;
+
+    sampleRate = source.sampleRate;
+    samplesPerRevolution = source.samplesPerRevolution;
+    beginSample = source.beginSample;
+    endSample = source.endSample;
+    rpm = source.rpm;
+    configuredPreview = source.configuredPreview;
+    samplesPerSlot = source.samplesPerSlot;
+
+    trackMarks = source.trackMarks;
+}
+
 void GrooveModel::refresh()
 {
     if (refreshSuspended)

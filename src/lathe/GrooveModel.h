@@ -130,6 +130,12 @@ public:
         the model that owns `source`. May allocate. */
     static void copySlots (SlotStore& destination, const SlotStore& source);
 
+    /** Copies the side settings, the side geometry and the track marks of `source`: everything
+        computeDiscStatistics reads besides the slots, so that a side can be placed from copies
+        after its model is gone. Slots, filter and placements stay. [a thread that keeps the
+        source's writers out] Allocates. */
+    void copySettings (const GrooveModel& source);
+
     /** Places the whole side from a private copy of its slots and the side's settings (read
         without a lock). May allocate. */
     static void computeDiscStatistics (const GrooveModel& side, CoarsePlacementModel& out, const SlotStore& store);

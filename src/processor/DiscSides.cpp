@@ -50,6 +50,20 @@ std::set<double> readMarkerList (const ParamController& controller)
     return readMarkerText (copyNamedText (controller, markersKey));
 }
 
+void formatMarkerTimes (const std::set<double>& marks, ParamController& controller)
+{
+    controller.setNamedValue (markersKey, formatMarkerText (marks), true);
+}
+
+juce::String discSideName (int index)
+{
+    // Letters counted like spreadsheet columns: after Z comes AA, never a punctuation mark.
+    juce::String name;
+    for (juce::int64 n = (juce::int64) index; n >= 0; n = n / 26 - 1)
+        name = juce::String::charToString ((juce::juce_wchar) ('A' + n % 26)) + name;
+    return name;
+}
+
 double getSideParameterValue (const DiscSideEntry& entry, int index, const ParamController& controller)
 {
     const Parameter& parameter = controller.getManager().getParameter (index);

@@ -30,6 +30,15 @@ std::set<double> parseMarkers (const ZemOrvaneTwAudioProcessor& processor, const
     Allocates. */
 std::set<double> readMarkerList (const ParamController& controller);
 
+/** Stores track marks as the named text "markers" (their time texts, ascending, one blank
+    apart; empty without marks), recorded as one undo step. [message thread; takes the
+    controller's mutex] Allocates. */
+void formatMarkerTimes (const std::set<double>& marks, ParamController& controller);
+
+/** The name of the side at `index` (0 for the first): "A" to "Z", then "AA", "AB", ... "AZ",
+    "BA" and so on; a negative index gives an empty text. [any thread] Allocates. */
+juce::String discSideName (int index);
+
 /** The entry's stored value of a parameter in processing terms: the normalised value mapped to
     the parameter's range and rounded to its display precision; for a level in decibels the
     linear gain of that rounded level. An index outside the list reads the dummy parameter.

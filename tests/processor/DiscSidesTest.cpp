@@ -171,3 +171,35 @@ TEST (ProcessorDiscSides, SideParameterValuesAreRoundedProcessingValues)
     for (const int index : { -1, ParamIndex::count, 100000 })
         EXPECT_EQ (getSideParameterValue (entry, index, controller), 0.0) << index;
 }
+
+TEST (ProcessorDiscSides, MarkTimesAreStoredAsOneUndoableText)
+{
+    ProcessorHarness harness;
+    auto& controller = harness->getParamController();
+    const auto markers = [&] { return controller.getManager().getProperty (NamedValueKey::markers); };
+    // Each store far apart in time from the last, so that no two merge into one undo step.
+    juce::uint32 clock = 100000;
+    controller.setMillisecondClock ([&] { return clock; });
+
+    const struct
+    {
+        std::set<double> marks;
+        const char* text;
+    } cases[] = {
+        { { 65.25, 0.5 }, "0:00:00.500 0:01:05.250" }, // the earlier mark first
+        { { 3725.5 }, "1:02:05.500" }, // one mark, no blank
+        { {}, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        clock += 10000;
+        formatMarkerTimes (c.marks, controller);
+        EXPECT_EQ (markers(), juce::String (c.text));
+        EXPECT_EQ (readMarkerList (controller), c.marks);
+    }
+
+    ASSERT_TRUE (controller.canUndo());
+    controller.undo();
+    EXPECT_EQ (markers(), juce::String ("1:02:05.500"));
+}

@@ -47,6 +47,8 @@ TEST (TimeText, FormatsMinutesSecondsAndMillisecondsWithoutHours)
         { 62 * 60 + 5.25, "62:05.250" },
         { 6000.0, "100:00.000" },    // minutes are never wrapped into hours
         { std::numeric_limits<double>::quiet_NaN(), "00:00.000" },
+        { std::numeric_limits<double>::infinity(), "128849018820:00.000" }, // clamped as the hours are
+        { -1.0e300, "-128849018820:00.000" },
     };
 
     for (const auto& c : cases)
