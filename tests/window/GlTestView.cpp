@@ -1,6 +1,7 @@
 #include "window/GlTestView.h"
 
 #include "ui/framework/MessagePump.h"
+#include "ui/view3d/MicroscopeComponent.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -34,12 +35,7 @@ void keepGlDriverLoaded()
 
 GlTestView::GlTestView (int width, int height)
 {
-    juce::OpenGLPixelFormat pixelFormat (8, 8, 16, 0);
-    pixelFormat.multisamplingLevel = 8;
-    context.setPixelFormat (pixelFormat);
-    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
-    context.setMultisamplingEnabled (true);
-    context.setContinuousRepainting (false);
+    MicroscopeComponent::configureContext (context);
     context.setRenderer (this);
 
     setBounds (100, 100, width, height);

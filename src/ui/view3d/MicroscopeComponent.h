@@ -1,0 +1,187 @@
+#pragma once
+
+#include "lathe/GrooveBuffer.h"
+#include "ui/inspection/InspectionRecords.h"
+#include "ui/view3d/GlMesh.h"
+#include "ui/view3d/ShaderPrograms.h"
+#include "ui/view3d/ViewFrameInputs.h"
+#include "ui/view3d/ViewTexture.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The three-dimensional view of the inspection page. In the groove microscope mode it shows a
+    close-up of the most recently cut groove; in the disc statistics mode the whole disc side as
+    one spiral band coloured by a statistic. Around the data it draws a lacquer disc with its
+    label and the spindle in a box-shaped room, lit by four point lights and seen through an
+    animated camera; over the GL image it paints a scale ruler, a reticle and the magnification.
+
+    The page owns the view and listens to its mouse input; the main editor hands it the data to
+    show and keeps that data alive while the view points at it.
+
+    Threads. The message thread constructs and destroys the view, handles input, lays it out,
+    updates the view and rebuilds the dynamic meshes. JUCE's OpenGL thread runs initialise,
+    render and shutdown and alone touches GL objects. What a frame reads sits in one
+    ViewFrameInputs that the message thread changes through changeInputs and the frame copies
+    at its start; meshes reach the frame through their staging exchanges, and meshLock keeps a
+    rebuild of the groove mesh apart from its draw. A frame never takes the message-manager
+    lock: JUCE already holds it around a frame while a 2D repaint of the view is pending.
+*/
+class MicroscopeComponent : public juce::OpenGLAppComponent
+{
+public:
+    /** Told about the mouse in the view, newest listener first. A listener may remove itself or
+        others while it is told. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void microscopePressed (const juce::MouseEvent&) = 0;
+        virtual void microscopeDragged (const juce::MouseEvent&) = 0;
+        virtual void microscopeAltDragged (const juce::MouseEvent&) = 0;
+    };
+
+    /** The mesh slots. */
+    enum MeshSlot
+    {
+        grooveSlot = 0,
+        coarseSlot,
+        discBodySlot,
+        centrePlateSlot,
+        labelSlot,
+        spindleSlot,
+        roomSlot,
+        numMeshSlots
+    };
+
+    MicroscopeComponent();
+    ~MicroscopeComponent() override;
+
+    /** The view's context settings: OpenGL 3.2 core profile, 8 bits per colour and alpha, a
+        16-bit depth buffer, 8 samples, no continuous repainting. Before the context attaches. */
+    static void configureContext (juce::OpenGLContext& context);
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    //==============================================================================
+    /** Re-derives the scale (pixels per millimetre, magnification, visible area), overview or
+        close-up with the camera and light targets of each, the automatic point step and the
+        visible angle span; then asks for a frame, or with `rebuild` rebuilds the mesh of the
+        current mode when its data is there. Unless `skipRulerRepaint`, repaints the ruler
+        strips. [message thread] */
+    void updateView (bool skipRulerRepaint, bool rebuild);
+
+    /** Builds the mesh of the current mode under meshLock and publishes it to the frame: the
+        groove mesh from the groove points in the groove microscope mode. Nothing while the
+        mesh does not exist (before the OpenGL context starts). [message thread] */
+    void rebuildMesh();
+
+    /** Gives the animated values their constants and snaps them to their targets; the next
+        frame asks for one more. [any thread] */
+    void resetAnimation();
+
+    /** Runs `change` on the frame inputs under their lock, then asks for a frame. For the
+        members only the frame reads (wireframe, magnification mode, heat-map category, ramps,
+        light and material records, animated targets) and the mode hand-over.
+        [message thread] */
+    template <typename Change>
+    void changeInputs (Change&& change)
+    {
+        {
+            const juce::ScopedLock lock (inputsLock);
+            change (inputs);
+        }
+        requestFrame();
+    }
+
+    /** A copy of the frame inputs. [any thread] */
+    ViewFrameInputs readInputs() const;
+
+    /** The zoom, kept within [minZoom, maxZoom]. Setting it does not update the view. */
+    float getZoom() const;
+    void setZoom (float newZoom);
+    bool isGrooveMicroscopeMode() const;
+    float getMagnification() const;
+
+    /** The ruler strips that move with the reticle: the top strip (legend, boxes, texts) and,
+        unless the reticle mode is 3 ("None"), the band of the reticle across the middle; an
+        empty second rectangle without it. */
+    static std::array<juce::Rectangle<int>, 2> rulerStrips (int width, int height, float uiScale, int reticleMode);
+
+    /** Whether the current OpenGL context has its textures (the first frame loads them). */
+    bool areTexturesLoaded() const noexcept { return texturesLoaded.load(); }
+
+    /** How many frames the view has asked for, for tests and benchmarks. */
+    int getFrameRequestCount() const noexcept { return frameRequests.load(); }
+
+    //==============================================================================
+    /** The view's mesh mutex: held for a whole rebuild of the groove or coarse mesh and while
+        the frame draws the groove mesh. The main editor takes it while it replaces the groove
+        snapshot the view points at. */
+    juce::CriticalSection meshLock;
+
+    // Written and read on the message thread only (and by paint, which JUCE runs either there
+    // or on the OpenGL thread with the message thread held).
+    double mmPerInch = 25.4;
+    float minZoom = 10.0f, maxZoom = 16384.0f;
+    float uiScale = 1.0f;             ///< the page's UI scale: overlay and ruler strip sizes
+    int rulerOffset = 0;              ///< reticle offset in pixels while Alt-dragged
+    double grooveDuration = 0.0;      ///< seconds the groove points cover (the main editor's)
+    const std::vector<GroovePoint>* groovePoints = nullptr;
+    std::uint64_t groovePointCount = 0;
+    const std::vector<CoarseRecord>* coarseRecords = nullptr;
+    int meshDetail = 0;               ///< 0..4: a point step of 5..1; any other value automatic
+    double dataRate = 44100.0;        ///< groove points or coarse records per second
+    double rpm = 33.333333333333336;
+    double followedPosition = 0.0;
+    int discSizeIndex = 0;
+    float viewPixelsPerMm = 1.0f, displayPixelsPerMm = 1.0f;
+    int lodStep = 100;
+    int reticleMode = 1;              ///< 1 "Ruler", 2 "Hair Cross", 3 "None"
+    float visibleAngleStart = 0.0f, visibleAngleEnd = 0.0f;
+    bool imperial = false;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void initialise() override;
+    void shutdown() override;
+    void render() override;
+
+protected:
+    /** Asks the context for a frame and counts the request. [any thread] */
+    void requestFrame();
+
+private:
+    /** The number of groove points to build from: the count handed over, at most the points
+        held. */
+    std::size_t usableGroovePoints() const;
+
+    void loadTextures();
+
+    juce::Array<Listener*> listeners;
+
+    mutable juce::CriticalSection inputsLock;
+    ViewFrameInputs inputs;
+
+    // OpenGL thread only (the dynamic slots also under meshLock, for rebuildMesh).
+    std::array<std::unique_ptr<GlMesh>, numMeshSlots> meshes;
+    ShaderPrograms programs;
+    ViewTexture labelTexture, environmentMap, reflectivityMap;
+    std::atomic<bool> texturesLoaded { false };
+
+    std::atomic<int> frameRequests { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicroscopeComponent)
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/view3d/MicroscopeComponent.h"
+
+#include <vector>
+
+namespace testsupport
+{
+/** Plays the main editor's part towards a MicroscopeComponent: it keeps the groove points and
+    coarse records the view points at, hands them over with their rates and flags, switches the
+    mode and sets the disc's size and speed, as the editor does. [message thread] */
+class MicroscopeDriver
+{
+public:
+    explicit MicroscopeDriver (MicroscopeComponent& viewToDrive) : view (viewToDrive) {}
+
+    /** New groove data: the points, all of them to use, at `pointsPerSecond`. Replaced under the
+        view's mesh lock, as a rebuild may be reading the old ones. */
+    void showGroove (std::vector<GroovePoint> newPoints, double pointsPerSecond)
+    {
+        {
+            const juce::ScopedLock lock (view.meshLock);
+            points = std::move (newPoints);
+            view.groovePoints = &points;
+            view.groovePointCount = points.size();
+        }
+        view.grooveDuration = (double) points.size() / pointsPerSecond;
+        view.dataRate = pointsPerSecond;
+        view.changeInputs ([] (ViewFrameInputs& in) { in.staticMeshesDirty = true; });
+    }
+
+    /** New coarse data for the disc statistics mode; the view updates and rebuilds. */
+    void showCoarse (std::vector<CoarseRecord> newRecords)
+    {
+        {
+            const juce::ScopedLock lock (view.meshLock);
+            records = std::move (newRecords);
+            view.coarseRecords = &records;
+        }
+        view.dataRate = coarseRecordsPerSecond;
+        view.changeInputs ([] (ViewFrameInputs& in) { in.staticMeshesDirty = true; });
+        view.updateView (false, true);
+    }
+
+    /** Shows the page in a mode: true the groove microscope, false the disc statistics. */
+    void switchMode (bool grooveMicroscope)
+    {
+        view.resetAnimation();
+        view.changeInputs ([grooveMicroscope] (ViewFrameInputs& in) {
+            in.grooveMicroscopeMode = grooveMicroscope;
+            in.skipNextFrame = true;
+        });
+    }
+
+    /** The disc's radius in metres (the editor takes it from the disc-size table). */
+    void setDiscRadius (float radius)
+    {
+        view.changeInputs ([radius] (ViewFrameInputs& in) {
+            in.discRadius = radius;
+            in.staticMeshesDirty = true;
+        });
+    }
+
+    std::vector<GroovePoint> points;
+    std::vector<CoarseRecord> records;
+
+private:
+    MicroscopeComponent& view;
+};
+} // namespace testsupport
