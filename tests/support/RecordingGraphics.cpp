@@ -18,6 +18,15 @@ std::vector<RecordedFill> fillsOfKind (const std::vector<RecordedFill>& fills, R
     return result;
 }
 
+std::vector<RecordedFill> pathsIn (const std::vector<RecordedFill>& fills, juce::Colour colour)
+{
+    std::vector<RecordedFill> result;
+    for (const auto& f : fills)
+        if (f.kind == RecordedFill::Kind::path && f.isColour (colour))
+            result.push_back (f);
+    return result;
+}
+
 std::vector<RecordedFill> RecordingGraphicsContext::fillsOfKind (RecordedFill::Kind kind) const
 {
     return testsupport::fillsOfKind (fills, kind);

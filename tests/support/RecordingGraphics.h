@@ -44,6 +44,9 @@ struct RecordedFill
 /** The fills of one kind, in order. */
 std::vector<RecordedFill> fillsOfKind (const std::vector<RecordedFill>& fills, RecordedFill::Kind kind);
 
+/** The path fills in one plain colour, in order. */
+std::vector<RecordedFill> pathsIn (const std::vector<RecordedFill>& fills, juce::Colour colour);
+
 /** A graphics context that renders into an image like JUCE's software renderer and logs every
     fill on the way, so that tests can check what a paint routine drew: the rectangles and paths,
     their colours or gradient stops, the opacity and the transform. The image is identical to

@@ -5,6 +5,7 @@
 #include <cmath>
 
 using testsupport::RecordedFill;
+using testsupport::pathsIn;
 
 namespace
 {
@@ -17,15 +18,6 @@ std::vector<RecordedFill> paintIcon (int kind, float scale)
     icon.setScale (scale);
     icon.setSize (juce::roundToInt (74.0f * scale), juce::roundToInt (47.0f * scale));
     return testsupport::recordPaint (icon).fills;
-}
-
-std::vector<RecordedFill> pathsIn (const std::vector<RecordedFill>& fills, juce::Colour colour)
-{
-    std::vector<RecordedFill> result;
-    for (const auto& f : fills)
-        if (f.kind == RecordedFill::Kind::path && f.isColour (colour))
-            result.push_back (f);
-    return result;
 }
 
 /** The points of a path, one list per sub-path. */
