@@ -18,8 +18,6 @@ namespace
 constexpr double bypassFadeSeconds = 0.15;
 /** How often the message thread looks for a `Quality` change that the audio thread recorded. */
 constexpr int qualityPollMilliseconds = 50;
-/** The probe counter starts over above this. */
-constexpr int probeCounterLimit = 1000000000;
 /** The seed is drawn from 0 .. seedRange - 1. */
 constexpr int seedRange = 9999999;
 
@@ -187,7 +185,6 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     engine.prepareEngine (newRate, seed);
     engine.resetEngine();
     sampleCounter = 0;
-    probeCounter = 0;
 
     dispatchAllParameterChanges();
 
@@ -256,59 +253,6 @@ void ZemOrvaneTwAudioProcessor::timerCallback()
 }
 
 //==============================================================================
-void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed)
-{
-    const auto& masterBypass = getParamController().getManager().getParameter (ParamIndex::MasterBypass);
-    lastBlockBypassed.store (bypassed || masterBypass.getBoolValue(), std::memory_order_relaxed);
-
-    // Until the signal path runs here, the input leaves aligned with the latency the host is
-    // told, as the host-bypass path carries it.
-    const int frames = buffer.getNumSamples();
-    if (buffer.getNumChannels() >= 2)
-    {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getWritePointer (1);
-        for (int i = 0; i < frames; ++i)
-        {
-            const auto frame = bypassDelay.process ({ left[i], right[i] });
-            left[i] = frame[0];
-            right[i] = frame[1];
-        }
-    }
-
-    // Outputs without a matching input carry silence, never stale host memory.
-    for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
-        buffer.clear (channel, 0, frames);
-
-    inAudioCallback = true;
-    for (int done = 0; done < frames; done += StereoBlock::maxFrames)
-        dispatchAfterSubBlock (std::min (StereoBlock::maxFrames, frames - done));
-    inAudioCallback = false;
-}
-
-void ZemOrvaneTwAudioProcessor::dispatchAfterSubBlock (int frames) noexcept
-{
-    const auto& manager = getParamController().getManager();
-
-    // The change bit is cleared before the handler runs, so that a change arriving meanwhile
-    // stays pending.
-    for (const int index : getMetaParameters())
-        if (manager.getParameter (index).testAndClearChangeBits (Parameter::processorChange))
-            parameterChanged (index);
-
-    // One probe per sub-block: every parameter is looked at once per 32 frames times the count.
-    probeCounter += frames;
-    if (probeCounter > probeCounterLimit)
-        probeCounter = 0;
-
-    if (const int count = manager.getCount(); count > 0)
-    {
-        const int index = (probeCounter / StereoBlock::maxFrames) % count;
-        if (manager.getParameter (index).testAndClearChangeBits (Parameter::processorChange))
-            parameterChanged (index);
-    }
-}
-
 void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
 {
     const auto& parameter = getParamController().getManager().getParameter (index);

@@ -28,9 +28,8 @@
     a `Quality` change that reaches the handler there is only recorded, and the message thread
     applies it (or the next preparation does).
 
-    For now a block passes through, delayed by the latency the host is told; the host's bypass switch is the MasterBypass
-    parameter (JUCE's clients never call the bypassed block processing once a processor has a
-    bypass parameter).
+    The host's bypass switch is the MasterBypass parameter (JUCE's clients never call the
+    bypassed block processing once a processor has a bypass parameter).
 */
 class ZemOrvaneTwAudioProcessor : public QuorvaneAudioProcessor,
                                   private juce::Timer
@@ -97,8 +96,11 @@ public:
         new latency; an unchanged mode does nothing. [off the audio thread] Allocates. */
     void setQualityMode (int mode);
 
-    /** Delays the input by the reported latency; outputs without a matching input are cleared.
-        [audio thread] Never allocates. */
+    /** The audio callback: the block's play position and disc side, then sub-blocks of at most
+        32 frames through trim, the engine, the Bypass and host-bypass fades into the main
+        output, "Preview" and "Mod", each followed by the parameter dispatch and the waiting
+        queries. A block is bypassed by the host's argument or by MasterBypass.
+        [audio thread, callback lock held] Never allocates. */
     void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
     /** True when the last block ran bypassed: by the host's bypass state or the MasterBypass
         parameter. [any thread] */
@@ -194,7 +196,7 @@ public:
     RefreshThread refreshThread;
     /** Host bypass: the dry signal aligned with the processed one, and its fade. */
     StereoDelayLine bypassDelay;
-    CrossfadeRamp bypassRamp;
+    CrossfadeRamp bypassRamp { 0, 0, false };
     /** Delays the "Mod" output by the preview time. */
     StereoDelayLine previewDelay;
     bool defectsActive = true;
@@ -219,6 +221,21 @@ public:
 private:
     void timerCallback() override;
 
+    /** Where a sub-block's outputs go; an extra output without channels is not used. */
+    struct SubBlockOutputs
+    {
+        juce::AudioBuffer<double>& main;
+        juce::AudioBuffer<double>& mod;
+        juce::AudioBuffer<double>& preview;
+    };
+
+    /** One sub-block from the input guard to the outputs at `offset`. [audio thread] */
+    void processSubBlock (StereoBlock& frames, std::int64_t position, bool rolling, bool nonRealtime,
+                          const SubBlockOutputs& outputs, int offset) noexcept;
+    /** Adds the processed frames to the level track of the side being cut while the lathe
+        follows a rolling host. [audio thread] */
+    void recordLevels (const StereoBlock& frames, std::int64_t position, bool rolling) noexcept;
+
     /** Hands the handler the pending meta parameters and one probed parameter.
         [audio thread, between sub-blocks] */
     void dispatchAfterSubBlock (int frames) noexcept;
@@ -228,8 +245,6 @@ private:
 
     /** True while processDoubleBlock runs on the audio thread (guarded by the callback lock). */
     bool inAudioCallback = false;
-    /** Frames since the preparation; picks the probed parameter. */
-    int probeCounter = 0;
     /** A `Quality` mode recorded on the audio thread and not yet applied; -1 for none. */
     std::atomic<int> requestedQualityMode { -1 };
     std::atomic<bool> lastBlockBypassed { false };

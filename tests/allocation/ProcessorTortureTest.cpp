@@ -2,9 +2,9 @@
 // rate, block sizes from 1 to 8192 changing from block to block, single and double precision,
 // the host's bypass switched while processing, parameters changed from other threads while
 // processing (as an editor and as host automation), and the session state saved and restored
-// while processing. The processor passes audio through, delayed by the latency it reports, so
-// every output sample must equal its input sample that many frames earlier; the audio thread
-// must not allocate.
+// while processing. Every output sample must be finite, a block the host bypasses after its
+// fade has closed must be the input delayed by the bypass delay (the latency of the processed
+// path), and the audio thread must not allocate.
 //
 // The short run takes a few seconds; ORVANE_LONG_TORTURE=1 runs fifty times as many blocks.
 
@@ -37,7 +37,9 @@ int blocksPerRate()
 struct AudioResult
 {
     std::size_t allocations = 0;
-    long mismatches = 0; ///< output samples that differ from their input (NaN included)
+    long nonFinite = 0; ///< output samples that are NaN or infinite
+    long mismatches = 0; ///< samples of fully bypassed blocks that differ from the delayed input
+    long bypassedFrames = 0; ///< frames of fully bypassed blocks
     long frames = 0;
 };
 
@@ -55,9 +57,11 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
     juce::MidiBuffer midi;
     AudioResult result;
 
-    // What the host should hear: the input delayed by the latency it was told.
+    // What a bypassed block should give: the input delayed as the processed path delays it. The
+    // copy follows the processor's bypass delay when a parameter change moves it, keeping the
+    // newest samples as the processor's line does.
     StereoDelayLine expected;
-    expected.resize ((std::uint32_t) processor.getLatencySamples(), 0.0, 0.0, {});
+    expected.resize (processor.bypassDelay.getLength(), 0.0, 0.0, {});
 
     for (int block = 0; block < blocks; ++block)
     {
@@ -67,6 +71,7 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
             output.copyFrom (channel, 0, input, channel, offset, frames);
 
         juce::AudioBuffer<Sample> hostBlock (output.getArrayOfWritePointers(), 2, frames);
+        bool fullyBypassed = false, delayKept = false;
         {
             const ScopedAllocationCount count;
             const juce::ScopedLock lock (processor.getCallbackLock());
@@ -74,22 +79,37 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
             if (random.nextInt (8) == 0)
                 bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
 
+            // The fade had closed before the block, and the block ran bypassed.
+            const bool closedBefore = processor.bypassRamp.isIdleClosed();
+            const auto delayBefore = processor.bypassDelay.getLength();
+            expected.resize (delayBefore, 0.0, 0.0, {});
+
             if (random.nextInt (16) == 0)
                 processor.processBlockBypassed (hostBlock, midi);
             else
                 processor.processBlock (hostBlock, midi);
 
+            fullyBypassed = closedBefore && processor.wasLastBlockBypassed();
+            delayKept = processor.bypassDelay.getLength() == delayBefore;
             result.allocations += count.count();
         }
 
+        const bool compare = fullyBypassed && delayKept;
         for (int i = 0; i < frames; ++i)
         {
             const auto frame = expected.process ({ (double) input.getSample (0, offset + i), (double) input.getSample (1, offset + i) });
             for (int channel = 0; channel < 2; ++channel)
-                if (! (output.getSample (channel, i) == (Sample) frame[(size_t) channel]))
+            {
+                const auto sample = output.getSample (channel, i);
+                if (! std::isfinite ((double) sample))
+                    ++result.nonFinite;
+                else if (compare && ! (sample == (Sample) frame[(size_t) channel]))
                     ++result.mismatches;
+            }
         }
         result.frames += frames;
+        if (compare)
+            result.bypassedFrames += frames;
     }
     return result;
 }
@@ -141,7 +161,7 @@ void saveAndRestore (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers, juc
 }
 } // namespace
 
-TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsPassesAudioAlignedWithoutAllocating)
+TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFiniteAlignedAudioWithoutAllocating)
 {
     testsupport::ScopedDataFolder data;
     ZemOrvaneTwAudioProcessor processor (testsupport::ProcessorHarness::testOptions());
@@ -171,7 +191,9 @@ TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsPassesAu
         session.join();
 
         EXPECT_EQ (result.allocations, 0u) << rate << " Hz";
-        EXPECT_EQ (result.mismatches, 0) << rate << " Hz, of " << result.frames * 2 << " samples";
+        EXPECT_EQ (result.nonFinite, 0) << rate << " Hz, of " << result.frames * 2 << " samples";
+        EXPECT_GT (result.bypassedFrames, 0) << rate << " Hz";
+        EXPECT_EQ (result.mismatches, 0) << rate << " Hz, of " << result.bypassedFrames * 2 << " bypassed samples";
         std::cout << rate << " Hz: " << blocks << " blocks, " << result.frames << " frames, " << helpers.parameterChanges
                   << " parameter changes, " << helpers.restores << " state restores meanwhile\n";
     }

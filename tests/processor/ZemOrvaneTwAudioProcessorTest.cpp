@@ -244,7 +244,7 @@ TEST (ProcessorPreparation, TheBypassFadeLastsOneHundredFiftyMilliseconds)
         ProcessorHarness host;
         host.prepare (rate, 256);
         EXPECT_EQ (host->bypassRamp.length, frames);
-        EXPECT_EQ (host->bypassRamp.position, 0u); // closing: no block has run unbypassed
+        EXPECT_EQ (host->bypassRamp.position, frames); // open: no block has run bypassed
     }
 }
 

@@ -55,11 +55,12 @@ struct TestClock
     static juce::uint32 read() { return now().load(); }
 };
 
-/** Drives a ZemOrvaneTwAudioProcessor as a host does: with its own maker's folder, a short groove
-    ring (so that many instances fit in memory), a fixed seed and the test clock; preparation as
-    a host wrapper does it; blocks under JUCE's callback lock; a settable play head; a listener
-    that counts latency changes. */
-class ProcessorHarness
+/** Drives a ZemOrvaneTwAudioProcessor (or a test's subclass of it) as a host does: with its own
+    maker's folder, a short groove ring (so that many instances fit in memory), a fixed seed and
+    the test clock; preparation as a host wrapper does it; blocks under JUCE's callback lock; a
+    settable play head; a listener that counts latency changes. */
+template <typename Processor>
+class BasicProcessorHarness
 {
 public:
     /** Seconds of groove ring that processor tests keep. */
@@ -76,21 +77,21 @@ public:
         return options;
     }
 
-    explicit ProcessorHarness (const ZemOrvaneTwAudioProcessor::Options& options = testOptions())
-        : instance (std::make_unique<ZemOrvaneTwAudioProcessor> (options))
+    explicit BasicProcessorHarness (const ZemOrvaneTwAudioProcessor::Options& options = testOptions())
+        : instance (std::make_unique<Processor> (options))
     {
         instance->addListener (&listener);
         instance->setPlayHead (&playHead);
     }
 
-    ~ProcessorHarness()
+    ~BasicProcessorHarness()
     {
         instance->removeListener (&listener);
         instance.reset();
     }
 
-    ZemOrvaneTwAudioProcessor& processor() noexcept { return *instance; }
-    ZemOrvaneTwAudioProcessor* operator->() noexcept { return instance.get(); }
+    Processor& processor() noexcept { return *instance; }
+    Processor* operator->() noexcept { return instance.get(); }
 
     Parameter& parameter (int index) { return instance->getParamController().getManager().getParameter (index); }
 
@@ -134,6 +135,8 @@ public:
     LatencyListener listener;
 
 private:
-    std::unique_ptr<ZemOrvaneTwAudioProcessor> instance;
+    std::unique_ptr<Processor> instance;
 };
+
+using ProcessorHarness = BasicProcessorHarness<ZemOrvaneTwAudioProcessor>;
 } // namespace testsupport
