@@ -506,6 +506,12 @@ CoarsePlacementModel::Ptr GrooveModel::publishPlacement (const CoarsePlacementMo
     return shown;
 }
 
+bool GrooveModel::hasFinishedPlacement() const
+{
+    const juce::ScopedLock lock (modelMutex);
+    return finishedIndex >= 0;
+}
+
 void GrooveModel::readRecords (std::int32_t first, std::vector<GrooveRecord>& out) const
 {
     const juce::ScopedLock lock (modelMutex);

@@ -148,6 +148,8 @@ public:
     /** Makes the finished placement the shown one and returns it, unless it is `lastPublished`
         or there is none yet. [the thread that serves the editor's queries] */
     CoarsePlacementModel::Ptr publishPlacement (const CoarsePlacementModel* lastPublished);
+    /** True once a placement has been finished. [any thread] */
+    bool hasFinishedPlacement() const;
 
     /** Fills every element of `out` with the records `first`, `first` + 1, ... of the shown
         placement, extrapolated outside it; before any placement, a straight groove that spans

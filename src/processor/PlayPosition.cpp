@@ -1,6 +1,7 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <cmath>
+#include <optional>
 
 ZemOrvaneTwAudioProcessor::BlockPosition ZemOrvaneTwAudioProcessor::startBlockPosition (bool bypassed)
 {
@@ -16,8 +17,19 @@ ZemOrvaneTwAudioProcessor::BlockPosition ZemOrvaneTwAudioProcessor::startBlockPo
 
     blockStartMs = millisecondClock();
 
-    BlockPosition position;
-    bool playing = false;
+    const auto transport = readTransport();
+    if (! transport.has_value())
+        return { sampleCounter, ! bypassed };
+
+    if (engine.lathe.isSynchronised() && ! singleSideMode)
+        selectSideAutomatically (positionSeconds);
+
+    return { transport->samples, transport->playing && ! bypassed };
+}
+
+std::optional<ZemOrvaneTwAudioProcessor::TransportReading> ZemOrvaneTwAudioProcessor::readTransport()
+{
+    TransportReading reading;
     double seconds = 0.0;
     const double rate = getPreparedSampleRate();
 
@@ -29,11 +41,11 @@ ZemOrvaneTwAudioProcessor::BlockPosition ZemOrvaneTwAudioProcessor::startBlockPo
         if (! info.hasValue())
         {
             positionValid = false;
-            return { sampleCounter, ! bypassed };
+            return std::nullopt;
         }
 
-        position.samples = info->getTimeInSamples().orFallback (0);
-        playing = info->getIsPlaying();
+        reading.samples = info->getTimeInSamples().orFallback (0);
+        reading.playing = info->getIsPlaying();
         seconds = info->getTimeInSeconds().orFallback (0.0);
     }
     else
@@ -41,25 +53,20 @@ ZemOrvaneTwAudioProcessor::BlockPosition ZemOrvaneTwAudioProcessor::startBlockPo
         // The transport plays while its position moved since the last block and its last move
         // is under 100 ms old; a move within 0.1 s of the continuation is automation jitter.
         const auto sinceChange = (std::int32_t) (millisecondClock() - automatedChangeMs);
-        playing = sinceChange < 100 && ! automatedUnchanged;
-        position.samples = automatedPosition;
+        reading.playing = sinceChange < 100 && ! automatedUnchanged;
+        reading.samples = automatedPosition;
 
         const auto jitter = (std::int64_t) std::floor (rate * 0.1 + 0.5);
-        if (playing && std::abs (expectedPosition - automatedPosition) < jitter)
-            position.samples = expectedPosition;
+        if (reading.playing && std::abs (expectedPosition - automatedPosition) < jitter)
+            reading.samples = expectedPosition;
 
-        seconds = (double) position.samples / rate;
+        seconds = (double) reading.samples / rate;
     }
 
-    hostPlaying = playing;
+    hostPlaying = reading.playing;
     positionSeconds = seconds;
     positionValid = true;
-
-    if (engine.lathe.isSynchronised() && ! singleSideMode)
-        selectSideAutomatically (seconds);
-
-    position.rolling = playing && ! bypassed;
-    return position;
+    return reading;
 }
 
 void ZemOrvaneTwAudioProcessor::finishBlockPosition (int numSamples) noexcept

@@ -108,6 +108,11 @@ public:
     /** Applies one changed parameter to the signal path. [callback lock held] */
     void parameterChanged (int index) override;
 
+    /** The editor's meters, positions, placement model and groove snapshot by query id 0..34;
+        a void var for any other id and where there is nothing new. [callback lock held: the
+        editor's poll, or the audio thread between sub-blocks] Allocates only a small array. */
+    juce::var queryData (int id) override;
+
     //==============================================================================
     bool hasEditor() const override { return true; }
     /** [message thread] */
@@ -150,6 +155,17 @@ public:
         `ProcessorOnly` gives position 0 and does nothing else. [audio thread] Allocates only
         in a block that switches sides. */
     BlockPosition startBlockPosition (bool bypassed);
+    /** The host's transport as a block sees it. */
+    struct TransportReading
+    {
+        std::int64_t samples = 0;
+        bool playing = false;
+    };
+    /** Reads the host's play head, or the automated transport while it is set, into
+        `hostPlaying`, `positionSeconds` and `positionValid`; nothing when the host gives no
+        position (then `positionValid` is cleared). [audio thread, or callback lock held] */
+    std::optional<TransportReading> readTransport();
+
     /** Advances the own counter and the automated transport's continuation by the block.
         [audio thread] Never allocates. */
     void finishBlockPosition (int numSamples) noexcept;
@@ -235,6 +251,11 @@ private:
     /** Adds the processed frames to the level track of the side being cut while the lathe
         follows a rolling host. [audio thread] */
     void recordLevels (const StereoBlock& frames, std::int64_t position, bool rolling) noexcept;
+
+    /** Query 1: [seconds, playing, 1 from the play head or 0]. */
+    juce::var queryTransport();
+    /** Query 2: the selected side's placement when the editor has not had it yet. */
+    juce::var queryPlacementModel();
 
     /** Hands the handler the pending meta parameters and one probed parameter.
         [audio thread, between sub-blocks] */

@@ -329,3 +329,49 @@ TEST (ProcessorBlockLoop, LevelSlotsCountNoFrameBeforeTheSideAndARunStartingInsi
     run (host, block, 64);
     EXPECT_EQ (track.count, 20);
 }
+
+TEST (ProcessorBlockLoop, TheProbeStartsOverAtParameterZeroWhenItsCountPassesOneBillion)
+{
+    LoopHarness host;
+    prepare (host, 48000.0, 32);
+    auto& processor = host.processor();
+    processor.addSamplesSincePrepare (1000000000 - 16);
+    host.parameter (0).setChangeBits (Parameter::processorChange);
+    processor.handled.clear();
+
+    auto block = constantInput (32, 0.0);
+    run (host, block, 32);
+
+    EXPECT_EQ (processor.getSamplesSincePrepare(), 0);
+    EXPECT_EQ (processor.handled, (std::vector<std::pair<int, int>> { { 0, 0 } }));
+}
+
+TEST (ProcessorBlockLoop, AFlaggedParameterIsHandledWithin2688FramesAndOneSubBlockAtAnyHostBlockSize)
+{
+    constexpr int probed = ParamIndex::LacquerUnevenness; // not a meta parameter
+    for (const int blockSize : { 1, 7, 32, 100, 512, 4096 })
+    {
+        LoopHarness host;
+        prepare (host, 44100.0, blockSize);
+        auto& processor = host.processor();
+        ASSERT_EQ (std::count (processor.getMetaParameters().begin(), processor.getMetaParameters().end(), probed), 0);
+
+        // Flagged just after its probe went by.
+        auto lead = constantInput (probed * 32 + 40, 0.0);
+        run (host, lead, 1);
+        processor.handled.clear();
+        host.parameter (probed).setChangeBits (Parameter::processorChange);
+
+        int frames = 0;
+        while (processor.handled.empty() && frames < 10000)
+        {
+            auto block = constantInput (blockSize, 0.0);
+            run (host, block, blockSize);
+            frames += blockSize;
+        }
+        ASSERT_EQ (processor.handled.size(), 1u) << blockSize;
+        const int waited = processor.handled[0].second - (probed * 32 + 40);
+        EXPECT_LE (waited, 32 * ParamIndex::count + 32) << blockSize;
+        EXPECT_GT (waited, 32 * ParamIndex::count - 64) << blockSize;
+    }
+}
