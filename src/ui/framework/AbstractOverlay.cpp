@@ -2,8 +2,6 @@
 
 #include "ui/theme/TypefaceStore.h"
 
-#include <cmath>
-
 AbstractOverlay::AbstractOverlay()
 {
     setBufferedToImage (true);
@@ -50,13 +48,9 @@ void WindowOverlay::paint (juce::Graphics& g)
 
 void WindowOverlay::resized()
 {
-    // A design length at the scale, truncated; a scale that is not a sane number (a NaN from a
-    // broken setting) lays out nothing instead of overflowing.
-    const auto scaled = [this] (float length)
-    {
-        const float v = length * scale;
-        return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : 0;
-    };
+    // A scale that is not a sane number (a NaN from a broken setting) lays out nothing instead
+    // of overflowing.
+    const auto scaled = [this] (float length) { return truncatedAtScale (length, scale); };
     const int nominalWidth = scaled (420.5f);
     const int nominalHeight = scaled (200.5f);
     margin = scaled (14.5f);

@@ -1,5 +1,25 @@
 #include "ui/theme/ScalableComp.h"
 
+#include <cmath>
+
+namespace
+{
+int limitedPixels (float v) noexcept
+{
+    return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : 0;
+}
+} // namespace
+
+int truncatedAtScale (float length, float scale) noexcept
+{
+    return limitedPixels (length * scale);
+}
+
+int roundedAtScale (float length, float scale) noexcept
+{
+    return limitedPixels (std::floor (length * scale + 0.5f));
+}
+
 void ScalableComp::setScale (float newScale)
 {
     setScale (newScale, false);

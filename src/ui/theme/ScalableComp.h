@@ -2,6 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+/** A design length at a UI scale as whole pixels: truncated toward zero, or rounded to the
+    nearest (floor(length × scale + 0.5)). A scale that is not a number gives 0 and a product
+    beyond a million pixels is limited, so that a broken setting never overflows an integer.
+    [any thread] */
+int truncatedAtScale (float length, float scale) noexcept;
+int roundedAtScale (float length, float scale) noexcept;
+
 /** The base of every drawn editor component: a component with a UI scale.
 
     Every size a component draws or lays out is a design length times `scale`. The owner hands

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/framework/HelpDesktop.h"
+
+#include <vector>
+
+namespace testsupport
+{
+/** A desktop for the inline help without a display: the mouse, the focus, the counters and the
+    displays' usable areas are fields that the test sets; windows and message boxes are only
+    recorded. */
+struct FakeHelpDesktop : HelpDesktop
+{
+    struct MessageBox
+    {
+        juce::String title, message;
+        juce::Component* associated;
+    };
+
+    juce::Point<float> mouse { -1000.0f, -1000.0f };
+    bool buttonDown = false;
+    bool focused = true;
+    int clicks = 0, wheels = 0;
+    juce::Array<juce::Rectangle<int>> userAreas { juce::Rectangle<int> (0, 0, 1920, 1080) };
+    std::vector<MessageBox> messageBoxes;
+    std::vector<std::pair<juce::Component*, int>> windows;
+
+    juce::Point<float> getMousePosition() override { return mouse; }
+    bool isMouseButtonDown() override { return buttonDown; }
+    bool isWindowFocused (const juce::Component&) override { return focused; }
+    int getMouseClickCounter() override { return clicks; }
+    int getMouseWheelCounter() override { return wheels; }
+    juce::Array<juce::Rectangle<int>> getUserAreas() override { return userAreas; }
+    void addToDesktop (juce::Component& component, int styleFlags) override { windows.emplace_back (&component, styleFlags); }
+    void showMessageBoxAsync (const juce::String& title, const juce::String& message, juce::Component* associated) override
+    {
+        messageBoxes.push_back ({ title, message, associated });
+    }
+};
+} // namespace testsupport
