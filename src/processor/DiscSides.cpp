@@ -5,6 +5,7 @@
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -148,4 +149,93 @@ void ZemOrvaneTwAudioProcessor::applySideValues()
 
     controller.setNamedValues (sideNamedTexts (entry), false);
     dispatchAllParameterChanges();
+}
+
+std::pair<double, double> boundedSideSpan (double begin, double end) noexcept
+{
+    const double first = std::isfinite (begin) ? juce::jlimit (0.0, longestProjectSeconds, begin) : 0.0;
+    const double last = std::isfinite (end) ? end : first;
+    return { first, juce::jlimit (first, first + GrooveModel::longestSideSeconds, last) };
+}
+
+void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& audioSlots, int side)
+{
+    using namespace ParamIndex;
+
+    const juce::ScopedLock processorLock (getProcessorMutex());
+
+    if (side < 0 || side >= (int) engine.lathe.sides.size())
+        return;
+
+    const DiscSideEntry* entry = nullptr;
+    if (! singleSideMode)
+    {
+        if (side >= (int) discSides.size())
+            return;
+        entry = &discSides[(size_t) side];
+    }
+
+    auto& controller = getParamController();
+    const auto& manager = controller.getManager();
+    auto& model = *engine.lathe.sides[(size_t) side];
+    const double rate = getPreparedSampleRate();
+    const auto factor = (std::int64_t) std::max (engine.oversamplingFactor, 1u);
+
+    // The side's own values from its entry; the live ones in single-side mode and for the
+    // parameters that no side keeps.
+    const auto isPerSide = [] (int index)
+    { return std::find (perSideParameterIndices.begin(), perSideParameterIndices.end(), index) != perSideParameterIndices.end(); };
+    const auto value = [&] (int index)
+    {
+        if (entry != nullptr && isPerSide (index))
+            return getSideParameterValue (*entry, index, controller);
+        return manager.getParameter (index).getProcessingValue();
+    };
+    const auto choice = [&] (int index) { return (int) std::floor (value (index) + 0.5); };
+    const auto isOn = [&] (int index) { return value (index) >= 0.5; };
+
+    const auto [begin, end] = boundedSideSpan (parseTimeText (*this, entry), parseEndTimeText (*this, entry));
+    const auto beginSamples = (std::int64_t) (begin * rate);
+    const auto endSamples = (std::int64_t) (end * rate);
+
+    const double rpm = discSpeedsRpm[juce::jlimit (0, (int) std::size (discSpeedsRpm) - 1, choice (DiscSpeedRPM))];
+    const double preview = previewFractionFor (choice (PreviewLookaheadR));
+
+    model.configure (beginSamples * factor, endSamples * factor, rpm, preview, rate * (double) factor);
+
+    if (side < (int) engine.levelRecorders.size())
+    {
+        auto& track = engine.levelRecorders[(size_t) side];
+        const auto slots = (size_t) std::floor ((double) (endSamples - beginSamples) / rate / SideLevelTrack::slotSeconds);
+        track.slots.resize (slots, LevelSlot { -1.0, -1.0, -1.0, -1.0 });
+        track.startSample = beginSamples;
+    }
+
+    const double pitch = value (FixedPitchR_mm);
+    const double fixedPitch = isOn (FixedPitchMode) && pitch > 0.0 ? 0.001 / pitch : 0.0;
+    const double previewGain = value (PreviewOffset);
+
+    model.configureWithMarkers (value (DiscDiameterMaxMM) * 0.001 * 0.5, value (DiscDiameterMinMM) * 0.001 * 0.5, rpm,
+                                value (InitialGrooveWidthUM) * 1.0e-6, value (MinimalGrooveWidthUM) * 1.0e-6,
+                                value (LandUM) * 1.0e-6, value (MarkPitchMM) * 0.001, value (MarkLengthSec), fixedPitch,
+                                value (DynamicLandControl) / 100.0, preview, value (LatheGain), value (LatheWidth) / 100.0,
+                                value (cm_sec_for_0_dB) * 0.01 / 6283.185307179586 / value (dBFS_for_0_dB),
+                                previewGain * value (PreviewOffsetLat), previewGain * value (PreviewOffsetVert));
+
+    model.setVelocityLimit (value (VelocityLimit) * 0.01, isOn (VelocityActive));
+    model.setExcursionLimit (value (ExcursionLimit) * 1.0e-6, isOn (ExcursionActive));
+
+    // The width limiter's allowance, as the parameter handler computes it: half widths in metres.
+    const double limit = value (WidthLimit) * 0.5e-6;
+    const double initial = value (InitialGrooveWidthUM) * 0.5e-6;
+    double headroom = std::max (limit - initial, 1.0e-6);
+    if (isOn (FixedPitchMode))
+        headroom = std::min (headroom, initial);
+    else if (const double minimal = value (MinimalGrooveWidthUM) * 0.5e-6; initial - minimal < headroom)
+        headroom = (limit - minimal) * 0.5;
+    model.setWidthHeadroom (headroom, isOn (WidthActive));
+
+    model.setMarkers (parseMarkers (*this, entry), false);
+    model.restoreSlots (audioSlots.getData(), audioSlots.getSize());
+    model.refresh();
 }

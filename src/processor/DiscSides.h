@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <set>
+#include <utility>
 
 class ParamController;
 class ZemOrvaneTwAudioProcessor;
@@ -53,3 +54,10 @@ NamedValues sideNamedTexts (const DiscSideEntry& entry);
     marks); other keys are ignored. The text is untrusted: unreadable fields read as 0.
     [any thread] Allocates. */
 void applyNamedTextToSide (DiscSideEntry& entry, const juce::String& key, const juce::String& text);
+
+/** The latest begin of a side in seconds (about 116 days). */
+constexpr double longestProjectSeconds = 1.0e7;
+
+/** A side's span as the engine takes it: the begin from 0 to longestProjectSeconds (0 when not
+    a number), the end from the begin to the longest side after it. [any thread] */
+std::pair<double, double> boundedSideSpan (double begin, double end) noexcept;

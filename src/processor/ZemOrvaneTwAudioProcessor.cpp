@@ -3,14 +3,10 @@
 #include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
 #include "framework/parameters/ParameterTable.h"
+#include "processor/ProcessorThreads.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
 #include <cmath>
-
-/** Filled in with the analysis of audio files; none runs yet. */
-struct ZemOrvaneTwAudioProcessor::AnalyzerThread
-{
-};
 
 namespace
 {
@@ -18,28 +14,8 @@ namespace
 constexpr double bypassFadeSeconds = 0.15;
 /** How often the message thread looks for a `Quality` change that the audio thread recorded. */
 constexpr int qualityPollMilliseconds = 50;
-/** The seed is drawn from 0 .. seedRange - 1. */
-constexpr int seedRange = 9999999;
 
 } // namespace
-
-//==============================================================================
-ZemOrvaneTwAudioProcessor::RefreshThread::RefreshThread (LatheEngine& engineToRefresh)
-    : juce::Thread ("model", 0)
-    , engine (&engineToRefresh)
-{
-}
-
-ZemOrvaneTwAudioProcessor::RefreshThread::~RefreshThread()
-{
-    stopThread (-1);
-}
-
-void ZemOrvaneTwAudioProcessor::RefreshThread::run()
-{
-    while (! threadShouldExit())
-        wait (-1);
-}
 
 //==============================================================================
 juce::AudioProcessor::BusesProperties ZemOrvaneTwAudioProcessor::busesFor (bool reaper)
@@ -102,31 +78,28 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
         startTimer (qualityPollMilliseconds);
 
     refreshThread.startThread();
-}
-
-ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor()
-{
-    stopTimer();
-    refreshThread.stopThread (-1);
+    openForHandOver();
 }
 
 juce::AudioProcessorEditor* ZemOrvaneTwAudioProcessor::createEditor()
 {
+    // A new editor is handed the current placement model on its first request, changed or not.
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        lastPlacementModel = nullptr;
+    }
+
     return new ZemOrvaneTwAudioProcessorEditor (*this);
 }
 
 bool ZemOrvaneTwAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (layouts.getMainInputChannelSet() != juce::AudioChannelSet::stereo()
-        || layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
-        return false;
+    // Mono in and out, or stereo in and out; REAPER's further outputs are not looked at.
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
 
-    // REAPER's further outputs may be switched off, never changed.
-    for (const auto& set : layouts.outputBuses)
-        if (! set.isDisabled() && set != juce::AudioChannelSet::stereo())
-            return false;
-
-    return true;
+    return (input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::mono())
+        || (input == juce::AudioChannelSet::stereo() && output == juce::AudioChannelSet::stereo());
 }
 
 //==============================================================================

@@ -38,6 +38,9 @@ public:
     /** The file in the maker's folder that keeps the FFT plans measured on this machine. */
     static constexpr const char* measuredFftPlansFileName = "fft-plans.wisdom";
 
+    /** Seeds are drawn from 0 .. seedRange - 1. */
+    static constexpr int seedRange = 9999999;
+
     /** What a host never sets and tests do. */
     struct Options
     {
@@ -53,16 +56,18 @@ public:
         juce::uint32 (*millisecondClock)() = &juce::Time::getMillisecondCounter;
     };
 
-    /** The thread that refreshes the placement models of the disc sides. It owns the processor
-        mutex: a recursive mutex with priority inheritance that preparation, the quality-mode
-        change, state restore, the commands and every refresh round hold. */
+    /** The thread ("model") that refreshes the placement models of the disc sides every 200 ms.
+        It owns the processor mutex: a recursive mutex with priority inheritance that
+        preparation, the quality-mode change, state restore, the commands and every refresh
+        round hold. */
     class RefreshThread : public juce::Thread
     {
     public:
         explicit RefreshThread (LatheEngine& engineToRefresh);
         ~RefreshThread() override;
 
-        /** Waits until it is asked to stop. */
+        /** Every 200 ms, under the processor mutex and with denormals flushed, refreshes every
+            side whose model changed; a notification ends it. */
         void run() override;
 
         juce::CriticalSection processorMutex;
@@ -76,7 +81,9 @@ public:
     ZemOrvaneTwAudioProcessor();
     /** The same with test settings. */
     explicit ZemOrvaneTwAudioProcessor (const Options& options);
-    /** Stops the refresh thread before the members go. [message thread] */
+    /** Stops the refresh and analyser threads; an instance that never processed in real time
+        then hands its recorded slots to the first live sibling with the same seed and the same
+        side spans. [message thread] */
     ~ZemOrvaneTwAudioProcessor() override;
 
     /** One input bus and one output bus, or in REAPER three outputs; every bus stereo. */
@@ -140,6 +147,10 @@ public:
         single-side mode the lathe cuts side 0 and nothing else changes; an index outside the
         list is not applied. [any thread; the caller holds no controller mutex] Allocates. */
     void applySideValues();
+    /** Configures side `side`'s groove model and level track from its entry (the live values in
+        single-side mode) and replaces the model's slots by `audioSlots`. [takes the processor
+        mutex] Allocates. */
+    void configureSideModel (const juce::MemoryBlock& audioSlots, int side);
 
     /** Where a block starts on the host's time line and whether it rolls. */
     struct BlockPosition
@@ -180,6 +191,36 @@ public:
     juce::CriticalSection& getProcessorMutex() noexcept { return refreshThread.processorMutex; }
 
     //==============================================================================
+    // Commands and the state of the disc session (Commands.cpp, DiscSessionState.cpp).
+
+    /** Carries out an editor command 0..15 on the disc session; other ids do nothing. Runs under
+        JUCE's callback lock (taken here again, so no block overlaps a command) and the
+        processor mutex. [message thread] Allocates. */
+    void performCommand (int id, const juce::var& argument) override;
+
+    /** Writes the disc session into the session element, then the host state block.
+        [host thread] Allocates. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Restores the host state block, then the disc session from the session element; every
+        number and slot text in it is treated as untrusted. [host thread] Allocates. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The recorded slots and level slots of every side (one side in single-side mode), in
+        their saved forms. [callback lock held] Allocates. */
+    void snapshotSideSlots (std::vector<juce::MemoryBlock>& audio, std::vector<juce::MemoryBlock>& levels);
+    /** Gives the engine one side per block (one in single-side mode), reconfigures each side's
+        model with its block of slots and its level track with its level slots; missing blocks
+        read as empty. [callback lock held] Allocates. */
+    void restoreSideSlots (const std::vector<juce::MemoryBlock>& audio, const std::vector<juce::MemoryBlock>& levels);
+    /** The level slots of a track as four float32 per slot (peaks left and right, mean squares
+        left and right). [any thread that keeps the track still] Allocates. */
+    static juce::MemoryBlock convertToFloatVector (const SideLevelTrack& track);
+    /** Empties a track (every slot -1.0, nothing accumulated), then takes the complete groups
+        of four floats of `block` as its first slots; data beyond the slots is ignored.
+        [audio thread kept out] Never allocates. */
+    static void restoreLevelSlots (SideLevelTrack& track, const juce::MemoryBlock& block) noexcept;
+
+    //==============================================================================
     // The signal engine and the disc session. Owners: the audio thread, or the callback lock /
     // processor mutex with the audio thread kept out.
 
@@ -206,8 +247,8 @@ public:
     /** The side the audio thread switched to and "side_selected" does not hold yet; -1 for none. */
     std::atomic<std::int32_t> automaticSideToStore { -1 };
     juce::AudioFormatManager formatManager;
-    /** Analyses an audio file into the selected side; at most one. */
-    struct AnalyzerThread;
+    /** Analyses an audio file into the selected side; at most one (ProcessorThreads.h). */
+    class AnalyzerThread;
     std::unique_ptr<AnalyzerThread> analyzerThread;
     RefreshThread refreshThread;
     /** Host bypass: the dry signal aligned with the processed one, and its fade. */
@@ -256,6 +297,23 @@ private:
     juce::var queryTransport();
     /** Query 2: the selected side's placement when the editor has not had it yet. */
     juce::var queryPlacementModel();
+
+    /** The disc session read from the session element (DiscSessionState.cpp). */
+    struct RestoredSession;
+    /** Reads and checks the session element after a restore. [processor mutex held] */
+    RestoredSession readSession();
+    /** Makes a read session the live one. [callback lock and processor mutex held] */
+    void installSession (const RestoredSession& restored);
+
+    /** Command 9: opens the file and starts its analysis, unless one runs or no format reads
+        the file. [callback lock held] */
+    void startAnalysis (const juce::String& path);
+    /** Makes this instance one that a sibling being destroyed may hand its slots to (the last
+        step of construction). */
+    void openForHandOver();
+    /** Gives this instance's recorded slots to the first open sibling with the same seed and
+        exactly the same side spans. [destructor, threads stopped] */
+    void handOverRecordedSides();
 
     /** Hands the handler the pending meta parameters and one probed parameter.
         [audio thread, between sub-blocks] */

@@ -360,3 +360,39 @@ TEST (ProcessorHostBypass, IsTheMasterBypassParameterAndKeepsTheTiming)
     expectDelayedCopy (render (host, input, 64, true), input, latency);
     EXPECT_TRUE (host->wasLastBlockBypassed());
 }
+
+TEST (ProcessorHostOverrides, MonoAndStereoLayoutsAreTakenWithoutLookingAtTheFurtherOutputs)
+{
+    ProcessorHarness host;
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out, std::vector<juce::AudioChannelSet> further = {})
+    {
+        juce::AudioProcessor::BusesLayout result;
+        result.inputBuses.add (in);
+        result.outputBuses.add (out);
+        for (const auto& set : further)
+            result.outputBuses.add (set);
+        return result;
+    };
+
+    EXPECT_TRUE (host->isBusesLayoutSupported (layout (mono, mono)));
+    EXPECT_TRUE (host->isBusesLayoutSupported (layout (stereo, stereo)));
+    EXPECT_TRUE (host->isBusesLayoutSupported (layout (stereo, stereo, { mono, juce::AudioChannelSet::create5point1() })));
+    EXPECT_FALSE (host->isBusesLayoutSupported (layout (mono, stereo)));
+    EXPECT_FALSE (host->isBusesLayoutSupported (layout (stereo, mono)));
+    EXPECT_FALSE (host->isBusesLayoutSupported (layout ({}, stereo)));
+    EXPECT_FALSE (host->isBusesLayoutSupported (layout (juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1())));
+    EXPECT_EQ (host->getTailLengthSeconds(), 0.0);
+}
+
+TEST (ProcessorHostOverrides, ANewEditorIsHandedThePlacementModelAgain)
+{
+    ProcessorHarness host;
+    int shown = 0;
+    host->lastPlacementModel = &shown;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (host->createEditor());
+    EXPECT_NE (editor, nullptr);
+    EXPECT_EQ (host->lastPlacementModel, nullptr);
+}

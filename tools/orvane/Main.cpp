@@ -1,3 +1,4 @@
+#include "AnalyseCommand.h"
 #include "RenderCommand.h"
 #include "SnapshotCommand.h"
 #include "TestSignalCommand.h"
@@ -14,7 +15,8 @@ using Command = juce::ConsoleApplication::Command;
 
 std::vector<Command> makeCommands()
 {
-    return { orvane::makeRenderCommand(), orvane::makeTestSignalCommand(), orvane::makeSnapshotCommand() };
+    return { orvane::makeRenderCommand(), orvane::makeAnalyseCommand(), orvane::makeTestSignalCommand(),
+             orvane::makeSnapshotCommand() };
 }
 
 /** The arguments exactly as the shell passed them. JUCE's own ArgumentList constructor reads

@@ -1,0 +1,236 @@
+// The editor's commands on the disc session: project times, track marks, the project name,
+// selecting, adding, removing and storing sides, clearing a side's recordings, analysing a file,
+// a new seed, and resetting the pitch computer, the groove ring and the circuit breaker.
+
+#include "processor/DiscSides.h"
+#include "processor/ProcessorThreads.h"
+#include "processor/TimeText.h"
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+
+
+namespace
+{
+enum Command
+{
+    setSideTimes = 0,
+    reloadMarkers,
+    setProjectName,
+    selectSide,
+    removeSide,
+    addSide,
+    storeSide,
+    clearSideAudio,
+    clearCurrentMarks,
+    analyseFile,
+    newSeed,
+    clearExtremes,
+    clearGrooveRing,
+    setGrooveRecording,
+    resetBreaker,
+    rearmPlacementModel
+};
+
+/** A new side follows the last one with this length. */
+constexpr double addedSideSeconds = 1200.0;
+
+bool isSideIndex (int index, const std::vector<DiscSideEntry>& sides) noexcept
+{
+    return index >= 0 && index < (int) sides.size();
+}
+
+/** Element `index` of an array argument; void when the argument is no array or too short (a
+    remote editor may send anything). */
+juce::var element (const juce::var& argument, int index)
+{
+    const auto* array = argument.getArray();
+    return array != nullptr && juce::isPositiveAndBelow (index, array->size()) ? array->getReference (index) : juce::var();
+}
+} // namespace
+
+void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argument)
+{
+    if (id < setSideTimes || id > rearmPlacementModel)
+        return;
+
+    // The framework's channel already holds the callback lock; taking it again keeps a direct
+    // caller from overlapping a block too. The processor mutex keeps the refresh round out of
+    // the side list.
+    const juce::ScopedLock callbackLock (getCallbackLock());
+    const juce::ScopedLock processorLock (getProcessorMutex());
+
+    // A switch the audio thread made is written before a command writes the selection.
+    storeAutomaticSideSelection();
+
+    auto& session = getSessionElement();
+    auto& controller = getParamController();
+    auto& lathe = engine.lathe;
+
+    switch (id)
+    {
+        case setSideTimes:
+        {
+            const double begin = element (argument, 0);
+            const double end = element (argument, 1);
+            if (! (begin <= end))
+                return;
+
+            // Typed times are bounded as every side's span is.
+            const auto span = boundedSideSpan (begin, end);
+            const double rate = getPreparedSampleRate();
+            engine.setDiscSpeed (currentRpm(), currentPreviewFraction(), (std::int64_t) (span.first * rate),
+                                 (std::int64_t) (rate * span.second), rate);
+            controller.setNamedValues ({ { "project_begin_time_sec", formatTimeText (span.first) },
+                                         { "project_end_time_sec", formatTimeText (span.second) } },
+                                       true);
+            return;
+        }
+
+        case reloadMarkers:
+            if (auto* side = lathe.selectedModel())
+                side->setMarkers (readMarkerList (controller), false);
+            return;
+
+        case setProjectName:
+            projectName = argument.toString();
+            return;
+
+        case selectSide:
+        {
+            const int index = argument;
+            if (! isSideIndex (index, discSides))
+                return;
+
+            saveSideValues();
+            selectedSideIndex = index;
+            applySideValues();
+            session.setAttribute ("side_selected", selectedSideIndex);
+            syncParametersToHost();
+            return;
+        }
+
+        case removeSide:
+        {
+            const int index = argument;
+            if (! isSideIndex (index, discSides))
+                return;
+
+            if (discSides.size() < 2)
+            {
+                // The last side goes: the live parameters become the one side.
+                discSides.clear();
+                session.setAttribute ("side_count", 0);
+                selectedSideIndex = 0;
+                singleSideMode = true;
+            }
+            else
+            {
+                discSides.erase (discSides.begin() + index);
+
+                if (lathe.sides.size() > 1 && index < (int) lathe.sides.size())
+                    lathe.sides.erase (lathe.sides.begin() + index);
+
+                if (index < (int) engine.levelRecorders.size())
+                    engine.levelRecorders.erase (engine.levelRecorders.begin() + index);
+
+                // The removed side's values are not stored: the side that takes its place shows.
+                selectedSideIndex = std::min (index, (int) discSides.size() - 1);
+                session.setAttribute ("side_count", (int) discSides.size());
+                applySideValues();
+            }
+
+            session.setAttribute ("side_selected", selectedSideIndex);
+            syncParametersToHost();
+            return;
+        }
+
+        case addSide:
+        {
+            if (singleSideMode)
+            {
+                // The live values, times and marks become the first side of a list.
+                discSides.resize (1);
+                singleSideMode = false;
+                selectedSideIndex = 0;
+                saveSideValues();
+                session.setAttribute ("side_count", (int) discSides.size());
+                return;
+            }
+
+            if ((int) discSides.size() >= LatheEngine::maximumSides || ! isSideIndex (selectedSideIndex, discSides))
+                return;
+
+            saveSideValues();
+            const auto n = discSides.size();
+
+            // A copy of the side shown, placed after the side that ends last.
+            discSides.push_back (discSides[(size_t) selectedSideIndex]);
+            engine.setNumSides ((int) n + 1);
+
+            auto& added = discSides.back();
+            double lastEnd = added.end;
+            for (const auto& entry : discSides)
+                lastEnd = std::max (lastEnd, entry.end);
+
+            added.begin = lastEnd;
+            added.end = lastEnd + addedSideSeconds;
+            added.trackMarks.clear();
+
+            configureSideModel ({}, (int) n);
+            session.setAttribute ("side_count", (int) discSides.size());
+            return;
+        }
+
+        case storeSide:
+            saveSideValues();
+            return;
+
+        case clearSideAudio:
+        {
+            if (auto* side = lathe.selectedModel())
+                side->clearRecordedAudio();
+
+            if (const int index = lathe.selectedSide; index >= 0 && index < (int) engine.levelRecorders.size())
+                restoreLevelSlots (engine.levelRecorders[(size_t) index], {});
+            return;
+        }
+
+        case clearCurrentMarks:
+            if (auto* side = lathe.selectedModel())
+                side->clearCurrentLevels();
+            return;
+
+        case analyseFile:
+            startAnalysis (argument.toString());
+            return;
+
+        case newSeed:
+            seed = seedGenerator.nextInt (seedRange);
+            engine.prepareEngine (getPreparedSampleRate(), seed);
+            controller.getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
+            return;
+
+        case clearExtremes:
+            lathe.clearExtremes();
+            return;
+
+        case clearGrooveRing:
+            lathe.grooveBuffer.restart();
+            return;
+
+        case setGrooveRecording:
+            lathe.grooveRecording = (bool) argument;
+            return;
+
+        case resetBreaker:
+            lathe.clearBreaker();
+            lathe.resetSimulation();
+            return;
+
+        case rearmPlacementModel:
+            lastPlacementModel = nullptr;
+            return;
+
+        default:
+            return;
+    }
+}

@@ -1,0 +1,405 @@
+// The disc session in the host state: the side list with each side's values, times and marks,
+// the recorded slots and level slots of every side, the selection, the seed and the project
+// name, kept in the session element "param" that the framework writes into the state block.
+
+#include "framework/parameters/ParameterTable.h"
+#include "framework/processor/SessionState.h"
+#include "processor/DiscSides.h"
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+
+#include <optional>
+
+namespace
+{
+constexpr const char* discSidesTag = "disc_sides";
+constexpr const char* sideEntryTag = "side_entry";
+constexpr const char* sideCountKey = "side_count";
+constexpr const char* sideSelectedKey = "side_selected";
+constexpr const char* seedKey = "seed";
+constexpr const char* projectNameKey = "projectName";
+constexpr const char* audioSlotsKey = "audio_slots_v1";
+constexpr const char* levelSlotsKey = "levels_slots_v1";
+constexpr const char* sideIndexKey = "ActiveDiscSide";
+/** The named texts that carry a side's times and marks. */
+constexpr const char* sideTextKeys[] { NamedValueKey::projectBeginTime, NamedValueKey::projectEndTime, NamedValueKey::markers };
+
+/** Floats per level slot: peak left, peak right, mean square left, mean square right. */
+constexpr int levelSlotFloats = 4;
+constexpr float emptyLevel = -1.0f;
+
+/** An integer attribute read as decimal digits after an optional "-" (what follows the digits
+    is ignored, no digits read 0). Values beyond `limit` either way read as `limit` + 1 with
+    their sign, so that a range check refuses them instead of the number wrapping. */
+std::int64_t readInteger (const juce::XmlElement& element, const char* key, std::int64_t limit)
+{
+    auto text = element.getStringAttribute (key).getCharPointer().findEndOfWhitespace();
+    const bool negative = *text == '-';
+    if (negative)
+        ++text;
+
+    std::int64_t value = 0;
+    for (auto c = *text; c >= '0' && c <= '9'; c = *++text)
+    {
+        value = value * 10 + (c - '0');
+        if (value > limit)
+        {
+            value = limit + 1;
+            break;
+        }
+    }
+
+    return negative ? -value : value;
+}
+
+/** A slot text in JUCE's base-64 form ("count.characters"), decoded only when the count it
+    declares is not negative and fits the characters that follow; anything else is an empty
+    block. Decoding trusts the count with an allocation of that size. */
+juce::MemoryBlock decodeSlots (const juce::XmlElement& element, const char* key)
+{
+    juce::MemoryBlock block;
+    const auto text = element.getStringAttribute (key);
+    const int dot = text.indexOfChar ('.');
+    if (dot < 0)
+        return block;
+
+    const auto declared = text.substring (0, dot).getLargeIntValue();
+    const auto characters = (juce::int64) text.length() - dot - 1;
+    if (declared < 0 || declared > characters * 6 / 8)
+        return block;
+
+    if (! block.fromBase64Encoding (text))
+        block.reset();
+    return block;
+}
+
+/** The values, texts and slots of one "side_entry". */
+struct RestoredSide
+{
+    std::array<float, ParamIndex::count> values {};
+    NamedValues texts;
+    juce::MemoryBlock audio, levels;
+};
+
+/** A side-entry element read into a side; the per-side values that do not parse take their
+    parameter's initial default. */
+RestoredSide readSideEntry (const juce::XmlElement& element, const ParamManager& manager, const NamedValues& keys)
+{
+    RestoredSide side;
+
+    for (const int index : perSideParameterIndices)
+    {
+        const auto& parameter = manager.getParameter (index);
+        float value = 0.0f;
+        if (! parameter.textToNormalised (element.getStringAttribute (parameter.getId()), value))
+            value = parameter.valueToNormalised (parameter.getInitialDefault());
+        side.values[(size_t) index] = value;
+    }
+
+    for (const auto& key : keys)
+        side.texts[key.first] = element.getStringAttribute (key.first);
+
+    side.audio = decodeSlots (element, audioSlotsKey);
+    side.levels = decodeSlots (element, levelSlotsKey);
+    return side;
+}
+} // namespace
+
+/** The disc session as read from the session element, before it replaces the live one. */
+struct ZemOrvaneTwAudioProcessor::RestoredSession
+{
+    /** Empty: the single-side form. */
+    std::vector<std::optional<RestoredSide>> sides;
+    bool singleSide = true;
+    juce::MemoryBlock singleAudio, singleLevels;
+    /** The one side's project times and marks, as far as the element holds them. */
+    NamedValues singleTexts;
+    int selected = 0;
+    juce::String projectName;
+    int seed = 0;
+};
+
+//==============================================================================
+juce::MemoryBlock ZemOrvaneTwAudioProcessor::convertToFloatVector (const SideLevelTrack& track)
+{
+    juce::MemoryBlock block (track.slots.size() * levelSlotFloats * sizeof (float));
+    auto* out = static_cast<float*> (block.getData());
+
+    for (const auto& slot : track.slots)
+    {
+        *out++ = (float) slot.peakLeft;
+        *out++ = (float) slot.peakRight;
+        *out++ = (float) slot.meanSquareLeft;
+        *out++ = (float) slot.meanSquareRight;
+    }
+
+    return block;
+}
+
+void ZemOrvaneTwAudioProcessor::restoreLevelSlots (SideLevelTrack& track, const juce::MemoryBlock& block) noexcept
+{
+    std::fill (track.slots.begin(), track.slots.end(), LevelSlot { emptyLevel, emptyLevel, emptyLevel, emptyLevel });
+    track.restart();
+
+    const auto groups = std::min (block.getSize() / (levelSlotFloats * sizeof (float)), track.slots.size());
+    const auto* bytes = static_cast<const char*> (block.getData());
+
+    for (size_t k = 0; k < groups; ++k)
+    {
+        float v[levelSlotFloats];
+        std::memcpy (v, bytes + k * sizeof (v), sizeof (v));
+        track.slots[k] = { v[0], v[1], v[2], v[3] };
+    }
+}
+
+void ZemOrvaneTwAudioProcessor::snapshotSideSlots (std::vector<juce::MemoryBlock>& audio, std::vector<juce::MemoryBlock>& levels)
+{
+    const size_t n = singleSideMode ? 1 : discSides.size();
+    audio.assign (n, {});
+    levels.assign (n, {});
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i < engine.lathe.sides.size())
+        {
+            auto& side = *engine.lathe.sides[i];
+            const juce::ScopedLock lock (side.sideMutex);
+            GrooveModel::snapshotSlots (audio[i], side.live);
+        }
+
+        if (i < engine.levelRecorders.size())
+            levels[i] = convertToFloatVector (engine.levelRecorders[i]);
+    }
+}
+
+void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::MemoryBlock>& audio,
+                                                  const std::vector<juce::MemoryBlock>& levels)
+{
+    const juce::ScopedLock processorLock (getProcessorMutex());
+
+    const int n = singleSideMode ? 1 : (int) discSides.size();
+    engine.setNumSides (n);
+
+    const juce::MemoryBlock none;
+    for (int i = 0; i < n; ++i)
+    {
+        configureSideModel (i < (int) audio.size() ? audio[(size_t) i] : none, i);
+        restoreLevelSlots (engine.levelRecorders[(size_t) i], i < (int) levels.size() ? levels[(size_t) i] : none);
+    }
+}
+
+//==============================================================================
+void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // The instance name may change with the host's track name; that takes the registry's mutex,
+    // which comes before every lock of this processor.
+    updateTrackNameFromHost();
+
+    std::vector<juce::MemoryBlock> audio, levels;
+
+    // The session element is read and written only under the processor mutex; the callback lock
+    // is held only while the live session is copied (the audio thread writes the level slots).
+    std::optional<juce::ScopedLock> callbackLock;
+    callbackLock.emplace (getCallbackLock());
+    const juce::ScopedLock processorLock (getProcessorMutex());
+
+    storeAutomaticSideSelection();
+    saveSideValues();
+    snapshotSideSlots (audio, levels);
+    const auto sides = discSides;
+    callbackLock.reset();
+
+    NamedValues singleSideTexts;
+    if (singleSideMode)
+    {
+        const juce::ScopedLock lock (getParamController().getLock());
+        for (const auto* key : sideTextKeys)
+            singleSideTexts[key] = getParamController().getManager().getProperty (key);
+    }
+
+    auto& session = getSessionElement();
+    if (auto* old = session.getChildByName (discSidesTag))
+        session.removeChildElement (old, true);
+
+    if (! singleSideMode)
+    {
+        const auto& manager = getParamController().getManager();
+        auto* list = session.createNewChildElement (discSidesTag);
+
+        for (size_t i = 0; i < sides.size(); ++i)
+        {
+            const auto& entry = sides[i];
+            auto* element = list->createNewChildElement (sideEntryTag);
+
+            for (const int index : perSideParameterIndices)
+            {
+                const auto& parameter = manager.getParameter (index);
+                element->setAttribute (parameter.getId(), parameter.normalisedToText (entry.values[(size_t) index]));
+            }
+
+            for (const auto& [key, text] : sideNamedTexts (entry))
+                element->setAttribute (key, text);
+
+            element->setAttribute (audioSlotsKey, audio[i].toBase64Encoding());
+            element->setAttribute (levelSlotsKey, levels[i].toBase64Encoding());
+            element->setAttribute (sideIndexKey, (int) i);
+        }
+
+        session.setAttribute (sideCountKey, (int) sides.size());
+        // What only the single-side form carries.
+        session.removeAttribute (audioSlotsKey);
+        session.removeAttribute (levelSlotsKey);
+        for (const auto* key : sideTextKeys)
+            session.removeAttribute (key);
+    }
+    else
+    {
+        session.setAttribute (sideCountKey, 0);
+        session.setAttribute (audioSlotsKey, audio[0].toBase64Encoding());
+        session.setAttribute (levelSlotsKey, levels[0].toBase64Encoding());
+
+        // The one side's times and marks live in the named texts, which the host state does not
+        // carry: without them a new instance would cut the side's slots to a span of nothing.
+        for (const auto& [key, text] : singleSideTexts)
+            session.setAttribute (key, text);
+    }
+
+    session.setAttribute (seedKey, seed);
+    session.setAttribute (projectNameKey, projectName);
+
+    SessionState::write (session, getParamController(), destData);
+}
+
+void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    updateTrackNameFromHost();
+
+    // Read and checked first, without the callback lock: decoding the slots of long sides takes
+    // a while, and the audio runs meanwhile.
+    RestoredSession restored;
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        SessionState::restore (data, sizeInBytes, getSessionElement(), getParamController());
+        restored = readSession();
+    }
+
+    {
+        const juce::ScopedLock callbackLock (getCallbackLock());
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        installSession (restored);
+    }
+
+    // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.
+    syncParametersToHost();
+}
+
+ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSession()
+{
+    const auto& session = getSessionElement();
+    const auto& manager = getParamController().getManager();
+    RestoredSession restored;
+
+    // A count the engine cannot hold, or one without a list, is the single-side form.
+    const auto n = readInteger (session, sideCountKey, LatheEngine::maximumSides);
+    const auto* list = session.getChildByName (discSidesTag);
+
+    if (list != nullptr && n >= 1 && n <= LatheEngine::maximumSides)
+    {
+        restored.singleSide = false;
+        restored.sides.resize ((size_t) n);
+
+        NamedValues keys;
+        {
+            const juce::ScopedLock lock (getParamController().getLock());
+            keys = manager.namedValues;
+        }
+
+        for (const auto* element : list->getChildWithTagNameIterator (sideEntryTag))
+        {
+            const auto k = readInteger (*element, sideIndexKey, LatheEngine::maximumSides);
+            if (k >= 0 && k < n)
+                restored.sides[(size_t) k] = readSideEntry (*element, manager, keys);
+        }
+
+        restored.selected = (int) juce::jlimit<std::int64_t> (0, n - 1, readInteger (session, sideSelectedKey, n));
+    }
+    else
+    {
+        restored.singleAudio = decodeSlots (session, audioSlotsKey);
+        restored.singleLevels = decodeSlots (session, levelSlotsKey);
+
+        // Sessions written before the texts were kept here leave the live ones as they are.
+        for (const auto* key : sideTextKeys)
+            if (session.hasAttribute (key))
+                restored.singleTexts[key] = session.getStringAttribute (key);
+    }
+
+    restored.projectName = session.getStringAttribute (projectNameKey);
+
+    const auto storedSeed = readInteger (session, seedKey, seedRange);
+    restored.seed = storedSeed >= 0 && storedSeed < seedRange ? (int) storedSeed : 0;
+    return restored;
+}
+
+void ZemOrvaneTwAudioProcessor::installSession (const RestoredSession& restored)
+{
+    auto& session = getSessionElement();
+    std::vector<juce::MemoryBlock> audio, levels;
+
+    // A switch the audio thread made belongs to the session being replaced.
+    automaticSideToStore.store (-1);
+
+    if (! restored.singleSide)
+    {
+        const auto n = restored.sides.size();
+        singleSideMode = false;
+        discSides.resize (n);
+        audio.resize (n);
+        levels.resize (n);
+
+        // Sides that no entry names keep what they held.
+        for (size_t k = 0; k < n; ++k)
+        {
+            if (! restored.sides[k].has_value())
+                continue;
+
+            const auto& side = *restored.sides[k];
+            auto& entry = discSides[k];
+            for (const int index : perSideParameterIndices)
+                entry.values[(size_t) index] = side.values[(size_t) index];
+            for (const auto& [key, text] : side.texts)
+                applyNamedTextToSide (entry, key, text);
+            audio[k] = side.audio;
+            levels[k] = side.levels;
+        }
+    }
+    else
+    {
+        singleSideMode = true;
+        discSides.clear();
+        audio = { restored.singleAudio };
+        levels = { restored.singleLevels };
+
+        // Read as a side reads them, so that a damaged text gives what a side entry would.
+        DiscSideEntry side;
+        for (const auto& [key, text] : restored.singleTexts)
+            applyNamedTextToSide (side, key, text);
+        NamedValues texts;
+        for (const auto& [key, text] : sideNamedTexts (side))
+            if (restored.singleTexts.count (key) != 0)
+                texts[key] = text;
+        getParamController().setNamedValues (texts, false);
+    }
+
+    restoreSideSlots (audio, levels);
+
+    // The editor shows the sides from these two: they follow what was taken.
+    selectedSideIndex = restored.selected;
+    session.setAttribute (sideCountKey, (int) discSides.size());
+    session.setAttribute (sideSelectedKey, selectedSideIndex);
+    applySideValues();
+
+    projectName = restored.projectName;
+    seed = restored.seed;
+    engine.prepareEngine (getPreparedSampleRate(), seed);
+    getParamController().getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
+}

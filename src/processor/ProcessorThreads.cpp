@@ -1,0 +1,258 @@
+// The processor's background threads (the refresh of the placement models and the analysis of
+// audio files), and its destruction, which stops them and may hand the recorded slots of an
+// instance that only ever rendered offline to a live instance of the same project.
+
+#include "processor/ProcessorThreads.h"
+
+#include "framework/processor/InstanceNameRegistry.h"
+#include "processor/TimeText.h"
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+/** How long the refresh thread waits between two rounds. */
+constexpr int refreshPeriodMilliseconds = 200;
+
+/** The product instances that may receive a hand-over: entered at the end of construction,
+    left at the start of destruction, so that a sibling being destroyed is never chosen (the
+    framework's registry still lists it until its base destructor runs). Guarded by the
+    registry's mutex. */
+std::set<const QuorvaneAudioProcessor*>& openInstances()
+{
+    static std::set<const QuorvaneAudioProcessor*> instances;
+    return instances;
+}
+} // namespace
+
+//==============================================================================
+ZemOrvaneTwAudioProcessor::RefreshThread::RefreshThread (LatheEngine& engineToRefresh)
+    : juce::Thread ("model", 0)
+    , engine (&engineToRefresh)
+{
+}
+
+ZemOrvaneTwAudioProcessor::RefreshThread::~RefreshThread()
+{
+    stopThread (-1);
+}
+
+void ZemOrvaneTwAudioProcessor::RefreshThread::run()
+{
+    for (;;)
+    {
+        // A notification (stopThread sends one) ends the thread; a timed-out wait runs a round.
+        if (wait (refreshPeriodMilliseconds) || threadShouldExit())
+            return;
+
+        const juce::ScopedNoDenormals noDenormals;
+        const juce::ScopedLock lock (processorMutex);
+
+        // A side whose model has not changed only looks at its dirty flag.
+        for (auto& side : engine->lathe.sides)
+            side->refresh();
+    }
+}
+
+//==============================================================================
+ZemOrvaneTwAudioProcessor::AnalyzerThread::AnalyzerThread (ZemOrvaneTwAudioProcessor& owner,
+                                                           std::unique_ptr<juce::AudioFormatReader> fileReader)
+    : juce::Thread ("analyzer")
+    , processor (owner)
+    , reader (std::move (fileReader))
+{
+}
+
+ZemOrvaneTwAudioProcessor::AnalyzerThread::~AnalyzerThread()
+{
+    stopThread (-1);
+    reader.reset();
+}
+
+std::int64_t ZemOrvaneTwAudioProcessor::AnalyzerThread::framesToRead() const noexcept
+{
+    const double longest = std::floor (GrooveModel::longestSideSeconds * reader->sampleRate);
+    return std::min<std::int64_t> (reader->lengthInSamples, (std::int64_t) longest);
+}
+
+void ZemOrvaneTwAudioProcessor::AnalyzerThread::run()
+{
+    const std::int64_t length = framesToRead();
+    const double fileRate = reader->sampleRate;
+
+    // The parameters are read without a lock: a change meanwhile only changes what the model is
+    // configured with, never the slot summaries the analysis produces.
+    GrooveModel model;
+    model.configure (0, length, processor.currentRpm(), processor.currentPreviewFraction(), fileRate);
+
+    SideLevelTrack levels;
+    levels.slotLength = SideLevelTrack::slotLengthFor (fileRate);
+    if (levels.slotLength > 0)
+        levels.slots.resize ((size_t) std::floor ((double) length / fileRate / SideLevelTrack::slotSeconds));
+    restoreLevelSlots (levels, {});
+
+    juce::AudioBuffer<float> buffer (2, blockFrames);
+    StereoBlock block;
+
+    for (std::int64_t start = 0; start < length; start += blockFrames)
+    {
+        if (threadShouldExit())
+            break;
+
+        const int n = (int) std::min<std::int64_t> (blockFrames, length - start);
+        buffer.clear();
+        reader->read (&buffer, 0, n, start, true, true);
+
+        const float* left = buffer.getReadPointer (0);
+        const float* right = buffer.getReadPointer (1);
+
+        for (int done = 0; done < n; done += StereoBlock::maxFrames)
+        {
+            block.count = std::min (StereoBlock::maxFrames, n - done);
+
+            for (int i = 0; i < block.count; ++i)
+            {
+                const double l = left[done + i];
+                const double r = right[done + i];
+                block[i] = { l, r };
+
+                double lateral = (l + r) * 0.5;
+                double vertical = (l - r) * 0.5;
+                model.sideFilter.processFrame (lateral, vertical);
+                model.writeSample (start + done + i, lateral, vertical);
+            }
+
+            levels.accumulate (block, start + done);
+        }
+    }
+
+    juce::MemoryBlock audio;
+    {
+        const juce::ScopedLock lock (model.sideMutex);
+        GrooveModel::snapshotSlots (audio, model.live);
+    }
+
+    install (audio, levels, (double) length / fileRate);
+
+    // The audio thread applies the disc speed and the new span at its next dispatch.
+    processor.getParamController().getManager().getParameter (ParamIndex::DiscSpeedRPM).setChangeBits (Parameter::processorChange);
+}
+
+void ZemOrvaneTwAudioProcessor::AnalyzerThread::install (const juce::MemoryBlock& audio, const SideLevelTrack& levels,
+                                                         double seconds)
+{
+    auto& p = processor;
+
+    // The audio thread never sees a half-installed side.
+    const juce::ScopedLock callbackLock (p.getCallbackLock());
+    const juce::ScopedLock processorLock (p.getProcessorMutex());
+
+    const int side = p.singleSideMode ? 0 : p.selectedSideIndex;
+
+    if (! p.singleSideMode)
+    {
+        if (side < 0 || side >= (int) p.discSides.size())
+            return;
+
+        p.discSides[(size_t) side].begin = 0.0;
+        p.discSides[(size_t) side].end = seconds;
+    }
+    else
+    {
+        p.getParamController().setNamedValues ({ { "project_begin_time_sec", formatTimeText (0.0) },
+                                                 { "project_end_time_sec", formatTimeText (seconds) } },
+                                               true);
+    }
+
+    p.configureSideModel (audio, side);
+    p.applySideValues();
+
+    if (side < (int) p.engine.levelRecorders.size())
+        restoreLevelSlots (p.engine.levelRecorders[(size_t) side], convertToFloatVector (levels));
+}
+
+//==============================================================================
+void ZemOrvaneTwAudioProcessor::startAnalysis (const juce::String& path)
+{
+    if (analyzerThread != nullptr && analyzerThread->isThreadRunning())
+        return;
+
+    // Only a full path names a file; anything else would be read relative to whatever folder
+    // the host runs in.
+    if (! juce::File::isAbsolutePath (path))
+        return;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (juce::File (path)));
+
+    // The file is outside input: a reader that claims no rate, no channels or a negative length
+    // is refused, and nothing changes.
+    if (reader == nullptr || ! (std::isfinite (reader->sampleRate) && reader->sampleRate > 0.0)
+        || reader->numChannels < 1 || reader->lengthInSamples < 0)
+        return;
+
+    analyzerThread = std::make_unique<AnalyzerThread> (*this, std::move (reader));
+    analyzerThread->startThread();
+}
+
+//==============================================================================
+void ZemOrvaneTwAudioProcessor::openForHandOver()
+{
+    const juce::ScopedLock registryLock (InstanceNameRegistry::getMutex());
+    openInstances().insert (this);
+}
+
+ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor()
+{
+    {
+        // From here on no sibling hands anything over to this instance.
+        const juce::ScopedLock registryLock (InstanceNameRegistry::getMutex());
+        openInstances().erase (this);
+    }
+
+    stopTimer();
+
+    // Both threads look at their exit flag at least once per round and per block; a thread is
+    // never killed, which would leave the locks it holds taken.
+    refreshThread.stopThread (-1);
+    if (analyzerThread != nullptr)
+        analyzerThread->stopThread (-1);
+
+    if (neverRealtime)
+        handOverRecordedSides();
+}
+
+void ZemOrvaneTwAudioProcessor::handOverRecordedSides()
+{
+    // No thread of this instance runs any more, so its own slots need no lock.
+    std::vector<std::pair<double, double>> ownSpans, spans;
+    engine.getSideSpans (ownSpans);
+
+    const juce::ScopedLock registryLock (InstanceNameRegistry::getMutex());
+
+    for (const auto* instance : InstanceNameRegistry::getInstances())
+    {
+        if (instance == this || openInstances().count (instance) == 0)
+            continue;
+
+        // Only product instances are open, so the cast is exact.
+        auto& sibling = *static_cast<ZemOrvaneTwAudioProcessor*> (const_cast<QuorvaneAudioProcessor*> (instance));
+
+        // The sibling's audio thread writes its level slots without a lock: its callback lock
+        // keeps it out, before the processor mutex.
+        const juce::ScopedLock siblingCallbackLock (sibling.getCallbackLock());
+        const juce::ScopedLock siblingProcessorLock (sibling.getProcessorMutex());
+
+        if (sibling.seed != seed)
+            continue;
+
+        sibling.engine.getSideSpans (spans);
+        if (spans != ownSpans)
+            continue;
+
+        std::vector<juce::MemoryBlock> audio, levels;
+        snapshotSideSlots (audio, levels);
+        sibling.restoreSideSlots (audio, levels);
+        return;
+    }
+}

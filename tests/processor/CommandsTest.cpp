@@ -1,0 +1,253 @@
+#include "processor/DiscSides.h"
+#include "processor/TimeText.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testsupport::ProcessorHarness;
+
+namespace
+{
+enum
+{
+    setSideTimes = 0,
+    reloadMarkers = 1,
+    setProjectName = 2,
+    selectSide = 3,
+    removeSide = 4,
+    addSide = 5,
+    storeSide = 6,
+    clearSideAudio = 7,
+    analyseFile = 9,
+    newSeed = 10,
+    setGrooveRecording = 13,
+    rearmPlacementModel = 15
+};
+
+juce::var span (double begin, double end)
+{
+    return juce::Array<juce::var> { begin, end };
+}
+
+int sessionAttribute (ProcessorHarness& host, const char* key)
+{
+    return host->getSessionElement().getIntAttribute (key, -99);
+}
+
+/** Makes the processor hold sides with the given spans, each stored in its entry; side 0 stays
+    selected. */
+void makeSides (ProcessorHarness& host, std::initializer_list<std::pair<double, double>> spans)
+{
+    int index = 0;
+    for (const auto& [begin, end] : spans)
+    {
+        if (index > 0)
+            host->sendCommand (addSide, 0);
+        host->sendCommand (selectSide, index++);
+        host->sendCommand (setSideTimes, span (begin, end));
+        host->sendCommand (storeSide, {});
+    }
+    host->sendCommand (selectSide, 0);
+}
+
+std::vector<std::pair<double, double>> sideSpans (ProcessorHarness& host)
+{
+    std::vector<std::pair<double, double>> spans;
+    for (const auto& entry : host->discSides)
+        spans.emplace_back (entry.begin, entry.end);
+    return spans;
+}
+
+using Spans = std::vector<std::pair<double, double>>;
+} // namespace
+
+TEST (Commands, AddedSidesFollowTheSideThatEndsLastWithTwentyMinutes)
+{
+    ProcessorHarness host;
+    makeSides (host, { { 0.0, 600.0 }, { 650.0, 900.0 } });
+    ASSERT_EQ (sideSpans (host), (Spans { { 0.0, 600.0 }, { 650.0, 900.0 } }));
+
+    host->sendCommand (addSide, 0);
+
+    EXPECT_EQ (sideSpans (host), (Spans { { 0.0, 600.0 }, { 650.0, 900.0 }, { 900.0, 2100.0 } }));
+    EXPECT_EQ (sessionAttribute (host, "side_count"), 3);
+    EXPECT_EQ (host->selectedSideIndex, 0);
+    ASSERT_EQ (host->engine.lathe.sides.size(), 3u);
+    ASSERT_EQ (host->engine.levelRecorders.size(), 3u);
+
+    // The new side's model spans its time at the oversampled rate; 20 minutes are 400 level slots.
+    std::vector<std::pair<double, double>> engineSpans;
+    host->engine.getSideSpans (engineSpans);
+    EXPECT_DOUBLE_EQ (engineSpans[2].first, 900.0);
+    EXPECT_DOUBLE_EQ (engineSpans[2].second, 2100.0);
+    EXPECT_EQ (host->engine.levelRecorders[2].slots.size(), 400u);
+}
+
+TEST (Commands, TheNewSideCopiesTheValuesOfTheSideShownButNotItsMarks)
+{
+    ProcessorHarness host;
+    host.setValue (ParamIndex::LandUM, 37.0);
+    host->getParamController().setNamedValue ("markers", "0:00:10.000", false);
+    host->sendCommand (setSideTimes, span (0.0, 60.0));
+    host->sendCommand (addSide, 0);
+
+    ASSERT_EQ (host->discSides.size(), 2u);
+    const auto& added = host->discSides[1];
+    EXPECT_EQ (added.values[ParamIndex::LandUM], host->discSides[0].values[ParamIndex::LandUM]);
+    EXPECT_EQ (host->discSides[0].trackMarks, (std::set<double> { 10.0 }));
+    EXPECT_TRUE (added.trackMarks.empty());
+}
+
+TEST (Commands, RemovingTheOnlySideLeavesTheListAndKeepsTheParameters)
+{
+    ProcessorHarness host;
+    host.setValue (ParamIndex::LandUM, 41.0);
+    host->sendCommand (removeSide, 0);
+
+    EXPECT_TRUE (host->discSides.empty());
+    EXPECT_TRUE (host->singleSideMode);
+    EXPECT_EQ (sessionAttribute (host, "side_count"), 0);
+    EXPECT_EQ (sessionAttribute (host, "side_selected"), 0);
+    EXPECT_NEAR (host.parameter (ParamIndex::LandUM).getValue(), 41.0, 1e-4);
+    EXPECT_EQ (host->engine.lathe.sides.size(), 1u);
+
+    // Adding a side then makes the live values, times and marks the first side of a new list.
+    host->sendCommand (setSideTimes, span (5.0, 65.0));
+    host->sendCommand (addSide, 0);
+    ASSERT_EQ (host->discSides.size(), 1u);
+    EXPECT_FALSE (host->singleSideMode);
+    EXPECT_EQ (sessionAttribute (host, "side_count"), 1);
+    EXPECT_EQ (sideSpans (host), (Spans { { 5.0, 65.0 } }));
+    EXPECT_EQ (host->discSides[0].values[ParamIndex::LandUM], host.parameter (ParamIndex::LandUM).getNormalisedValue());
+}
+
+TEST (Commands, RemovingTheLastOfThreeSidesSelectsTheNewLastSideAndAppliesItsValues)
+{
+    ProcessorHarness host;
+    makeSides (host, { { 0.0, 100.0 }, { 100.0, 200.0 }, { 200.0, 300.0 } });
+    host->sendCommand (selectSide, 1);
+    host.setValue (ParamIndex::LandUM, 33.0);
+    host->sendCommand (storeSide, {});
+    host->sendCommand (selectSide, 0);
+    host.setValue (ParamIndex::LandUM, 55.0);
+
+    host->sendCommand (removeSide, 2);
+
+    EXPECT_EQ (sideSpans (host), (Spans { { 0.0, 100.0 }, { 100.0, 200.0 } }));
+    EXPECT_EQ (host->selectedSideIndex, 1);
+    EXPECT_EQ (host->engine.lathe.selectedSide, 1);
+    EXPECT_EQ (sessionAttribute (host, "side_count"), 2);
+    EXPECT_EQ (sessionAttribute (host, "side_selected"), 1);
+    EXPECT_NEAR (host.parameter (ParamIndex::LandUM).getValue(), 33.0, 1e-6);
+    EXPECT_EQ (host->engine.lathe.sides.size(), 2u);
+    EXPECT_EQ (host->engine.levelRecorders.size(), 2u);
+}
+
+TEST (Commands, SideIndicesOutsideTheListAndUnknownIdsChangeNothing)
+{
+    ProcessorHarness host;
+    makeSides (host, { { 0.0, 100.0 }, { 100.0, 200.0 } });
+    const auto before = host->getSessionElement().toString();
+
+    for (const auto& [id, argument] : std::vector<std::pair<int, juce::var>> {
+             { selectSide, 2 }, { selectSide, -1 }, { removeSide, 2 }, { removeSide, -1 }, { 16, 1 }, { -1, 1 },
+             { 99, juce::var() }, { setSideTimes, span (10.0, 5.0) }, { setSideTimes, span (0.0, std::nan ("")) } })
+    {
+        host->sendCommand (id, argument);
+        EXPECT_EQ (sideSpans (host), (Spans { { 0.0, 100.0 }, { 100.0, 200.0 } })) << "command " << id;
+        EXPECT_EQ (host->selectedSideIndex, 0) << "command " << id;
+        EXPECT_EQ (host->getSessionElement().toString(), before) << "command " << id;
+    }
+
+    // A span that ends before it begins leaves the engine and the project times alone.
+    std::vector<std::pair<double, double>> engineSpans;
+    host->engine.getSideSpans (engineSpans);
+    EXPECT_DOUBLE_EQ (engineSpans[0].second, 100.0);
+    EXPECT_EQ (host->getParamController().getManager().getProperty ("project_end_time_sec"), "0:01:40.000");
+}
+
+TEST (Commands, SideTimesSetTheEngineAndTheProjectTimesWithAnUndoStep)
+{
+    ProcessorHarness host;
+    host.prepare (48000.0, 256);
+    host->sendCommand (setSideTimes, span (1.5, 61.25));
+
+    const auto& manager = host->getParamController().getManager();
+    EXPECT_EQ (manager.getProperty ("project_begin_time_sec"), "0:00:01.500");
+    EXPECT_EQ (manager.getProperty ("project_end_time_sec"), "0:01:01.250");
+
+    const auto* side = host->engine.lathe.selectedModel();
+    ASSERT_NE (side, nullptr);
+    const auto factor = (std::int64_t) host->engine.oversamplingFactor;
+    EXPECT_EQ (side->beginSample, 72000 * factor);
+    EXPECT_EQ (side->endSample, 2940000 * factor);
+
+    // Times beyond a side's longest span are bounded as every side's are.
+    host->sendCommand (setSideTimes, span (10.0, 1.0e12));
+    EXPECT_EQ (manager.getProperty ("project_end_time_sec"), formatTimeText (10.0 + GrooveModel::longestSideSeconds));
+}
+
+TEST (Commands, NewSeedsComeFromTheSeedGeneratorAndReachThePickupDesign)
+{
+    ProcessorHarness host;
+    auto expected = host->seedGenerator;
+    auto& pickup = host.parameter (ParamIndex::PickupType);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        pickup.testAndClearChangeBits (Parameter::processorChange);
+        host->sendCommand (newSeed, {});
+
+        const int drawn = expected.nextInt (ZemOrvaneTwAudioProcessor::seedRange);
+        EXPECT_EQ (host->seed, drawn);
+        EXPECT_GE (host->seed, 0);
+        EXPECT_LE (host->seed, 9999998);
+        EXPECT_EQ (host->engine.lathe.seed, drawn);
+        EXPECT_TRUE (pickup.testChangeBits (Parameter::processorChange));
+    }
+}
+
+TEST (Commands, ClearingSideAudioForgetsSlotsAndLevels)
+{
+    ProcessorHarness host;
+    host->sendCommand (setSideTimes, span (0.0, 30.0));
+
+    auto& side = *host->engine.lathe.selectedModel();
+    std::vector<float> slots (6 * 10, 0.25f);
+    side.restoreSlots (slots.data(), slots.size() * sizeof (float));
+    auto& track = host->engine.levelRecorders[0];
+    track.slots.assign (10, { 0.5, 0.5, 0.1, 0.1 });
+    track.lastSample = 1234;
+    ASSERT_EQ (side.live.writtenCount, 10);
+
+    host->sendCommand (clearSideAudio, {});
+
+    EXPECT_EQ (side.live.writtenCount, 0);
+    EXPECT_FALSE (side.live.hasCurrent.load());
+    for (const auto& slot : track.slots)
+        EXPECT_EQ (slot.peakLeft, -1.0);
+    EXPECT_EQ (track.lastSample, -1);
+}
+
+TEST (Commands, SmallCommandsSetTheirFields)
+{
+    ProcessorHarness host;
+
+    host->sendCommand (setProjectName, "Side A master");
+    EXPECT_EQ (host->projectName, "Side A master");
+
+    host->sendCommand (setGrooveRecording, true);
+    EXPECT_TRUE (host->engine.lathe.grooveRecording);
+    host->sendCommand (setGrooveRecording, false);
+    EXPECT_FALSE (host->engine.lathe.grooveRecording);
+
+    host->lastPlacementModel = &host;
+    host->sendCommand (rearmPlacementModel, {});
+    EXPECT_EQ (host->lastPlacementModel, nullptr);
+
+    host->getParamController().setNamedValue ("markers", "0:00:30.000 0:00:10.000", false);
+    host->sendCommand (reloadMarkers, {});
+    EXPECT_EQ (host->engine.lathe.selectedModel()->trackMarks, (std::set<double> { 10.0, 30.0 }));
+}

@@ -1,0 +1,431 @@
+#include "framework/processor/SessionState.h"
+#include "processor/DiscSides.h"
+#include "processor/TimeText.h"
+#include "support/FuzzRun.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using testsupport::ProcessorHarness;
+
+namespace
+{
+juce::var span (double begin, double end)
+{
+    return juce::Array<juce::var> { begin, end };
+}
+
+juce::MemoryBlock saveState (ZemOrvaneTwAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restoreState (ZemOrvaneTwAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** Restores a state block whose session element is `param`. */
+void restoreSession (ZemOrvaneTwAudioProcessor& processor, const juce::XmlElement& param)
+{
+    juce::XmlElement root (SessionState::rootName);
+    root.addChildElement (new juce::XmlElement (param));
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    restoreState (processor, block);
+}
+
+/** Six floats per slot: side `side` slot k holds side + k / 1000, every third slot unwritten. */
+juce::MemoryBlock slotPattern (int side, int slots)
+{
+    std::vector<float> values;
+    for (int k = 0; k < slots; ++k)
+        for (int v = 0; v < 6; ++v)
+            values.push_back (k % 3 == 2 ? -1.0f : (float) side + (float) k / 1000.0f + (float) v * 0.25f);
+    return { values.data(), values.size() * sizeof (float) };
+}
+
+juce::MemoryBlock floats (std::vector<float> values)
+{
+    return { values.data(), values.size() * sizeof (float) };
+}
+
+std::vector<juce::MemoryBlock> audioSlotsOf (ZemOrvaneTwAudioProcessor& processor, std::vector<juce::MemoryBlock>* levels = nullptr)
+{
+    std::vector<juce::MemoryBlock> audio, levelSlots;
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    processor.snapshotSideSlots (audio, levelSlots);
+    if (levels != nullptr)
+        *levels = levelSlots;
+    return audio;
+}
+
+/** A session element with `count` and an empty side list when `withList`. */
+juce::XmlElement sessionElement (const juce::String& count, bool withList)
+{
+    juce::XmlElement param ("param");
+    param.setAttribute ("side_count", count);
+    if (withList)
+        param.createNewChildElement ("disc_sides");
+    return param;
+}
+
+juce::XmlElement* addEntry (juce::XmlElement& param, double begin, double end)
+{
+    auto* list = param.getChildByName ("disc_sides");
+    if (list == nullptr)
+        list = param.createNewChildElement ("disc_sides");
+    auto* entry = list->createNewChildElement ("side_entry");
+    entry->setAttribute ("project_begin_time_sec", formatTimeText (begin));
+    entry->setAttribute ("project_end_time_sec", formatTimeText (end));
+    return entry;
+}
+} // namespace
+
+TEST (DiscSessionState, ANewProcessorRestoresASavedSessionExactly)
+{
+    ProcessorHarness source;
+    source.prepare (48000.0, 256);
+
+    // Three sides with their own times, marks and land, each with recorded slots and levels.
+    const double spans[3][2] { { 0.0, 100.0 }, { 110.0, 400.0 }, { 400.0, 700.0 } };
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i > 0)
+            source->sendCommand (5, 0);
+        source->sendCommand (3, i);
+        source->sendCommand (0, span (spans[i][0], spans[i][1]));
+        source->getParamController().setNamedValue ("markers", formatTimeText (10.0 * (i + 1)) + " 0:00:05.000", false);
+        source.setValue (ParamIndex::LandUM, 30.0 + 10.0 * i);
+        source->sendCommand (6, {});
+        source->configureSideModel (slotPattern (i, 500), i);
+
+        auto& track = source->engine.levelRecorders[(size_t) i];
+        for (size_t k = 0; k < track.slots.size(); k += 2)
+            track.slots[k] = { 0.5 + i, 0.25, 0.125 * (double) k, 0.0625 };
+    }
+
+    source->sendCommand (3, 1);
+    source->sendCommand (2, juce::String (juce::CharPointer_UTF8 ("Sch\xc3\xb6ne Seite \"A\"")));
+    source->sendCommand (10, {});
+    source.setValue (ParamIndex::InputTrim, -3.5);
+
+    std::vector<juce::MemoryBlock> sourceLevels;
+    const auto sourceAudio = audioSlotsOf (source.processor(), &sourceLevels);
+    const auto saved = saveState (source.processor());
+
+    auto options = ProcessorHarness::testOptions();
+    options.seed = 99;
+    ProcessorHarness copy (options);
+    copy.prepare (48000.0, 256);
+    restoreState (copy.processor(), saved);
+
+    ASSERT_EQ (copy->discSides.size(), 3u);
+    EXPECT_FALSE (copy->singleSideMode);
+    EXPECT_EQ (copy->selectedSideIndex, 1);
+    EXPECT_EQ (copy->seed, source->seed);
+    EXPECT_EQ (copy->engine.lathe.seed, source->seed);
+    EXPECT_EQ (copy->projectName, source->projectName);
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto& expected = source->discSides[i];
+        const auto& actual = copy->discSides[i];
+        EXPECT_EQ (actual.begin, expected.begin) << "side " << i;
+        EXPECT_EQ (actual.end, expected.end) << "side " << i;
+        EXPECT_EQ (actual.trackMarks, expected.trackMarks) << "side " << i;
+        for (const int index : perSideParameterIndices)
+            EXPECT_EQ (actual.values[(size_t) index], expected.values[(size_t) index]) << "side " << i << " parameter " << index;
+    }
+
+    std::vector<juce::MemoryBlock> copyLevels;
+    const auto copyAudio = audioSlotsOf (copy.processor(), &copyLevels);
+    EXPECT_EQ (copyAudio, sourceAudio);
+    EXPECT_EQ (copyLevels, sourceLevels);
+    EXPECT_EQ (copyLevels[1].getSize(), 96u * 16u); // 290 s: 96 level slots
+
+    const auto& manager = copy->getParamController().getManager();
+    for (int index = 0; index < manager.getCount(); ++index)
+        EXPECT_EQ (manager.getParameter (index).getNormalisedValue(),
+                   source->getParamController().getManager().getParameter (index).getNormalisedValue())
+            << "parameter " << index;
+
+    // The side list is written in side order, each entry naming its index.
+    const auto* list = copy->getSessionElement().getChildByName ("disc_sides");
+    ASSERT_NE (list, nullptr);
+    int expectedIndex = 0;
+    for (const auto* entry : list->getChildWithTagNameIterator ("side_entry"))
+        EXPECT_EQ (entry->getIntAttribute ("ActiveDiscSide", -1), expectedIndex++);
+    EXPECT_EQ (expectedIndex, 3);
+    EXPECT_EQ (copy->getSessionElement().getIntAttribute ("side_count"), 3);
+
+    // And what the copy saves is what it was given.
+    EXPECT_EQ (saveState (copy.processor()), saved);
+}
+
+TEST (DiscSessionState, TheSingleSideFormCarriesTheSlotsOfTheOneSide)
+{
+    ProcessorHarness source;
+    source->sendCommand (0, span (0.0, 60.0));
+    source->sendCommand (4, 0);
+    ASSERT_TRUE (source->singleSideMode);
+    source->configureSideModel (slotPattern (0, 100), 0);
+    source->engine.levelRecorders[0].slots[4] = { 0.75, 0.5, 0.25, 0.125 };
+
+    const auto saved = saveState (source.processor());
+    EXPECT_EQ (source->getSessionElement().getIntAttribute ("side_count", -1), 0);
+    EXPECT_EQ (source->getSessionElement().getChildByName ("disc_sides"), nullptr);
+
+    ProcessorHarness copy;
+    restoreState (copy.processor(), saved);
+
+    EXPECT_TRUE (copy->singleSideMode);
+    EXPECT_TRUE (copy->discSides.empty());
+    EXPECT_EQ (audioSlotsOf (copy.processor()), audioSlotsOf (source.processor()));
+    EXPECT_EQ (copy->engine.levelRecorders[0].slots[4].peakLeft, 0.75);
+}
+
+TEST (DiscSessionState, CountsWithoutAListOrBeyondTheEngineReadTheSingleSideForm)
+{
+    struct Case
+    {
+        const char* count;
+        bool withList;
+    };
+
+    for (const auto& c : { Case { "2", false }, Case { "0", true }, Case { "", true }, Case { "65", true },
+                           Case { "-1", true }, Case { "99999999999999999999", true }, Case { "x", true } })
+    {
+        ProcessorHarness host;
+        auto param = sessionElement (c.count, c.withList);
+        param.setAttribute ("side_selected", 1);
+        param.setAttribute ("audio_slots_v1", slotPattern (7, 3).toBase64Encoding());
+        if (c.withList)
+            addEntry (param, 0.0, 60.0)->setAttribute ("ActiveDiscSide", 0);
+
+        restoreSession (host.processor(), param);
+
+        EXPECT_TRUE (host->singleSideMode) << c.count;
+        EXPECT_TRUE (host->discSides.empty()) << c.count;
+        EXPECT_EQ (host->selectedSideIndex, 0) << c.count;
+        EXPECT_EQ (host->getSessionElement().getIntAttribute ("side_selected", -1), 0) << c.count;
+        EXPECT_EQ (host->engine.lathe.sides.size(), 1u) << c.count;
+    }
+}
+
+TEST (DiscSessionState, SideEntriesAreReadByTheirIndexWithDefaultsForWhatIsMissing)
+{
+    ProcessorHarness host;
+    const auto& land = host.parameter (ParamIndex::LandUM);
+    const float landDefault = land.valueToNormalised (land.getInitialDefault());
+
+    auto param = sessionElement ("3", true);
+    param.setAttribute ("side_selected", 7);
+
+    // Two entries without an index both fill entry 0, the later one winning; an index outside
+    // the list is skipped; entry 2 is named by none and stays new.
+    addEntry (param, 0.0, 10.0)->setAttribute ("LandUM", "40");
+    addEntry (param, 20.0, 30.0)->setAttribute ("LandUM", "fourty");
+    auto* second = addEntry (param, 40.0, 50.0);
+    second->setAttribute ("ActiveDiscSide", 1);
+    second->setAttribute ("LandUM", "60");
+    second->setAttribute ("markers", "0:00:01.000 junk");
+    addEntry (param, 60.0, 70.0)->setAttribute ("ActiveDiscSide", 3);
+
+    restoreSession (host.processor(), param);
+
+    ASSERT_EQ (host->discSides.size(), 3u);
+    EXPECT_FALSE (host->singleSideMode);
+    EXPECT_EQ (host->discSides[0].begin, 20.0);
+    EXPECT_EQ (host->discSides[0].end, 30.0);
+    EXPECT_EQ (host->discSides[0].values[ParamIndex::LandUM], landDefault);
+    EXPECT_EQ (host->discSides[1].begin, 40.0);
+    EXPECT_EQ (host->discSides[1].values[ParamIndex::LandUM], land.valueToNormalised (60.0));
+    EXPECT_EQ (host->discSides[1].trackMarks, (std::set<double> { 0.0, 1.0 }));
+    EXPECT_EQ (host->discSides[2].begin, 0.0);
+    EXPECT_EQ (host->discSides[2].end, 0.0);
+
+    // A selection beyond the list is held to its last side, which the parameters then show.
+    EXPECT_EQ (host->selectedSideIndex, 2);
+    EXPECT_EQ (host->getSessionElement().getIntAttribute ("side_selected"), 2);
+    EXPECT_EQ (host->engine.lathe.selectedSide, 2);
+    EXPECT_EQ (host->engine.lathe.sides.size(), 3u);
+}
+
+TEST (DiscSessionState, LevelSlotsFillTheSideFromItsFirstSlotAndTheRestStayEmpty)
+{
+    ProcessorHarness host;
+    auto param = sessionElement ("1", true);
+    auto* entry = addEntry (param, 0.0, 600.0);
+
+    std::vector<float> groups;
+    for (int k = 0; k < 10; ++k)
+        groups.insert (groups.end(), { 0.5f, 0.25f, (float) k, 0.125f });
+    groups.push_back (0.9f); // an incomplete group is not taken
+    entry->setAttribute ("levels_slots_v1", floats (groups).toBase64Encoding());
+
+    restoreSession (host.processor(), param);
+
+    const auto& slots = host->engine.levelRecorders[0].slots;
+    ASSERT_EQ (slots.size(), 200u);
+    for (size_t k = 0; k < slots.size(); ++k)
+    {
+        if (k < 10)
+            EXPECT_EQ (slots[k].meanSquareLeft, (double) k);
+        else
+            EXPECT_EQ (slots[k].peakLeft, -1.0) << k;
+    }
+}
+
+TEST (DiscSessionState, SeedsOutsideTheirRangeAndMissingSeedsReadZeroAndPrepareTheEngine)
+{
+    for (const auto& [text, expected] : std::vector<std::pair<const char*, int>> {
+             { nullptr, 0 }, { "1234", 1234 }, { "9999998", 9999998 }, { "9999999", 0 }, { "-5", 0 },
+             { "123456789012345678901234", 0 }, { "seed", 0 } })
+    {
+        ProcessorHarness host;
+        auto param = sessionElement ("0", false);
+        if (text != nullptr)
+            param.setAttribute ("seed", text);
+        host.parameter (ParamIndex::PickupType).testAndClearChangeBits (Parameter::processorChange);
+
+        restoreSession (host.processor(), param);
+
+        EXPECT_EQ (host->seed, expected) << (text != nullptr ? text : "none");
+        EXPECT_EQ (host->engine.lathe.seed, expected);
+        EXPECT_TRUE (host.parameter (ParamIndex::PickupType).testChangeBits (Parameter::processorChange));
+    }
+}
+
+TEST (DiscSessionState, SlotTextsAreDecodedOnlyWhenTheirByteCountFitsTheirCharacters)
+{
+    const auto valid = slotPattern (2, 4).toBase64Encoding();
+    const auto characters = valid.fromFirstOccurrenceOf (".", false, false);
+
+    for (const auto& [text, decoded] : std::vector<std::pair<juce::String, bool>> {
+             { valid, true },
+             { "-96." + characters, false },
+             { "2147483647." + characters, false },
+             { "99999999999999." + characters, false },
+             { "1000." + characters, false },
+             { characters, false },
+             { "", false } })
+    {
+        ProcessorHarness host;
+        auto param = sessionElement ("1", true);
+        addEntry (param, 0.0, 10.0)->setAttribute ("audio_slots_v1", text);
+
+        restoreSession (host.processor(), param);
+
+        const auto& live = host->engine.lathe.sides[0]->live;
+        EXPECT_EQ (live.writtenCount, decoded ? 3 : 0) << text.substring (0, 20);
+    }
+}
+
+// Host sessions may be damaged or foreign: random blocks and saved sessions with mutated session
+// data never crash, hang or leave the processor inconsistent. ORVANE_LONG_FUZZ=1 or
+// ORVANE_FUZZ_ITERATIONS=N run more.
+TEST (DiscSessionState, RandomAndMutatedSessionBlocksLeaveAConsistentProcessor)
+{
+    // Three short sides (a long one only makes every step slower), one with recorded slots.
+    ProcessorHarness host;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i > 0)
+            host->sendCommand (5, 0);
+        host->sendCommand (3, i);
+        host->sendCommand (0, span (10.0 * i, 10.0 * i + 10.0));
+        host->sendCommand (6, {});
+    }
+    host->configureSideModel (slotPattern (1, 50), 1);
+
+    // A restored session is saved as it was restored.
+    restoreState (host.processor(), saveState (host.processor()));
+    const auto valid = saveState (host.processor());
+    const auto validText = juce::AudioProcessor::getXmlFromBinary (valid.getData(), (int) valid.getSize())->toString();
+
+    const juce::StringArray tokens { "", "-1", "0", "1", "2", "3", "64", "65", "-2147483648", "2147483647",
+                                     "99999999999999999999", "1e9", "nan", "x", "12.AAAA", "-8.AAAA", "4000000000.AA", "." };
+    // Times stay short: a long side is valid and only slower (its bound is tested with the commands).
+    const juce::StringArray timeTokens { "", "x", "-0:00:01.000", "0:00:59.999", "0:00:01.5 0:00:01.5 z", "0:0:-3.-4",
+                                         "0:00:20.000", "::::", "0:00:05.000 0:00:02.000" };
+    const testsupport::FuzzRun run (400, 10000, { 20261214 });
+
+    for (const auto seed : run.seeds)
+    {
+        juce::Random random (seed);
+
+        for (int iteration = 0; iteration < run.iterations; ++iteration)
+        {
+            juce::MemoryBlock block;
+
+            if (iteration % 4 == 0)
+            {
+                // Bytes, now and then with the magic of a state block.
+                block.setSize ((size_t) random.nextInt (64), true);
+                for (size_t i = 0; i < block.getSize(); ++i)
+                    block[i] = (char) random.nextInt (256);
+                if (block.getSize() >= 4 && random.nextBool())
+                    std::memcpy (block.getData(), "VC2!", 4);
+            }
+            else
+            {
+                // The saved session with attribute values replaced, entries dropped or doubled.
+                auto xml = juce::parseXML (validText);
+                auto& param = *xml->getChildByName ("param");
+                std::vector<juce::XmlElement*> elements { &param };
+                if (auto* list = param.getChildByName ("disc_sides"))
+                    for (auto* entry : list->getChildIterator())
+                        elements.push_back (entry);
+
+                for (int edits = 1 + random.nextInt (6); --edits >= 0;)
+                {
+                    auto* element = elements[(size_t) random.nextInt ((int) elements.size())];
+                    const int n = element->getNumAttributes();
+                    if (n == 0)
+                        continue;
+                    const auto name = element->getAttributeName (random.nextInt (n));
+                    if (random.nextInt (8) == 0)
+                        element->removeAttribute (name);
+                    else if (name.endsWith ("time_sec") || name == "markers")
+                        element->setAttribute (name, timeTokens[random.nextInt (timeTokens.size())]);
+                    else
+                        element->setAttribute (name, tokens[random.nextInt (tokens.size())]);
+                }
+
+                if (auto* list = param.getChildByName ("disc_sides"); list != nullptr && random.nextInt (4) == 0)
+                {
+                    if (random.nextBool() && list->getNumChildElements() > 0)
+                        list->removeChildElement (list->getChildElement (random.nextInt (list->getNumChildElements())), true);
+                    else if (list->getNumChildElements() > 0)
+                        list->addChildElement (new juce::XmlElement (*list->getChildElement (0)));
+                }
+
+                juce::AudioProcessor::copyXmlToBinary (*xml, block);
+            }
+
+            restoreState (host.processor(), block);
+
+            const auto sides = host->discSides.size();
+            ASSERT_LE (sides, (size_t) LatheEngine::maximumSides);
+            ASSERT_EQ (host->singleSideMode, sides == 0);
+            ASSERT_EQ (host->engine.lathe.sides.size(), std::max<size_t> (sides, 1));
+            ASSERT_EQ (host->engine.levelRecorders.size(), std::max<size_t> (sides, 1));
+            ASSERT_TRUE (sides == 0 || (host->selectedSideIndex >= 0 && host->selectedSideIndex < (int) sides));
+            ASSERT_TRUE (host->seed >= 0 && host->seed < ZemOrvaneTwAudioProcessor::seedRange);
+            for (const auto& side : host->engine.lathe.sides)
+                ASSERT_LE (side->live.slotCount, GrooveModel::slotsPerSecond * (int) GrooveModel::longestSideSeconds + 1);
+
+            // A damaged session still saves.
+            saveState (host.processor());
+        }
+    }
+
+    restoreState (host.processor(), valid);
+    const auto again = saveState (host.processor());
+    EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize())->toString(), validText);
+}
