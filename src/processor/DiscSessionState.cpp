@@ -206,6 +206,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     saveSideValues();
     snapshotSideSlots (audio, levels);
     const auto sides = discSides;
+    const int selected = singleSideMode ? 0 : selectedSideIndex;
     callbackLock.reset();
 
     NamedValues singleSideTexts;
@@ -263,6 +264,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
             session.setAttribute (key, text);
     }
 
+    session.setAttribute (sideSelectedKey, selected);
     session.setAttribute (seedKey, seed);
     session.setAttribute (projectNameKey, projectName);
 

@@ -3,6 +3,7 @@
 #include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
 #include "framework/parameters/ParameterTable.h"
+#include "processor/DiscSides.h"
 #include "processor/ProcessorThreads.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
@@ -70,7 +71,14 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
         discSides[0].values[(size_t) index] = parameter.valueToNormalised (parameter.getInitialDefault());
     }
 
+    // The first side takes the project times it starts with, and its model their span, as a
+    // restored session gives it.
+    for (const auto& [key, text] : getParamController().getManager().namedValues)
+        applyNamedTextToSide (discSides[0], key, text);
+    configureSideModel ({}, 0);
+
     getSessionElement().setAttribute ("side_count", 1);
+    getSessionElement().setAttribute ("side_selected", 0);
 
     // Polls for a `Quality` change recorded on the audio thread; without a message loop (the
     // headless host, most tests) nothing is recorded, because those run offline or apply at once.

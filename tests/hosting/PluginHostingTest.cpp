@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <numeric>
@@ -111,6 +112,37 @@ juce::MemoryBlock pluginState (juce::AudioPluginInstance& plugin)
     const auto afterKey = text.fromFirstOccurrenceOf ("StateString>", false, false).fromFirstOccurrenceOf ("\"", false, false);
     block.fromBase64Encoding (afterKey.upToFirstOccurrenceOf ("\"", false, false));
     return block;
+}
+
+/** A host's state of the plug-in with the plug-in's own block replaced by `block`: the reverse
+    of pluginState. */
+juce::MemoryBlock withPluginState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& hostState,
+                                   const juce::MemoryBlock& block)
+{
+    juce::MemoryBlock result;
+
+    if (plugin.getPluginDescription().pluginFormatName == "VST3")
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr)
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (block.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        }
+        return result;
+    }
+
+    const auto text = hostState.toString();
+    const auto key = text.indexOf ("StateString>");
+    const auto open = text.indexOfChar (key, '"');
+    const auto close = text.indexOfChar (open + 1, '"');
+    if (key < 0 || open < 0 || close < 0)
+        return result;
+
+    const auto replaced = text.substring (0, open + 1) + block.toBase64Encoding() + text.substring (close);
+    result.append (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+    return result;
 }
 
 /** The value text the plug-in keeps in its state for a parameter id: what its processor holds. */
@@ -271,6 +303,80 @@ TEST_P (PluginHosting, RestoresItsStateThroughTheHostInterface)
     ASSERT_NE (reopened.getInstance(), nullptr) << reopened.getError();
     reopened.getInstance()->setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (saveState (*reopened.getInstance()), saved);
+    instance().releaseResources();
+}
+
+TEST_P (PluginHosting, KeepsTheDiscSessionThroughTheHostInterface)
+{
+    prepare (juce::AudioProcessor::singlePrecision);
+    const auto hostState = saveState (instance());
+    const auto ownState = pluginState (instance());
+    auto xml = juce::AudioProcessor::getXmlFromBinary (ownState.getData(), (int) ownState.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* param = xml->getChildByName ("param");
+    ASSERT_NE (param, nullptr);
+
+    // Two sides of 10 s, the second with four recorded slots and two level slots.
+    const std::vector<float> slots { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f,
+                                     0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f };
+    const std::vector<float> levels { 0.5f, 0.5f, 0.25f, 0.25f, 0.75f, 0.5f, 0.125f, 0.25f };
+    param->setAttribute ("side_count", 2);
+    param->setAttribute ("side_selected", 1);
+    param->setAttribute ("seed", 1234);
+    param->setAttribute ("projectName", "Cut 7");
+    param->deleteAllChildElementsWithTagName ("disc_sides");
+    auto* list = param->createNewChildElement ("disc_sides");
+    for (int side = 0; side < 2; ++side)
+    {
+        auto* entry = list->createNewChildElement ("side_entry");
+        entry->setAttribute ("LandUM", 20 + side * 10);
+        entry->setAttribute ("project_begin_time_sec", side == 0 ? "0:00:00.000" : "0:00:10.000");
+        entry->setAttribute ("project_end_time_sec", side == 0 ? "0:00:10.000" : "0:00:20.000");
+        entry->setAttribute ("markers", side == 0 ? "" : "0:00:12.000");
+        if (side == 1)
+        {
+            entry->setAttribute ("audio_slots_v1", juce::MemoryBlock (slots.data(), slots.size() * sizeof (float)).toBase64Encoding());
+            entry->setAttribute ("levels_slots_v1", juce::MemoryBlock (levels.data(), levels.size() * sizeof (float)).toBase64Encoding());
+        }
+        entry->setAttribute ("ActiveDiscSide", side);
+    }
+
+    juce::MemoryBlock session;
+    juce::AudioProcessor::copyXmlToBinary (*xml, session);
+    const auto given = withPluginState (instance(), hostState, session);
+    ASSERT_GT (given.getSize(), 0u);
+    instance().setStateInformation (given.getData(), (int) given.getSize());
+
+    const auto kept = pluginState (instance());
+    const auto keptXml = juce::AudioProcessor::getXmlFromBinary (kept.getData(), (int) kept.getSize());
+    ASSERT_NE (keptXml, nullptr);
+    const auto* keptParam = keptXml->getChildByName ("param");
+    ASSERT_NE (keptParam, nullptr);
+    EXPECT_EQ (keptParam->getIntAttribute ("side_count"), 2);
+    EXPECT_EQ (keptParam->getIntAttribute ("side_selected"), 1);
+    EXPECT_EQ (keptParam->getIntAttribute ("seed"), 1234);
+    EXPECT_EQ (keptParam->getStringAttribute ("projectName"), "Cut 7");
+
+    // The second side's slots come back for its 1950 slots, the ones it was given first.
+    const auto* second = keptParam->getChildByName ("disc_sides")->getChildElement (1);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getIntAttribute ("ActiveDiscSide"), 1);
+    EXPECT_EQ (second->getStringAttribute ("markers"), "0:00:12.000");
+    EXPECT_EQ (second->getDoubleAttribute ("LandUM"), 30.0);
+    juce::MemoryBlock keptSlots, keptLevels;
+    ASSERT_TRUE (keptSlots.fromBase64Encoding (second->getStringAttribute ("audio_slots_v1")));
+    ASSERT_TRUE (keptLevels.fromBase64Encoding (second->getStringAttribute ("levels_slots_v1")));
+    ASSERT_EQ (keptSlots.getSize(), 1950u * 24u);
+    EXPECT_EQ (std::memcmp (keptSlots.getData(), slots.data(), slots.size() * sizeof (float)), 0);
+    ASSERT_EQ (keptLevels.getSize(), 3u * 16u);
+    EXPECT_EQ (std::memcmp (keptLevels.getData(), levels.data(), levels.size() * sizeof (float)), 0);
+
+    // A reopened session gives the same back.
+    const auto saved = saveState (instance());
+    BuiltPlugin reopened (GetParam(), sampleRate, maximumBlockSize);
+    ASSERT_NE (reopened.getInstance(), nullptr) << reopened.getError();
+    reopened.getInstance()->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (pluginState (*reopened.getInstance()), kept);
     instance().releaseResources();
 }
 

@@ -133,9 +133,11 @@ TEST (ProcessorConstruction, OneDiscSideHoldsTheInitialDefaultsOfThePerSideParam
 
     ASSERT_EQ (processor.discSides.size(), 1u);
     const auto& side = processor.discSides[0];
+    // The project times it starts with (0 to 1 s), which its model spans too.
     EXPECT_EQ (side.begin, 0.0);
-    EXPECT_EQ (side.end, 0.0);
+    EXPECT_EQ (side.end, 1.0);
     EXPECT_TRUE (side.trackMarks.empty());
+    EXPECT_EQ (processor.engine.lathe.sides[0]->live.slotCount, GrooveModel::slotsPerSecond);
     EXPECT_EQ (side.values[ParamIndex::DiscSpeedRPM], 0.0f); // "33 1/3", the first choice
 
     for (int index = 0; index < ParamIndex::count; ++index)

@@ -10,6 +10,8 @@ struct HostRun
 {
     int exitCode = -1;
     juce::String errorOutput;
+    /** Filled instead of errorOutput when the run reads the standard output. */
+    juce::String standardOutput;
 };
 
 /** The home folder the host runs with: its processor reads and writes the maker's
@@ -21,18 +23,18 @@ inline const juce::File& hostHome()
 }
 
 /** Runs the built headless host with `arguments` as a user would and collects its standard
-    error and exit status. */
-inline HostRun runHost (const juce::StringArray& arguments)
+    error (or its standard output) and exit status. */
+inline HostRun runHost (const juce::StringArray& arguments, bool readStandardOutput = false)
 {
     juce::StringArray command { "env", "HOME=" + hostHome().getFullPathName(), ORVANE_HOST_EXECUTABLE };
     command.addArray (arguments);
 
     juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdErr))
+    if (! child.start (command, readStandardOutput ? juce::ChildProcess::wantStdOut : juce::ChildProcess::wantStdErr))
         return {};
 
     HostRun run;
-    run.errorOutput = child.readAllProcessOutput();
+    (readStandardOutput ? run.standardOutput : run.errorOutput) = child.readAllProcessOutput();
     child.waitForProcessToFinish (60000);
     run.exitCode = (int) child.getExitCode();
     return run;
