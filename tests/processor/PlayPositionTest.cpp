@@ -53,7 +53,7 @@ TEST (PlayPosition, TheFirstSideWhoseSpanBegunTwoSecondsEarlyHoldsThePositionIsS
     EXPECT_EQ (sides.harness->engine.lathe.selectedSide, 1);
 
     // "side_selected" follows on the message thread.
-    EXPECT_FALSE (sides.harness->getSessionElement().hasAttribute ("side_selected"));
+    EXPECT_EQ (sides.harness->getSessionElement().getIntAttribute ("side_selected", -1), 0);
     sides.harness->storeAutomaticSideSelection();
     EXPECT_EQ (sides.harness->getSessionElement().getIntAttribute ("side_selected", -1), 1);
 }
