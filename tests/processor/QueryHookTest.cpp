@@ -110,6 +110,10 @@ TEST (ProcessorQueries, ThePlacementModelIsHandedOverOnlyWhenTheEditorHasNotHadI
 {
     ProcessorHarness host;
     auto& processor = host.processor();
+
+    // A side that has never been placed (the first side is placed at construction).
+    processor.engine.setNumSides (2);
+    processor.engine.lathe.selectedSide = 1;
     auto* side = processor.engine.lathe.selectedModel();
     ASSERT_NE (side, nullptr);
 
