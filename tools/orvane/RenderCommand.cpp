@@ -1,9 +1,11 @@
 #include "RenderCommand.h"
 
+#include "CutSummary.h"
 #include "InputFile.h"
 #include "OptionParser.h"
 #include "OutputFile.h"
 #include "TerminalProgress.h"
+#include "framework/parameters/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,7 +25,16 @@ struct RenderSettings
     juce::File input, output;
     int blockSize = 512;
     SampleFormat format = SampleFormat::pcm24;
+    /** Parameter id and value text, in the order given. */
+    std::vector<std::pair<juce::String, juce::String>> values;
+    juce::String preset;
+    /** "Eco", "Precise" or "Insane"; empty keeps the parameter's value. */
+    juce::String quality;
+    bool realtime = false;
 };
+
+/** The command that gives the selected side its begin and end times. */
+constexpr int setSideTimesCommand = 0;
 
 constexpr int maximumBlockSize = 1 << 16;
 constexpr double progressThresholdSeconds = 5.0;
@@ -46,7 +57,62 @@ OptionParser makeRenderOptions (RenderSettings& settings)
                                else
                                    failWithUsageError ("--format takes 24 or float, not \"" + value + "\"");
                            });
+    parser.addValueOption ("--set", "ID=VALUE", "set a parameter by its id to a value as typed in the editor (repeatable)",
+                           [&settings] (const juce::String& value)
+                           {
+                               if (! value.containsChar ('=') || value.upToFirstOccurrenceOf ("=", false, false).isEmpty())
+                                   failWithUsageError ("--set takes ID=VALUE, not \"" + value + "\"");
+                               settings.values.emplace_back (value.upToFirstOccurrenceOf ("=", false, false),
+                                                             value.fromFirstOccurrenceOf ("=", false, false));
+                           });
+    parser.addValueOption ("--preset", "NAME", "start from the factory or user preset of this name",
+                           [&settings] (const juce::String& value) { settings.preset = value; });
+    parser.addValueOption ("--quality", "Eco|Precise|Insane", "quality mode (default: the parameter's value)",
+                           [&settings] (const juce::String& value)
+                           {
+                               if (value != "Eco" && value != "Precise" && value != "Insane")
+                                   failWithUsageError ("--quality takes Eco, Precise or Insane, not \"" + value + "\"");
+                               settings.quality = value;
+                           });
+    parser.addFlag ("--realtime", "render as a host playing in real time (default: offline)",
+                    [&settings] { settings.realtime = true; });
     return parser;
+}
+
+/** The preset, the quality and the parameter values of the command line, in this order; an
+    unknown preset, id or value fails the command. */
+void applySettings (ZemOrvaneTwAudioProcessor& processor, const RenderSettings& settings)
+{
+    auto& controller = processor.getParamController();
+    const auto& manager = controller.getManager();
+
+    if (settings.preset.isNotEmpty())
+    {
+        int slot = 0;
+        while (slot < ParamManager::slotCount && ! controller.getPresetName (slot).equalsIgnoreCase (settings.preset))
+            ++slot;
+        if (slot == ParamManager::slotCount || settings.preset == "N/A")
+            failWithUsageError ("no preset named \"" + settings.preset + "\"");
+        processor.setCurrentProgram (slot);
+    }
+
+    auto values = settings.values;
+    if (settings.quality.isNotEmpty())
+        values.insert (values.begin(), { manager.getParameter (ParamIndex::Quality).getId(), settings.quality });
+
+    for (const auto& [id, text] : values)
+    {
+        int index = 0;
+        while (index < manager.getCount() && manager.getParameter (index).getId() != id)
+            ++index;
+        if (index == manager.getCount())
+            failWithUsageError ("no parameter with the id \"" + id + "\"");
+
+        float normalised = 0.0f;
+        if (! manager.getParameter (index).textWithUnitToNormalised (text, normalised))
+            failWithUsageError ("\"" + text + "\" is no value of " + id);
+        processor.setParameterFromEditor (index, normalised);
+    }
 }
 
 RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
@@ -71,18 +137,28 @@ void render (const RenderSettings& settings)
     const auto inputFrames = reader->lengthInSamples;
     const auto block = settings.blockSize;
 
-    WavOutputFile output (settings.output, sampleRate, fileChannels, settings.format == SampleFormat::float32 ? 32 : 24);
-
     // No groove view watches a render: a short ring of recent groove spares its 254 MB.
     ZemOrvaneTwAudioProcessor::Options options;
     options.grooveBufferSeconds = renderGrooveSeconds;
     ZemOrvaneTwAudioProcessor processor (options);
+    applySettings (processor, settings); // before the output file, so that a refusal leaves none
+
+    WavOutputFile output (settings.output, sampleRate, fileChannels, settings.format == SampleFormat::float32 ? 32 : 24);
+
     const int hostChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     const bool useDouble = processor.supportsDoublePrecisionProcessing();
     processor.setProcessingPrecision (useDouble ? juce::AudioProcessor::doublePrecision : juce::AudioProcessor::singlePrecision);
-    processor.setNonRealtime (true);
+    processor.setNonRealtime (! settings.realtime);
     processor.setRateAndBufferSizeDetails (sampleRate, block);
     processor.prepareToPlay (sampleRate, block);
+
+    // The side spans the input file.
+    const double inputSeconds = (double) inputFrames / sampleRate;
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.performCommand (setSideTimesCommand, juce::Array<juce::var> { 0.0, inputSeconds });
+    }
+    CutSummary summary;
 
     const auto latency = (juce::int64) juce::jmax (0, processor.getLatencySamples());
     const auto tailSeconds = processor.getTailLengthSeconds();
@@ -122,17 +198,21 @@ void render (const RenderSettings& settings)
         for (int channel = 0; channel < juce::jmin (2, hostChannels); ++channel)
             floatBlock.copyFrom (channel, 0, fileBlock, channel, 0, frames);
 
-        if (useDouble)
         {
-            juce::AudioBuffer<double> view (doubleBlock.getArrayOfWritePointers(), hostChannels, frames);
-            view.makeCopyOf (juce::AudioBuffer<float> (floatBlock.getArrayOfWritePointers(), hostChannels, frames), true);
-            processor.processBlock (view, midi);
-            floatBlock.makeCopyOf (view, true);
-        }
-        else
-        {
-            juce::AudioBuffer<float> view (floatBlock.getArrayOfWritePointers(), hostChannels, frames);
-            processor.processBlock (view, midi);
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            if (useDouble)
+            {
+                juce::AudioBuffer<double> view (doubleBlock.getArrayOfWritePointers(), hostChannels, frames);
+                view.makeCopyOf (juce::AudioBuffer<float> (floatBlock.getArrayOfWritePointers(), hostChannels, frames), true);
+                processor.processBlock (view, midi);
+                floatBlock.makeCopyOf (view, true);
+            }
+            else
+            {
+                juce::AudioBuffer<float> view (floatBlock.getArrayOfWritePointers(), hostChannels, frames);
+                processor.processBlock (view, midi);
+            }
+            summary.takeBlock (processor);
         }
 
         // The first `latency` frames the processor returns precede the input: drop them.
@@ -152,13 +232,14 @@ void render (const RenderSettings& settings)
         progress.update ((double) (position + frames) / (double) juce::jmax ((juce::int64) 1, framesToFeed));
     }
 
-    processor.releaseResources();
     progress.finish();
     output.commit();
 
     std::printf ("rendered %lld frames at %.0f Hz, %d channel%s, block %d, latency %lld, peak in %.4f, peak out %.4f -> %s\n",
                  (long long) framesWritten, sampleRate, fileChannels, fileChannels == 1 ? "" : "s", block,
                  (long long) latency, (double) peakIn, (double) peakOut, settings.output.getFullPathName().toRawUTF8());
+    summary.print (processor, inputSeconds);
+    processor.releaseResources();
 }
 } // namespace
 

@@ -1,0 +1,215 @@
+// Host audio through the whole lathe, rendered as a host playing in real time: the latency the
+// host is told, the reference level on the velocity meters, the pitch of a silent groove and the
+// circuit breaker; and an editor polling its meters while audio runs.
+//
+// The engine's switches are set here as the parameter handler sets them for the named settings
+// (Bypass Off, the lathe on, "Lathe: Input", the reference level).
+
+#include "framework/parameters/ParameterTable.h"
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using testsupport::ProcessorHarness;
+
+namespace
+{
+const double referenceGain = std::pow (10.0, -6.0 / 20.0);
+
+/** Bypass Off and the lathe on, cutting the selected side; `mode` is the quality mode. */
+void cutWithLathe (ProcessorHarness& host, double rate, int mode, int blockSize = 256)
+{
+    host.parameter (ParamIndex::Quality).setValue (mode);
+    host.prepare (rate, blockSize);
+    auto& processor = host.processor();
+    ASSERT_EQ (processor.engine.qualityMode, mode);
+    auto& engine = processor.engine;
+    engine.engineBypassRamp.closing = false;
+    engine.engineBypassRamp.settle();
+    engine.latheRamp.closing = false;
+    engine.latheRamp.settle();
+    engine.lathe.pickupType = 0;
+
+    // The reference level of the defaults: -6 dBFS is 7 cm/s at 1 kHz.
+    const double displacementPerUnit = 0.07 / (2.0 * M_PI * 1000.0) / referenceGain;
+    engine.lathe.displacementPerUnit = displacementPerUnit;
+    engine.lathe.inverseReference = 1.0 / referenceGain;
+    for (auto* scale : { &engine.excursionDetector.displacementScale, &engine.excursionLimiter.displacementScale,
+                         &engine.widthLimiter.displacementScale, &engine.velocityLimiter.displacementScale })
+        *scale = displacementPerUnit;
+
+    engine.computeLatency();
+    engine.resetEngine();
+    host.playHead.playing = true;
+}
+
+/** `seconds` of a signal through the processor in host blocks; returns the left output. */
+template <typename Signal>
+std::vector<double> render (ProcessorHarness& host, double rate, double seconds, Signal&& signal, int blockSize = 256,
+                            std::function<void()> afterBlock = {})
+{
+    const int frames = (int) std::ceil (seconds * rate);
+    std::vector<double> output;
+    output.reserve ((size_t) frames);
+    juce::AudioBuffer<double> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < frames; start += blockSize)
+    {
+        const int n = std::min (blockSize, frames - start);
+        juce::AudioBuffer<double> view (block.getArrayOfWritePointers(), 2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto frame = signal (start + i);
+            view.setSample (0, i, frame[0]);
+            view.setSample (1, i, frame[1]);
+        }
+        host.playHead.samples = start;
+        {
+            const juce::ScopedLock lock (host->getCallbackLock());
+            host->processBlock (view, midi);
+        }
+        for (int i = 0; i < n; ++i)
+            output.push_back (view.getSample (0, i));
+        if (afterBlock)
+            afterBlock();
+    }
+    return output;
+}
+
+juce::var query (ProcessorHarness& host, int id)
+{
+    const juce::ScopedLock lock (host->getCallbackLock());
+    return host->queryData (id);
+}
+
+StereoFrame referenceTone (int n, double rate)
+{
+    const double x = referenceGain * std::sin (2.0 * M_PI * 1000.0 * n / rate);
+    return { x, x };
+}
+} // namespace
+
+TEST (ProcessorEndToEnd, AnImpulseLeavesAtTheReportedLatencyInEveryModeAt441And48And96kHz)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int mode : { LatheEngine::eco, LatheEngine::precise, LatheEngine::insane })
+        {
+            ProcessorHarness host;
+            cutWithLathe (host, rate, mode);
+            const int latency = host->getLatencySamples();
+            ASSERT_GT (latency, 0);
+
+            constexpr int impulseAt = 4800; // after the input's fade-in
+            const auto output = render (host, rate, (impulseAt + latency + 4096) / rate,
+                                        [] (int n) { return n == impulseAt ? StereoFrame { 0.5, 0.5 } : StereoFrame {}; });
+
+            const auto peak = std::max_element (output.begin(), output.end(),
+                                                [] (double a, double b) { return std::abs (a) < std::abs (b); });
+            EXPECT_EQ ((int) (peak - output.begin()) - impulseAt, latency) << rate << " Hz, mode " << mode;
+            EXPECT_GT (std::abs (*peak), 0.25) << rate << " Hz, mode " << mode;
+        }
+}
+
+TEST (ProcessorEndToEnd, TheReferenceToneReadsSevenCentimetresPerSecondOnTheVelocityMeters)
+{
+    // Mono 1 kHz at -6 dBFS, trim 0 dB, limiters off: 11.14 µm peak, 0.070 m/s.
+    ProcessorHarness host;
+    cutWithLathe (host, 48000.0, LatheEngine::precise);
+    host->engine.lathe.fixedPitch = 0.001 / 7.0; // cuts without the preview's delay
+    host->engine.computeLatency();
+    host->engine.resetEngine();
+    ASSERT_EQ (host->trimGain, 1.0);
+
+    double peak = 0.0;
+    render (host, 48000.0, 1.0, [] (int n) { return referenceTone (n, 48000.0); }, 256,
+            [&] {
+                const auto peaks = query (host, 13);
+                peak = std::max ({ peak, (double) peaks[0], (double) peaks[1] });
+            });
+
+    const auto held = query (host, 12);
+    EXPECT_NEAR ((double) held[0], 0.070, 0.01 * 0.070);
+    EXPECT_NEAR ((double) held[1], 0.070, 0.01 * 0.070);
+    EXPECT_NEAR (peak, 0.070, 0.02 * 0.070);
+}
+
+TEST (ProcessorEndToEnd, SilenceCutWithTheDynamicPitchTakesTheWidthAndTheLandPerRevolution)
+{
+    ProcessorHarness host;
+    cutWithLathe (host, 48000.0, LatheEngine::eco);
+    auto* side = host->engine.lathe.selectedModel();
+    ASSERT_NE (side, nullptr);
+    side->initialWidth = 40.0e-6;
+    side->minimalWidth = 55.0e-6;
+    side->land = 25.0e-6;
+    ASSERT_EQ (host->engine.lathe.fixedPitch, 0.0);
+
+    render (host, 48000.0, 3.0, [] (int) { return StereoFrame {}; });
+    EXPECT_NEAR ((double) query (host, 16), 55.0e-6 + 25.0e-6, 1.0e-9);
+}
+
+TEST (ProcessorEndToEnd, ALoudToneTripsTheActingBreakerWithinAboutThreeSecondsAndSilencesTheCutter)
+{
+    ProcessorHarness host;
+    cutWithLathe (host, 44100.0, LatheEngine::eco, 512);
+    host->engine.lathe.fixedPitch = 0.001 / 7.0;
+    host->engine.lathe.cutterHead.breakerActs = true;
+    host->engine.computeLatency();
+    host->engine.resetEngine();
+
+    int trippedAtBlock = -1, block = 0;
+    render (host, 44100.0, 4.0,
+            [] (int n) {
+                const double x = std::sin (2.0 * M_PI * 4000.0 * n / 44100.0); // 0 dBFS
+                return StereoFrame { x, x };
+            },
+            512,
+            [&] {
+                if (trippedAtBlock < 0 && (bool) query (host, 20))
+                    trippedAtBlock = block;
+                ++block;
+            });
+
+    // The held drive above the heating threshold trips it after the breaker time, not at once.
+    ASSERT_GE (trippedAtBlock, 0);
+    EXPECT_NEAR (trippedAtBlock * 512 / 44100.0, 3.0, 0.5);
+    EXPECT_TRUE (host->engine.lathe.cutterHead.silencesCutter());
+}
+
+TEST (ProcessorEndToEnd, AnEditorPollingWhileAudioRunsGetsEveryMeter)
+{
+    ProcessorHarness host;
+    cutWithLathe (host, 48000.0, LatheEngine::eco, 64);
+    host->setAudioThreadNoticeTimeout (1000);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> polls { 0 };
+    std::thread editor ([&] {
+        while (! stop)
+        {
+            for (int id = 0; id < DataInterface::numQueryIds; ++id)
+                if (id != 2 && id != 3)
+                    host->requestQuery (id);
+            host->pollQueries();
+            host->queryNow (1);
+            host->sendQueryRequests();
+            ++polls;
+        }
+    });
+
+    render (host, 48000.0, 1.0, [] (int n) { return referenceTone (n, 48000.0); }, 64);
+    while (polls < 10)
+        std::this_thread::yield();
+    stop = true;
+    editor.join();
+
+    EXPECT_TRUE (host->getQueryResult (12).isArray());
+    EXPECT_TRUE (host->getQueryResult (19).isDouble());
+    EXPECT_TRUE (host->getQueryResult (1).isArray());
+}

@@ -1,0 +1,80 @@
+#include "CutSummary.h"
+
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+
+#include <cstdio>
+
+namespace orvane
+{
+namespace
+{
+/** Query ids the summary polls. */
+constexpr int peakVelocityQuery = 13;
+constexpr int headTemperatureQuery = 19;
+constexpr int breakerQuery = 20;
+
+const char* const qualityNames[] = { "Eco", "Precise", "Insane" };
+
+/** The most extreme value a tracker holds, or nothing. */
+juce::String micrometres (const ExtremeTracker& tracker)
+{
+    const auto& best = tracker.entries[0];
+    return best.isFilled() ? juce::String (best.value * 1.0e6, 1) + " um" : juce::String ("-");
+}
+} // namespace
+
+void CutSummary::takeBlock (ZemOrvaneTwAudioProcessor& processor)
+{
+    const auto velocity = processor.queryData (peakVelocityQuery);
+    if (velocity.isArray() && velocity.size() == 2)
+        peakVelocity = juce::jmax (peakVelocity, (double) velocity[0], (double) velocity[1]);
+
+    peakTemperature = juce::jmax (peakTemperature, (double) processor.queryData (headTemperatureQuery));
+
+    const bool tripped = (bool) processor.queryData (breakerQuery);
+    if (tripped && ! breakerWasTripped)
+        ++breakerTrips;
+    breakerWasTripped = tripped;
+}
+
+void CutSummary::print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds) const
+{
+    auto& engine = processor.engine;
+    auto* side = engine.lathe.selectedModel();
+
+    CoarsePlacementModel::Ptr model;
+    if (side != nullptr)
+    {
+        // Offline renders suspend the placement; the summary wants the last one.
+        side->refreshSuspended.store (false);
+        side->refresh();
+        model = side->publishPlacement (nullptr);
+    }
+
+    const int mode = juce::jlimit (0, 2, (int) engine.qualityMode);
+    std::printf ("cut: quality %s, oversampling x%u%s\n", qualityNames[mode], engine.oversamplingFactor,
+                 engine.latheSkippedOffline ? ", lathe passed by (offline \"Lathe: Input\")" : "");
+
+    if (model == nullptr)
+    {
+        std::printf ("  no placement of the side (nothing was cut)\n");
+    }
+    else
+    {
+        std::printf ("  peak excursion %s, minimum land %s, minimum groove width %s\n",
+                     micrometres (model->maxExcursion).toRawUTF8(), micrometres (model->minLand).toRawUTF8(),
+                     micrometres (model->minWidth).toRawUTF8());
+
+        // Space used and time left as the editor shows them.
+        const double span = model->outerRadius - model->innerRadius;
+        const double fill = span != 0.0 ? (model->outerRadius - model->endRadius) / span : 0.0;
+        if (fill > 0.0)
+            std::printf ("  side used %.1f %%, time left %.1f s\n", fill * 100.0, sideSeconds / fill - sideSeconds);
+        else
+            std::printf ("  side used %.1f %%\n", fill * 100.0);
+    }
+
+    std::printf ("  peak velocity %.4f m/s, peak head temperature %.1f C, breaker trips %d\n", peakVelocity,
+                 peakTemperature, breakerTrips);
+}
+} // namespace orvane
