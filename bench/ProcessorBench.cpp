@@ -26,3 +26,31 @@ void processorBlock (benchmark::State& state)
 }
 BENCHMARK (processorBlock)->Arg (64)->Arg (512);
 } // namespace
+
+namespace
+{
+// One query 3 of the editor with the groove ring full (18 s at the oversampled rate of 44.1 kHz
+// "Precise"): the time it holds the groove buffer's lock while it unrolls the ring.
+void grooveSnapshotQuery (benchmark::State& state)
+{
+    ZemOrvaneTwAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 512);
+    processor.prepareToPlay (44100.0, 512);
+
+    auto& ring = processor.engine.lathe.grooveBuffer;
+    const auto points = (std::int64_t) ring.getCapacity();
+    for (std::int64_t position = 0; position < points; ++position)
+        ring.writePoint (position, true, GroovePoint {}, 0.0f, 0.0f);
+
+    constexpr int snapshotQuery = 3;
+    for (auto _ : state)
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        auto snapshot = processor.queryData (snapshotQuery);
+        benchmark::DoNotOptimize (snapshot.getObject());
+    }
+    state.SetItemsProcessed (state.iterations() * points);
+    state.SetLabel (std::to_string (points) + " points");
+}
+BENCHMARK (grooveSnapshotQuery)->Unit (benchmark::kMillisecond);
+} // namespace
