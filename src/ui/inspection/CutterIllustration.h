@@ -32,8 +32,7 @@ public:
     double excursion = 0.0;    // metres, at the play head; written by the owner
 
 private:
-    /** A design length in whole pixels at the current scale, rounded. */
-    int r (float length) const noexcept { return (int) (length * scale + 0.5f); }
+    int r (float length) const noexcept { return scaled (length); }
 
     juce::Image trail;
 };

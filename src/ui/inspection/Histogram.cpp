@@ -51,7 +51,7 @@ void HistogramMarker::timerCallback()
 
 void HistogramMarker::fillArrow (juce::Graphics& g, float fraction, float stripLength, juce::Colour colour) const
 {
-    const auto r = [s = scale] (float c) { return (float) (int) (c * s + 0.5f); };
+    const auto r = [this] (float c) { return (float) scaled (c); };
     const float x = (float) margin * scale + (float) (int) (fraction * stripLength + 0.5f);
 
     juce::Path arrow;

@@ -42,7 +42,7 @@ public:
     }
 
     /** R(k): k design units in whole pixels, rounded. */
-    int rounded (float k) const { return (int) (k * s + 0.5f); }
+    int rounded (float k) const { return ScalableComp::scaledLength (k, s); }
 
 private:
     float s, thickness;
@@ -64,7 +64,7 @@ void PanelIcon::paint (juce::Graphics& g)
 
     const auto s = scale;
     const auto strokes = [s] { return Strokes (s); };
-    const auto R = [s] (float k) { return (float) (int) (k * s + 0.5f); };
+    const auto R = [this] (float k) { return (float) scaled (k); };
     const auto c = 36.0f * s + 0.5f;
 
     switch (iconKind)

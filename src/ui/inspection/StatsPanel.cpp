@@ -54,7 +54,7 @@ StatsPanel::~StatsPanel()
 
 void StatsPanel::resized()
 {
-    const auto r = [this] (float k) { return (int) (k * scale + 0.5f); };
+    const auto r = [this] (float k) { return scaled (k); };
     const auto w = getWidth();
     minCaption.setBounds (0, 0, r (70), r (28));
     icon.setBounds (r (4) + (w - r (74)) / 2, 0, r (74), r (62));

@@ -160,7 +160,7 @@ void ThumbnailRulers::paint (juce::Graphics& g)
     }
 
     g.setFont (TypefaceStore::getSemiBoldFont (15.0f * s));
-    const int baseline = height - (int) (2.0f * s + 0.5f);
+    const int baseline = height - scaled (2.0f);
     const auto lastSecond = (juce::int64) (length + 0.5);
     for (juce::int64 k = 0; k <= lastSecond; ++k)
     {

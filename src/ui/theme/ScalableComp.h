@@ -38,6 +38,13 @@ public:
 
     float getScale() const noexcept { return scale; }
 
+    /** A design length in whole pixels at `uiScale`: length * uiScale + 0.5 in single precision,
+        truncated toward zero (so -2 at scale 1 gives -1). */
+    static int scaledLength (float length, float uiScale) noexcept { return (int) (length * uiScale + 0.5f); }
+
+    /** A design length in whole pixels at the component's scale (see scaledLength). */
+    int scaled (float length) const noexcept { return scaledLength (length, scale); }
+
 protected:
     float scale = 1.0f;
 

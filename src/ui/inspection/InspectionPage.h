@@ -1,0 +1,178 @@
+#pragma once
+
+#include "ui/inspection/BackgroundShapes.h"
+#include "ui/inspection/CutterIllustration.h"
+#include "ui/inspection/Histogram.h"
+#include "ui/inspection/LightIllustration.h"
+#include "ui/inspection/PlayHeadOverlay.h"
+#include "ui/inspection/StatsPanel.h"
+#include "ui/inspection/Thumbnail.h"
+#include "ui/theme/LookAndFeelVariants.h"
+#include "ui/view3d/MicroscopeComponent.h"
+#include "ui/widgets/ComboSlider.h"
+
+#include <array>
+
+class ParamController;
+class ZemOrvaneTwAudioProcessor;
+
+/** The main editor's second page: the inspection of the cut, in the groove microscope mode (the
+    most recent groove) or the disc statistics mode (the whole disc side). It owns the 3D view,
+    the statistics panels, the histogram, the waveform strip with its rulers and play head, the
+    view, light and camera controls, the play-position row with its transport buttons, the host
+    play-head sync toggles and the report buttons, and lays them out from its UI scale alone.
+
+    The main editor builds one page, gives it bounds and scale, switches its mode (it writes
+    `microscopeMode`, the title and the mode's visibility, see setModeVisibility), lends it the
+    four threshold sliders and listens to it. Everything here runs on the message thread; the
+    page takes no lock. */
+class InspectionPage : public ScalableComp,
+                       public juce::Button::Listener,
+                       public StatsPanel::Listener,
+                       public juce::Slider::Listener,
+                       public juce::ComboBox::Listener,
+                       public juce::TextEditor::Listener,
+                       public juce::ChangeListener,
+                       public PlayHeadOverlay::Listener,
+                       public juce::ScrollBar::Listener,
+                       public MicroscopeComponent::Listener,
+                       public juce::Timer
+{
+public:
+    /** The page's only way to the main editor; listeners are called newest first. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The user leaves the page ("Back to Lathe"). */
+        virtual void backToLatheRequested() = 0;
+        /** The page wants fresh disc statistics. */
+        virtual void refreshRequested() = 0;
+        /** The text of the project-name field changed. */
+        virtual void projectNameChanged() = 0;
+        /** A right-button press that opens the editor's context menu. */
+        virtual void contextMenuRequested (const juce::MouseEvent&) = 0;
+    };
+
+    /** Both pointers are kept, not owned; either may be null in tests of the page alone. */
+    InspectionPage (ParamController* paramController, ZemOrvaneTwAudioProcessor* processor);
+    ~InspectionPage() override;
+
+    void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
+    void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
+
+    /** Shows the children of one mode and hides those of the other (the threshold slider of a
+        category only while that category's button is on). */
+    void setModeVisibility (bool grooveMicroscope);
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+    using ScalableComp::setScale;
+    /** Hands the scale to the look-and-feels, the 3D view and the scalable children, then lays
+        the page out when the scale changed; while showing in the disc statistics mode it asks
+        the listeners for fresh statistics, also for an unchanged scale. */
+    void setScale (float newScale) override;
+
+    void scrollBarMoved (juce::ScrollBar*, double) override {}
+    void microscopePressed (const juce::MouseEvent&) override {}
+    void microscopeDragged (const juce::MouseEvent&) override {}
+    void microscopeAltDragged (const juce::MouseEvent&) override {}
+    void comboBoxChanged (juce::ComboBox*) override {}
+    void textEditorTextChanged (juce::TextEditor&) override {}
+    void playHeadOverlayMoved (double, PositionOrigin) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    void buttonClicked (juce::Button*) override {}
+    void sliderValueChanged (juce::Slider*) override {}
+    void statsPanelClicked (StatsPanel*) override {}
+    void hotspotButtonClicked (StatsPanel*, const std::vector<double>&) override {}
+    void timerCallback() override {}
+
+    /** Writes the view settings of the current mode into the configuration. */
+    void saveViewSettings() {}
+
+    /** The characters the project-name field accepts (the set ends with a space), and its
+        length limit. */
+    static const juce::String projectNameCharacters;
+    static constexpr int projectNameMaxLength = 150;
+
+    //==============================================================================
+    LookAndFeelCustom customLookAndFeel;
+    LookAndFeelList listLookAndFeel;
+    LookAndFeelCustomSymbol symbolLookAndFeel;
+    LookAndFeelLargeLabel largeLabelLookAndFeel;
+
+    MicroscopeComponent microscope;
+    juce::TextButton refreshButton, wireframeButton, zoomButton, dollyButton;
+    juce::Label reticleLabel;
+    ComboSlider reticleCombo;
+    juce::TextButton zoomDiscButton, zoom700Button, zoomPhysicalButton;
+    juce::TextButton camAngle10Button, camAngle15Button, camAngle90Button;
+    juce::Slider magnificationSlider, travelSpeedSlider;
+    juce::Label travelSpeedIcon, meshDetailsLabel;
+    ComboSlider meshDetailCombo;
+    juce::TextButton revolutionLaterButton, revolutionEarlierButton, toStartButton, toEndButton;
+    juce::Label playheadSyncLabel;
+    juce::TextButton discReadButton, discWriteButton, grooveReadButton, grooveWriteButton;
+    /** Pre-roll in revolutions: [0] disc statistics, [1] groove microscope. */
+    std::array<double, 2> preroll { 0.0, 0.0 };
+    juce::Label magnificationLabel, lightLabel, heatmapLabel, thresholdCaptionLabel, camAngleLabel;
+    juce::Slider camAngleSlider;
+    juce::Label lightAngleIcon;
+    juce::Slider lightAngleSlider;
+    LightIllustration lightIllustration;
+    juce::Label titleLabel;
+    juce::TextButton backToLatheButton;
+    juce::TextEditor projectNameEditor;
+    juce::TextButton reportButton, saveReportButton;
+    ComboSlider sideCombo;
+    ScalableComp statsPanelContainer;
+    StatsPanel statsPanels[numStatisticCategories] { StatsPanel (2), StatsPanel (2), StatsPanel (4), StatsPanel (2) };
+    CutterIllustration cutterIllustration;
+    std::array<HistogramData, numStatisticCategories> histogramData;
+    HistogramComponent histogram;
+    HistogramMarker histogramMarker;
+    juce::Label histogramValueLabel;
+    BackgroundRect infoBackground, categoryIndicator;
+    std::array<BackgroundButton, numStatisticCategories> categoryButtons;
+    std::array<juce::Label, numStatisticCategories> categoryNameLabels, categoryValueLabels;
+    ThumbnailComponent thumbnail;
+    ThumbnailRulers thumbnailRulers;
+    PlayHeadOverlay playHeadOverlay;
+    juce::Label positionCaptionLabel, positionTimeLabel, positionEndLabel;
+    juce::Label revolutionCaptionLabel, revolutionValueLabel, revolutionTotalLabel;
+    juce::Label endDiameterLabel, currentDiameterLabel, startDiameterLabel;
+    juce::ScrollBar waveformScrollBar { false };
+    juce::Slider waveformZoomSlider;
+    double waveformZoom = 1.0;
+    int dragY = 0;
+    float savedCameraAngle = 90.0f;
+    std::array<float, numStatisticCategories> categoryNormalisers { 1.0f, 1.0f, 1.0f, 1.0f };
+    ColourCircle colourCircle;
+    /** The main editor's heat-map threshold sliders (excursion, width, velocity, land); null
+        until it lends them. */
+    std::array<juce::Slider*, numStatisticCategories> thresholdSliders {};
+    double startDiameter = 0.0, endDiameter = 0.0, currentDiameter = 0.0;  // metres
+    double inspectedStartSec = 0.0;
+    bool microscopeMode = true;
+    bool imperial = false;
+    bool viewSettingsRestored = false;
+    juce::Array<Listener*> listeners;
+    ParamController* const paramController;
+    ZemOrvaneTwAudioProcessor* const processor;
+    double lastTickMs = 0.0;
+    bool travelActive = false;
+    const double travelSpeedMinimum = 5.0e-5, travelSpeedMaximum = 1.0, travelSpeedDefault = 0.001;
+    double travelPosition = 0.0, travelTarget = 0.0;  // seconds
+
+private:
+    /** The children of each mode, for setModeVisibility. */
+    std::vector<juce::Component*> grooveMicroscopeChildren();
+    std::vector<juce::Component*> discStatisticsChildren();
+
+    void layOutControlColumn();
+    void layOutPlayPositionRow();
+    void layOutWaveformStrip();
+    void layOutCategoriesAndInformation();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InspectionPage)
+};

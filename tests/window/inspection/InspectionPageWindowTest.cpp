@@ -1,0 +1,140 @@
+// The inspection page on a real X display (run under tests/window/with-display): its 3D view
+// draws through OpenGL, so pictures are taken of the window by the X server.
+#include "support/GuiSnapshot.h"
+#include "support/MicroscopeDriver.h"
+#include "ui/framework/MessagePump.h"
+#include "ui/inspection/InspectionPage.h"
+#include "window/GlTestView.h"
+
+#include <gmock/gmock.h>
+
+namespace
+{
+constexpr int waitLimitMs = 20000;
+
+struct RefreshCounter : InspectionPage::Listener
+{
+    explicit RefreshCounter (std::vector<RefreshCounter*>& order) : calls (order) {}
+    void backToLatheRequested() override {}
+    void refreshRequested() override { calls.push_back (this); }
+    void projectNameChanged() override {}
+    void contextMenuRequested (const juce::MouseEvent&) override {}
+    std::vector<RefreshCounter*>& calls;
+};
+
+/** A page on the desktop in one mode and at one scale, the way the main editor shows it. */
+struct ShownPage
+{
+    ShownPage (bool grooveMicroscope, float scale) : driver (page.microscope)
+    {
+        for (size_t i = 0; i < thresholdSliders.size(); ++i)
+        {
+            thresholdSliders[i].setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            page.addChildComponent (thresholdSliders[i]);
+            page.thresholdSliders[i] = &thresholdSliders[i];
+        }
+        page.categoryButtons[0].setToggleState (true, juce::dontSendNotification);
+        page.microscopeMode = grooveMicroscope;
+        page.setModeVisibility (grooveMicroscope);
+        page.titleLabel.setText (grooveMicroscope ? "Microscope" : "Disc Statistics", juce::dontSendNotification);
+        driver.switchMode (grooveMicroscope);
+        page.setScale (scale);
+        page.setBounds (0, 0, juce::roundToInt (1100 * scale), juce::roundToInt (664 * scale));
+        page.setOpaque (true);
+        page.addToDesktop (0);
+        page.setVisible (true);
+    }
+
+    ~ShownPage() { page.removeFromDesktop(); }
+
+    /** The window as the X server shows it, or an invalid image when no picture could be taken. */
+    juce::Image picture (const juce::String& name)
+    {
+        const auto file = testsupport::artefactFolder().getChildFile ("InspectionPageWindow").getChildFile (name + ".png");
+        file.getParentDirectory().createDirectory();
+        const auto window = (juce::pointer_sized_uint) page.getPeer()->getNativeHandle();
+        juce::ChildProcess import;
+        if (! import.start (juce::StringArray { "import", "-window", juce::String (window), file.getFullPathName() }))
+            return {};
+        import.waitForProcessToFinish (20000);
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+
+    InspectionPage page { nullptr, nullptr };
+    std::array<juce::Slider, numStatisticCategories> thresholdSliders;
+    testsupport::MicroscopeDriver driver;
+};
+
+/** A quarter turn of a groove 60 μm wide swinging 30 μm at 300 Hz, at 44100 points a second. */
+std::vector<GroovePoint> someGroove()
+{
+    std::vector<GroovePoint> points;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double t = i / 44100.0, turns = t * 33.333333333333336 / 60.0;
+        const double centre = 0.1 - 100.0e-6 * turns + 30.0e-6 * std::sin (2.0 * juce::MathConstants<double>::pi * 300.0 * t);
+        points.push_back ({ centre - 30.0e-6, centre + 30.0e-6, turns, centre });
+    }
+    return points;
+}
+} // namespace
+
+TEST (InspectionPageWindow, PicturesInBothModesAtScalesOneAndTwo)
+{
+    for (const float scale : { 1.0f, 2.0f })
+        for (const bool grooveMicroscope : { true, false })
+        {
+            SCOPED_TRACE (juce::String (scale) + (grooveMicroscope ? " microscope" : " statistics"));
+            ShownPage shown (grooveMicroscope, scale);
+            ASSERT_TRUE (messagepump::pumpUntil ([&] { return shown.page.isShowing(); }, waitLimitMs));
+            if (! messagepump::pumpUntil ([&] { return shown.page.microscope.areTexturesLoaded(); }, waitLimitMs))
+            {
+                if (testsupport::glMustRun())
+                    FAIL() << "the 3D view did not draw";
+                GTEST_SKIP() << "no OpenGL context";
+            }
+            if (grooveMicroscope)
+            {
+                shown.driver.showGroove (someGroove(), 44100.0);
+                shown.page.microscope.updateView (false, true);
+            }
+            messagepump::pumpUntil ([] { return false; }, 1500);  // frames and repaints
+
+            const auto name = juce::String (grooveMicroscope ? "microscope" : "statistics") + "-scale" + juce::String ((int) scale);
+            const auto image = shown.picture (name);
+            if (! image.isValid())
+                GTEST_SKIP() << "no picture taken (ImageMagick's import missing)";
+            // At scale 2 the page is wider than the virtual screen (1920 pixels): the picture is cut there.
+            EXPECT_EQ (image.getWidth(), std::min (shown.page.getWidth(), 1920));
+
+            // The project field's background, in the disc statistics mode where it shows.
+            if (! grooveMicroscope)
+            {
+                const auto field = shown.page.projectNameEditor.getBounds();
+                EXPECT_TRUE (testsupport::pixelIs (image, field.getRight() - 3, field.getCentreY(), juce::Colour (0xff1a1a1a)));
+            }
+            // The 3D view has drawn something other than black.
+            const auto view = shown.page.microscope.getBounds();
+            EXPECT_NE (image.getPixelAt (view.getCentreX(), view.getCentreY()).getARGB(), 0xff000000u);
+        }
+}
+
+TEST (InspectionPageWindow, ScaleWhileShowingInTheDiscStatisticsModeAsksForFreshStatistics)
+{
+    ShownPage shown (false, 1.0f);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return shown.page.isShowing(); }, waitLimitMs));
+
+    std::vector<RefreshCounter*> calls;
+    RefreshCounter older (calls), newer (calls);
+    shown.page.addListener (&older);
+    shown.page.addListener (&newer);
+    shown.page.addListener (&older);  // once only
+
+    shown.page.setScale (1.0f);  // unchanged
+    EXPECT_THAT (calls, ::testing::ElementsAre (&newer, &older));
+
+    calls.clear();
+    shown.page.microscopeMode = true;
+    shown.page.setScale (1.0f);
+    EXPECT_TRUE (calls.empty()) << "not in the groove microscope mode";
+}
