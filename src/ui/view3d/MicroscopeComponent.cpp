@@ -3,6 +3,7 @@
 #include "framework/resources/EmbeddedResources.h"
 #include "ui/framework/DisplayMetrics.h"
 #include "ui/inspection/ListenerWalk.h"
+#include "ui/view3d/DiscModel.h"
 #include "ui/view3d/GrooveMesh.h"
 #include "ui/view3d/ViewScale.h"
 
@@ -158,10 +159,6 @@ void MicroscopeComponent::resized()
     updateView (false, true);
 }
 
-void MicroscopeComponent::paint (juce::Graphics&)
-{
-}
-
 //==============================================================================
 std::size_t MicroscopeComponent::usableGroovePoints() const
 {
@@ -242,6 +239,136 @@ void MicroscopeComponent::rebuildMesh()
             groovemesh::build (points, count, step, vertices, indices);
         });
     }
+    else
+    {
+        if (meshes[coarseSlot] == nullptr)
+            return;
+
+        static const std::vector<CoarseRecord> noRecords;
+        const auto& records = coarseRecords != nullptr ? *coarseRecords : noRecords;
+        const double recordsPerTurn = 60.0 / rpm * dataRate;
+        meshes[coarseSlot]->coarseStaging().publish ([&] (auto& vertices, auto& indices) {
+            discmodel::buildCoarseMesh (records, recordsPerTurn, discSizeIndex, vertices, indices);
+        });
+    }
+}
+
+void MicroscopeComponent::buildDiscBodyMesh (float radius)
+{
+    if (auto& mesh = meshes[discBodySlot]; mesh != nullptr)
+        mesh->standardStaging().publish ([radius] (auto& vertices, auto& indices) {
+            discmodel::buildDiscBody (radius, vertices, indices);
+        });
+}
+
+//==============================================================================
+void MicroscopeComponent::followPosition (double position, double total)
+{
+    double radius = 0.0, revolutions = 0.0;
+    const auto indexOf = [] (double scaled, double first, std::size_t count) -> std::size_t {
+        // An index out of a time that is not a number (no length) is the first.
+        if (! std::isfinite (scaled))
+            return 0;
+        const double k = std::trunc (scaled);
+        if (k < first)
+            return 0;
+        return (std::size_t) std::min (k - first, (double) count - 1.0);
+    };
+
+    if (isGrooveMicroscopeMode())
+    {
+        if (groovePoints == nullptr || groovePointCount == 0)
+            return;
+        const auto n = (double) groovePointCount;
+        // Point k + 1 for the time's point k (rounded), the first from k = -1 on.
+        const auto i = indexOf (n * position / total + 0.5, -1.0, (std::size_t) groovePointCount);
+        if (i >= groovePoints->size())
+            return;
+        radius = (*groovePoints)[i].centre;
+        revolutions = (*groovePoints)[i].turnFraction;
+    }
+    else
+    {
+        if (coarseRecords == nullptr || coarseRecords->empty())
+            return;
+        const auto n = coarseRecords->size();
+        const auto i = indexOf ((double) n * position / total, 0.0, n);
+        radius = (*coarseRecords)[i].radius;
+        revolutions = position / (60.0 / rpm);
+    }
+
+    followedPosition = position;
+    const auto& size = discmodel::discSize (discSizeIndex);
+    const auto r = (double) juce::jlimit ((float) discmodel::radiusOf (size.minimumRecorded),
+                                          (float) discmodel::radiusOf (size.maximumRecorded), (float) radius);
+    const bool jump = isCtrlHeld();
+    changeInputs ([&] (ViewFrameInputs& in) {
+        auto& offset = in.animation[ViewAnimation::cameraOffset];
+        offset.auxiliary = r;
+        if ((float) getWidth() < in.discRadius * viewPixelsPerMm * 2000.0f)
+        {
+            offset.target = r;
+            if (jump)
+            {
+                offset.current = offset.target;
+                offset.pendingUpdate = true;
+            }
+        }
+
+        // The place under the camera: the disc turned back by the revolutions, a quarter turn on.
+        auto& rotation = in.animation[ViewAnimation::discRotation];
+        rotation.target = (double) ((float) revolutions * -3.1415927f * 2.0f) - 1.5707963705062866;
+        if (jump)
+        {
+            rotation.current = rotation.target;
+            rotation.pendingUpdate = true;
+        }
+    });
+    updateView (false, false);
+}
+
+void MicroscopeComponent::setLightColours (juce::Colour first, juce::Colour second)
+{
+    const auto lightFrom = [] (juce::Colour colour) {
+        const float r = colour.getFloatRed(), g = colour.getFloatGreen(), b = colour.getFloatBlue();
+        LightRecord light;
+        light.ambientColour = { 0.35f * r, 0.34f * g, 0.33f * b };
+        light.diffuseColour = { r, 0.928f * g, 0.8925f * b };
+        light.specularColour = { r, g, b };
+        light.maxDistance = 1.5f;
+        return light;
+    };
+
+    changeInputs ([&] (ViewFrameInputs& in) {
+        auto& lighting = in.lighting;
+        lighting.lights[0] = lightFrom (first);
+        lighting.lights[1] = lightFrom (second);
+
+        // Ambient, diffuse and specular colours, shininess, reflectivity, rim colour, threshold
+        // and amount; the rim takes the first light's tint.
+        const auto rim = lighting.lights[0].ambientColour;
+        lighting.materials[0] = { { 0.005f, 0.005f, 0.004f }, { 0.013f, 0.013f, 0.012f }, { 0.29f, 0.29f, 0.29f }, 64.0f, 0.06f, rim, 0.9f, 0.1f };
+        lighting.materials[2] = { { 0.25f, 0.25f, 0.25f }, { 0.4f, 0.4f, 0.4f }, { 0.8f, 0.8f, 0.8f }, 64.0f, 0.65f, rim, 0.6f, 0.6f };
+    });
+}
+
+ViewAnimation MicroscopeComponent::stepAnimation()
+{
+    const double now = clockMs();
+    const juce::ScopedLock lock (inputsLock);
+    inputs.animation.step (now);
+    return inputs.animation;
+}
+
+void MicroscopeComponent::requestFrameWhileAnimating()
+{
+    bool moving = false;
+    {
+        const juce::ScopedLock lock (inputsLock);
+        moving = inputs.animation.takeNeedsFrame();
+    }
+    if (moving)
+        requestFrame();
 }
 
 //==============================================================================
@@ -268,6 +395,8 @@ void MicroscopeComponent::initialise()
     {
         const juce::ScopedLock lock (inputsLock);
         inputs.skipNextFrame = true;
+        // A new context has new, empty meshes: its first frame builds the fixed objects.
+        inputs.staticMeshesDirty = true;
     }
     requestFrame();
 
@@ -312,31 +441,4 @@ void MicroscopeComponent::loadTextures()
 
     labelTexture.load2D (plainEmbeddedImage ("label_png"));
     texturesLoaded = true;
-}
-
-void MicroscopeComponent::render()
-{
-    ViewFrameInputs frame;
-    bool skip = false;
-    {
-        const juce::ScopedLock lock (inputsLock);
-        frame = inputs;
-        skip = inputs.skipNextFrame;
-        inputs.skipNextFrame = false;
-    }
-
-    const float renderingScale = (float) openGLContext.getRenderingScale();
-    glViewport (0, 0, (GLsizei) std::nearbyint ((float) frame.width * renderingScale),
-                (GLsizei) std::nearbyint ((float) frame.height * renderingScale));
-    glClearColor (0.13725491f, 0.13725491f, 0.13725491f, 0.0f);
-    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
-    if (! texturesLoaded)
-        loadTextures();
-
-    if (skip)
-    {
-        requestFrame();
-        return;
-    }
 }

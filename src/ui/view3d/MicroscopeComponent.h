@@ -86,6 +86,26 @@ public:
         frame asks for one more. [any thread] */
     void resetAnimation();
 
+    /** Points the camera at the groove played at `positionSeconds` of `totalSeconds` of the
+        material shown: the camera's requested radius (limited to the recorded area of the disc
+        size) and the disc's rotation, so that the place lies under the camera. While the disc
+        does not fit across the view the camera goes there too; with Ctrl held both jump. Nothing
+        without data. [message thread] */
+    void followPosition (double positionSeconds, double totalSeconds);
+
+    /** Lights 0 and 1 from the two colours of the page's light illustration, and the materials
+        that take their tint (the disc surface and groove, the spindle). [message thread] */
+    void setLightColours (juce::Colour first, juce::Colour second);
+
+    /** Builds the lacquer disc of `radius` metres into mesh slot 2 and publishes it.
+        [OpenGL thread] */
+    void buildDiscBodyMesh (float radius);
+
+    /** The animation's clock in milliseconds (monotonic, sub-millisecond) and whether Ctrl is
+        held; tests replace them before the context starts. */
+    std::function<double()> clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    std::function<bool()> isCtrlHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown(); };
+
     /** Runs `change` on the frame inputs under their lock, then asks for a frame. For the
         members only the frame reads (wireframe, magnification mode, heat-map category, ramps,
         light and material records, animated targets) and the mode hand-over.
@@ -116,6 +136,23 @@ public:
 
     /** Whether the current OpenGL context has its textures (the first frame loads them). */
     bool areTexturesLoaded() const noexcept { return texturesLoaded.load(); }
+
+    /** The programs of the current context, for tests that read their uniforms back.
+        [OpenGL thread] */
+    const ShaderPrograms& getPrograms() const noexcept { return programs; }
+
+    /** One step of the scale ruler: its spacing in pixels, tick length (before the UI scale) and
+        its legend. */
+    struct RulerLevel
+    {
+        float step;
+        float tickLength;
+        juce::String legend;
+    };
+
+    /** The ruler levels drawn at `pixelsPerMm`, coarsest first: 1 cm, 1 mm, 100 um and 10 um
+        (1", 1/10", 10 mil, 1 mil in imperial units), each while its step exceeds 4.8 pixels. */
+    static std::vector<RulerLevel> rulerLevels (float pixelsPerMm, bool imperialUnits);
 
     /** How many frames the view has asked for, for tests and benchmarks. */
     int getFrameRequestCount() const noexcept { return frameRequests.load(); }
@@ -163,12 +200,34 @@ protected:
     /** Asks the context for a frame and counts the request. [any thread] */
     void requestFrame();
 
+    /** The frame's animation step: advances the animated values by the clock and returns them.
+        [OpenGL thread] */
+    ViewAnimation stepAnimation();
+
+    /** The frame's repaint test: asks for the next frame while a value moves or is marked
+        pending. [OpenGL thread] */
+    void requestFrameWhileAnimating();
+
 private:
     /** The number of groove points to build from: the count handed over, at most the points
         held. */
     std::size_t usableGroovePoints() const;
 
     void loadTextures();
+
+    // The frame's parts.
+    struct Frame;
+    void buildStaticMeshes (float discRadius);
+    void setGrooveFrameUniforms (const Frame& frame);
+    void drawRoom (const Frame& frame);
+    void drawDisc (Frame& frame);
+    void drawLabel (const Frame& frame);
+    void drawCoarseModel (const Frame& frame);
+    void drawGroove (Frame& frame);
+    void drawSpindle (const Frame& frame);
+    /** Writes the rim light (and the reflectivity) of material 0 for the pass to come, in the
+        frame's copy and in the record, where it stays until the light colours are set again. */
+    void setDiscMaterialForPass (Frame& frame, float rimThreshold, float rimAmount, const float* reflectivity);
 
     juce::Array<Listener*> listeners;
 
