@@ -274,6 +274,18 @@ bool ParamController::hasPresetNamed (const juce::String& name) const
     return false;
 }
 
+int ParamController::getSelectedSlot() const
+{
+    const juce::ScopedLock sl (lock);
+    return manager->currentSlot;
+}
+
+juce::String ParamController::getSelectedPresetName() const
+{
+    const juce::ScopedLock sl (lock);
+    return isSlot (manager->currentSlot) ? manager->slots[(size_t) manager->currentSlot].name : juce::String();
+}
+
 //==============================================================================
 bool ParamController::undo()
 {

@@ -130,6 +130,12 @@ public:
     /** True when some slot carries the name, ignoring case. [any thread] Allocates. */
     bool hasPresetNamed (const juce::String& name) const;
 
+    /** The selected slot's index. [any thread] */
+    int getSelectedSlot() const;
+    /** The selected slot's name as it is stored (empty for an unnamed slot). [any thread]
+        Allocates. */
+    juce::String getSelectedPresetName() const;
+
     //==============================================================================
     /** Undoes the newest step, keeping its inverse for redo; false when nothing can be undone.
         [message thread] Allocates. */

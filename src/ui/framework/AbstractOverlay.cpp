@@ -48,9 +48,6 @@ void WindowOverlay::paint (juce::Graphics& g)
 
 void WindowOverlay::resized()
 {
-    // A scale that is not a sane number (a NaN from a broken setting) lays out nothing instead
-    // of overflowing.
-    const auto scaled = [this] (float length) { return truncatedAtScale (length, scale); };
     const int nominalWidth = scaled (420.5f);
     const int nominalHeight = scaled (200.5f);
     margin = scaled (14.5f);
@@ -58,6 +55,29 @@ void WindowOverlay::resized()
     contentY = 0;
     contentWidth = nominalWidth - 2 * margin;
     contentHeight = nominalHeight - 2 * margin;
+}
+
+int WindowOverlay::scaled (float length) const noexcept
+{
+    return truncatedAtScale (length, scale);
+}
+
+void WindowOverlay::setScaledSize (float width, float height)
+{
+    setSize (scaled (width), scaled (height));
+}
+
+void WindowOverlay::addDialogButton (juce::Button& button)
+{
+    button.addListener (this);
+    button.setLookAndFeel (&overlayLookAndFeel);
+    addAndMakeVisible (button);
+}
+
+void WindowOverlay::placeCancelLeftOf (juce::Button& cancel, const juce::Button& confirm)
+{
+    const int width = scaled (80.5f);
+    cancel.setBounds (confirm.getX() - scaled (2.5f) - width, confirm.getY(), width, confirm.getHeight());
 }
 
 void WindowOverlay::setScale (float newScale)

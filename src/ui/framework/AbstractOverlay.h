@@ -69,6 +69,9 @@ public:
     /** Computes the grid from the nominal 420.5 × 200.5 dialog at the overlay's scale, whatever
         the overlay's own size. */
     void resized() override;
+    /** Dialogs place their children from their right edge in the parent's coordinates, so a
+        move lays them out again. */
+    void moved() override { resized(); }
     /** As the base, then the flat-button and symbol look-and-feels take the scale, changed or
         not. */
     void setScale (float newScale) override;
@@ -83,4 +86,22 @@ public:
     /** The grid: the inner margin and the content area. */
     int margin = 0;
     int contentX = 0, contentY = 0, contentWidth = 0, contentHeight = 0;
+
+protected:
+    /** A design length at the overlay's scale, truncated toward zero (truncatedAtScale). */
+    int scaled (float length) const noexcept;
+
+    /** Sets the size from design lengths at the overlay's scale; the position stays. */
+    void setScaledSize (float width, float height);
+
+    /** A dialog button: the overlay listens to it and it takes the overlay look; it is shown
+        as a child. */
+    void addDialogButton (juce::Button&);
+
+    /** Places "Cancel" 80 wide just left of the confirm button, on its row. */
+    void placeCancelLeftOf (juce::Button& cancel, const juce::Button& confirm);
+
+    /** The right edge of the dialog in its parent's coordinates, from which the dialogs place
+        their fields and buttons. */
+    int rightEdgeInParent() const noexcept { return getX() + getWidth(); }
 };
