@@ -43,6 +43,11 @@ const ColourScheme& lookAndFeelOverlayCheckboxScheme();
 const ColourScheme& lookAndFeelBubbleTextEditorScheme();
 const ColourScheme& lookAndFeelOverlayButtonScheme();
 
+/** The schemes of the toolbar look (27 colours differ from the overlay scheme) and of the
+    popup menus (28 differ), in the overlay scheme's order (98 colours). [any thread] */
+const ColourScheme& lookAndFeelToolbarScheme();
+const ColourScheme& lookAndFeelContextMenuScheme();
+
 /** `base` in its order with the colours of `changes` in place of its own and without the ids
     of `dropped`. */
 ColourScheme changedScheme (const ColourScheme& base, const ColourScheme& changes, std::initializer_list<int> dropped = {});

@@ -81,31 +81,6 @@ void LookAndFeelOverlay::drawButtonBackground (juce::Graphics& g, juce::Button& 
     drawButtonBox (g, 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), isHighlighted, isDown, button.isEnabled());
 }
 
-LookAndFeelOverlay::DimmedUnlessEnabled::DimmedUnlessEnabled (juce::Graphics& g, bool enabled)
-    : graphics (g), dimmed (! enabled)
-{
-    if (dimmed)
-        graphics.beginTransparencyLayer (0.5f);
-}
-
-LookAndFeelOverlay::DimmedUnlessEnabled::~DimmedUnlessEnabled()
-{
-    if (dimmed)
-        graphics.endTransparencyLayer();
-}
-
-int LookAndFeelOverlay::buttonTextIndent (int buttonHeight)
-{
-    return std::min (4, juce::roundToInt (0.3f * (float) buttonHeight));
-}
-
-juce::Colour LookAndFeelOverlay::buttonTextColour (juce::Button& button)
-{
-    const auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                                   : juce::TextButton::textColourOffId);
-    return colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
-}
-
 void LookAndFeelOverlay::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
 {
     drawEmbossedButtonText (g, button, getButtonFont (button), isDown, 0);

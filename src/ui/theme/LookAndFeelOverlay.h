@@ -76,31 +76,11 @@ public:
     /** Tooltip text: left-aligned, wrapped by word, balanced lines at most 300 × scale wide. */
     juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour);
 
-    /** The vertical indent of a button's text: 0.3 of its height, at most 4 pixels. */
-    static int buttonTextIndent (int buttonHeight);
-
 protected:
-    /** Paints at half opacity while it exists when `enabled` is false (a transparency layer:
-        JUCE forgets a plain setOpacity at the next colour). */
-    class DimmedUnlessEnabled
-    {
-    public:
-        DimmedUnlessEnabled (juce::Graphics& g, bool enabled);
-        ~DimmedUnlessEnabled();
-
-    private:
-        juce::Graphics& graphics;
-        const bool dimmed;
-    };
-
     /** The button's text, centred on at most two lines inside its vertical indent, in its text
         colour over a white copy one pixel below; one pixel lower while it is down, `shift`
         pixels lower always; at half opacity when the button is disabled. */
     void drawEmbossedButtonText (juce::Graphics&, juce::TextButton&, const juce::Font&, bool isDown, int shift);
-
-    /** A button's text colour: its on or off text colour by its toggle state, at half alpha
-        when it is disabled. */
-    static juce::Colour buttonTextColour (juce::Button&);
 
     /** The label in `getLabelFont` (never wrapped beyond the lines that fit its height) and a
         one-pixel frame: black while it is not edited, its outline colour while it is. */

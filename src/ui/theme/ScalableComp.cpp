@@ -64,3 +64,36 @@ void ScalableView::resized()
     contentArea.setWidth ((float) getWidth() - marginLeft - marginRight);
     contentArea.setHeight ((float) getHeight() - marginTop - marginBottom);
 }
+
+//==============================================================================
+ScalableLookAndFeel::DimmedUnlessEnabled::DimmedUnlessEnabled (juce::Graphics& g, bool enabled)
+    : graphics (g), dimmed (! enabled)
+{
+    if (dimmed)
+        graphics.beginTransparencyLayer (0.5f);
+}
+
+ScalableLookAndFeel::DimmedUnlessEnabled::~DimmedUnlessEnabled()
+{
+    if (dimmed)
+        graphics.endTransparencyLayer();
+}
+
+int ScalableLookAndFeel::buttonTextIndent (int buttonHeight)
+{
+    return std::min (4, juce::roundToInt (0.3f * (float) buttonHeight));
+}
+
+juce::Colour ScalableLookAndFeel::buttonTextColour (juce::Button& button)
+{
+    const auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                   : juce::TextButton::textColourOffId);
+    return colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
+}
+
+void ScalableLookAndFeel::fitToggleWidthToText (juce::ToggleButton& button)
+{
+    const juce::Font font (std::min (13.0f, 0.6f * (float) button.getHeight()));
+    const int textWidth = (int) std::ceil (font.getStringWidthFloat (button.getButtonText()));
+    button.setSize (textWidth + std::min (24, button.getHeight()) + 8, button.getHeight());
+}

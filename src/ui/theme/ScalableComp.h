@@ -99,4 +99,29 @@ public:
     /** A design length times the scale, truncated: (int) (length * scale) in single precision.
         Design lengths that end in .5 make the integer below them at scale 1.0. */
     int truncScaled (float length) const noexcept { return (int) (length * scale); }
+
+    /** The vertical indent of a button's text: 0.3 of its height rounded, at most 4 pixels. */
+    static int buttonTextIndent (int buttonHeight);
+
+    /** Widens a toggle to its text in a plain font of min(13, 0.6 × height) plus
+        min(24, height) + 8 pixels, unscaled; position and height stay. */
+    static void fitToggleWidthToText (juce::ToggleButton&);
+
+protected:
+    /** A button's text colour: its on or off text colour by its toggle state, at half alpha
+        when it is disabled. */
+    static juce::Colour buttonTextColour (juce::Button&);
+
+    /** Paints at half opacity while it exists when `enabled` is false (a transparency layer:
+        JUCE forgets a plain setOpacity at the next colour). */
+    class DimmedUnlessEnabled
+    {
+    public:
+        DimmedUnlessEnabled (juce::Graphics& g, bool enabled);
+        ~DimmedUnlessEnabled();
+
+    private:
+        juce::Graphics& graphics;
+        const bool dimmed;
+    };
 };
