@@ -342,7 +342,7 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
     return restored;
 }
 
-void ZemOrvaneTwAudioProcessor::installSession (const RestoredSession& restored)
+void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
 {
     auto& session = getSessionElement();
     std::vector<juce::MemoryBlock> audio, levels;
@@ -364,14 +364,15 @@ void ZemOrvaneTwAudioProcessor::installSession (const RestoredSession& restored)
             if (! restored.sides[k].has_value())
                 continue;
 
-            const auto& side = *restored.sides[k];
+            auto& side = *restored.sides[k];
             auto& entry = discSides[k];
             for (const int index : perSideParameterIndices)
                 entry.values[(size_t) index] = side.values[(size_t) index];
             for (const auto& [key, text] : side.texts)
                 applyNamedTextToSide (entry, key, text);
-            audio[k] = side.audio;
-            levels[k] = side.levels;
+            // Moved: JUCE's copy of an empty block passes null to memcpy.
+            audio[k] = std::move (side.audio);
+            levels[k] = std::move (side.levels);
         }
     }
     else

@@ -302,8 +302,9 @@ private:
     struct RestoredSession;
     /** Reads and checks the session element after a restore. [processor mutex held] */
     RestoredSession readSession();
-    /** Makes a read session the live one. [callback lock and processor mutex held] */
-    void installSession (const RestoredSession& restored);
+    /** Makes a read session the live one, taking its slot blocks. [callback lock and processor
+        mutex held] */
+    void installSession (RestoredSession& restored);
 
     /** Command 9: opens the file and starts its analysis, unless one runs or no format reads
         the file. [callback lock held] */
