@@ -73,7 +73,8 @@ TEST (RefreshThread, RoundsRunUnderTheProcessorMutexEveryTimeTheWaitTimesOutAndA
         EXPECT_TRUE (side.live.dirty.load());
     }
 
-    EXPECT_TRUE (eventually ([&] { return ! side.live.dirty.load(); }));
+    // The dirty flag drops when a round begins; its placement is published when it ends.
+    EXPECT_TRUE (eventually ([&] { return ! side.live.dirty.load() && side.publishPlacement (nullptr) != nullptr; }));
 
     // A model that has not changed stays as it is.
     const auto placement = side.publishPlacement (nullptr);
