@@ -85,6 +85,13 @@ struct AnimatedValue
     /** The remaining distance, the short way round for a wrapping value ([-pi, pi)). */
     double distance() const noexcept;
 
+    /** Whether the value is within its settle threshold of its target. */
+    bool hasArrived() const noexcept { return std::abs (distance()) <= settleThreshold; }
+
+    /** Lands an arrived value on its target, or moves it by the share 2^-(rate x elapsed) of its
+        remaining distance, limited to the maximum step. Leaves the pending update alone. */
+    void advance (double elapsedSeconds) noexcept;
+
     /** Moves `current` for `elapsedSeconds` and reports whether anything changed: an arrived
         value without a pending update does not move and reports false. */
     bool step (double elapsedSeconds) noexcept;
@@ -118,17 +125,21 @@ inline double AnimatedValue::distance() const noexcept
     return d;
 }
 
-inline bool AnimatedValue::step (double elapsedSeconds) noexcept
+inline void AnimatedValue::advance (double elapsedSeconds) noexcept
 {
     const auto d = distance();
-    const bool arrived = std::abs (d) <= settleThreshold;
-    if (arrived && ! pendingUpdate)
-        return false;
-
-    pendingUpdate = false;
-    if (arrived)
+    if (std::abs (d) <= settleThreshold)
         current = target;
     else
         current += juce::jlimit (-maximumStep, maximumStep, d * std::exp2 (-rate * elapsedSeconds));
+}
+
+inline bool AnimatedValue::step (double elapsedSeconds) noexcept
+{
+    if (hasArrived() && ! pendingUpdate)
+        return false;
+
+    pendingUpdate = false;
+    advance (elapsedSeconds);
     return true;
 }

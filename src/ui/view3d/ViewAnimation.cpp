@@ -1,7 +1,6 @@
 #include "ui/view3d/ViewAnimation.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -62,13 +61,7 @@ void ViewAnimation::step (double nowMs) noexcept
     const double elapsed = std::min (nowMs - startMs, 1000.0) / 1000.0;
 
     for (auto& value : values)
-    {
-        const double d = value.distance();
-        if (std::abs (d) > value.settleThreshold)
-            value.current += std::clamp (d * std::exp2 (-value.rate * elapsed), -value.maximumStep, value.maximumStep);
-        else
-            value.current = value.target;
-    }
+        value.advance (elapsed);
 }
 
 bool ViewAnimation::takeNeedsFrame() noexcept
@@ -76,7 +69,7 @@ bool ViewAnimation::takeNeedsFrame() noexcept
     bool moving = false;
     for (auto& value : values)
     {
-        moving = moving || std::abs (value.distance()) > value.settleThreshold || value.pendingUpdate;
+        moving = moving || ! value.hasArrived() || value.pendingUpdate;
         value.pendingUpdate = false;
     }
     return moving;
