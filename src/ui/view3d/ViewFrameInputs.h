@@ -22,7 +22,7 @@ struct ViewFrameInputs
     int width = 0;                    ///< the component's size in logical pixels
     int height = 0;
 
-    HeatMapRamp waveformRamp, velocityRamp, widthRamp, landRamp, excursionRamp;
+    HeatMapRamp velocityRamp, widthRamp, landRamp, excursionRamp;
     ViewLighting lighting;
     ViewAnimation animation;
 
