@@ -40,7 +40,7 @@ FrameGeometry computeFrameGeometry (const ViewAnimation& animation, int width, i
                                         -1.4137167f, 2.8274333f);
     const float azimuth = (float) animation[A::lightAzimuth].current * 0.01745f;
     const float offset = (float) g.pose.cameraOffset;
-    for (const auto [light, a] : { std::pair { 0, azimuth }, std::pair { 1, -azimuth } })
+    for (const auto& [light, a] : { std::pair { 0, azimuth }, std::pair { 1, -azimuth } })
         g.lightPositions[(std::size_t) light] = { offset - 0.5f * std::cos (elevation) * std::sin (a), -0.5f * std::sin (elevation),
                                                   0.5f * std::cos (elevation) * std::cos (a) };
     g.lightPositions[2] = grooveMicroscopeMode ? std::array<float, 3> { -0.9f, -1.2f, 0.3f } : std::array<float, 3> { -1.5f, 1.5f, 1.5f };
