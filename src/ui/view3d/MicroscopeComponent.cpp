@@ -3,6 +3,7 @@
 #include "framework/resources/EmbeddedResources.h"
 #include "ui/framework/DisplayMetrics.h"
 #include "ui/inspection/ListenerWalk.h"
+#include "ui/theme/ScalableComp.h"
 #include "ui/view3d/DiscModel.h"
 #include "ui/view3d/GrooveMesh.h"
 #include "ui/view3d/ViewScale.h"
@@ -11,9 +12,6 @@ using namespace juce::gl;
 
 namespace
 {
-/** r(c): c x scale + 0.5 truncated, the rounding of the overlay's strip sizes. */
-int scaledRound (float c, float scale) { return (int) (c * scale + 0.5f); }
-
 juce::Image embeddedImage (const char* name)
 {
     int size = 0;
@@ -107,11 +105,12 @@ void MicroscopeComponent::resetAnimation()
 //==============================================================================
 std::array<juce::Rectangle<int>, 2> MicroscopeComponent::rulerStrips (int width, int height, float scale, int reticle)
 {
-    const juce::Rectangle<int> top (0, 0, width, std::min (height, scaledRound (40.0f, scale)));
+    const auto r = [scale] (float length) { return ScalableComp::scaledLength (length, scale); };
+    const juce::Rectangle<int> top (0, 0, width, std::min (height, r (40.0f)));
     if (reticle == 3)
         return { top, {} };
-    const int y0 = std::max (0, height / 2 - scaledRound (40.0f, scale));
-    const int y1 = std::min (height, height / 2 - scaledRound (40.0f, scale) + scaledRound (80.0f, scale));
+    const int y0 = std::max (0, height / 2 - r (40.0f));
+    const int y1 = std::min (height, height / 2 - r (40.0f) + r (80.0f));
     return { top, juce::Rectangle<int> (0, y0, width, std::max (0, y1 - y0)) };
 }
 

@@ -3,14 +3,14 @@
 #include "ui/theme/TypefaceStore.h"
 #include "ui/view3d/MicroscopeComponent.h"
 #include "ui/view3d/ViewCaption.h"
+#include "ui/widgets/WidgetSupport.h"
 
 namespace
 {
+using widgets::roundHalfUp;
+
 const juce::Colour rulerColour { 0xffffffff };
 const juce::Colour shadowColour { 0x70000000 };
-
-/** x + 0.5 truncated. */
-int roundHalfUp (float x) { return (int) (x + 0.5f); }
 
 /** Fills `path` in the shadow fill four times, moved by one pixel each way, then in the top fill. */
 void fillWithShadow (juce::Graphics& g, const juce::Path& path, const juce::FillType& shadow, const juce::FillType& top)

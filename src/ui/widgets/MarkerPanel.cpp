@@ -15,12 +15,6 @@ constexpr int maximumTimeCharacters = 11;
 // The latest end time of a row while the project length is not known: 20 minutes.
 constexpr double defaultMaxTime = 1200.0;
 
-/** R(v): a design length times the scale, rounded (v × s + 0.5, truncated toward zero). */
-int roundedScaled (float length, float scale) noexcept
-{
-    return (int) (length * scale + 0.5f);
-}
-
 /** A typed time in seconds: "s", "m:s" or "h:m:s" (only the last three fields count, the first
     of them capped at 60); a comma reads as a decimal point, dots in every field but the last are
     dropped, and a field that does not start with a number counts as 0. */
@@ -89,16 +83,15 @@ void MarkerPanelRow::setScale (float newScale)
 
 void MarkerPanelRow::resized()
 {
-    const auto r = [this] (float v) { return roundedScaled (v, scale); };
     const auto font = TypefaceStore::getBoldFont (16.0f * scale);
     timeEditor.applyFontToAllText (font);
     timeEditor.setFont (font);
 
     const auto h = getHeight();
-    indexLabel.setBounds (0, 0, r (50), h);
-    startLabel.setBounds (r (55), r (-1), r (70), h);
-    timeEditor.setBounds (r (144), r (3), r (64), h);
-    deleteButton.setBounds (r (212), r (3), r (26), r (30));
+    indexLabel.setBounds (0, 0, scaled (50), h);
+    startLabel.setBounds (scaled (55), scaled (-1), scaled (70), h);
+    timeEditor.setBounds (scaled (144), scaled (3), scaled (64), h);
+    deleteButton.setBounds (scaled (212), scaled (3), scaled (26), scaled (30));
 }
 
 void MarkerPanelRow::setMarkerTime (double startTime)
@@ -158,8 +151,8 @@ MarkerPanelListContent::~MarkerPanelListContent()
 
 void MarkerPanelListContent::resized()
 {
-    rowHeight = roundedScaled (30.0f, scale);
-    const auto scrollBarAllowance = getHeight() > roundedScaled (255.0f, scale) ? roundedScaled (12.0f, scale) : 0;
+    rowHeight = scaled (30.0f);
+    const auto scrollBarAllowance = getHeight() > scaled (255.0f) ? scaled (12.0f) : 0;
     for (int i = 0; i < rows.size(); ++i)
         rows[i]->setBounds (0, i * rowHeight, getWidth() - scrollBarAllowance, rowHeight);
 }
@@ -191,8 +184,8 @@ void MarkerPanelListContent::rebuildRows()
         addAndMakeVisible (row);
     }
 
-    rowHeight = roundedScaled (30.0f, scale);
-    const auto newBounds = getBounds().withSize (roundedScaled (255.0f, scale), rowHeight * rows.size());
+    rowHeight = scaled (30.0f);
+    const auto newBounds = getBounds().withSize (scaled (255.0f), rowHeight * rows.size());
     if (newBounds == getBounds())
         resized();
     else
@@ -249,25 +242,20 @@ MarkerPanel::~MarkerPanel()
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
 }
 
-int MarkerPanel::rounded (float length) const noexcept
-{
-    return roundedScaled (length, scale);
-}
-
 void MarkerPanel::updateSize()
 {
-    listContent.rowHeight = (int) (30.0f * listContent.getScale() + 0.5f);
-    const auto listHeight = std::min (listContent.rowHeight * (int) listContent.marks.size(), rounded (255.0f));
-    setBounds (getX(), getY(), rounded (260.0f), rounded (38.0f) + listHeight);
+    listContent.rowHeight = listContent.scaled (30.0f);
+    const auto listHeight = std::min (listContent.rowHeight * (int) listContent.marks.size(), scaled (255.0f));
+    setBounds (getX(), getY(), scaled (260.0f), scaled (38.0f) + listHeight);
 }
 
 void MarkerPanel::resized()
 {
-    const auto m = rounded (2.0f), h = rounded (24.0f);
-    indexHeader.setBounds (rounded (10.0f), m, rounded (55.0f), h);
-    startHeader.setBounds (rounded (58.0f), m, rounded (100.0f), h);
-    endHeader.setBounds (rounded (144.0f), m, rounded (100.0f), h);
-    viewport.setScrollBarThickness (rounded (8.0f));
+    const auto m = scaled (2.0f), h = scaled (24.0f);
+    indexHeader.setBounds (scaled (10.0f), m, scaled (55.0f), h);
+    startHeader.setBounds (scaled (58.0f), m, scaled (100.0f), h);
+    endHeader.setBounds (scaled (144.0f), m, scaled (100.0f), h);
+    viewport.setScrollBarThickness (scaled (8.0f));
     viewport.setBounds (m, h + m, getWidth() - 4 * m, getHeight() - 6 * m - h);
 }
 
@@ -282,12 +270,12 @@ void MarkerPanel::setScale (float newScale)
 
 void MarkerPanel::paint (juce::Graphics& g)
 {
-    const auto inset = (float) rounded (4.0f);
+    const auto inset = (float) scaled (4.0f);
     juce::Path outline;
     outline.addRoundedRectangle (inset, inset, std::max ((float) getWidth() - 2.0f * inset, 0.0f),
                                  std::max ((float) getHeight() - 2.0f * inset, 0.0f), 3.0f * scale);
 
-    juce::DropShadow (juce::Colour (0x55000000), rounded (2.0f), {}).drawForPath (g, outline);
+    juce::DropShadow (juce::Colour (0x55000000), scaled (2.0f), {}).drawForPath (g, outline);
     g.setColour (panelFill);
     g.fillPath (outline, juce::AffineTransform::translation (0.0f, -2.0f * scale));
     g.setColour (panelOutline);
@@ -303,16 +291,16 @@ void MarkerPanel::mouseDown (const juce::MouseEvent& e)
 
     const auto origin = getScreenPosition();
     const auto press = e.getScreenPosition();
-    const juce::Rectangle<int> closeBox (origin.x + rounded (200.0f), origin.y - rounded (24.0f),
-                                         std::max (0, rounded (28.0f)), std::max (0, rounded (24.0f)));
+    const juce::Rectangle<int> closeBox (origin.x + scaled (200.0f), origin.y - scaled (24.0f),
+                                         std::max (0, scaled (28.0f)), std::max (0, scaled (24.0f)));
     if (closeBox.contains (press))
     {
         setVisible (false);
         return;
     }
 
-    const juce::Rectangle<int> stripAbove (origin.x, origin.y - rounded (30.0f), std::max (0, rounded (228.0f)),
-                                           std::max (0, rounded (30.0f)));
+    const juce::Rectangle<int> stripAbove (origin.x, origin.y - scaled (30.0f), std::max (0, scaled (228.0f)),
+                                           std::max (0, scaled (30.0f)));
     if (! getScreenBounds().contains (press) && ! stripAbove.contains (press))
         setVisible (false);
 

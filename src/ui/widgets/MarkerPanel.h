@@ -136,5 +136,4 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override {}
-    int rounded (float length) const noexcept;
 };

@@ -33,9 +33,6 @@ void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle
 {
     g.drawImage (image, into, juce::RectanglePlacement::stretchToFit);
 }
-
-/** R(v): a design length times the scale, rounded to an integer. */
-int roundedScaled (float length, float scale) { return (int) (length * scale + 0.5f); }
 } // namespace
 
 //==============================================================================
@@ -331,7 +328,7 @@ void TurntableDisc::paint (juce::Graphics& g)
     g.fillPath (pin);
     g.setGradientFill (juce::ColourGradient (pinColour.withAlpha ((juce::uint8) 0x33), markerPoint.x, markerPoint.y,
                                              pinColour.withAlpha ((juce::uint8) 0), markerPoint.x,
-                                             markerPoint.y + (float) roundedScaled (14.0f, scale), false));
+                                             markerPoint.y + (float) scaled (14.0f), false));
     g.fillPath (pin, juce::AffineTransform::rotation (juce::MathConstants<float>::pi, markerPoint.x, markerPoint.y));
 }
 
