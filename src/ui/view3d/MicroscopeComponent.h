@@ -218,6 +218,9 @@ private:
     // The frame's parts.
     struct Frame;
     void buildStaticMeshes (float discRadius);
+    /** The four lights of the frame into a lit program: their positions and the light records
+        of the program's kind. */
+    void setFrameLights (const LitUniforms& uniforms, const Frame& frame, int programKind);
     void setGrooveFrameUniforms (const Frame& frame);
     void drawRoom (const Frame& frame);
     void drawDisc (Frame& frame);

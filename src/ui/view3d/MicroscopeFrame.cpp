@@ -52,16 +52,18 @@ void unbind2D()
     glBindTexture (GL_TEXTURE_2D, 0);
 }
 
-void setLightPositions (const LitUniforms& uniforms, const FrameGeometry& geometry)
-{
-    for (std::size_t light = 0; light < 4; ++light)
-        setVector (uniforms.lightPositions[light], geometry.lightPositions[light]);
-}
-
 std::array<float, 3> rgb (juce::Colour c) { return { c.getRed() / 255.0f, c.getGreen() / 255.0f, c.getBlue() / 255.0f }; }
 } // namespace
 
 //==============================================================================
+void MicroscopeComponent::setFrameLights (const LitUniforms& uniforms, const Frame& frame, int programKind)
+{
+    for (std::size_t light = 0; light < 4; ++light)
+        setVector (uniforms.lightPositions[light], frame.geometry.lightPositions[light]);
+    for (int light = 0; light < 4; ++light)
+        frame.inputs.lighting.setLightUniforms (programs, light, programKind, frame.inputs.wireframe);
+}
+
 void MicroscopeComponent::buildStaticMeshes (float discRadius)
 {
     auto& room = *meshes[roomSlot];
@@ -102,9 +104,7 @@ void MicroscopeComponent::setGrooveFrameUniforms (const Frame& frame)
     bindTexture (GL_TEXTURE0, GL_TEXTURE_CUBE_MAP, environmentMap.getName());
     setPair (uniforms.isGroove, 0.0f, 0.0f);
     setPair (uniforms.resolution, frame.resolution[0], frame.resolution[1]);
-    setLightPositions (uniforms, frame.geometry);
-    for (int light = 0; light < 4; ++light)
-        frame.inputs.lighting.setLightUniforms (programs, light, ViewLighting::grooveKind, frame.inputs.wireframe);
+    setFrameLights (uniforms, frame, ViewLighting::grooveKind);
 
     setMatrix (uniforms.modelMatrix, frame.geometry.discRotation);
     setMatrix (uniforms.viewMatrix, frame.geometry.view);
@@ -135,9 +135,7 @@ void MicroscopeComponent::drawRoom (const Frame& frame)
         setMatrix (uniforms.projectionMatrix, frame.geometry.projection);
         setMatrix (uniforms.viewMatrix, frame.geometry.view);
         setVector (uniforms.cameraPos, frame.geometry.cameraPosition);
-        setLightPositions (uniforms, frame.geometry);
-        for (int light = 0; light < 4; ++light)
-            frame.inputs.lighting.setLightUniforms (programs, light, ViewLighting::backgroundKind, frame.inputs.wireframe);
+        setFrameLights (uniforms, frame, ViewLighting::backgroundKind);
         frame.inputs.lighting.setMaterialUniforms (programs, 3, ViewLighting::backgroundKind);
         meshes[roomSlot]->draw (*programs.background.attributes);
     }
@@ -158,9 +156,7 @@ void MicroscopeComponent::drawDisc (Frame& frame)
     setMatrix (uniforms.projectionMatrix, frame.geometry.projection);
     setDiscMaterialForPass (frame, 0.988f, 0.02f, nullptr);
     frame.inputs.lighting.setMaterialUniforms (programs, 0, ViewLighting::grooveKind);
-    setLightPositions (uniforms, frame.geometry);
-    for (int light = 0; light < 4; ++light)
-        frame.inputs.lighting.setLightUniforms (programs, light, ViewLighting::grooveKind, frame.inputs.wireframe);
+    setFrameLights (uniforms, frame, ViewLighting::grooveKind);
     meshes[discBodySlot]->draw (*programs.groove.attributes);
     meshes[centrePlateSlot]->draw (*programs.groove.attributes);
     unbind2D();
@@ -173,10 +169,8 @@ void MicroscopeComponent::drawLabel (const Frame& frame)
         const auto& uniforms = *programs.texture.uniforms;
         programs.texture.program->use();
         frame.inputs.lighting.setMaterialUniforms (programs, 1, ViewLighting::textureKind);
-        for (int light = 0; light < 4; ++light)
-            frame.inputs.lighting.setLightUniforms (programs, light, ViewLighting::textureKind, frame.inputs.wireframe);
+        setFrameLights (uniforms, frame, ViewLighting::textureKind);
         setPair (uniforms.resolution, frame.resolution[0], frame.resolution[1]);
-        setLightPositions (uniforms, frame.geometry);
         setMatrix (uniforms.modelMatrix, frame.geometry.discRotation);
         setMatrix (uniforms.normalMatrix, frame.normalWithRotation);
         setMatrix (uniforms.projectionMatrix, frame.geometry.projection);
@@ -239,9 +233,7 @@ void MicroscopeComponent::drawGroove (Frame& frame)
         const float reflectivity = 0.05f;
         setDiscMaterialForPass (frame, 0.9f, 0.05f, &reflectivity);
         frame.inputs.lighting.setMaterialUniforms (programs, 0, ViewLighting::grooveKind);
-        setLightPositions (uniforms, frame.geometry);
-        for (int light = 0; light < 4; ++light)
-            frame.inputs.lighting.setLightUniforms (programs, light, ViewLighting::grooveKind, frame.inputs.wireframe);
+        setFrameLights (uniforms, frame, ViewLighting::grooveKind);
         meshes[grooveSlot]->draw (*programs.groove.attributes);
         setPair (uniforms.isGroove, 0.0f, 0.0f);
         unbind2D();
