@@ -114,6 +114,13 @@ std::array<juce::Rectangle<int>, 2> MicroscopeComponent::rulerStrips (int width,
     return { top, juce::Rectangle<int> (0, y0, width, std::max (0, y1 - y0)) };
 }
 
+void MicroscopeComponent::repaintRulerStrips()
+{
+    for (const auto& strip : rulerStrips (getWidth(), getHeight(), uiScale, reticleMode))
+        if (! strip.isEmpty())
+            repaint (strip);
+}
+
 void MicroscopeComponent::mouseDown (const juce::MouseEvent& e)
 {
     callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.microscopePressed (e); });
@@ -132,9 +139,7 @@ void MicroscopeComponent::mouseUp (const juce::MouseEvent&)
     if (rulerOffset == 0)
         return;
     rulerOffset = 0;
-    for (const auto& strip : rulerStrips (getWidth(), getHeight(), uiScale, reticleMode))
-        if (! strip.isEmpty())
-            repaint (strip);
+    repaintRulerStrips();
 }
 
 void MicroscopeComponent::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
@@ -213,9 +218,7 @@ void MicroscopeComponent::updateView (bool skipRulerRepaint, bool rebuild)
         rebuildMesh();
 
     if (! skipRulerRepaint)
-        for (const auto& strip : rulerStrips (getWidth(), getHeight(), uiScale, reticleMode))
-            if (! strip.isEmpty())
-                repaint (strip);
+        repaintRulerStrips();
 }
 
 void MicroscopeComponent::rebuildMesh()

@@ -213,6 +213,9 @@ private:
         held. */
     std::size_t usableGroovePoints() const;
 
+    /** Repaints the ruler strips of the current size, UI scale and reticle mode. */
+    void repaintRulerStrips();
+
     void loadTextures();
 
     // The frame's parts.
