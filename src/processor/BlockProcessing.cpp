@@ -1,6 +1,7 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include "dsp/VectorOps.h"
+#include "engine/BlockOps.h"
 #include "framework/parameters/ParameterTable.h"
 
 #include <algorithm>
@@ -68,24 +69,15 @@ void silence (StereoBlock& block) noexcept
     VectorOps::clear (block.interleaved(), 2 * (std::size_t) block.count);
 }
 
-void passThrough (StereoDelayLine& delay, StereoBlock& block) noexcept
-{
-    if (delay.getLength() == 0)
-        return;
-    for (int i = 0; i < block.count; ++i)
-        block[i] = delay.process (block[i]);
-}
-
-/** Fades `processed` toward `dry` as `ramp` closes; a closed ramp leaves the dry frames. Returns
-    the gains it used through `gainOut` (one per frame) when given. */
-void crossfade (CrossfadeRamp& ramp, StereoBlock& processed, const StereoBlock& dry, double* gainOut = nullptr) noexcept
+/** Fades `processed` toward `dry` as the moving `ramp` closes and scales `follower` by the same
+    gain, frame by frame, so that it fades to silence along with it. */
+void crossfadeWithFollower (CrossfadeRamp& ramp, StereoBlock& processed, const StereoBlock& dry, StereoBlock& follower) noexcept
 {
     for (int i = 0; i < processed.count; ++i)
     {
         const double g = ramp.nextGain();
         processed[i] = { g * processed[i][0] + (1.0 - g) * dry[i][0], g * processed[i][1] + (1.0 - g) * dry[i][1] };
-        if (gainOut != nullptr)
-            gainOut[i] = g;
+        follower[i] = { follower[i][0] * g, follower[i][1] * g };
     }
 }
 } // namespace
@@ -157,8 +149,8 @@ void ZemOrvaneTwAudioProcessor::processSubBlock (StereoBlock& frames, std::int64
 
         // The trimmed input, aligned with what the engine returns.
         StereoBlock trimmedDry = frames;
-        passThrough (engine.outputAlignDelay, trimmedDry);
-        passThrough (engine.previewAlignDelay, trimmedDry);
+        BlockOps::delayInPlace (engine.outputAlignDelay, trimmedDry);
+        BlockOps::delayInPlace (engine.previewAlignDelay, trimmedDry);
 
         engine.processHostSubBlock (frames, position, rolling, nonRealtime, secondary, extraOutputs);
         engine.peakHold.take (frames);
@@ -173,20 +165,12 @@ void ZemOrvaneTwAudioProcessor::processSubBlock (StereoBlock& frames, std::int64
             silence (secondary);
         }
         else if (! ramp.isIdleOpen())
-        {
-            double gains[StereoBlock::capacity];
-            crossfade (ramp, frames, trimmedDry, gains);
-            for (int i = 0; i < n; ++i)
-                secondary[i] = { secondary[i][0] * gains[i], secondary[i][1] * gains[i] };
-        }
+            crossfadeWithFollower (ramp, frames, trimmedDry, secondary);
     }
 
     // The host's bypass: the unprocessed input, delayed as much as the processed one.
-    passThrough (bypassDelay, dry);
-    if (bypassRamp.isIdleClosed())
-        frames = dry;
-    else if (! bypassRamp.isIdleOpen())
-        crossfade (bypassRamp, frames, dry);
+    BlockOps::delayInPlace (bypassDelay, dry);
+    BlockOps::crossfade (bypassRamp, frames, dry);
 
     writeFrames (frames, outputs.main, offset);
 
@@ -200,8 +184,7 @@ void ZemOrvaneTwAudioProcessor::processSubBlock (StereoBlock& frames, std::int64
 
     if (outputs.mod.getNumChannels() > 0)
     {
-        for (int i = 0; i < n; ++i)
-            secondary[i] = previewDelay.process (secondary[i]);
+        BlockOps::delayInPlace (previewDelay, secondary);
         writeFrames (secondary, outputs.mod, offset);
     }
 }
