@@ -2,6 +2,7 @@
 // selecting, adding, removing and storing sides, clearing a side's recordings, analysing a file,
 // a new seed, and resetting the pitch computer, the groove ring and the circuit breaker.
 
+#include "framework/parameters/ParameterTable.h"
 #include "processor/DiscSides.h"
 #include "processor/ProcessorThreads.h"
 #include "processor/TimeText.h"
@@ -79,8 +80,8 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             const double rate = getPreparedSampleRate();
             engine.setDiscSpeed (currentRpm(), currentPreviewFraction(), (std::int64_t) (span.first * rate),
                                  (std::int64_t) (rate * span.second), rate);
-            controller.setNamedValues ({ { "project_begin_time_sec", formatTimeText (span.first) },
-                                         { "project_end_time_sec", formatTimeText (span.second) } },
+            controller.setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (span.first) },
+                                         { NamedValueKey::projectEndTime, formatTimeText (span.second) } },
                                        true);
             return;
         }

@@ -1,6 +1,7 @@
 #include "processor/DiscSides.h"
 
 #include "framework/parameters/DecibelParameter.h"
+#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
@@ -10,10 +11,6 @@
 
 namespace
 {
-const juce::String beginKey { "project_begin_time_sec" };
-const juce::String endKey { "project_end_time_sec" };
-const juce::String markersKey { "markers" };
-
 /** A copy of a named text, taken under the controller's mutex. */
 juce::String copyNamedText (const ParamController& controller, const juce::String& key)
 {
@@ -27,7 +24,7 @@ double parseTimeText (const ZemOrvaneTwAudioProcessor& processor, const DiscSide
     if (entry != nullptr)
         return entry->begin;
 
-    return readTimeText (copyNamedText (processor.getParamController(), beginKey));
+    return readTimeText (copyNamedText (processor.getParamController(), NamedValueKey::projectBeginTime));
 }
 
 double parseEndTimeText (const ZemOrvaneTwAudioProcessor& processor, const DiscSideEntry* entry)
@@ -35,7 +32,7 @@ double parseEndTimeText (const ZemOrvaneTwAudioProcessor& processor, const DiscS
     if (entry != nullptr)
         return entry->end;
 
-    return readTimeText (copyNamedText (processor.getParamController(), endKey));
+    return readTimeText (copyNamedText (processor.getParamController(), NamedValueKey::projectEndTime));
 }
 
 std::set<double> parseMarkers (const ZemOrvaneTwAudioProcessor& processor, const DiscSideEntry* entry)
@@ -48,12 +45,12 @@ std::set<double> parseMarkers (const ZemOrvaneTwAudioProcessor& processor, const
 
 std::set<double> readMarkerList (const ParamController& controller)
 {
-    return readMarkerText (copyNamedText (controller, markersKey));
+    return readMarkerText (copyNamedText (controller, NamedValueKey::markers));
 }
 
 void formatMarkerTimes (const std::set<double>& marks, ParamController& controller)
 {
-    controller.setNamedValue (markersKey, formatMarkerText (marks), true);
+    controller.setNamedValue (NamedValueKey::markers, formatMarkerText (marks), true);
 }
 
 juce::String discSideName (int index)
@@ -80,18 +77,18 @@ double getSideParameterValue (const DiscSideEntry& entry, int index, const Param
 
 NamedValues sideNamedTexts (const DiscSideEntry& entry)
 {
-    return { { beginKey, formatTimeText (entry.begin) },
-             { endKey, formatTimeText (entry.end) },
-             { markersKey, formatMarkerText (entry.trackMarks) } };
+    return { { NamedValueKey::projectBeginTime, formatTimeText (entry.begin) },
+             { NamedValueKey::projectEndTime, formatTimeText (entry.end) },
+             { NamedValueKey::markers, formatMarkerText (entry.trackMarks) } };
 }
 
 void applyNamedTextToSide (DiscSideEntry& entry, const juce::String& key, const juce::String& text)
 {
-    if (key == beginKey)
+    if (key == NamedValueKey::projectBeginTime)
         entry.begin = readTimeText (text);
-    else if (key == endKey)
+    else if (key == NamedValueKey::projectEndTime)
         entry.end = readTimeText (text);
-    else if (key == markersKey)
+    else if (key == NamedValueKey::markers)
         entry.trackMarks = readMarkerText (text);
 }
 

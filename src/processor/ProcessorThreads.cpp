@@ -4,6 +4,7 @@
 
 #include "processor/ProcessorThreads.h"
 
+#include "framework/parameters/ParameterTable.h"
 #include "framework/processor/InstanceNameRegistry.h"
 #include "processor/TimeText.h"
 
@@ -160,8 +161,8 @@ void ZemOrvaneTwAudioProcessor::AnalyzerThread::install (const juce::MemoryBlock
     }
     else
     {
-        p.getParamController().setNamedValues ({ { "project_begin_time_sec", formatTimeText (0.0) },
-                                                 { "project_end_time_sec", formatTimeText (seconds) } },
+        p.getParamController().setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (0.0) },
+                                                 { NamedValueKey::projectEndTime, formatTimeText (seconds) } },
                                                true);
     }
 
