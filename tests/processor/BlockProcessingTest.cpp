@@ -46,23 +46,6 @@ juce::AudioBuffer<double> constantInput (int frames, double value, int channels 
     return buffer;
 }
 
-/** Runs `buffer` through in place, in host blocks of `blockSize`, bypassed by the host or not. */
-template <typename Harness>
-void run (Harness& host, juce::AudioBuffer<double>& buffer, int blockSize, bool hostBypassed = false)
-{
-    juce::MidiBuffer midi;
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        const int frames = std::min (blockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<double> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, frames);
-        const juce::ScopedLock lock (host->getCallbackLock());
-        if (hostBypassed)
-            host->processBlockBypassed (block, midi);
-        else
-            host->processBlock (block, midi);
-    }
-}
-
 /** Delay of the engine's processed path at the host rate. */
 int pathDelay (const ZemOrvaneTwAudioProcessor& processor)
 {
@@ -108,7 +91,7 @@ TEST (ProcessorBlockLoop, ABlockOf33FramesRunsAs32And1EachProbingAndAdvancingByI
     host.playHead.playing = true;
 
     auto lead = constantInput (31, 0.25);
-    run (host, lead, 31);
+    host.processInBlocks (lead, 31);
     processor.handled.clear();
     track.restart();
 
@@ -119,7 +102,7 @@ TEST (ProcessorBlockLoop, ABlockOf33FramesRunsAs32And1EachProbingAndAdvancingByI
     }
 
     auto block = constantInput (33, 0.25);
-    run (host, block, 33);
+    host.processInBlocks (block, 33);
 
     // 31 + 32 frames probe parameter 63 / 32 = 1, the single frame after them parameter 2.
     EXPECT_EQ (processor.handled, (std::vector<std::pair<int, int>> { { 1, 63 }, { 2, 64 } }));
@@ -144,7 +127,7 @@ TEST (ProcessorBlockLoop, FaultyInputSilencesItsWholeSubBlock)
         auto buffer = constantInput (frames, 0.25);
         buffer.setSample (1, 40, fault); // the second sub-block, right channel only
 
-        run (host, buffer, 256);
+        host.processInBlocks (buffer, 256);
 
         for (int i = delay; i < frames; ++i)
         {
@@ -171,11 +154,11 @@ TEST (ProcessorBlockLoop, TheHostBypassFadesFrameByFrameToTheDelayedInput)
     ASSERT_EQ ((int) processor.bypassDelay.getLength(), delay);
 
     auto settle = constantInput (delay + 512, 0.8);
-    run (host, settle, 128);
+    host.processInBlocks (settle, 128);
     EXPECT_EQ (settle.getSample (0, delay + 511), 0.4);
 
     auto fade = constantInput (length + 256, 0.8);
-    run (host, fade, 128, true);
+    host.processInBlocks (fade, 128, true);
     for (const int i : { 0, 1, length / 2, length - 1, length, length + 100 })
     {
         const double g = (double) std::max (0, length - i) / length;
@@ -197,12 +180,12 @@ TEST (ProcessorBlockLoop, FullyBypassedTheEngineRestsTheOutputIsTheDelayedInputA
 
     // The lathe input reaches the extra outputs after the lathe's preview.
     auto before = constantInput (delay + 2 * previewFrames + 2048, 0.5, 6);
-    run (host, before, 256);
+    host.processInBlocks (before, 256);
     ASSERT_GT (before.getMagnitude (4, 0, before.getNumSamples()), 0.0); // "Preview" carries the signal
 
     // The fade closes; from then on the engine is left alone.
     auto closing = constantInput (fade, 0.5, 6);
-    run (host, closing, 256, true);
+    host.processInBlocks (closing, 256, true);
     ASSERT_TRUE (processor.bypassRamp.isIdleClosed());
     const auto heldPeaks = processor.engine.peakHold;
 
@@ -212,7 +195,7 @@ TEST (ProcessorBlockLoop, FullyBypassedTheEngineRestsTheOutputIsTheDelayedInputA
         for (int i = 0; i < bypassed.getNumSamples(); ++i)
             bypassed.setSample (c, i, random.nextDouble() - 0.5);
     const auto input = bypassed;
-    run (host, bypassed, 256, true);
+    host.processInBlocks (bypassed, 256, true);
 
     EXPECT_EQ (processor.engine.peakHold.count, heldPeaks.count);
     for (int i = delay; i < bypassed.getNumSamples(); ++i)
@@ -236,7 +219,7 @@ TEST (ProcessorBlockLoop, BypassFadesToTheTrimmedAlignedInputAndTheExtraOutputsT
 
     // The lathe input reaches the extra outputs after the lathe's preview.
     auto settle = constantInput (delay + 2 * (int) processor.previewDelay.getLength() + 4096, 0.8, 6);
-    run (host, settle, 64);
+    host.processInBlocks (settle, 64);
     const double steadyPreview = settle.getSample (4, settle.getNumSamples() - 1);
     ASSERT_NEAR (steadyPreview, 0.4, 1.0e-9);
 
@@ -245,7 +228,7 @@ TEST (ProcessorBlockLoop, BypassFadesToTheTrimmedAlignedInputAndTheExtraOutputsT
     ASSERT_EQ (length, 2400); // 50 ms
 
     auto fade = constantInput (length + 64, 0.8, 6);
-    run (host, fade, 64);
+    host.processInBlocks (fade, 64);
     for (const int i : { 0, 1, length / 3, length - 1, length, length + 63 })
     {
         const double g = (double) std::max (0, length - i) / length;
@@ -282,7 +265,7 @@ TEST (ProcessorBlockLoop, PreviewIsScaledOnlyWithoutElGainAndModIsItDelayedByThe
             auto buffer = constantInput (3 * previewFrames + (int) processor.bypassDelay.getLength() + 4096, 0.0, 6);
             buffer.setSample (0, 100, 0.5);
             buffer.setSample (1, 100, 0.5);
-            run (host, buffer, 512);
+            host.processInBlocks (buffer, 512);
 
             const int previewPeak = loudestFrame (buffer, 4);
             const int modPeak = loudestFrame (buffer, 2);
@@ -312,21 +295,21 @@ TEST (ProcessorBlockLoop, LevelSlotsCountNoFrameBeforeTheSideAndARunStartingInsi
     host.playHead.samples = 50000;
     track.startSample = 50000 - latency + 10;
     auto block = constantInput (64, 0.5);
-    run (host, block, 64);
+    host.processInBlocks (block, 64);
     EXPECT_EQ (track.count, 54);
     EXPECT_EQ (track.lastSample, 53);
 
     // Jumping into the middle of slot 2: nothing counts until slot 3 begins.
     host.playHead.samples = track.startSample + latency + 2 * 64 + 20;
     block = constantInput (64, 0.5);
-    run (host, block, 64);
+    host.processInBlocks (block, 64);
     EXPECT_EQ (track.count, 20);
     EXPECT_EQ (track.lastSample, 3 * 64 + 19);
 
     // Not rolling: nothing at all.
     host.playHead.playing = false;
     block = constantInput (64, 0.5);
-    run (host, block, 64);
+    host.processInBlocks (block, 64);
     EXPECT_EQ (track.count, 20);
 }
 
@@ -340,7 +323,7 @@ TEST (ProcessorBlockLoop, TheProbeStartsOverAtParameterZeroWhenItsCountPassesOne
     processor.handled.clear();
 
     auto block = constantInput (32, 0.0);
-    run (host, block, 32);
+    host.processInBlocks (block, 32);
 
     EXPECT_EQ (processor.getSamplesSincePrepare(), 0);
     EXPECT_EQ (processor.handled, (std::vector<std::pair<int, int>> { { 0, 0 } }));
@@ -358,7 +341,7 @@ TEST (ProcessorBlockLoop, AFlaggedParameterIsHandledWithin2688FramesAndOneSubBlo
 
         // Flagged just after its probe went by.
         auto lead = constantInput (probed * 32 + 40, 0.0);
-        run (host, lead, 1);
+        host.processInBlocks (lead, 1);
         processor.handled.clear();
         host.parameter (probed).setChangeBits (Parameter::processorChange);
 
@@ -366,7 +349,7 @@ TEST (ProcessorBlockLoop, AFlaggedParameterIsHandledWithin2688FramesAndOneSubBlo
         while (processor.handled.empty() && frames < 10000)
         {
             auto block = constantInput (blockSize, 0.0);
-            run (host, block, blockSize);
+            host.processInBlocks (block, blockSize);
             frames += blockSize;
         }
         ASSERT_EQ (processor.handled.size(), 1u) << blockSize;

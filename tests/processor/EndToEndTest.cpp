@@ -57,7 +57,6 @@ std::vector<double> render (ProcessorHarness& host, double rate, double seconds,
     std::vector<double> output;
     output.reserve ((size_t) frames);
     juce::AudioBuffer<double> block (2, blockSize);
-    juce::MidiBuffer midi;
 
     for (int start = 0; start < frames; start += blockSize)
     {
@@ -70,10 +69,7 @@ std::vector<double> render (ProcessorHarness& host, double rate, double seconds,
             view.setSample (1, i, frame[1]);
         }
         host.playHead.samples = start;
-        {
-            const juce::ScopedLock lock (host->getCallbackLock());
-            host->processBlock (view, midi);
-        }
+        host.process (view);
         for (int i = 0; i < n; ++i)
             output.push_back (view.getSample (0, i));
         if (afterBlock)

@@ -21,23 +21,13 @@ juce::AudioBuffer<Sample> makeProgramme (int numFrames, int numChannels = 2)
     return buffer;
 }
 
-/** Runs `input` through the processor in blocks of `blockSize` frames. */
+/** `input` run through the processor in blocks of `blockSize` frames. */
 template <typename Sample>
 juce::AudioBuffer<Sample> render (ProcessorHarness& host, const juce::AudioBuffer<Sample>& input, int blockSize,
                                   bool hostBypassed = false)
 {
     auto output = input;
-    juce::MidiBuffer midi;
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
-    {
-        const int frames = std::min (blockSize, output.getNumSamples() - start);
-        juce::AudioBuffer<Sample> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, frames);
-        const juce::ScopedLock lock (host->getCallbackLock());
-        if (hostBypassed)
-            host->processBlockBypassed (block, midi);
-        else
-            host->processBlock (block, midi);
-    }
+    host.processInBlocks (output, blockSize, hostBypassed);
     return output;
 }
 

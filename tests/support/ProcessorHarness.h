@@ -110,13 +110,29 @@ public:
         instance->prepareToPlay (rate, blockSize);
     }
 
-    /** One host block, under the callback lock as the wrappers call it. */
+    /** One host block, under the callback lock as the wrappers call it; bypassed by the host
+        when asked. */
     template <typename Sample>
-    void process (juce::AudioBuffer<Sample>& buffer)
+    void process (juce::AudioBuffer<Sample>& buffer, bool hostBypassed = false)
     {
         juce::MidiBuffer midi;
         const juce::ScopedLock lock (instance->getCallbackLock());
-        instance->processBlock (buffer, midi);
+        if (hostBypassed)
+            instance->processBlockBypassed (buffer, midi);
+        else
+            instance->processBlock (buffer, midi);
+    }
+
+    /** `buffer` through in place, in host blocks of `blockSize` frames (the last one shorter). */
+    template <typename Sample>
+    void processInBlocks (juce::AudioBuffer<Sample>& buffer, int blockSize, bool hostBypassed = false)
+    {
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const int frames = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<Sample> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, frames);
+            process (block, hostBypassed);
+        }
     }
 
     /** `frames` of silence in blocks of `blockSize`. */
