@@ -195,7 +195,7 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
     const auto beginSamples = (std::int64_t) (begin * rate);
     const auto endSamples = (std::int64_t) (end * rate);
 
-    const double rpm = discSpeedsRpm[juce::jlimit (0, (int) std::size (discSpeedsRpm) - 1, choice (DiscSpeedRPM))];
+    const double rpm = rpmFor (choice (DiscSpeedRPM));
     const double preview = previewFractionFor (choice (PreviewLookaheadR));
 
     model.configure (beginSamples * factor, endSamples * factor, rpm, preview, rate * (double) factor);

@@ -118,10 +118,14 @@ double ZemOrvaneTwAudioProcessor::previewFractionFor (int choice) noexcept
     return k == sixTenths ? 0.6 : (double) k / 16.0;
 }
 
+double ZemOrvaneTwAudioProcessor::rpmFor (int choice) noexcept
+{
+    return discSpeedsRpm[juce::jlimit (0, (int) std::size (discSpeedsRpm) - 1, choice)];
+}
+
 double ZemOrvaneTwAudioProcessor::currentRpm() noexcept
 {
-    const int choice = getParamController().getManager().getParameter (ParamIndex::DiscSpeedRPM).getIntValue();
-    return discSpeedsRpm[juce::jlimit (0, (int) std::size (discSpeedsRpm) - 1, choice)];
+    return rpmFor (getParamController().getManager().getParameter (ParamIndex::DiscSpeedRPM).getIntValue());
 }
 
 double ZemOrvaneTwAudioProcessor::currentPreviewFraction() noexcept

@@ -267,6 +267,8 @@ public:
 
     /** Rotations per minute by choice of DiscSpeedRPM. */
     static constexpr double discSpeedsRpm[5] { 100.0 / 3.0, 45.0, 50.0 / 3.0, 22.5, 78.0 };
+    /** The disc speed of DiscSpeedRPM choice `choice`, held to the first or last choice. */
+    static double rpmFor (int choice) noexcept;
     /** Preview time in revolutions by choice of PreviewLookaheadR (1..16): k/16, but 0.6 for
         the choice "6/10". */
     static double previewFractionFor (int choice) noexcept;
