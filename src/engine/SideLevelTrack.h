@@ -41,6 +41,12 @@ struct SideLevelTrack
     /** Frames per slot at `hostSampleRate`, truncated. */
     static std::int32_t slotLengthFor (double hostSampleRate) noexcept { return (std::int32_t) (hostSampleRate * slotSeconds); }
 
+    /** Complete slots in `frames` of programme at `sampleRate`. */
+    static std::size_t slotCountFor (std::int64_t frames, double sampleRate) noexcept
+    {
+        return (std::size_t) std::floor ((double) frames / sampleRate / slotSeconds);
+    }
+
     /** Accumulates the frames of `block`, whose first frame lies at host sample
         `firstSample` (the play position less the chain's latency). Frames before the side's
         start count nowhere; a run that does not continue the last frame starts afresh at the

@@ -203,8 +203,7 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
     if (side < (int) engine.levelRecorders.size())
     {
         auto& track = engine.levelRecorders[(size_t) side];
-        const auto slots = (size_t) std::floor ((double) (endSamples - beginSamples) / rate / SideLevelTrack::slotSeconds);
-        track.slots.resize (slots, LevelSlot { -1.0, -1.0, -1.0, -1.0 });
+        track.slots.resize (SideLevelTrack::slotCountFor (endSamples - beginSamples, rate), LevelSlot { -1.0, -1.0, -1.0, -1.0 });
         track.startSample = beginSamples;
     }
 

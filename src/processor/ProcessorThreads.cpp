@@ -90,7 +90,7 @@ void ZemOrvaneTwAudioProcessor::AnalyzerThread::run()
     SideLevelTrack levels;
     levels.slotLength = SideLevelTrack::slotLengthFor (fileRate);
     if (levels.slotLength > 0)
-        levels.slots.resize ((size_t) std::floor ((double) length / fileRate / SideLevelTrack::slotSeconds));
+        levels.slots.resize (SideLevelTrack::slotCountFor (length, fileRate));
     restoreLevelSlots (levels, {});
 
     juce::AudioBuffer<float> buffer (2, blockFrames);
