@@ -101,9 +101,7 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             if (! isSideIndex (index, discSides))
                 return;
 
-            saveSideValues();
-            selectedSideIndex = index;
-            applySideValues();
+            switchSelectedSide (index);
             session.setAttribute ("side_selected", selectedSideIndex);
             syncParametersToHost();
             return;

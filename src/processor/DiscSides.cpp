@@ -148,6 +148,13 @@ void ZemOrvaneTwAudioProcessor::applySideValues()
     dispatchAllParameterChanges();
 }
 
+void ZemOrvaneTwAudioProcessor::switchSelectedSide (int index)
+{
+    saveSideValues();
+    selectedSideIndex = index;
+    applySideValues();
+}
+
 std::pair<double, double> boundedSideSpan (double begin, double end) noexcept
 {
     const double first = std::isfinite (begin) ? juce::jlimit (0.0, longestProjectSeconds, begin) : 0.0;

@@ -103,9 +103,7 @@ void ZemOrvaneTwAudioProcessor::selectSideAutomatically (double seconds)
     if (candidate == selectedSideIndex)
         return;
 
-    saveSideValues();
-    selectedSideIndex = candidate;
-    applySideValues();
+    switchSelectedSide (candidate);
     automaticSideToStore.store (candidate);
     syncParametersToHost();
 }
