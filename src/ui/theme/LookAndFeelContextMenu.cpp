@@ -110,16 +110,8 @@ void LookAndFeelContextMenu::drawPopupMenuSectionHeader (juce::Graphics& g, cons
 void LookAndFeelContextMenu::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                                         int& idealWidth, int& idealHeight)
 {
-    if (isSeparator)
-    {
-        idealWidth = 50;
-        idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight / 2 : 10;
-        return;
-    }
-
-    const auto font = fittedMenuFont (standardMenuItemHeight);
-    idealHeight = juce::roundToInt (font.getHeight() * 1.5f);
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
+    popupmenuitem::idealSize (fittedMenuFont (standardMenuItemHeight), text, isSeparator, standardMenuItemHeight, idealWidth,
+                              idealHeight);
 }
 
 //==============================================================================

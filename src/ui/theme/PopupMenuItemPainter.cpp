@@ -1,5 +1,7 @@
 #include "ui/theme/PopupMenuItemPainter.h"
 
+#include <cmath>
+
 namespace popupmenuitem
 {
 void drawSeparator (juce::Graphics& g, juce::Rectangle<int> area, int sideInset, juce::Colour dark, juce::Colour light)
@@ -64,5 +66,19 @@ void drawItem (juce::Graphics& g, juce::LookAndFeel& lookAndFeel, const Style& s
         g.setFont (style.shortcutFont);
         g.drawText (shortcutKeyText, r.toFloat(), juce::Justification::centredRight, true);
     }
+}
+
+void idealSize (const juce::Font& font, const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                int& idealWidth, int& idealHeight)
+{
+    if (isSeparator)
+    {
+        idealWidth = 50;
+        idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight / 2 : 10;
+        return;
+    }
+
+    idealHeight = juce::roundToInt (font.getHeight() * 1.5f);
+    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
 }
 } // namespace popupmenuitem

@@ -27,4 +27,10 @@ void drawSeparator (juce::Graphics&, juce::Rectangle<int> area, int sideInset, j
 void drawItem (juce::Graphics&, juce::LookAndFeel& lookAndFeel, const Style&, juce::Rectangle<int> area, bool isActive,
                bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour);
+
+/** The ideal size of an item: a separator is 50 wide and half the standard item height (10
+    without one); an item is 1.5 times as tall as `font` and as wide as its text plus twice
+    that height. */
+void idealSize (const juce::Font& font, const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                int& idealWidth, int& idealHeight);
 } // namespace popupmenuitem
