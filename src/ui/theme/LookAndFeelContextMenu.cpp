@@ -139,14 +139,7 @@ juce::Font LookAndFeelContextMenu::getLabelFont (juce::Label&)
 //==============================================================================
 juce::TextLayout LookAndFeelContextMenu::layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
-    juce::AttributedString attributed;
-    attributed.setJustification (juce::Justification::centred);
-    attributed.setWordWrap (juce::AttributedString::byWord);
-    attributed.append (text, TypefaceStore::getRegularFont (14.0f), colour);
-
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (attributed, 200.0f);
-    return layout;
+    return balancedTextLayout (text, TypefaceStore::getRegularFont (14.0f), colour, juce::Justification::centred, 200.0f);
 }
 
 juce::Rectangle<int> LookAndFeelContextMenu::getTooltipBounds (const juce::String& tipText, juce::Point<int>, juce::Rectangle<int>)

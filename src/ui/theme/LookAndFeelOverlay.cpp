@@ -382,14 +382,8 @@ juce::Label* LookAndFeelOverlay::createSliderTextBox (juce::Slider& slider)
 //==============================================================================
 juce::TextLayout LookAndFeelOverlay::layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
-    juce::AttributedString attributed;
-    attributed.setJustification (juce::Justification::left);
-    attributed.setWordWrap (juce::AttributedString::byWord);
-    attributed.append (text, TypefaceStore::getRegularFont (14.0f * scale), colour);
-
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (attributed, (float) truncScaled (300.5f));
-    return layout;
+    return balancedTextLayout (text, TypefaceStore::getRegularFont (14.0f * scale), colour, juce::Justification::left,
+                               (float) truncScaled (300.5f));
 }
 
 juce::Rectangle<int> LookAndFeelOverlay::getTooltipBounds (const juce::String& tipText, juce::Point<int>, juce::Rectangle<int>)

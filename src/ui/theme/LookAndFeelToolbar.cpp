@@ -214,15 +214,8 @@ juce::Font LookAndFeelToolbar::getLabelFont (juce::Label&)
 //==============================================================================
 juce::TextLayout LookAndFeelToolbar::layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
-    juce::AttributedString attributed;
-    attributed.setLineSpacing (0.0f);
-    attributed.setJustification (juce::Justification::centred);
-    attributed.setWordWrap (juce::AttributedString::byWord);
-    attributed.append (text, TypefaceStore::getRegularFont (13.0f * scale), colour);
-
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (attributed, (float) truncScaled (360.5f));
-    return layout;
+    return balancedTextLayout (text, TypefaceStore::getRegularFont (13.0f * scale), colour, juce::Justification::centred,
+                               (float) truncScaled (360.5f));
 }
 
 juce::Rectangle<int> LookAndFeelToolbar::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,

@@ -97,3 +97,16 @@ void ScalableLookAndFeel::fitToggleWidthToText (juce::ToggleButton& button)
     const int textWidth = (int) std::ceil (font.getStringWidthFloat (button.getButtonText()));
     button.setSize (textWidth + std::min (24, button.getHeight()) + 8, button.getHeight());
 }
+
+juce::TextLayout ScalableLookAndFeel::balancedTextLayout (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                                                          juce::Justification justification, float maxWidth)
+{
+    juce::AttributedString attributed;
+    attributed.setJustification (justification);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.append (text, font, colour);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (attributed, maxWidth);
+    return layout;
+}

@@ -107,6 +107,11 @@ public:
         min(24, height) + 8 pixels, unscaled; position and height stay. */
     static void fitToggleWidthToText (juce::ToggleButton&);
 
+    /** `text` in one font and colour, wrapped by word into balanced lines at most `maxWidth`
+        wide: the tooltip texts of the looks. */
+    static juce::TextLayout balancedTextLayout (const juce::String& text, const juce::Font&, juce::Colour,
+                                                juce::Justification, float maxWidth);
+
 protected:
     /** A button's text colour: its on or off text colour by its toggle state, at half alpha
         when it is disabled. */
