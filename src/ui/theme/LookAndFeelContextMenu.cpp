@@ -12,9 +12,7 @@ LookAndFeelContextMenu::LookAndFeelContextMenu()
 
 juce::Typeface::Ptr LookAndFeelContextMenu::getTypefaceForFont (const juce::Font& font)
 {
-    if (auto face = TypefaceStore::getSharedFace (TypefaceStore::regular))
-        return face;
-    return ScalableLookAndFeel::getTypefaceForFont (font);
+    return sharedRegularTypeface (font);
 }
 
 juce::Font LookAndFeelContextMenu::getButtonFont (juce::TextButton&)

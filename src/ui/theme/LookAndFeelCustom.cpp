@@ -53,9 +53,7 @@ LookAndFeelCustom::~LookAndFeelCustom() = default;
 
 juce::Typeface::Ptr LookAndFeelCustom::getTypefaceForFont (const juce::Font& font)
 {
-    if (auto face = TypefaceStore::getSharedFace (TypefaceStore::regular))
-        return face;
-    return ScalableLookAndFeel::getTypefaceForFont (font);
+    return sharedRegularTypeface (font);
 }
 
 std::unique_ptr<juce::DropShadower> LookAndFeelCustom::createDropShadowerForComponent (juce::Component&)

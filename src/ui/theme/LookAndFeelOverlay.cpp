@@ -40,9 +40,7 @@ LookAndFeelOverlay::LookAndFeelOverlay()
 
 juce::Typeface::Ptr LookAndFeelOverlay::getTypefaceForFont (const juce::Font& font)
 {
-    if (auto face = TypefaceStore::getSharedFace (TypefaceStore::regular))
-        return face;
-    return ScalableLookAndFeel::getTypefaceForFont (font);
+    return sharedRegularTypeface (font);
 }
 
 std::unique_ptr<juce::DropShadower> LookAndFeelOverlay::createDropShadowerForComponent (juce::Component&)

@@ -24,9 +24,7 @@ LookAndFeelToolbar::LookAndFeelToolbar()
 
 juce::Typeface::Ptr LookAndFeelToolbar::getTypefaceForFont (const juce::Font& font)
 {
-    if (auto face = TypefaceStore::getSharedFace (TypefaceStore::regular))
-        return face;
-    return ScalableLookAndFeel::getTypefaceForFont (font);
+    return sharedRegularTypeface (font);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "ui/theme/ScalableComp.h"
 
+#include "ui/theme/TypefaceStore.h"
+
 #include <cmath>
 
 namespace
@@ -89,6 +91,13 @@ juce::Colour ScalableLookAndFeel::buttonTextColour (juce::Button& button)
     const auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                                    : juce::TextButton::textColourOffId);
     return colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
+}
+
+juce::Typeface::Ptr ScalableLookAndFeel::sharedRegularTypeface (const juce::Font& font)
+{
+    if (auto face = TypefaceStore::getSharedFace (TypefaceStore::regular))
+        return face;
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 
 void ScalableLookAndFeel::fitToggleWidthToText (juce::ToggleButton& button)

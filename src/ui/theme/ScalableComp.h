@@ -117,6 +117,11 @@ protected:
         when it is disabled. */
     static juce::Colour buttonTextColour (juce::Button&);
 
+    /** The shared Open Sans Regular face for every font, or JUCE's own typeface for `font`
+        while the store has none: what the looks that draw in Open Sans return from
+        getTypefaceForFont. */
+    juce::Typeface::Ptr sharedRegularTypeface (const juce::Font& font);
+
     /** Paints at half opacity while it exists when `enabled` is false (a transparency layer:
         JUCE forgets a plain setOpacity at the next colour). */
     class DimmedUnlessEnabled
