@@ -47,6 +47,10 @@ std::vector<RecordedFill> fillsOfKind (const std::vector<RecordedFill>& fills, R
 /** The path fills in one plain colour, in order. */
 std::vector<RecordedFill> pathsIn (const std::vector<RecordedFill>& fills, juce::Colour colour);
 
+/** The first and the last colour of a gradient fill. */
+inline juce::Colour startOf (const RecordedFill& f) { return f.fill.gradient->getColour (0); }
+inline juce::Colour endOf (const RecordedFill& f) { return f.fill.gradient->getColour (f.fill.gradient->getNumColours() - 1); }
+
 /** A graphics context that renders into an image like JUCE's software renderer and logs every
     fill on the way, so that tests can check what a paint routine drew: the rectangles and paths,
     their colours or gradient stops, the opacity and the transform. The image is identical to

@@ -6,14 +6,9 @@
 
 using Kind = testsupport::RecordedFill::Kind;
 using testsupport::RecordedFill;
+using testsupport::startOf;
+using testsupport::endOf;
 using testsupport::Attached;
-
-namespace
-{
-
-juce::Colour startOf (const RecordedFill& f) { return f.fill.gradient->getColour (0); }
-juce::Colour endOf (const RecordedFill& f) { return f.fill.gradient->getColour (f.fill.gradient->getNumColours() - 1); }
-} // namespace
 
 TEST (LookAndFeelOverlay, SchemeHas98Colours)
 {

@@ -8,12 +8,11 @@
 using Kind = testsupport::RecordedFill::Kind;
 using testsupport::Attached;
 using testsupport::RecordedFill;
+using testsupport::startOf;
+using testsupport::endOf;
 
 namespace
 {
-juce::Colour startOf (const RecordedFill& f) { return f.fill.gradient->getColour (0); }
-juce::Colour endOf (const RecordedFill& f) { return f.fill.gradient->getColour (f.fill.gradient->getNumColours() - 1); }
-
 juce::Colour bright (juce::Colour c, float k) { return c.withMultipliedBrightness (k); }
 
 /** The number of colours in which `scheme` differs from the overlay scheme, ids and order
