@@ -118,7 +118,6 @@ OverwriteUserPresetOverlay::OverwriteUserPresetOverlay (const juce::String& titl
     confirmButton.setButtonText ("Overwrite preset");
     if (paramController != nullptr)
         slotIndex = paramController->getSelectedSlot();
-    setScaledSize (360.5f, 140.5f);
 }
 
 bool OverwriteUserPresetOverlay::isAcceptableName (const juce::String& trimmedName) const
