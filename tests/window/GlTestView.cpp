@@ -3,6 +3,7 @@
 #include "ui/framework/MessagePump.h"
 #include "ui/view3d/MicroscopeComponent.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -128,14 +129,11 @@ void GlTestView::renderOpenGL()
     const int width = viewport[2];
     const int height = viewport[3];
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
-    std::vector<juce::uint8> rgba ((size_t) (width * height * 4));
-    glPixelStorei (GL_PACK_ALIGNMENT, 1);
-    glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const auto rgba = readRgbaTopRowFirst (width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
-            // GL's first row is the bottom one.
-            const auto* p = &rgba[(size_t) (((height - 1 - y) * width + x) * 4)];
+            const auto* p = &rgba[(size_t) ((y * width + x) * 4)];
             image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2], p[3]));
         }
 
@@ -147,6 +145,21 @@ void GlTestView::renderOpenGL()
 void GlTestView::openGLContextClosing()
 {
     contextCreated = false;
+}
+
+std::vector<juce::uint8> readRgbaTopRowFirst (int width, int height)
+{
+    const auto rowBytes = (size_t) juce::jmax (0, width) * 4;
+    const auto rows = (size_t) juce::jmax (0, height);
+    std::vector<juce::uint8> bottomFirst (rowBytes * rows);
+    glPixelStorei (GL_PACK_ALIGNMENT, 1);
+    glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+
+    std::vector<juce::uint8> topFirst (bottomFirst.size());
+    for (size_t row = 0; row < rows; ++row)
+        std::copy_n (bottomFirst.begin() + (std::ptrdiff_t) ((rows - 1 - row) * rowBytes), rowBytes,
+                     topFirst.begin() + (std::ptrdiff_t) (row * rowBytes));
+    return topFirst;
 }
 
 bool glMustRun()

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 namespace testsupport
 {
@@ -59,6 +60,10 @@ private:
     std::atomic<bool> captureDone { false };
     juce::Image captured;
 };
+
+/** The current framebuffer's pixels in (0, 0, width, height) as RGBA bytes, top row first (GL
+    keeps its bottom row first). [OpenGL thread, context current] */
+std::vector<juce::uint8> readRgbaTopRowFirst (int width, int height);
 
 /** Whether GL tests must run rather than skip when no context can be made: on CI, where the
     suite runs under a virtual display with Mesa. */

@@ -48,24 +48,21 @@ public:
             GLint viewport[4] = {};
             glGetIntegerv (GL_VIEWPORT, viewport);
             const int width = viewport[2], height = viewport[3];
-            std::vector<juce::uint8> rgba ((size_t) (width * height * 4));
-            glPixelStorei (GL_PACK_ALIGNMENT, 1);
-            glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            const auto rgba = testsupport::readRgbaTopRowFirst (width, height);
             // The colours as drawn (an RGB image), the alpha channel beside them.
             juce::Image image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), true);
             std::vector<juce::uint8> alpha ((size_t) (width * height));
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
                 {
-                    const auto* p = &rgba[(size_t) (((height - 1 - y) * width + x) * 4)];
+                    const auto* p = &rgba[(size_t) ((y * width + x) * 4)];
                     image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2]));
                     alpha[(size_t) (y * width + x)] = p[3];
                 }
             const juce::ScopedLock lock (capturedLock);
             if (framesToKeep > 0)
-                keptAlphas.push_back (alpha);
-            if (framesToKeep > 0)
             {
+                keptAlphas.push_back (alpha);
                 keptFrames.push_back (image);
                 --framesToKeep;
             }
