@@ -81,7 +81,9 @@ TEST_F (MicroscopeOverlayTest, TicksStopShortOfTheEdgesAndEveryModeKeepsLegendBo
         const std::size_t legend = rectangles > 0 ? 9 : 4;
         ASSERT_EQ (fills.size(), legend + 1);
         if (rectangles > 0)
+        {
             EXPECT_EQ (rectanglesIn (fills[4].path), rectangles) << "reticle mode " << mode;
+        }
         EXPECT_EQ (rectanglesIn (fills[legend].path), 3) << "the legend in reticle mode " << mode;
         juce::Image image (juce::Image::ARGB, 400, 300, true);
         testsupport::RecordingGraphicsContext context (image);
