@@ -85,6 +85,14 @@ struct AnimatedValue
     /** The remaining distance, the short way round for a wrapping value ([-pi, pi)). */
     double distance() const noexcept;
 
+    /** Jumps to the target and marks the value pending, so that its owner draws it there once
+        more. */
+    void snapToTarget() noexcept
+    {
+        current = target;
+        pendingUpdate = true;
+    }
+
     /** Whether the value is within its settle threshold of its target. */
     bool hasArrived() const noexcept { return std::abs (distance()) <= settleThreshold; }
 

@@ -311,20 +311,14 @@ void MicroscopeComponent::followPosition (double position, double total)
         {
             offset.target = r;
             if (jump)
-            {
-                offset.current = offset.target;
-                offset.pendingUpdate = true;
-            }
+                offset.snapToTarget();
         }
 
         // The place under the camera: the disc turned back by the revolutions, a quarter turn on.
         auto& rotation = in.animation[ViewAnimation::discRotation];
         rotation.target = (double) ((float) revolutions * -3.1415927f * 2.0f) - 1.5707963705062866;
         if (jump)
-        {
-            rotation.current = rotation.target;
-            rotation.pendingUpdate = true;
-        }
+            rotation.snapToTarget();
     });
     updateView (false, false);
 }

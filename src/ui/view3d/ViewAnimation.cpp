@@ -48,10 +48,7 @@ void ViewAnimation::reset() noexcept
     values[lightElevation].rate = lightRate;
 
     for (auto& value : values)
-    {
-        value.current = value.target;
-        value.pendingUpdate = true;
-    }
+        value.snapToTarget();
 }
 
 void ViewAnimation::step (double nowMs) noexcept
