@@ -36,6 +36,15 @@ juce::Image snapshot (juce::Component& component, float pixelScale)
     return component.createComponentSnapshot (component.getLocalBounds(), true, pixelScale);
 }
 
+juce::Image paintedOn (juce::Component& component, juce::Colour background)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (background);
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
 juce::File artefactFolder()
 {
     return juce::File (ORVANE_GUI_ARTEFACTS);

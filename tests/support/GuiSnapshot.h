@@ -11,6 +11,10 @@ namespace testsupport
     on a display of that pixel density. Needs no display. */
 juce::Image snapshot (juce::Component& component, float pixelScale = 1.0f);
 
+/** The component and its children painted over `background` into an image of the component's
+    size, as it would look on its parent's fill. Needs no display. */
+juce::Image paintedOn (juce::Component& component, juce::Colour background);
+
 /** Writes `image` as "gui-artefacts/<suite>/<name>.png" in the build folder and returns the
     file; without a suite and name they are the running test's. The pictures are for a person
     to look at: tests assert facts, never whole images. */

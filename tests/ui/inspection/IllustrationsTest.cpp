@@ -282,11 +282,7 @@ TEST (InspectionIllustrations, ContactSheet)
     testsupport::ContactSheet sheet ({ 1.0f, 2.0f });
     const auto onPanel = [] (juce::Component& c)
     {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff1a1a1a));
-        c.paintEntireComponent (g, false);
-        return image;
+        return testsupport::paintedOn (c, juce::Colour (0xff1a1a1a));
     };
     for (int choice = 0; choice < 3; ++choice)
         sheet.addRow ("light illustration, choice " + juce::String (choice), [&] (float scale)

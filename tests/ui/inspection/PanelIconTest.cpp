@@ -110,11 +110,7 @@ TEST (PanelIcon, ContactSheet)
             icon.iconKind = kind;
             icon.setScale (scale);
             icon.setSize (juce::roundToInt (74.0f * scale), juce::roundToInt (47.0f * scale));
-            juce::Image image (juce::Image::ARGB, icon.getWidth(), icon.getHeight(), true);
-            juce::Graphics g (image);
-            g.fillAll (juce::Colour (0xff303030));  // the panel's background
-            icon.paintEntireComponent (g, false);
-            return image;
+            return testsupport::paintedOn (icon, juce::Colour (0xff303030));  // the panel's background
         });
     EXPECT_TRUE (sheet.write().existsAsFile());
 }

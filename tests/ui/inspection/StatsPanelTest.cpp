@@ -313,11 +313,7 @@ TEST (StatsPanel, ContactSheet)
         panel.maxHotspotTimes = { 2.0 };
         panel.setMinField();
         panel.setMaxField();
-        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff303030));
-        panel.paintEntireComponent (g, false);
-        return image;
+        return testsupport::paintedOn (panel, juce::Colour (0xff303030));
     });
     sheet.addRow ("play head at a third", [] (float scale)
     {
@@ -327,11 +323,7 @@ TEST (StatsPanel, ContactSheet)
         overlay.setSize (juce::roundToInt (300 * scale), juce::roundToInt (40 * scale));
         overlay.length = 90.0;
         overlay.setPositionSec (30.0, false, PositionOrigin::external);
-        juce::Image image (juce::Image::ARGB, overlay.getWidth(), overlay.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff8bb9e7).withAlpha (0.3f));
-        overlay.paintEntireComponent (g, false);
-        return image;
+        return testsupport::paintedOn (overlay, juce::Colour (0xff8bb9e7).withAlpha (0.3f));
     });
     EXPECT_TRUE (sheet.write().existsAsFile());
 }

@@ -394,11 +394,7 @@ TEST (InspectionStrips, ContactSheet)
         holder.addAndMakeVisible (histogram);
         holder.addAndMakeVisible (marker);
 
-        juce::Image image (juce::Image::ARGB, holder.getWidth(), holder.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (background);
-        holder.paintEntireComponent (g, false);
-        return image;
+        return testsupport::paintedOn (holder, background);
     });
 
     const auto strip = [&] (float scale, bool discStatistics)
@@ -446,11 +442,7 @@ TEST (InspectionStrips, ContactSheet)
         holder.addAndMakeVisible (thumbnail);
         holder.addAndMakeVisible (rulers);
 
-        juce::Image image (juce::Image::ARGB, holder.getWidth(), holder.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (background);
-        holder.paintEntireComponent (g, false);
-        return image;
+        return testsupport::paintedOn (holder, background);
     };
     sheet.addRow ("waveform strip, groove microscope", [&] (float scale) { return strip (scale, false); });
     sheet.addRow ("waveform strip, disc statistics", [&] (float scale) { return strip (scale, true); });
