@@ -60,9 +60,10 @@ struct Editor : juce::Component, PresetComboBox::StateMenuHandler
 const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
 const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 
-bool menuShows()
+// A menu that should not open is given a second; one that should may take longer on a loaded machine.
+bool menuShows (int waitMs = 1000)
 {
-    return messagepump::pumpUntil ([] { return testsupport::findPopupMenuWindow() != nullptr; }, 1000);
+    return messagepump::pumpUntil ([] { return testsupport::findPopupMenuWindow() != nullptr; }, waitMs);
 }
 
 void dismissMenus()
@@ -231,7 +232,9 @@ TEST (PresetComboBoxWindow, ContactSheet)
         messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs);
         editor.press (stateMenu ? rightButton : leftButton);
         juce::Image image;
-        if (menuShows())
+        const bool shown = menuShows (waitLimitMs);
+        EXPECT_TRUE (shown) << "no menu to picture at scale " << s;
+        if (shown)
         {
             // Taken at once: the menu's own timer closes it soon after a press it never saw end.
             auto* menu = testsupport::findPopupMenuWindow();
