@@ -60,10 +60,15 @@ struct Editor : juce::Component, PresetComboBox::StateMenuHandler
 const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
 const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 
-// A menu that should not open is given a second; one that should may take longer on a loaded machine.
-bool menuShows (int waitMs = 1000)
+// A menu that should open may take long on a loaded machine; one that should not is given a second.
+bool menuShows (int waitMs = waitLimitMs)
 {
     return messagepump::pumpUntil ([] { return testsupport::findPopupMenuWindow() != nullptr; }, waitMs);
+}
+
+bool menuStaysShut()
+{
+    return ! menuShows (1000);
 }
 
 void dismissMenus()
@@ -113,11 +118,11 @@ TEST (PresetComboBoxWindow, LeftClickOpensThePresetListAndDisabledBoxesNothing)
 
     editor.box.setEnabled (false);
     editor.press (rightButton);
-    EXPECT_FALSE (menuShows());
+    EXPECT_TRUE (menuStaysShut());
     editor.box.setEnabled (true);
     editor.setEnabled (false);
     editor.press (rightButton);
-    EXPECT_FALSE (menuShows());
+    EXPECT_TRUE (menuStaysShut());
     EXPECT_TRUE (results.ids.empty());
 }
 
@@ -232,7 +237,7 @@ TEST (PresetComboBoxWindow, ContactSheet)
         messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs);
         editor.press (stateMenu ? rightButton : leftButton);
         juce::Image image;
-        const bool shown = menuShows (waitLimitMs);
+        const bool shown = menuShows();
         EXPECT_TRUE (shown) << "no menu to picture at scale " << s;
         if (shown)
         {
