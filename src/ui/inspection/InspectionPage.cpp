@@ -464,9 +464,8 @@ void InspectionPage::layOutCategoriesAndInformation()
     heatmapLabel.setBounds (statsPanelContainer.getX(), statsPanelContainer.getBottom(), S (100), r);
     thresholdCaptionLabel.setBounds (statsPanelContainer.getX(), heatmapLabel.getBottom() - S (2), S (86), r);
 
-    const auto inputs = microscope.readInputs();
-    const juce::Colour sliderColours[] = { inputs.excursionRamp.hot, inputs.widthRamp.hot, inputs.velocityRamp.hot,
-                                           inputs.landRamp.cold };
+    const juce::Colour sliderColours[] = { heatMapRamps[0].hot, heatMapRamps[1].hot, heatMapRamps[2].hot,
+                                           heatMapRamps[3].cold };
     const juce::Rectangle<int> sliderBounds (thresholdCaptionLabel.getRight(), thresholdCaptionLabel.getY() + S (2), S (68), S (24));
     for (size_t i = 0; i < thresholdSliders.size(); ++i)
     {

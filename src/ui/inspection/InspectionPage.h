@@ -12,6 +12,9 @@
 #include "ui/widgets/ComboSlider.h"
 
 #include <array>
+#include <optional>
+
+struct ExtremeTracker;
 
 class ParamController;
 class ZemOrvaneTwAudioProcessor;
@@ -89,6 +92,78 @@ public:
 
     /** Writes the view settings of the current mode into the configuration. */
     void saveViewSettings() {}
+
+    //==============================================================================
+    // Statistics of the inspected data
+
+    /** The extremes of the data just handed over and where they occur: the diameters at the
+        data's start and end (from the groove points in the groove microscope mode, from the
+        coarse records otherwise), every panel's hotspot times (positions / pointsPerSecond, at
+        most three, the land minimum only its first) and, in the groove microscope mode, the
+        panels' values ("..." where a tracker is empty). The disc statistics mode takes its
+        values from the histograms instead. */
+    void setHotspotData (const ExtremeTracker& landMinimum, const ExtremeTracker& excursionMaximum,
+                         const ExtremeTracker& widthMinimum, const ExtremeTracker& widthMaximum,
+                         const ExtremeTracker& velocityMaximum, double pointsPerSecond);
+
+    /** Groove microscope mode: blanks every panel ("-", nothing valid) before new data; the
+        hotspot times stay. Nothing in the disc statistics mode. */
+    void clearStatistics();
+
+    /** Presents the selected category: in the disc statistics mode the colour circle, the
+        waveform's colours and the threshold caption (nothing of these without a selected
+        category) and then the information area; in the groove microscope mode the waveform's
+        own colours. Every lent threshold slider shows only while its category is selected in
+        the disc statistics mode. */
+    void applyStatisticCategory();
+
+    /** The histogram marker of the selected category: its colours, the threshold and the value
+        at the play head as positions on the histogram's value range. */
+    void updateInfoArea();
+
+    /** Rebuilds the heat-map ramp of `category` from its threshold parameter, hands it to the
+        3D view and presents it. Nothing without a parameter controller. */
+    void setHeatMapThreshold (StatisticCategory category);
+
+    /** The editor's part of a change of the metric/imperial display: the page's flag, the
+        category, the texts of the Excursion, Width and Land panels (Velocity stays metric) and
+        the information area. */
+    void setImperialDistances (bool imperialDistances);
+
+    /** Hands the page the inspected data against time: the sum and difference of the groove in
+        the groove microscope mode, the four normalised statistics (one value per coarse record)
+        in the disc statistics mode. Loads the waveform strip, sets the end-time and revolution
+        texts, the waveform zoom range (the stored zoom kept), the scroll bar and rulers, centres
+        the view on the play head, and in the disc statistics mode builds the four histograms.
+        A sample rate that is not positive and finite loads nothing. */
+    void updateWaveform (const juce::AudioBuffer<float>& data, double sampleRate, double startTimeSec);
+
+    /** The distribution of one channel of `data` over 64 bins, the tallest bin 1: the range
+        (0, 0 for an empty or cleared buffer) and, when the range has any width, the bins, their
+        sum and the channel's mean (which otherwise keep their values). */
+    static void buildHistogram (HistogramData& histogram, const juce::AudioBuffer<float>& data, int channel);
+
+    /** The category buttons' choice: only `category`'s button on, the selection bar under it
+        and its panel shown; in the disc statistics mode also the 3D view's heat map, the
+        waveform's channel, the histogram with the panel's minimum and maximum from its range,
+        and the category applied. */
+    void selectStatisticCategory (int category);
+
+    /** The first category whose button is on, if any. */
+    std::optional<int> selectedCategory() const;
+
+    /** Where `value` lies on the range of the histogram's data set, 0 to 1 (0 without a data
+        set or for a range of no width). */
+    float markerPosition (float value) const;
+
+    /** The threshold of a category in its SI unit (m, or m/s for velocity), read from its
+        parameter; none without a parameter controller. */
+    std::optional<float> thresholdOf (int category) const;
+
+    /** The heat-map ramps of the four categories as the page last built them; the 3D view's
+        frame gets copies. The groove waveform's ramp never changes. */
+    std::array<HeatMapRamp, numStatisticCategories> heatMapRamps;
+    const HeatMapRamp grooveWaveformRamp {};
 
     /** The characters the project-name field accepts (the set ends with a space), and its
         length limit. */

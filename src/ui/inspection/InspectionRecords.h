@@ -67,6 +67,9 @@ struct HistogramData
     float low = 0.0f, high = 0.0f;  // smallest and largest value of the channel (normalised units)
     float binSum = 0.0f;            // sum of the normalised bins
     float mean = 0.0f;
+
+    /** No data set: the range of a cleared or empty buffer. */
+    bool isEmpty() const noexcept { return low == 0.0f && high == 0.0f; }
 };
 
 /** A value that moves towards its target in steps that shrink with time: camera and lights of

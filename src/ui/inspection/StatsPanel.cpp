@@ -74,26 +74,36 @@ void StatsPanel::setScale (float newScale)
     ScalableComp::setScale (newScale);
 }
 
-void StatsPanel::setField (bool valid, float value, juce::Label& label, juce::Button& hotspot, const std::vector<double>& times)
+juce::String StatsPanel::formatValue (float value) const
 {
-    if (! valid)
-        return;
+    return formatDistanceValue (unitKind, decimals, imperial, true, (double) value * displayScaleOfUnitKind (unitKind));
+}
 
-    const auto text = formatDistanceValue (unitKind, decimals, imperial, true, (double) value * displayScaleOfUnitKind (unitKind));
+void StatsPanel::showFieldText (bool maximum, const juce::String& text)
+{
+    auto& label = maximum ? maxValueLabel : minValueLabel;
+    auto& hotspot = maximum ? maxHotspotButton : minHotspotButton;
+    const auto& times = maximum ? maxHotspotTimes : minHotspotTimes;
     label.setText (text, juce::dontSendNotification);
     const bool holdsValue = text.isNotEmpty() && text != "-" && text != "...";
     hotspot.setVisible (holdsValue && ! times.empty());
     resized();
 }
 
+void StatsPanel::setField (bool valid, float value, bool maximum)
+{
+    if (valid)
+        showFieldText (maximum, formatValue (value));
+}
+
 void StatsPanel::setMinField()
 {
-    setField (minValueValid, minValue, minValueLabel, minHotspotButton, minHotspotTimes);
+    setField (minValueValid, minValue, false);
 }
 
 void StatsPanel::setMaxField()
 {
-    setField (maxValueValid, maxValue, maxValueLabel, maxHotspotButton, maxHotspotTimes);
+    setField (maxValueValid, maxValue, true);
 }
 
 void StatsPanel::buttonClicked (juce::Button* button)

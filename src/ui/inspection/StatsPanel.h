@@ -40,6 +40,14 @@ public:
     void setMinField();
     void setMaxField();
 
+    /** Shows `text` in the minimum (or maximum) field as it stands, its hotspot button by the
+        rule of setMinField, and lays the panel out. The valid flag is the caller's. */
+    void showFieldText (bool maximum, const juce::String& text);
+
+    /** The text of a value in SI units as the panel shows it: scaled to its unit kind, with its
+        decimals, unit system and unit label. */
+    juce::String formatValue (float value) const;
+
     void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
     void removeListener (Listener* l) { listeners.removeFirstMatchingValue (l); }
 
@@ -64,7 +72,7 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
-    void setField (bool valid, float value, juce::Label& label, juce::Button& hotspot, const std::vector<double>& times);
+    void setField (bool valid, float value, bool maximum);
 
     juce::Array<Listener*> listeners;
 };

@@ -4,6 +4,8 @@
 #include "ui/view3d/ViewAnimation.h"
 #include "ui/view3d/ViewLighting.h"
 
+#include <utility>
+
 /** Everything the 3D view's frame reads of the view's state, in one piece: the message thread
     writes it under the view's inputs lock and the frame copies it at its start, so that a frame
     never sees a field while it is being written and waits on nothing but that short lock.
@@ -27,6 +29,11 @@ struct ViewFrameInputs
     ViewAnimation animation;
 
     /** The ramp of a statistic category (0 excursion, 1 width, 2 velocity, 3 land), or null. */
+    HeatMapRamp* rampOfCategory (int category) noexcept
+    {
+        return const_cast<HeatMapRamp*> (std::as_const (*this).rampOfCategory (category));
+    }
+
     const HeatMapRamp* rampOfCategory (int category) const noexcept
     {
         switch (category)
