@@ -2,16 +2,10 @@
 
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
-ZemOrvaneTwAudioProcessorEditor::ZemOrvaneTwAudioProcessorEditor (ZemOrvaneTwAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor)
+ZemOrvaneTwAudioProcessorEditor::ZemOrvaneTwAudioProcessorEditor (ZemOrvaneTwAudioProcessor& owner)
+    : QuorvaneEditor (owner)
 {
-    setOpaque (true);
     setSize (designWidth, designHeight);
 }
 
 ZemOrvaneTwAudioProcessorEditor::~ZemOrvaneTwAudioProcessorEditor() = default;
-
-void ZemOrvaneTwAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::black);
-}

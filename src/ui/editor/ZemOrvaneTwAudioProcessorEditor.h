@@ -1,21 +1,20 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "ui/framework/QuorvaneEditor.h"
 
 class ZemOrvaneTwAudioProcessor;
 
-/** The product editor of ZEM Orvane: for now a black area of the editor's design size. */
-class ZemOrvaneTwAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The product editor of ZEM Orvane: for now the framework's editor with its toolbar and no
+    controls of its own, at the editor's design size. */
+class ZemOrvaneTwAudioProcessorEditor : public QuorvaneEditor
 {
 public:
     static constexpr int designWidth = 400;
     static constexpr int designHeight = 328;
 
     /** [message thread] */
-    explicit ZemOrvaneTwAudioProcessorEditor (ZemOrvaneTwAudioProcessor& processor);
+    explicit ZemOrvaneTwAudioProcessorEditor (ZemOrvaneTwAudioProcessor& owner);
     ~ZemOrvaneTwAudioProcessorEditor() override;
-
-    void paint (juce::Graphics& g) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZemOrvaneTwAudioProcessorEditor)

@@ -11,6 +11,8 @@ TEST (ZemOrvaneTwAudioProcessorEditor, OpensAtItsDesignSize)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     ASSERT_NE (dynamic_cast<ZemOrvaneTwAudioProcessorEditor*> (editor.get()), nullptr);
+    // The framework editor with its toolbar under the curtain of the first frames.
+    ASSERT_NE (dynamic_cast<QuorvaneEditor*> (editor.get()), nullptr);
     EXPECT_EQ (processor.getActiveEditor(), editor.get());
 
     const auto image = testsupport::snapshot (*editor);

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "ui/framework/AsyncUrl.h"
+#include "ui/framework/DynamicHelpOverlay.h"
+#include "ui/framework/FramePacer.h"
+#include "ui/framework/InfoBanner.h"
+#include "ui/framework/PresetComboBox.h"
+#include "ui/framework/ZEMDialog.h"
+#include "ui/theme/LookAndFeelContextMenu.h"
+#include "ui/theme/LookAndFeelOverlay.h"
+#include "ui/theme/LookAndFeelToolbar.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class BetterSlider;
+class ParamController;
+class QuorvaneAudioProcessor;
+
+/** The framework's editor base: the toolbar strip along the top (preset box, undo and redo,
+    previous and next preset, the A/B states and their copies, help, preferences, product
+    page), a tooltip window, the black curtain over the editor's first frames, the frame thread
+    that paces all periodic work, the update-check fetcher, the look-and-feels of the toolbar
+    and the menus, and the slots in which overlays, dialogs and the banner are presented.
+
+    The product editor derives from it and runs this constructor first; it sizes the editor
+    itself. Members are declared in the order they must be built: every control after the
+    look-and-feel it is drawn with, so that each control goes before its look. [message thread] */
+class QuorvaneEditor : public juce::AudioProcessorEditor,
+                       public juce::Slider::Listener,
+                       public juce::Button::Listener,
+                       public juce::TextEditor::Listener,
+                       public juce::ComboBox::Listener,
+                       public juce::ChangeListener,
+                       public juce::KeyListener,
+                       public juce::ActionListener,
+                       public AsyncUrl::Listener,
+                       public ZEMDialog::Listener,
+                       public PresetComboBox::StateMenuHandler,
+                       public FrameTarget
+{
+public:
+    /** The black cover of the whole editor during its first frames. */
+    class Curtain : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics&) override;
+        void resized() override {}
+    };
+
+    /** Reads the versions, the UI scale and the frame rate from the configuration (writing the
+        defaults of missing ones), builds the toolbar, makes the editor live and starts its
+        frames. The first frame comes one interval later, after the product editor is built. */
+    explicit QuorvaneEditor (QuorvaneAudioProcessor& owner);
+    /** Ends everything that could still call into the editor: its frames, a running update
+        check, open menus and the panels it presents. */
+    ~QuorvaneEditor() override;
+
+    void resized() override;
+    /** Opaque black behind everything. */
+    void paint (juce::Graphics&) override;
+
+    /** The base per-frame work. */
+    void frameCallback() override {}
+
+    void sliderValueChanged (juce::Slider*) override {}
+    void sliderDragStarted (juce::Slider*) override {}
+    void sliderDragEnded (juce::Slider*) override {}
+    void buttonClicked (juce::Button*) override {}
+    void comboBoxChanged (juce::ComboBox*) override {}
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    void actionListenerCallback (const juce::String&) override {}
+    void handleStateMenuResult (int, juce::Component*) override {}
+    void urlFinished (AsyncUrl*, const juce::String&) override {}
+    void urlFailed (AsyncUrl*, const juce::String&) override {}
+    void dialogClosed (ZEMDialog*) override {}
+
+    /** The UI scale stored as text: a comma read as a decimal point, limited to 1.0 ... 1.5; a
+        text that is no number gives 1.0. */
+    static float uiScaleFromText (const juce::String& text);
+    /** The frame rate stored as text, read as C's atoi reads it and taken as an unsigned
+        number: above 99 (so every negative number) gives 100, below 6 gives 5. */
+    static int frameRateFromText (const juce::String& text);
+
+    /** The version of this build. */
+    static const juce::String& runningVersion();
+
+    /** Fills an empty preset box: the factory slots by name with ids slot + 1, then, when there
+        are user slots, a separator and the user slots, each enabled only while in use. */
+    static void listPresetSlots (juce::ComboBox& box, ParamController& controller, int userSlots);
+
+protected:
+    LookAndFeelToolbar lookAndFeelToolbar;
+    LookAndFeelToolbarAB lookAndFeelToolbarAB;
+    LookAndFeelToolbarBA lookAndFeelToolbarBA;
+    LookAndFeelToolbarSymbol lookAndFeelToolbarSymbol;
+    LookAndFeelOverlay lookAndFeelOverlay;
+    LookAndFeelContextMenu lookAndFeelContextMenu;
+    /** The newest version known; starts as the running one. */
+    juce::String latestVersion { runningVersion() };
+    /** A newer version than the running one is known. */
+    bool updateAvailable = false;
+    TimerThread timerThread;
+    AsyncUrl asyncUrl;
+    /** The content's size at scale 1.0, the toolbar not counted. */
+    int unscaledWidth = 400;
+    int unscaledHeight = 300;
+    int toolbarHeight = 28;
+    /** 1.0 to 1.5. */
+    float uiScale = 1.0f;
+    /** The sliders that follow the UI scale and the mouse settings; the product editor fills it. */
+    juce::Array<BetterSlider*> registeredSliders;
+    /** The mouse settings are applied to the registered sliders at the next frame. */
+    bool mouseSettingsChanged = true;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    Curtain curtain;
+    juce::ToggleButton undoButton;
+    juce::ToggleButton redoButton;
+    juce::ToggleButton copyAToBButton;
+    juce::ToggleButton copyBToAButton;
+    juce::ToggleButton helpButton;
+    juce::ToggleButton settingsButton;
+    /** Shown while state A is active; a click selects state B. */
+    juce::ToggleButton stateAButton;
+    /** Shown while state B is active; a click selects state A. */
+    juce::ToggleButton stateBButton;
+    juce::ToggleButton previousPresetButton;
+    juce::ToggleButton nextPresetButton;
+    juce::ToggleButton productPageButton;
+    PresetComboBox presetComboBox;
+    /** The inline help laid over the whole editor while it is on. */
+    std::unique_ptr<DynamicHelpOverlay> currentOverlay;
+    /** The open dialog window and the overlay it shows (owned by the window). */
+    std::unique_ptr<ZEMDialog> dialogWindow;
+    WindowOverlay* dialogContent = nullptr;
+    /** The banner over the toolbar strip. */
+    std::unique_ptr<InfoBanner> infoBanner;
+    /** The banner shown goes once the processor was prepared again. */
+    bool infoBannerClosesOnPrepare = false;
+    ParamController* const paramController;
+    /** Frames delivered, counting up to 50 and staying there. */
+    int frameCounter = 0;
+    /** The frame count modulo 200, for the update notice. */
+    int noticeCycle = 0;
+    /** 5 to 100. */
+    int framesPerSecond = 25;
+
+private:
+    void reconcileVersions();
+    void readUIScale();
+    void readFrameRate();
+    void setUpToolbarButtons();
+    void setUpPresetComboBox();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneEditor)
+};
