@@ -136,8 +136,8 @@ TEST (ProcessorQueries, ThePlacementModelIsHandedOverOnlyWhenTheEditorHasNotHadI
     EXPECT_EQ (processor.lastPlacementModel, first.getObject());
     EXPECT_TRUE (query (host, 2).isVoid());
 
-    // A new editor (or the command that asks for it again) gets the same model once more.
-    processor.lastPlacementModel = nullptr;
+    // A new editor gets the same model once more.
+    std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor()).reset();
     EXPECT_EQ (query (host, 2).getObject(), first.getObject());
 
     const auto snapshot = query (host, 3);
