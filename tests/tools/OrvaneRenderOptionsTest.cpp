@@ -37,6 +37,11 @@ TEST_F (OrvaneRenderOptions, SettingsThatAreUnknownOrMalformedFailWithOneLineSta
         { { "--set", "InputTrim" }, "--set takes ID=VALUE" },
         { { "--preset", "No Such Preset" }, "no preset named \"No Such Preset\"" },
         { { "--quality", "Ultra" }, "--quality takes Eco, Precise or Insane, not \"Ultra\"" },
+        { { "--set", "project_end_time_sec=soon" }, "\"soon\" is no time (h:mm:ss.mmm) for project_end_time_sec" },
+        { { "--set", "project_begin_time_sec=" }, "\"\" is no time" },
+        // The file lasts 0.1 s: a side that begins later would end before it begins.
+        { { "--set", "project_begin_time_sec=0:00:05.000" }, "the side ends at 0:00:00.100, not after it begins at 0:00:05.000" },
+        { { "--set", "project_begin_time_sec=0:01:00", "--set", "project_end_time_sec=0:00:30" }, "not after it begins" },
     };
 
     for (const auto& c : cases)
@@ -58,4 +63,26 @@ TEST_F (OrvaneRenderOptions, KnownSettingsRenderTheWholeFile)
                                 "--set", "InputTrim=-6 dB", "--set", "LatheGain=2", "--quality", "Eco", "--realtime" });
     ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
     EXPECT_EQ (readWav (output).samples.getNumSamples(), 4800);
+}
+
+TEST_F (OrvaneRenderOptions, SideTimesGivenBySetReplaceTheFilesSpan)
+{
+    // The share of the side a programme uses, from the summary line "side used X %".
+    const auto sideUsed = [this] (const juce::StringArray& options)
+    {
+        juce::StringArray arguments { "render", input.getFullPathName(), output.getFullPathName() };
+        arguments.addArray (options);
+        const auto run = runHost (arguments, true);
+        EXPECT_EQ (run.exitCode, 0);
+        const auto line = run.standardOutput.fromFirstOccurrenceOf ("side used ", false, false);
+        EXPECT_TRUE (line.isNotEmpty()) << run.standardOutput;
+        return line.upToFirstOccurrenceOf ("%", false, false).trim().getDoubleValue();
+    };
+
+    const double fileSpan = sideUsed ({});
+    const double tenMinutes = sideUsed ({ "--set", "project_end_time_sec=0:10:00.000" });
+    const double fromNineMinutes = sideUsed ({ "--set", "project_begin_time_sec=0:09:00", "--set", "project_end_time_sec=0:10:00" });
+    EXPECT_GT (tenMinutes, 20.0 * fileSpan) << "a ten-minute side takes far more of the disc than 0.1 s";
+    EXPECT_LT (fromNineMinutes, 0.5 * tenMinutes) << "one minute of it, not ten";
+    EXPECT_GT (fromNineMinutes, fileSpan);
 }

@@ -6,9 +6,12 @@
 #include "OutputFile.h"
 #include "TerminalProgress.h"
 #include "framework/parameters/ParameterTable.h"
+#include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
 
 namespace orvane
 {
@@ -31,6 +34,8 @@ struct RenderSettings
     /** "Eco", "Precise" or "Insane"; empty keeps the parameter's value. */
     juce::String quality;
     bool realtime = false;
+    /** The side's times from --set; without them the side spans the input file. */
+    std::optional<double> sideBegin, sideEnd;
 };
 
 /** The command that gives the selected side its begin and end times. */
@@ -40,6 +45,16 @@ constexpr int maximumBlockSize = 1 << 16;
 constexpr double progressThresholdSeconds = 5.0;
 /** Seconds of recent groove the render keeps (the groove view alone reads more). */
 constexpr double renderGrooveSeconds = 0.5;
+
+/** A time text as the editor writes it ("h:mm:ss.mmm", a leading "-" allowed); anything else
+    fails the command, where the lenient reader would take it as 0. */
+double parseSideTime (const juce::String& id, const juce::String& text)
+{
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789:.") || ! digits.containsAnyOf ("0123456789"))
+        failWithUsageError ("\"" + text + "\" is no time (h:mm:ss.mmm) for " + id);
+    return readTimeText (text);
+}
 
 OptionParser makeRenderOptions (RenderSettings& settings)
 {
@@ -57,13 +72,20 @@ OptionParser makeRenderOptions (RenderSettings& settings)
                                else
                                    failWithUsageError ("--format takes 24 or float, not \"" + value + "\"");
                            });
-    parser.addValueOption ("--set", "ID=VALUE", "set a parameter by its id to a value as typed in the editor (repeatable)",
+    parser.addValueOption ("--set", "ID=VALUE", "set a parameter by its id to a value as typed in the editor, or the side's times "
+                           "project_begin_time_sec and project_end_time_sec as h:mm:ss.mmm (repeatable)",
                            [&settings] (const juce::String& value)
                            {
-                               if (! value.containsChar ('=') || value.upToFirstOccurrenceOf ("=", false, false).isEmpty())
+                               const auto id = value.upToFirstOccurrenceOf ("=", false, false);
+                               const auto text = value.fromFirstOccurrenceOf ("=", false, false);
+                               if (! value.containsChar ('=') || id.isEmpty())
                                    failWithUsageError ("--set takes ID=VALUE, not \"" + value + "\"");
-                               settings.values.emplace_back (value.upToFirstOccurrenceOf ("=", false, false),
-                                                             value.fromFirstOccurrenceOf ("=", false, false));
+                               if (id == NamedValueKey::projectBeginTime)
+                                   settings.sideBegin = parseSideTime (id, text);
+                               else if (id == NamedValueKey::projectEndTime)
+                                   settings.sideEnd = parseSideTime (id, text);
+                               else
+                                   settings.values.emplace_back (id, text);
                            });
     parser.addValueOption ("--preset", "NAME", "start from the factory or user preset of this name",
                            [&settings] (const juce::String& value) { settings.preset = value; });
@@ -143,6 +165,14 @@ void render (const RenderSettings& settings)
     ZemOrvaneTwAudioProcessor processor (options);
     applySettings (processor, settings); // before the output file, so that a refusal leaves none
 
+    // The side spans the input file unless --set gives its times.
+    const double inputSeconds = (double) inputFrames / sampleRate;
+    const double sideBegin = settings.sideBegin.value_or (0.0);
+    const double sideEnd = settings.sideEnd.value_or (inputSeconds);
+    if (! (sideEnd > sideBegin))
+        failWithUsageError ("the side ends at " + formatTimeText (sideEnd) + ", not after it begins at "
+                            + formatTimeText (sideBegin));
+
     WavOutputFile output (settings.output, sampleRate, fileChannels, settings.format == SampleFormat::float32 ? 32 : 24);
 
     const int hostChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
@@ -152,11 +182,9 @@ void render (const RenderSettings& settings)
     processor.setRateAndBufferSizeDetails (sampleRate, block);
     processor.prepareToPlay (sampleRate, block);
 
-    // The side spans the input file.
-    const double inputSeconds = (double) inputFrames / sampleRate;
     {
         const juce::ScopedLock lock (processor.getCallbackLock());
-        processor.performCommand (setSideTimesCommand, juce::Array<juce::var> { 0.0, inputSeconds });
+        processor.performCommand (setSideTimesCommand, juce::Array<juce::var> { sideBegin, sideEnd });
     }
     CutSummary summary;
 
@@ -238,7 +266,7 @@ void render (const RenderSettings& settings)
     std::printf ("rendered %lld frames at %.0f Hz, %d channel%s, block %d, latency %lld, peak in %.4f, peak out %.4f -> %s\n",
                  (long long) framesWritten, sampleRate, fileChannels, fileChannels == 1 ? "" : "s", block,
                  (long long) latency, (double) peakIn, (double) peakOut, settings.output.getFullPathName().toRawUTF8());
-    summary.print (processor, inputSeconds);
+    summary.print (processor, sideEnd - sideBegin);
     processor.releaseResources();
 }
 } // namespace
