@@ -28,8 +28,11 @@ TEST (HelpSources, EmbeddedFrameworkTextsWithTheJsonTitlesWinning)
     EXPECT_TRUE (sources.find ("undoRedo").description.endsWith ("tooltip.\n\rNote: Certain controls are not being tracked by "
                                                                   "the undo history (e.g. \"Bypass\")."));
 
-    // No product text yet: its ids are unknown, as are empty ones.
-    EXPECT_TRUE (sources.find ("bypassButton").title.isEmpty());
+    // The product's JSON text is compiled in too; the defects panel has no entry in any source,
+    // and neither has an empty id.
+    EXPECT_EQ (sources.find ("bypassButton").title, "Global Bypass");
+    EXPECT_EQ (sources.find ("modelConfigPanel").title, "*BLIND*");
+    EXPECT_TRUE (sources.find ("defectsPanel").title.isEmpty());
     EXPECT_TRUE (sources.find ({}).title.isEmpty());
 }
 
@@ -98,7 +101,7 @@ TEST (HelpSources, UserFileComesLastAndIsReadWithinLimits)
         EXPECT_TRUE (outcome.failed());
         EXPECT_TRUE (outcome.getErrorMessage().isNotEmpty());
         EXPECT_EQ (sources.find ("settings").title, "Preferences");
-        EXPECT_TRUE (sources.find ("bypassButton").title.isEmpty());
+        EXPECT_EQ (sources.find ("bypassButton").title, "Global Bypass");
     }
 
     ASSERT_TRUE (file.deleteFile());
