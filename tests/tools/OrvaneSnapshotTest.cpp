@@ -13,8 +13,8 @@ TEST (OrvaneSnapshot, WritesThePictureOfTheEditor)
     const auto image = juce::ImageFileFormat::loadFrom (output);
     ASSERT_TRUE (image.isValid());
     testsupport::writeArtefact (image);
-    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 400, 328));
-    EXPECT_TRUE (testsupport::pixelIs (image, 200, 200, juce::Colours::black));
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1096, 692));
+    EXPECT_TRUE (testsupport::pixelIs (image, 548, 346, juce::Colours::black));
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
 }
 

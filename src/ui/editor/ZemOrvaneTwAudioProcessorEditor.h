@@ -1,21 +1,287 @@
 #pragma once
 
+#include "lathe/CoarsePlacementModel.h"
+#include "ui/editor/ModelConfigPanel.h"
 #include "ui/framework/QuorvaneEditor.h"
+#include "ui/inspection/InspectionPage.h"
+#include "ui/theme/LookAndFeelVariants.h"
+#include "ui/widgets/BetterSlider.h"
+#include "ui/widgets/BreakerIndicator.h"
+#include "ui/widgets/ComboSlider.h"
+#include "ui/widgets/EditorBackground.h"
+#include "ui/widgets/GRMeter.h"
+#include "ui/widgets/GenericMeter.h"
+#include "ui/widgets/LEDComponent.h"
+#include "ui/widgets/LevelMeter.h"
+#include "ui/widgets/MarkerPanel.h"
+#include "ui/widgets/MeterBackground.h"
+#include "ui/widgets/ProgressBars.h"
+#include "ui/widgets/RotaryVUSlider.h"
+#include "ui/widgets/Turntable.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <memory>
+
+class DistanceParameter;
 class ZemOrvaneTwAudioProcessor;
 
-/** The product editor of ZEM Orvane: for now the framework's editor with its toolbar and no
-    controls of its own, at the editor's design size. */
-class ZemOrvaneTwAudioProcessorEditor : public QuorvaneEditor
+/** The product editor of ZEM Orvane: the lathe page with its controls, meters, turntable,
+    track marks and configuration panels, and the inspection page, over the framework editor's
+    toolbar.
+
+    Every child, panel and look-and-feel is a member held by value. Members are declared (and so
+    built) in the order below and destroyed in reverse: the look-and-feels first, so that they
+    outlive every component drawn with them; the configuration panels after the controls they
+    show, so that each panel is destroyed before those controls and releases them. Keep that
+    order when adding members: the teardown relies on it and detaches nothing.
+
+    The editor runs on the message thread only and owns no thread. It reads the processor's
+    parameters, asks it through the data interface's queries and commands, and reads and writes
+    the processor's inspection mode; it takes neither JUCE's callback lock nor the processor
+    mutex. [message thread]
+*/
+class ZemOrvaneTwAudioProcessorEditor : public QuorvaneEditor,
+                                        public GenericMeter::Listener,
+                                        public MarkerPanelListContent::Listener,
+                                        public InspectionPage::Listener,
+                                        public MeterBackground::Listener,
+                                        public GRMeter::Listener,
+                                        public LevelMeterComponent::Listener
 {
 public:
-    static constexpr int designWidth = 400;
-    static constexpr int designHeight = 328;
+    /** Design size of the content at UI scale 1.0 (the toolbar not counted), with the lathe
+        page and with the processor section alone. */
+    static constexpr int fullWidth = 1096;
+    static constexpr int fullHeight = 664;
 
-    /** [message thread] */
+    /** Builds every child, sizes the editor for the current UI scale, sets the processor's
+        inspection mode to the main page and switches the groove recording on. */
     explicit ZemOrvaneTwAudioProcessorEditor (ZemOrvaneTwAudioProcessor& owner);
+    /** Releases the held placement model, switches the groove recording off and takes the info
+        bubble off the desktop; the members and the framework base do the rest. */
     ~ZemOrvaneTwAudioProcessorEditor() override;
 
+    /** The editor's frame: nothing once its teardown has begun; then the framework's frame work
+        as the last step. */
+    void frameCallback() override;
+
+    // GenericMeter::Listener
+    void meterClicked (GenericMeter*) override {}
+    void meterRightClicked (const juce::MouseEvent&, GenericMeter*) override {}
+    // MarkerPanelListContent::Listener
+    void markersChanged() override {}
+    void jumpToMarker (int) override {}
+    // InspectionPage::Listener
+    void backToLatheRequested() override {}
+    void refreshRequested() override {}
+    void projectNameChanged() override {}
+    void contextMenuRequested (const juce::MouseEvent&) override {}
+    // GRMeter::Listener
+    void grMeterOverRange (GRMeter*) override {}
+    // LevelMeterComponent::Listener
+    void levelMeterRightClicked (LevelMeterComponent*, const juce::MouseEvent&) override {}
+
+    /** Registers the editor with the meters, the gain-reduction backgrounds and the marker list;
+        a registration already made is not made twice. */
+    void registerMeterListeners();
+
+    /** The millisecond clock of the meters' text refresh and hold times; tests set their own. */
+    juce::uint32 (*millisecondClock)() = &juce::Time::getMillisecondCounter;
+
+    //==============================================================================
+    // Members, in the order of construction. Other parts of the editor reach them directly.
+
+    /** The product processor this editor was made for. */
+    ZemOrvaneTwAudioProcessor& productProcessor;
+
+    /** Cleared by the first frame. */
+    bool firstFrame = true;
+    /** Set when the teardown begins; a frame that still arrives then does nothing. */
+    bool destroying = false;
+
+    // Look-and-feels: declared before every component that uses them.
+    LookAndFeelCustom lafCustom;
+    LookAndFeelInvertedSlider lafInvertedSlider;
+    LookAndFeelNakedButton lafNakedButton;
+    LookAndFeelList lafList;
+    LookAndFeelCustomSymbol lafCustomSymbol;
+    LookAndFeelDiscIconButton lafDiscIconButton;
+    LookAndFeelMicroscopeIconButton lafMicroscopeIconButton;
+    LookAndFeelGRSlider lafGRSlider;
+    LookAndFeelLargeLabel lafLargeLabel;
+
+    // Pages.
+    Background pageBackground;
+    /** The container of the lathe page. */
+    juce::Component mainPage;
+    InspectionPage inspectionPage;
+
+    // Toolbar row.
+    juce::TextButton qualityButton, metricImperialButton;
+
+    // Disc time and position area.
+    juce::Label playheadLabel, positionLabel, positionValueLabel, sideStartLabel, sideStartValueLabel, sideEndLabel,
+        sideEndValueLabel, discTypeLabel, discPositionLabel, discPositionDiameterLabel, discDurationLabel,
+        discDurationDiameterLabel, markerInfoLabel, discConsumptionLabel, discConsumptionValueLabel, discCapacityLabel,
+        discCapacityValueLabel, discCapacityExtraLabel, previewBufferLabel, discCutLabel;
+    juce::TextButton discTimeConfirm, discTimeSetup;
+    juce::Label fixedPositionLabel;
+    BetterSlider fixedPositionSlider;
+    juce::TextButton dawSyncButton, manualSyncButton, setSideStartButton, setSideEndButton, editMarkerButton,
+        addMarkerButton, microscopeButton, coarseModelButton;
+    PlayheadProgressBar playheadProgressBar;
+    PlayheadProgressBarTooltipOverlay playheadProgressBarTooltip;
+
+    // Panel openers and disc sides.
+    juce::TextButton modelConfigButton, latheCalibrationButton, preprocessorActiveButton;
+    juce::Label preprocessorsLabel;
+    juce::TextButton bypassButton;
+    DiscModelProgressBar modelProgressBar;
+    juce::TextButton discSideButton, discSideButtonB, addDiscSideButton, deleteDiscSideButton;
+    ComboSlider discDiameterCombo, discRPMCombo;
+    juce::Label inputLabel;
+    BetterSlider inputTrimSlider;
+
+    // Preprocessor sections: excursion (high-pass), width (elliptical), velocity (low-pass).
+    juce::TextButton excursionHPFActiveButton;
+    RotaryVUSlider2 excursionHPFreqSlider;
+    ComboSlider excursionSlopeCombo;
+    juce::TextButton excursionDynamicButton, excursionActiveButton;
+    RotaryVUSlider2 excursionLimitSlider;
+    juce::Label excursionAttackLabel, excursionReleaseLabel;
+    BetterSlider excursionAttackSlider, excursionReleaseSlider;
+
+    juce::TextButton ellipticalHPFActiveButton;
+    RotaryVUSlider2 ellipticalHPFreqSlider;
+    ComboSlider ellipticalSlopeCombo;
+    juce::TextButton ellipticalDynamicButton, widthActiveButton;
+    RotaryVUSlider2 widthLimitSlider;
+    juce::Label widthAttackLabel, widthReleaseLabel;
+    BetterSlider widthAttackSlider, widthReleaseSlider;
+
+    juce::TextButton velocityLPFActiveButton;
+    RotaryVUSlider2 velocityLPFreqSlider;
+    ComboSlider velocitySlopeCombo;
+    juce::TextButton velocityDynamicButton, velocityActiveButton;
+    RotaryVUSlider2 velocityLimitSlider;
+    juce::Label velocityAttackLabel, velocityReleaseLabel;
+    BetterSlider velocityAttackSlider, velocityReleaseSlider;
+
+    // Gain-reduction meters: the background, the bar and the scale of each limiter.
+    GRMeterBackground grMeterExcursion, grMeterWidth, grMeterVelocity;
+    GRMeter grBarExcursion, grBarWidth, grBarVelocity;
+    GRMeterScale grScaleExcursion, grScaleWidth, grScaleVelocity;
+
+    // Lathe.
+    juce::TextButton latheActiveButton;
+    RotaryVUSlider2 latheGainSlider, latheStereoSlider;
+
+    // Lathe meters.
+    LinearMeter latheStereoMeter;
+    MainMeterBackground latheMeterPanel;
+    /** Colour zones of the temperature, current, SNR, THD and stereo meters; the meters point
+        to them. */
+    std::array<MeterColourZones, 5> meterColourZones {};
+    LinearMeter latheMeterPitch, latheMeterWidth, latheMeterVelocity;
+    juce::Label outputOverLabel;
+    LEDComponent outputOverLED;
+    TempBoxMeter latheMeterBoxTemp;
+    BoxMeter latheMeterBoxCurrentL, latheMeterBoxCurrentR, latheMeterBoxTHD, latheMeterBoxSNR, latheMeterBoxPPM,
+        latheMeterBoxVU;
+    BreakerIndicator breakerIndicator;
+    LevelMeterComponent latheOutputMeter;
+    LevelMeterScale latheOutputScale;
+
+    // Defects and monitor.
+    juce::ToggleButton wearButton, dustButton;
+    RotaryVUSlider2 wearSlider, dustSlider;
+    juce::TextButton defectsActiveButton, defectsEditButton, pickupDeltaButton;
+    juce::Label monitorLabel, monitorLatheLabel, monitorPickupLabel;
+    juce::TextButton monitorAButton, monitorBButton, pickupActiveButton;
+    ComboSlider pickupType;
+
+    // Heat-map thresholds, lent to the inspection page.
+    BetterSlider excursionThresholdSlider, widthThresholdSlider, velocityThresholdSlider, landThresholdSlider;
+
+    // Mode and limiter row.
+    ComboSlider processorsOnly;
+    juce::Label limitersLabel;
+    juce::TextButton limiterDelta;
+    juce::Label gainLabel;
+    juce::TextButton autoGainButton;
+
+    // Marks, turntable and the rest.
+    MarkerPanel markerPanel;
+    Turntable turntable;
+    juce::TextButton resetButton;
+    /** A window of its own on the desktop while the editor lives. */
+    juce::BubbleMessageComponent infoBubble;
+
+    // Controls of the configuration panels: cut configuration, lathe calibration, defects.
+    BetterSlider basePitchSlider, initialGrooveWidthSlider, landSlider, previewOffsetSlider, dynamicLandControlSlider,
+        fixedPitchSlider, minimalGrooveWidthSlider, markPitchSlider, markLengthSlider, calibrationdBFSfor0dBSlider,
+        calibrationCmSecfor0dBSlider, previewOffsetLatSlider, previewOffsetVertSlider, previewLookaheadRSlider,
+        discDiameterMinSlider, discDiameterMaxSlider;
+    juce::Label basePitchLabel, initialGrooveWidthLabel, landLabel, previewOffsetLabel, dynamicLandControlLabel,
+        minimalGrooveWidthLabel, markPitchLabel, markLengthLabel, calibrationdBFSLabel, calibrationCmSecLabel,
+        previewLookaheadRLabel, discDiameterMinLabel, discDiameterMaxLabel;
+    juce::ToggleButton fixedPitchModeButton;
+    juce::Label fixedPitchModeLabel, fixedPitchLabel, previewOffsetsLabel;
+    juce::ToggleButton trackingAngleButton;
+    juce::Label trackingAngleValueLabel;
+    BetterSlider trackingAngleSlider;
+    juce::Label crackleLabel, clicksLabel;
+    BetterSlider crackleSlider, clicksSlider;
+    juce::ToggleButton noiseButton;
+    BetterSlider noiseSlider;
+    juce::Label riaaDecoderLabel;
+    ComboSlider riaaDecoderCombo;
+
+    // Display state of the frame refresh.
+    bool discTimeSetupMode = false;
+    /** The processor's side state as last seen: selected side and side count. */
+    int seenSelectedSide = -1;
+    int seenSideCount = 0;
+    /** Times closer than this (seconds) count as equal. */
+    static constexpr double timeTolerance = 0.001;
+    /** What a meter shows before its first measurement. */
+    static constexpr float noLevel = -60.0f;
+    static inline const juce::String noLevelText { "..." };
+    std::array<float, 9> cachedLevels { noLevel, noLevel, noLevel, noLevel, noLevel, noLevel, noLevel, noLevel, noLevel };
+    /** Side begin and end (seconds) as last seen; -1 before the first frame. */
+    double seenSideBegin = -1.0;
+    double seenSideEnd = -1.0;
+    double lastValueTextSec = 0.0;
+    int heldValueFrames = 0;
+
+    // The configuration panels, after the controls they show.
+    ModelConfigPanel modelConfigPanel, latheCalibrationPanel, defectsPanel;
+
+    // Inspection support.
+    juce::AudioFormatManager audioFormatManager;
+    /** The current side's placement model from query 2; released first in the teardown. */
+    CoarsePlacementModel::Ptr coarseModel;
+    int inspectionRefreshCount = 0;
+    bool sectionDimmingStale = false;
+
+    const juce::String defectsActiveText { "PLAYBACK DEFECTS (active)" };
+    const juce::String defectsBypassedText { "PLAYBACK DEFECTS (bypassed)" };
+
+    /** The editor's own parameter behind basePitchSlider; outside the processor's list. */
+    std::unique_ptr<DistanceParameter> basePitchParameter;
+
+    /** The editor's copy of the disc map's column states. */
+    juce::Array<int> discMapCopy;
+
 private:
+    // Construction steps (EditorConstruction.cpp).
+    void setUpInfoBubble();
+    void setUpPages();
+    void buildControls();
+    void setUpConfigurationPanels();
+    void finishConstruction();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZemOrvaneTwAudioProcessorEditor)
 };

@@ -1,0 +1,26 @@
+// The main editor's teardown and its frame entry.
+#include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
+
+#include "framework/parameters/DistanceParameter.h"
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+
+ZemOrvaneTwAudioProcessorEditor::~ZemOrvaneTwAudioProcessorEditor()
+{
+    destroying = true;
+
+    coarseModel = nullptr;
+    productProcessor.sendCommand (13, false);
+    infoBubble.removeFromDesktop();
+
+    // The members go in reverse order of declaration: the panels before the controls they
+    // show, every component before the look-and-feels; nothing here pumps the message loop, so
+    // no frame reaches the editor before the framework base stops its frames.
+}
+
+void ZemOrvaneTwAudioProcessorEditor::frameCallback()
+{
+    if (destroying)
+        return;
+
+    QuorvaneEditor::frameCallback();
+}
