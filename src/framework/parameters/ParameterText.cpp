@@ -48,6 +48,16 @@ juce::String formatFixed (double value, int decimals)
     return juce::String (buffer, (size_t) (result.ptr - buffer));
 }
 
+juce::String formatGeneral (double value, int significantDigits)
+{
+    char buffer[64];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general,
+                                       juce::jlimit (1, 17, significantDigits));
+    if (result.ec != std::errc())
+        return {};
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
+}
+
 juce::String formatInteger (double value)
 {
     return juce::String (roundHalfUp (value));

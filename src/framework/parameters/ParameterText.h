@@ -18,6 +18,11 @@ int roundHalfUp (double value) noexcept;
     (a negative precision counts as 6, as there). [any thread] Allocates. */
 juce::String formatFixed (double value, int decimals);
 
+/** The value in general notation with at most `significantDigits` significant digits, trailing
+    zeros and a trailing point dropped, like C's "%g" (32.0 gives "32", 1234.5678 "1234.57").
+    [any thread] Allocates. */
+juce::String formatGeneral (double value, int significantDigits = 6);
+
 /** The integer roundHalfUp(value) in decimal ("%d"). [any thread] Allocates. */
 juce::String formatInteger (double value);
 

@@ -133,9 +133,12 @@ void CutterIllustration::resized()
 
 void CutterIllustration::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.y <= getHeight() / 2)
-        return;
+    if (e.y > getHeight() / 2)
+        clearTrail();
+}
 
+void CutterIllustration::clearTrail()
+{
     if (trail.isValid())
         trail.clear (trail.getBounds());
 

@@ -13,6 +13,9 @@ public:
     void paint (juce::Graphics&) override;
     /** Replaces the trail by a new, cleared image (none while it would be empty). */
     void resized() override;
+    /** Clears the trail and repaints where it lies. */
+    void clearTrail();
+
     /** A press below the middle clears the trail; other presses do nothing. */
     void mouseDown (const juce::MouseEvent&) override;
 

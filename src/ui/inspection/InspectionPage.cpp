@@ -1,5 +1,7 @@
 #include "ui/inspection/InspectionPage.h"
 
+#include "ui/framework/HelpDesktop.h"
+#include "ui/framework/PlatformServices.h"
 #include "ui/inspection/ListenerWalk.h"
 #include "ui/theme/ThemePalette.h"
 
@@ -81,6 +83,22 @@ InspectionPage::InspectionPage (ParamController* controller, ZemOrvaneTwAudioPro
     : paramController (controller), processor (owner)
 {
     const auto grey = ThemePalette::grey, white = ThemePalette::white;
+
+    openInDefaultApplication = [] (const juce::File& file) { return PlatformServices::system().openAddress (file.getFullPathName()); };
+    chooseReportFile = [this] (const juce::File& startFolder, std::function<void (const juce::File&)> finished) {
+        // Plug-in hosts run no modal loops: the dialog answers later, while the page holds it.
+        // It gets no parent component: JUCE's own dialog (without zenity or kdialog) would be
+        // put inside that component, here a button.
+        reportChooser = std::make_unique<juce::FileChooser> ("Save Report", startFolder, "*.html", true, false, nullptr);
+        const int chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::warnAboutOverwriting;
+        reportChooser->launchAsync (chooserFlags, [finished] (const juce::FileChooser& chooser) { finished (chooser.getResult()); });
+    };
+    showMessage = [this] (const juce::String& title, const juce::String& message) {
+        HelpDesktop::system().showMessageBoxAsync (title, message, this);
+    };
+    clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    isShiftHeld = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown(); };
 
     microscope.addListener (this);
 
@@ -262,6 +280,8 @@ InspectionPage::InspectionPage (ParamController* controller, ZemOrvaneTwAudioPro
 
 InspectionPage::~InspectionPage()
 {
+    // The save dialog goes before the button it was opened from.
+    reportChooser.reset();
     if (viewSettingsRestored)
         saveViewSettings();
     setLookAndFeel (nullptr);

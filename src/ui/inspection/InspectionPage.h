@@ -2,6 +2,7 @@
 
 #include "ui/inspection/BackgroundShapes.h"
 #include "ui/inspection/CutterIllustration.h"
+#include "ui/inspection/DiscReportValues.h"
 #include "ui/inspection/Histogram.h"
 #include "ui/inspection/LightIllustration.h"
 #include "ui/inspection/PlayHeadOverlay.h"
@@ -12,6 +13,8 @@
 #include "ui/widgets/ComboSlider.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 struct ExtremeTracker;
@@ -76,22 +79,124 @@ public:
         the listeners for fresh statistics, also for an unchanged scale. */
     void setScale (float newScale) override;
 
-    void scrollBarMoved (juce::ScrollBar*, double) override {}
-    void microscopePressed (const juce::MouseEvent&) override {}
-    void microscopeDragged (const juce::MouseEvent&) override {}
-    void microscopeAltDragged (const juce::MouseEvent&) override {}
-    void comboBoxChanged (juce::ComboBox*) override {}
-    void textEditorTextChanged (juce::TextEditor&) override {}
-    void playHeadOverlayMoved (double, PositionOrigin) override {}
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
-    void buttonClicked (juce::Button*) override {}
-    void sliderValueChanged (juce::Slider*) override {}
-    void statsPanelClicked (StatsPanel*) override {}
-    void hotspotButtonClicked (StatsPanel*, const std::vector<double>&) override {}
-    void timerCallback() override {}
+    //==============================================================================
+    // Pointer handling of the page itself and the pre-roll menu
 
+    /** Claims a point only over one of the page's visible children; elsewhere the page is
+        transparent to the mouse. */
+    bool hitTest (int x, int y) override;
+    /** The value readout over the histogram and its marker strip. */
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    /** A right press: the pre-roll menu over "DAW Playhead Sync", else the editor's context
+        menu (through the listeners). */
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** The pre-roll menu of the current mode: "No pre-roll" and one to four revolutions with
+        their seconds at the current disc speed, the current choice ticked. */
+    juce::PopupMenu makePrerollMenu();
+    /** The pre-roll menu's result (menu id; below 1 when dismissed) for the mode the page is
+        in when it arrives: the pre-roll and its configuration key. */
+    static void storePreroll (int result, InspectionPage* page);
+    /** The text of the pre-roll menu's item of `revolutions` (1 to 4) at `rpm`. */
+    static juce::String prerollItemText (int revolutions, double rpm);
+    /** The disc speed of the DiscSpeedRPM parameter in revolutions per minute (33 1/3 without
+        a parameter controller). */
+    double discSpeedRpm() const;
+
+    //==============================================================================
+    // Controls and commands
+
+    void scrollBarMoved (juce::ScrollBar*, double) override;
+    void microscopePressed (const juce::MouseEvent&) override;
+    void microscopeDragged (const juce::MouseEvent&) override;
+    void microscopeAltDragged (const juce::MouseEvent&) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void playHeadOverlayMoved (double seconds, PositionOrigin origin) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void statsPanelClicked (StatsPanel*) override {}
+    void hotspotButtonClicked (StatsPanel*, const std::vector<double>& times) override;
+    void timerCallback() override;
+
+    /** Zoom or Dolly: the camera-angle controls are enabled only for Dolly, which restores the
+        angle Zoom saved; Zoom shows the disc from straight above (90 degrees) and dims them. */
+    void applyMagnificationMode();
+
+    /** The 3D view's zoom for the three presets, or none where the view gives none: the whole
+        disc in view (the largest zoom while the disc or the view has no size), 700, and the
+        groove 203 times as large as on paper (none while the view or the display has no size). */
+    float fitDiscZoom() const;
+    std::optional<float> physicalZoom() const;
+
+    //==============================================================================
+    // The disc report
+
+    /** The report page of `maps` with the project-name field's text, the FixedPitchMode
+        parameter and the time now. */
+    juce::String writeDiscReport (const std::vector<ReportValueMap>& maps) const;
+
+    /** The file "Project Report" writes and opens: "Orvane/Orvane Report.html" in the maker's
+        folder. */
+    static juce::File productReportFile();
+
+    /** Where the save dialog starts: the folder of the last saved report when it still is one,
+        else the desktop. */
+    juce::File reportStartFolder() const;
+
+    /** Writes the report to `file` (the current side's settings stored first); true when it
+        was written. A failed write is told in a message naming the file. */
+    bool writeReportFile (const juce::File& file);
+
+    /** The save dialog's answer: nothing for none (cancelled); else the report is written to
+        the file and its folder remembered. */
+    void saveReportChosen (const juce::File& chosen);
+
+    /** Opens a written report in the user's default application; tests record the call. */
+    std::function<bool (const juce::File&)> openInDefaultApplication;
+    /** Asks the user for the file to save the report to, starting in `startFolder`, and calls
+        `finished` with the answer (an empty File when cancelled) unless the page is gone by
+        then. By default an asynchronous save dialog that the page holds; tests answer. */
+    std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> finished)> chooseReportFile;
+    /** Shows a message (title, text) without waiting for it; tests record it. */
+    std::function<void (const juce::String&, const juce::String&)> showMessage;
+    /** The save dialog on show, if any. */
+    std::unique_ptr<juce::FileChooser> reportChooser;
+
+    //==============================================================================
+    // Play position and host synchronisation
+
+    /** A position from outside the page (the editor: host follow or new data, origin 0; a
+        hotspot, origin 8): the play head's length follows the strip's, then the play head
+        moves there (clamped) and tells the page later, with its origin. */
+    void setPlayHeadSec (int origin, double seconds);
+
+    /** Everything that follows from the play position: camera or travel, play head, time and
+        revolution texts, the values at the position in the panels, the histogram marker and
+        the cutter illustration, and the current diameter. */
+    void updatePlayPosition (bool fromTimer, double seconds);
+
+    /** The inspected time line's length: the waveform strip's data in seconds. */
+    double inspectedLength() const;
+
+    /** Moves the waveform window so that `seconds` lies in its middle. */
+    void centreWaveformOn (double seconds);
+
+    /** The millisecond clock of the page's timer and whether Shift is held; tests replace them. */
+    std::function<double()> clockMs;
+    std::function<bool()> isShiftHeld;
+
+    //==============================================================================
+    // View settings
+
+    /** Reads the view settings of the current mode from the configuration and applies them to
+        the controls (with their notifications); from then on the page saves them when it goes. */
+    void restoreViewSettings();
     /** Writes the view settings of the current mode into the configuration. */
-    void saveViewSettings() {}
+    void saveViewSettings();
 
     //==============================================================================
     // Statistics of the inspected data
@@ -240,6 +345,29 @@ public:
     double travelPosition = 0.0, travelTarget = 0.0;  // seconds
 
 private:
+    /** The Read and Write toggles of the current mode. */
+    juce::Button& readToggle() { return microscopeMode ? grooveReadButton : discReadButton; }
+    juce::Button& writeToggle() { return microscopeMode ? grooveWriteButton : discWriteButton; }
+    /** The pre-roll of the current mode in revolutions. */
+    double& currentPreroll() { return preroll[microscopeMode ? 1 : 0]; }
+
+    /** Whether page moves may move the host's play head: HostPlayHeadSync on and REAPER's
+        transport at hand. */
+    bool hostPlayHeadSynced() const;
+    bool canControlTransport() const;
+
+    /** Sets the 3D view's zoom to `zoom` clamped to its range; only a change updates the view. */
+    void applyZoom (float zoom);
+    /** One of the navigation buttons: the play head to `seconds` (clamped), the window after it. */
+    void moveByButton (double seconds, PositionOrigin origin);
+    void showLightColourMenu();
+    void repaintRulerStrips (bool withCrossBand);
+    /** A Read or Write toggle: its configuration key, and a running travel stops. */
+    void storeSyncToggle (const juce::Button& toggle, const char* section, const char* key);
+    void stopTravel();
+    void exportReportToProductFolder();
+    void writeConfig (const juce::String& section, const juce::String& key, const juce::String& value);
+
     /** The children of each mode, for setModeVisibility. */
     std::vector<juce::Component*> grooveMicroscopeChildren();
     std::vector<juce::Component*> discStatisticsChildren();

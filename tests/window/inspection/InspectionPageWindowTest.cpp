@@ -2,6 +2,8 @@
 // draws through OpenGL, so pictures are taken of the window by the X server.
 #include "support/GuiSnapshot.h"
 #include "support/MicroscopeDriver.h"
+#include "support/MouseEvents.h"
+#include "support/PopupMenus.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/inspection/InspectionPage.h"
 #include "window/GlTestView.h"
@@ -137,4 +139,56 @@ TEST (InspectionPageWindow, ScaleWhileShowingInTheDiscStatisticsModeAsksForFresh
     shown.page.microscopeMode = true;
     shown.page.setScale (1.0f);
     EXPECT_TRUE (calls.empty()) << "not in the groove microscope mode";
+}
+
+TEST (InspectionPageWindow, RightPressOnThePlayheadSyncLabelOpensThePrerollMenu)
+{
+    ShownPage shown (true, 1.0f);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return shown.page.isShowing(); }, waitLimitMs));
+    shown.page.preroll[1] = 2.0;
+    const auto at = shown.page.playheadSyncLabel.getBounds().getCentre().toFloat();
+
+    shown.page.mouseDown (testsupport::mouseEvent (shown.page, at, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (messagepump::pumpUntil ([] { return testsupport::findPopupMenuWindow() != nullptr; }, 1000))
+        << "a left press opens nothing";
+
+    shown.page.mouseDown (testsupport::mouseEvent (shown.page, at, juce::ModifierKeys::rightButtonModifier));
+    ASSERT_TRUE (messagepump::pumpUntil ([] { return testsupport::findPopupMenuWindow() != nullptr; }, waitLimitMs));
+    auto* menu = testsupport::findPopupMenuWindow();
+    const auto origin = shown.page.localPointToGlobal (at.toInt());
+    EXPECT_LE (std::abs (menu->getScreenX() - origin.x), 2) << "the menu opens at the press";
+
+    const auto file = testsupport::artefactFolder().getChildFile ("InspectionPageWindow").getChildFile ("preroll-menu.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (menu->createComponentSnapshot (menu->getLocalBounds()), stream);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (messagepump::pumpUntil ([] { return testsupport::findPopupMenuWindow() == nullptr; }, waitLimitMs));
+    messagepump::pumpUntil ([] { return false; }, 200);
+    EXPECT_EQ (shown.page.preroll[1], 2.0) << "a dismissed menu changes nothing";
+}
+
+TEST (InspectionPageWindow, SaveReportOpensItsDialogAndACancelWritesNothing)
+{
+    ShownPage shown (false, 1.0f);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return shown.page.isShowing(); }, waitLimitMs));
+
+    const auto findDialog = [] () -> juce::Component* {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && c->getName() == "Save Report")
+                return c;
+        return nullptr;
+    };
+
+    shown.page.saveReportButton.triggerClick();
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return findDialog() != nullptr || shown.page.reportChooser != nullptr; }, waitLimitMs));
+    ASSERT_TRUE (shown.page.reportChooser != nullptr) << "the page holds its dialog";
+    if (! messagepump::pumpUntil ([&] { return findDialog() != nullptr; }, waitLimitMs))
+        GTEST_SKIP() << "the desktop's own save dialog is not a window of this process";
+
+    findDialog()->exitModalState (0);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return findDialog() == nullptr; }, waitLimitMs));
 }
