@@ -8,6 +8,7 @@
 #include "framework/parameters/ParameterTable.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
+#include "ui/inspection/DiscReportExport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -36,6 +37,8 @@ struct RenderSettings
     bool realtime = false;
     /** The side's times from --set; without them the side spans the input file. */
     std::optional<double> sideBegin, sideEnd;
+    /** Where --report writes the disc report after the render; none without it. */
+    std::optional<juce::File> report;
 };
 
 /** The command that gives the selected side its begin and end times. */
@@ -98,6 +101,9 @@ OptionParser makeRenderOptions (RenderSettings& settings)
                            });
     parser.addFlag ("--realtime", "render as a host playing in real time (default: offline)",
                     [&settings] { settings.realtime = true; });
+    parser.addValueOption ("--report", "FILE.html", "after the render, write the disc report of the cut as an HTML page",
+                           [&settings] (const juce::String& value)
+                           { settings.report = juce::File::getCurrentWorkingDirectory().getChildFile (value); });
     return parser;
 }
 
@@ -151,6 +157,18 @@ RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
     return settings;
 }
 
+/** The processor's disc report as the inspection page writes it: UTF-8 without a byte-order
+    mark, every line feed as CR LF. */
+void writeReport (OutputFile& file, ZemOrvaneTwAudioProcessor& processor)
+{
+    const auto page = makeDiscReportPage (processor, processor.projectName, juce::Time::getCurrentTime());
+    {
+        const auto stream = file.createStream();
+        stream->writeText (page, false, false, "\r\n");
+    }
+    file.commit();
+}
+
 void render (const RenderSettings& settings)
 {
     auto reader = openInputFile (settings.input);
@@ -174,6 +192,10 @@ void render (const RenderSettings& settings)
                             + formatTimeText (sideBegin));
 
     WavOutputFile output (settings.output, sampleRate, fileChannels, settings.format == SampleFormat::float32 ? 32 : 24);
+    // Checked before the render, so that a report that cannot be written leaves no output.
+    std::optional<OutputFile> report;
+    if (settings.report)
+        report.emplace (*settings.report);
 
     const int hostChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     const bool useDouble = processor.supportsDoublePrecisionProcessing();
@@ -262,6 +284,8 @@ void render (const RenderSettings& settings)
 
     progress.finish();
     output.commit();
+    if (report)
+        writeReport (*report, processor);
 
     std::printf ("rendered %lld frames at %.0f Hz, %d channel%s, block %d, latency %lld, peak in %.4f, peak out %.4f -> %s\n",
                  (long long) framesWritten, sampleRate, fileChannels, fileChannels == 1 ? "" : "s", block,

@@ -1,5 +1,6 @@
 #include "ui/inspection/DiscReportPage.h"
 
+#include "support/HeadlessChromium.h"
 #include "support/TemporaryFolder.h"
 #include "ui/inspection/DiscReportSamples.h"
 
@@ -13,32 +14,6 @@
 
 namespace
 {
-juce::File findChromium()
-{
-    for (const char* path : { "/usr/bin/chromium", "/usr/bin/chromium-browser" })
-        if (juce::File (path).existsAsFile())
-            return juce::File (path);
-    return {};
-}
-
-/** Runs the browser headless on a page; returns its standard output. Its complaints about the
-    missing D-Bus go to the standard error and are no failure. */
-juce::String runHeadless (const juce::File& chromium, const juce::File& profile, const juce::StringArray& options,
-                          const juce::File& page)
-{
-    juce::StringArray arguments { chromium.getFullPathName(), "--headless", "--no-sandbox", "--disable-gpu",
-                                  "--user-data-dir=" + profile.getFullPathName() };
-    arguments.addArray (options);
-    arguments.add (juce::URL (page).toString (false));
-
-    juce::ChildProcess process;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
-        return {};
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return output;
-}
-
 /** A side at fixed pitch with texts that look like markup, a mark outside the records and a
     minimum land without imperial twins. */
 ReportValueMap side (const char* name, const char* duration)
@@ -68,6 +43,8 @@ ReportValueMap side (const char* name, const char* duration)
 } // namespace
 
 using discreportsamples::occurrences;
+using testsupport::findChromium;
+using testsupport::runHeadless;
 
 TEST (DiscReportBrowser, ChromiumReadsThePageAsWritten)
 {
