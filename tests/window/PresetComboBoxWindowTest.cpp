@@ -235,9 +235,15 @@ TEST (PresetComboBoxWindow, ContactSheet)
         editor.box.resetEnabled = true;
         editor.box.userPresetSelected = ! stateMenu;
         messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs);
-        editor.press (stateMenu ? rightButton : leftButton);
+        // On a loaded display a menu can close again before it is seen (it dismisses itself
+        // when no window of the process takes the focus in time): press again, twice at most.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && ! shown; ++attempt)
+        {
+            editor.press (stateMenu ? rightButton : leftButton);
+            shown = menuShows();
+        }
         juce::Image image;
-        const bool shown = menuShows();
         EXPECT_TRUE (shown) << "no menu to picture at scale " << s;
         if (shown)
         {
