@@ -2,8 +2,10 @@
 
 #include "framework/config/ConfigStore.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
+#include "ui/widgets/BetterSlider.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -81,34 +83,230 @@ QuorvaneEditor::~QuorvaneEditor()
     if (asyncUrl.isThreadRunning())
         asyncUrl.stop (2000);
 
-    dialogWindow.reset();
-    dialogContent = nullptr;
+    closeDialog();
+    removeHelpOverlay();
+    removeInfoBanner();
 
-    if (currentOverlay != nullptr)
-    {
-        removeChildComponent (currentOverlay.get());
-        currentOverlay.reset();
-        tooltipWindow.setEnabled (true);
-    }
-
-    if (infoBanner != nullptr)
-    {
-        removeChildComponent (infoBanner.get());
-        infoBanner->setLookAndFeel (nullptr);
-        infoBanner.reset();
-    }
+    // JUCE would fall back by itself once the look is gone; until then nothing of another
+    // editor or window may pick up a look whose owner is being destroyed.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeelOverlay)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     removeKeyListener (this);
 }
 
+void QuorvaneEditor::closeDialog()
+{
+    dialogWindow.reset();
+    dialogContent = nullptr;
+}
+
+void QuorvaneEditor::removeHelpOverlay()
+{
+    if (currentOverlay == nullptr)
+        return;
+    removeChildComponent (currentOverlay.get());
+    currentOverlay.reset();
+    tooltipWindow.setEnabled (true);
+}
+
+void QuorvaneEditor::removeInfoBanner()
+{
+    if (infoBanner == nullptr)
+        return;
+    removeChildComponent (infoBanner.get());
+    infoBanner->setLookAndFeel (nullptr);
+    infoBanner.reset();
+}
+
+//==============================================================================
 void QuorvaneEditor::resized()
 {
     curtain.setBounds (getLocalBounds());
+    layOutToolbar();
+
+    if (currentOverlay != nullptr)
+    {
+        currentOverlay->setBounds (getLocalBounds());
+        currentOverlay->repaint();
+    }
+    if (infoBanner != nullptr)
+        infoBanner->setBounds (0, 0, getWidth(), toolbarHeight);
+}
+
+void QuorvaneEditor::layOutToolbar()
+{
+    const float s = uiScale;
+    const auto r = [s] (float length) { return (int) std::floor (length * s + 0.5f); };
+    const int r1 = r (1), r3 = r (3), r11 = r (11), r14 = r (14), r22 = r (22), r24 = r (24), r36 = r (36), r214 = r (214);
+    const int w = getWidth();
+
+    productPageButton.setBounds (w - r1 - r3 - r24, r3, r24, r22);
+    settingsButton.setBounds (productPageButton.getX() - (r24 + r1), r3, r24, r22);
+    helpButton.setBounds (settingsButton.getX() - (r24 + r1), r3, r24, r22);
+    undoButton.setBounds (r3, r3, r24, r22);
+    redoButton.setBounds (undoButton.getRight() + r1, r3, r24, r22);
+
+    const int available = helpButton.getRight() - redoButton.getRight() + r1 - r24 - 2 * r36 - 5 * r14;
+    // A NaN on either side counts as a change.
+    if (! (presetComboBox.getScale() == s))
+    {
+        presetComboBox.setScale (s);
+        presetComboBox.resized();
+    }
+    presetComboBox.setBounds (redoButton.getRight() + r14, r3, juce::jmin (r214, available), r22);
+
+    previousPresetButton.setBounds (presetComboBox.getRight() + r1, r3, r24, r11);
+    nextPresetButton.setBounds (presetComboBox.getRight() + r1, previousPresetButton.getBottom(), r24, r11);
+    stateAButton.setBounds (previousPresetButton.getRight() + r14, r3, r36, r22);
+    stateBButton.setBounds (stateAButton.getBounds());
+    copyAToBButton.setBounds (stateAButton.getRight() + r1, r3, r36, r22);
+    copyBToAButton.setBounds (copyAToBButton.getBounds());
 }
 
 void QuorvaneEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
+}
+
+void QuorvaneEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || ! e.mods.isPopupMenu())
+        return;
+
+    // The menu is shown asynchronously with copies of the items it needs.
+    const juce::PopupMenu callerItems;
+    showContextMenu (e, callerItems);
+}
+
+int QuorvaneEditor::getControlParameterIndex (juce::Component& control)
+{
+    if (const auto* bound = dynamic_cast<const ParamManagerComponent*> (&control))
+        return bound->parameterIndex;
+    return -1;
+}
+
+//==============================================================================
+QuorvaneAudioProcessor& QuorvaneEditor::frameworkProcessor() const noexcept
+{
+    // The constructor takes nothing else.
+    return static_cast<QuorvaneAudioProcessor&> (processor);
+}
+
+int QuorvaneEditor::boundParameterIndex (juce::Slider* slider)
+{
+    const auto* bound = dynamic_cast<BetterSlider*> (slider);
+    return bound != nullptr ? bound->parameterIndex : -1;
+}
+
+void QuorvaneEditor::sliderValueChanged (juce::Slider* slider)
+{
+    const int index = boundParameterIndex (slider);
+    if (index >= 0)
+        frameworkProcessor().setParameterFromEditor (index, (float) slider->getValue());
+}
+
+void QuorvaneEditor::sliderDragStarted (juce::Slider* slider)
+{
+    const int index = boundParameterIndex (slider);
+    if (index < 0)
+        return;
+    frameworkProcessor().beginParameterGesture (index);
+    paramController->beginParameterChange (index);
+}
+
+void QuorvaneEditor::sliderDragEnded (juce::Slider* slider)
+{
+    const int index = boundParameterIndex (slider);
+    if (index < 0)
+        return;
+    paramController->endParameterChange (index);
+    frameworkProcessor().endParameterGesture (index);
+}
+
+void QuorvaneEditor::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != &presetComboBox)
+        return;
+    const int id = presetComboBox.getSelectedId();
+    if (id == 0)
+        return;
+
+    paramController->selectPreset (id - 1);
+    frameworkProcessor().syncParametersToHost();
+    frameworkProcessor().refreshHostDisplay();
+}
+
+bool QuorvaneEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (! key.getModifiers().isCommandDown())
+        return false;
+
+    switch (key.getKeyCode())
+    {
+        case 'C': copyStateToClipboard(); return true;
+        case 'V': pasteStateFromClipboard(); return true;
+        default: return false;
+    }
+}
+
+void QuorvaneEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (infoBanner != nullptr && source == infoBanner.get())
+        removeInfoBanner();
+    else if (currentOverlay != nullptr && source == currentOverlay.get())
+        removeHelpOverlay();
+
+    // Whoever sent it, also the dialog's own content asking to close.
+    closeDialog();
+}
+
+//==============================================================================
+void QuorvaneEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay)
+{
+    closeDialog();
+    if (overlay == nullptr)
+        return;
+
+    auto* content = overlay.get();
+    content->setBufferedToImage (true);
+
+    auto window = std::make_unique<ZEMDialog> (content->title, juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton, true);
+    window->present (std::move (overlay), uiScale, *this);
+
+    dialogContent = content;
+    dialogWindow = std::move (window);
+
+    content->addChangeListener (this);
+    content->addActionListener (this);
+    dialogWindow->addListener (this);
+}
+
+void QuorvaneEditor::showInfoBanner (juce::uint32 colour, const juce::String& message, const juce::String& action, int durationMs,
+                                     bool closeOnPrepare)
+{
+    auto banner = std::make_unique<InfoBanner> (juce::Colour (colour), message, action);
+    if (durationMs != 0)
+        banner->startTimer (durationMs);
+    banner->setBounds (0, 0, getWidth(), toolbarHeight);
+
+    removeInfoBanner();
+    infoBanner = std::move (banner);
+    infoBanner->addChangeListener (this);
+    infoBanner->addActionListener (this);
+    infoBannerClosesOnPrepare = closeOnPrepare;
+
+    infoBanner->setScale (uiScale);
+    infoBanner->resized();
+    // The last child: in front of every child but the curtain, which is always on top.
+    addAndMakeVisible (*infoBanner);
+}
+
+void QuorvaneEditor::stateMenuCallback (int result, juce::Component* target)
+{
+    // The target is null once the editor was deleted while its menu was open.
+    if (auto* editor = dynamic_cast<QuorvaneEditor*> (target))
+        editor->handleStateMenuResult (result, target);
 }
 
 //==============================================================================

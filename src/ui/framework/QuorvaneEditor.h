@@ -55,26 +55,62 @@ public:
         check, open menus and the panels it presents. */
     ~QuorvaneEditor() override;
 
+    /** Lays out the curtain, the toolbar strip at the UI scale, the help overlay and the
+        banner. The product editor calls it first from its own layout. */
     void resized() override;
     /** Opaque black behind everything. */
     void paint (juce::Graphics&) override;
+    /** A popup-menu click (the right button) on an enabled editor opens the context menu. */
+    void mouseDown (const juce::MouseEvent&) override;
+    /** The index of the parameter a parameter-bound control holds; -1 for any other control. */
+    int getControlParameterIndex (juce::Component& control) override;
 
     /** The base per-frame work. */
     void frameCallback() override {}
 
-    void sliderValueChanged (juce::Slider*) override {}
-    void sliderDragStarted (juce::Slider*) override {}
-    void sliderDragEnded (juce::Slider*) override {}
+    /** A bound BetterSlider sets its parameter; any other slider is ignored. */
+    void sliderValueChanged (juce::Slider*) override;
+    /** Opens the host gesture, then the undo entry, of a bound BetterSlider. */
+    void sliderDragStarted (juce::Slider*) override;
+    /** Closes the undo entry, then the host gesture, of a bound BetterSlider. */
+    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override {}
-    void comboBoxChanged (juce::ComboBox*) override {}
+    /** The preset box selects the preset of its chosen item and tells the host. */
+    void comboBoxChanged (juce::ComboBox*) override;
     using juce::Component::keyPressed;
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    /** Ctrl+C copies the state, Ctrl+V pastes one (other modifiers may be held too); true for
+        those two only. */
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    /** A presented panel asks to be closed: the banner or the help overlay when it is the
+        sender, and the dialog window in every case. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void actionListenerCallback (const juce::String&) override {}
     void handleStateMenuResult (int, juce::Component*) override {}
     void urlFinished (AsyncUrl*, const juce::String&) override {}
     void urlFailed (AsyncUrl*, const juce::String&) override {}
     void dialogClosed (ZEMDialog*) override {}
+
+    /** The right-click menu; the product editor passes its own items in `callerItems`. */
+    virtual void showContextMenu (const juce::MouseEvent&, const juce::PopupMenu& callerItems) { juce::ignoreUnused (callerItems); }
+    /** Puts the state on the clipboard. */
+    virtual void copyStateToClipboard() {}
+    /** Hands the clipboard's text to applyPastedText. */
+    virtual void pasteStateFromClipboard() {}
+
+    /** Shows `overlay` in a new dialog window that owns it, after deleting an open one: at the
+        editor's UI scale, painted through a cached image, modal, centred over the editor. The
+        editor listens to the overlay's change and action messages and to the window's close
+        button. */
+    void showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay);
+    /** Shows a banner over the toolbar strip in place of a shown one. `colour` is ARGB;
+        `durationMs` 0 shows it until it is closed or replaced; `closeOnPrepare` lets the frames
+        remove it once the processor was prepared again. */
+    void showInfoBanner (juce::uint32 colour, const juce::String& message, const juce::String& action, int durationMs,
+                         bool closeOnPrepare);
+    /** The result callback of the preset box's and the context menu's popup menus: hands the
+        chosen id to the editor `target`; a null target (the editor was deleted while the menu
+        was open) or another component does nothing. */
+    static void stateMenuCallback (int result, juce::Component* target);
 
     /** The UI scale stored as text: a comma read as a decimal point, limited to 1.0 ... 1.5; a
         text that is no number gives 1.0. */
@@ -147,6 +183,14 @@ protected:
     int framesPerSecond = 25;
 
 private:
+    /** The bound parameter index of a BetterSlider, -1 for any other slider. */
+    static int boundParameterIndex (juce::Slider*);
+    QuorvaneAudioProcessor& frameworkProcessor() const noexcept;
+    void removeInfoBanner();
+    void removeHelpOverlay();
+    void closeDialog();
+    void layOutToolbar();
+
     void reconcileVersions();
     void readUIScale();
     void readFrameRate();

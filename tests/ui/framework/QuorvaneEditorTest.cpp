@@ -1,36 +1,16 @@
-#include "processor/ZemOrvaneTwAudioProcessor.h"
-#include "support/ProcessorHarness.h"
+#include "support/EditorFixture.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/framework/QuorvaneEditor.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 
 namespace
 {
 /** The editor base with its members in view and its frames and preset-box changes counted. */
-struct EditorProbe : QuorvaneEditor
+struct EditorProbe : testsupport::EditorMembers
 {
-    using QuorvaneEditor::QuorvaneEditor;
-    using QuorvaneEditor::copyAToBButton;
-    using QuorvaneEditor::copyBToAButton;
-    using QuorvaneEditor::curtain;
-    using QuorvaneEditor::framesPerSecond;
-    using QuorvaneEditor::helpButton;
-    using QuorvaneEditor::latestVersion;
-    using QuorvaneEditor::lookAndFeelOverlay;
-    using QuorvaneEditor::nextPresetButton;
-    using QuorvaneEditor::presetComboBox;
-    using QuorvaneEditor::previousPresetButton;
-    using QuorvaneEditor::productPageButton;
-    using QuorvaneEditor::redoButton;
-    using QuorvaneEditor::settingsButton;
-    using QuorvaneEditor::stateAButton;
-    using QuorvaneEditor::stateBButton;
-    using QuorvaneEditor::timerThread;
-    using QuorvaneEditor::uiScale;
-    using QuorvaneEditor::undoButton;
+    using EditorMembers::EditorMembers;
 
     int frames = 0;
     int comboChanges = 0;
@@ -38,28 +18,7 @@ struct EditorProbe : QuorvaneEditor
     void comboBoxChanged (juce::ComboBox*) override { ++comboChanges; }
 };
 
-/** A processor in a fresh maker's folder whose configuration holds `values` (section, key,
-    value) before the editor is built. */
-struct EditorFixture
-{
-    testsupport::ScopedDataFolder data;
-    ZemOrvaneTwAudioProcessor processor { testsupport::ProcessorHarness::testOptions() };
-
-    explicit EditorFixture (std::initializer_list<std::array<const char*, 3>> values = {})
-    {
-        for (const auto& v : values)
-            config().setConfigValue (v[0], v[1], v[2]);
-    }
-
-    ParamController& config() { return processor.getParamController(); }
-
-    juce::String value (const char* section, const char* key)
-    {
-        juce::String text ("<absent>");
-        config().getConfigValue (section, key, {}, text);
-        return text;
-    }
-};
+using testsupport::EditorFixture;
 
 /** The separators of a combo box's list and the items before the first one. */
 std::pair<int, int> separatorsAndItemsBefore (juce::ComboBox& box)
