@@ -208,13 +208,23 @@ TEST_F (OrvaneOutput, AnInterruptedRenderLeavesOutUntouchedAndNoTemporary)
     const auto longInput = folder.file ("long.wav");
     ASSERT_EQ (runHost ({ "testsignal", longInput.getFullPathName(), "--seconds", "120", "--rate", "8000" }).exitCode, 0);
 
-    for (const int signalNumber : { SIGINT, SIGTERM })
+    // With --report the render writes two temporaries at once: both go.
+    const struct
     {
-        SCOPED_TRACE (strsignal (signalNumber));
+        int signalNumber;
+        bool withReport;
+    } cases[] = { { SIGINT, false }, { SIGTERM, false }, { SIGINT, true } };
+
+    for (const auto& [signalNumber, withReport] : cases)
+    {
+        SCOPED_TRACE (juce::String (strsignal (signalNumber)) + (withReport ? " with a report" : ""));
         const auto out = oldOutput ("out.wav");
         folder.file ("stderr").deleteFile();
         const auto before = listFolder (folder.get());
-        BackgroundHost host ({ "render", longInput.getFullPathName(), out.getFullPathName(), "--block", "1" }, folder.file ("stderr"));
+        juce::StringArray arguments { "render", longInput.getFullPathName(), out.getFullPathName(), "--block", "1" };
+        if (withReport)
+            arguments.addArray ({ "--report", folder.file ("report.html").getFullPathName() });
+        BackgroundHost host (arguments, folder.file ("stderr"));
         ASSERT_GT (host.getPid(), 0);
 
         // Interrupt it once its temporary holds data: in the middle of the render.

@@ -19,10 +19,12 @@ namespace
 {
 constexpr size_t bufferSize = 1 << 16;
 
-// The temporary being written, for the signal handlers to remove. One output is written at a
-// time; the path is copied into static storage because a handler may not allocate.
-char temporaryPathForSignals[PATH_MAX + 1];
-volatile sig_atomic_t temporaryArmed = 0;
+// The temporaries being written, for the signal handlers to remove: a render writes its
+// audio file and its report at the same time. The paths are copied into static storage because
+// a handler may not allocate; a slot is taken and given up with the signals held back.
+constexpr int maximumTemporaries = 4;
+char temporaryPathsForSignals[maximumTemporaries][PATH_MAX + 1];
+volatile sig_atomic_t temporaryArmed[maximumTemporaries] {};
 
 constexpr std::array<int, 9> cleanedUpSignals { SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                                 SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL };
@@ -30,8 +32,9 @@ struct sigaction previousActions[NSIG];
 
 void removeTemporaryAndResignal (int signalNumber)
 {
-    if (temporaryArmed != 0)
-        ::unlink (temporaryPathForSignals);
+    for (int slot = 0; slot < maximumTemporaries; ++slot)
+        if (temporaryArmed[slot] != 0)
+            ::unlink (temporaryPathsForSignals[slot]);
 
     // Hand the signal on as if this handler had not been there: the default action ends the
     // process with this signal (as a shell expects of Ctrl-C), a sanitizer's handler reports.
@@ -157,9 +160,24 @@ OutputFile::OutputFile (const juce::File& requestedTarget)
 
     if (temporaryPath.getNumBytesAsUTF8() <= PATH_MAX)
     {
-        std::strcpy (temporaryPathForSignals, temporaryPath.toRawUTF8());
-        temporaryArmed = 1;
+        SignalsHeldBack held;
+        for (int slot = 0; slot < maximumTemporaries && signalSlot < 0; ++slot)
+        {
+            if (temporaryArmed[slot] == 0)
+            {
+                std::strcpy (temporaryPathsForSignals[slot], temporaryPath.toRawUTF8());
+                temporaryArmed[slot] = 1;
+                signalSlot = slot;
+            }
+        }
     }
+}
+
+void OutputFile::disarmSignalCleanup()
+{
+    if (signalSlot >= 0)
+        temporaryArmed[signalSlot] = 0;
+    signalSlot = -1;
 }
 
 OutputFile::~OutputFile()
@@ -262,7 +280,7 @@ void OutputFile::discardTemporary()
     {
         SignalsHeldBack held;
         ::unlink (temporaryPath.toRawUTF8());
-        temporaryArmed = 0;
+        disarmSignalCleanup();
         temporaryPath.clear();
     }
 }
@@ -292,7 +310,7 @@ void OutputFile::commit()
             fail (describeError (renameError));
         }
 
-        temporaryArmed = 0;
+        disarmSignalCleanup();
         temporaryPath.clear();
         committed = true;
     }

@@ -49,6 +49,8 @@ private:
     bool seekTo (juce::int64 position);
     [[noreturn]] void fail (const juce::String& reason);
     void discardTemporary();
+    /** Gives up the temporary's slot in the signal handlers' list. [signals held back] */
+    void disarmSignalCleanup();
 
     juce::File target;
     juce::String temporaryPath;
@@ -58,6 +60,8 @@ private:
     size_t bufferedBytes = 0;
     juce::int64 position = 0;
     bool committed = false;
+    /** The temporary's slot in the signal handlers' list; -1 for none. */
+    int signalSlot = -1;
 
     JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };
