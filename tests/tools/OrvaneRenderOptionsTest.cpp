@@ -31,6 +31,8 @@ TEST_F (OrvaneRenderOptions, SettingsThatAreUnknownOrMalformedFailWithOneLineSta
         juce::StringArray options;
         const char* says;
     };
+    const auto inputLink = folder.file ("in-link.html");
+    ASSERT_TRUE (input.createSymbolicLink (inputLink, true));
     const Case cases[] = {
         { { "--set", "NoSuchId=3" }, "no parameter with the id \"NoSuchId\"" },
         { { "--set", "InputTrim=loud" }, "\"loud\" is no value of InputTrim" },
@@ -42,7 +44,12 @@ TEST_F (OrvaneRenderOptions, SettingsThatAreUnknownOrMalformedFailWithOneLineSta
         // The file lasts 0.1 s: a side that begins later would end before it begins.
         { { "--set", "project_begin_time_sec=0:00:05.000" }, "the side ends at 0:00:00.100, not after it begins at 0:00:05.000" },
         { { "--set", "project_begin_time_sec=0:01:00", "--set", "project_end_time_sec=0:00:30" }, "not after it begins" },
+        // The report never takes the place of the audio, not even through a link.
+        { { "--report", output.getFullPathName() }, "--report would replace the output" },
+        { { "--report", input.getFullPathName() }, "--report would replace the input" },
+        { { "--report", inputLink.getFullPathName() }, "--report would replace the input" },
     };
+    const auto inputBytes = input.getSize();
 
     for (const auto& c : cases)
     {
@@ -54,6 +61,7 @@ TEST_F (OrvaneRenderOptions, SettingsThatAreUnknownOrMalformedFailWithOneLineSta
         EXPECT_TRUE (run.errorOutput.contains (c.says)) << run.errorOutput;
         EXPECT_EQ (run.errorOutput.trimEnd().indexOfChar ('\n'), -1) << run.errorOutput;
         EXPECT_FALSE (output.exists());
+        EXPECT_EQ (input.getSize(), inputBytes);
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace orvane
 {
 namespace
@@ -143,6 +145,17 @@ void applySettings (ZemOrvaneTwAudioProcessor& processor, const RenderSettings& 
     }
 }
 
+/** Whether two paths name one file: the same path, or two names (a link, a hard link) of one
+    existing file. */
+bool nameOneFile (const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+    struct stat statusA {}, statusB {};
+    return ::stat (a.getFullPathName().toRawUTF8(), &statusA) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &statusB) == 0
+           && statusA.st_dev == statusB.st_dev && statusA.st_ino == statusB.st_ino;
+}
+
 RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
 {
     RenderSettings settings;
@@ -154,6 +167,12 @@ RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     settings.input = cwd.getChildFile (positional[0]);
     settings.output = cwd.getChildFile (positional[1]);
+
+    // The report would silently take the place of the rendered or the read audio.
+    if (settings.report && nameOneFile (*settings.report, settings.output))
+        failWithUsageError ("--report would replace the output " + settings.output.getFullPathName());
+    if (settings.report && nameOneFile (*settings.report, settings.input))
+        failWithUsageError ("--report would replace the input " + settings.input.getFullPathName());
     return settings;
 }
 
