@@ -24,8 +24,16 @@ ZemOrvaneTwAudioProcessorEditor::ZemOrvaneTwAudioProcessorEditor (ZemOrvaneTwAud
     setUpInfoBubble();
     setUpPages();
     audioFormatManager.registerBasicFormats();
+    applyCatalogue();
+    setUpMeters();
     buildControls();
     registerMeterListeners();
+
+    for (GenericMeter* meter : std::initializer_list<GenericMeter*> { &latheStereoMeter, &latheMeterWidth, &latheMeterPitch,
+                                                                      &latheMeterVelocity, &latheMeterBoxPPM, &latheMeterBoxVU,
+                                                                      &latheMeterBoxCurrentL, &latheMeterBoxCurrentR,
+                                                                      &latheMeterBoxTemp, &latheMeterBoxTHD, &latheMeterBoxSNR })
+        updateUnitTexts (*meter);
 
     playheadProgressBar.tooltip = &playheadProgressBarTooltip;
     playheadProgressBar.processor = &productProcessor;
@@ -76,9 +84,11 @@ void ZemOrvaneTwAudioProcessorEditor::buildControls()
             l.setInterceptsMouseClicks (false, false);
         parent.addAndMakeVisible (l);
     };
-    const auto slider = [this] (juce::Slider& s, juce::Component& parent)
+    // Sliders join the framework's mouse-configurable list in this order.
+    const auto slider = [this] (BetterSlider& s, juce::Component& parent)
     {
         s.addListener (this);
+        registeredSliders.add (&s);
         parent.addAndMakeVisible (s);
     };
     const auto combo = [this] (juce::ComboBox& c, juce::Component& parent)
@@ -111,8 +121,8 @@ void ZemOrvaneTwAudioProcessorEditor::buildControls()
     button (discTimeSetup, mainPage);
     fixedPositionLabel.setInterceptsMouseClicks (false, false);
     mainPage.addChildComponent (fixedPositionLabel);
-    fixedPositionSlider.addListener (this);
-    mainPage.addChildComponent (fixedPositionSlider);
+    slider (fixedPositionSlider, mainPage);
+    fixedPositionSlider.setVisible (false);
 
     label (discTypeLabel, mainPage);
     combo (discDiameterCombo, mainPage);
@@ -136,15 +146,15 @@ void ZemOrvaneTwAudioProcessorEditor::buildControls()
     struct Section
     {
         juce::Button& filter;
-        juce::Slider& frequency;
+        BetterSlider& frequency;
         juce::ComboBox& slope;
         juce::Button& dynamic;
         juce::Button& limiter;
-        juce::Slider& threshold;
+        BetterSlider& threshold;
         juce::Label& attackLabel;
         juce::Label& releaseLabel;
-        juce::Slider& attack;
-        juce::Slider& release;
+        BetterSlider& attack;
+        BetterSlider& release;
         /** The attack and release labels of the excursion and velocity sections keep their clicks. */
         bool labelsTakeClicks;
     };

@@ -87,6 +87,11 @@ public:
         a registration already made is not made twice. */
     void registerMeterListeners();
 
+    /** Gives one lathe meter its title, unit and scale for the current distance unit (and, for
+        the pitch meter, its pitch type), then repaints it; a meter without a configuration is
+        only repainted. */
+    void updateUnitTexts (GenericMeter& meter);
+
     /** The millisecond clock of the meters' text refresh and hold times; tests set their own. */
     juce::uint32 (*millisecondClock)() = &juce::Time::getMillisecondCounter;
 
@@ -181,9 +186,15 @@ public:
     // Lathe meters.
     LinearMeter latheStereoMeter;
     MainMeterBackground latheMeterPanel;
-    /** Colour zones of the temperature, current, SNR, THD and stereo meters; the meters point
-        to them. */
-    std::array<MeterColourZones, 5> meterColourZones {};
+    /** Colour zones of the temperature (°C), current (A), SNR and THD (dB) and stereo meters;
+        the meters point to them. */
+    std::array<MeterColourZones, 5> meterColourZones { {
+        { 40.0f, 80.0f, 80.0f, 100.0f, juce::Colour (0xffffffff), juce::Colour (0xffffffff), juce::Colour (0xfffe8fb5) },
+        { 0.55f, 0.9f, 0.9f, 1.5f, juce::Colour (0xffffffff), juce::Colour (0xffffffff), juce::Colour (0xfffe8fb5) },
+        { -26.0f, -23.0f, -23.0f, -20.0f, juce::Colour (0xffffffff), juce::Colour (0xffffffff), juce::Colour (0xfffecb8f) },
+        { -26.0f, -23.0f, -23.0f, -20.0f, juce::Colour (0xffffffff), juce::Colour (0xffffffff), juce::Colour (0xfffecb8f) },
+        { -0.5f, -0.1f, 0.1f, 0.5f, juce::Colour (0xfffe8fb5), juce::Colour (0xff8bb9e7), juce::Colour (0xff8bb9e7) },
+    } };
     LinearMeter latheMeterPitch, latheMeterWidth, latheMeterVelocity;
     juce::Label outputOverLabel;
     LEDComponent outputOverLED;
@@ -279,7 +290,12 @@ private:
     // Construction steps (EditorConstruction.cpp).
     void setUpInfoBubble();
     void setUpPages();
+    /** Looks, texts, colours, styles, parameter bindings and items of every control
+        (EditorCatalogue.cpp). */
+    void applyCatalogue();
     void buildControls();
+    /** Ranges, colours, zones and placeholders of the meters (EditorMeters.cpp). */
+    void setUpMeters();
     void setUpConfigurationPanels();
     void finishConstruction();
 

@@ -22,6 +22,12 @@ void BoxMeter::setScale (float newScale)
     ScalableComp::setScale (newScale);
 }
 
+void BoxMeter::setValueColour (juce::Colour colour)
+{
+    textColour = colour;
+    valueLabel.setColour (juce::Label::textColourId, colour);
+}
+
 void BoxMeter::setValue (float value)
 {
     if (replaceValue (0, value))

@@ -193,6 +193,8 @@ public:
     int decimals = 1;
     /** Value-text colour without zones; with zones it holds the last zone colour. */
     juce::Colour textColour { 0x00000000 };
+    /** Sets `textColour` and shows the value label in it at once. */
+    void setValueColour (juce::Colour colour);
 
     void paint (juce::Graphics&) override;
     void resized() override;

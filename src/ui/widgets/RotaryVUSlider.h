@@ -21,6 +21,8 @@ public:
     /** Rebuilds the ring after a level change and repaints what changed. */
     virtual void updateLevelRing() {}
 
+    juce::Colour getRingColour() const noexcept { return ringColour; }
+    float getRingThickness() const noexcept { return ringThickness; }
     float getLevelFrom() const noexcept { return levelFrom; }
     float getLevelTo() const noexcept { return levelTo; }
     const juce::Path& getLevelPath() const noexcept { return levelPath; }

@@ -2,8 +2,7 @@
 // tests/window/with-display): its info bubble is a window of its own.
 #include "support/GuiSnapshot.h"
 #include "support/MouseEvents.h"
-#include "support/ProcessorHarness.h"
-#include "support/ScriptedProcessor.h"
+#include "window/editor/ScriptedEditorFixture.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 #include "ui/framework/MessagePump.h"
 
@@ -11,6 +10,7 @@
 
 namespace
 {
+using testsupport::EditorTest;
 using Editor = ZemOrvaneTwAudioProcessorEditor;
 
 /** An editor that counts what reaches it and says when it is gone. */
@@ -36,20 +36,6 @@ struct ObservedEditor : Editor
     void jumpToMarker (int) override { ++counts.jumps; }
 
     Counts& counts;
-};
-
-struct EditorTest : ::testing::Test
-{
-    testsupport::ScopedDataFolder dataFolder;
-    testsupport::ScriptedProcessor processor { testsupport::ProcessorHarness::testOptions() };
-
-    std::vector<bool> recordingSwitches() const
-    {
-        std::vector<bool> switches;
-        for (const auto& argument : processor.argumentsOf (13))
-            switches.push_back ((bool) argument);
-        return switches;
-    }
 };
 
 std::vector<juce::Component*> childrenOf (const juce::Component& parent)
