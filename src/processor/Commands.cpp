@@ -62,7 +62,6 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
     // A switch the audio thread made is written before a command writes the selection.
     storeAutomaticSideSelection();
 
-    auto& session = getSessionElement();
     auto& controller = getParamController();
     auto& lathe = engine.lathe;
 
@@ -92,7 +91,7 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             return;
 
         case setProjectName:
-            projectName = argument.toString();
+            replaceProjectName (argument.toString());
             return;
 
         case selectSide:
@@ -102,7 +101,7 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
                 return;
 
             switchSelectedSide (index);
-            session.setAttribute ("side_selected", selectedSideIndex);
+            writeSideAttributes (selectedSideIndex);
             syncParametersToHost();
             return;
         }
@@ -117,8 +116,8 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             {
                 // The last side goes: the live parameters become the one side.
                 discSides.clear();
-                session.setAttribute ("side_count", 0);
                 selectedSideIndex = 0;
+                writeSideAttributes (selectedSideIndex, 0);
                 singleSideMode = true;
             }
             else
@@ -133,11 +132,10 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
 
                 // The removed side's values are not stored: the side that takes its place shows.
                 selectedSideIndex = std::min (index, (int) discSides.size() - 1);
-                session.setAttribute ("side_count", (int) discSides.size());
+                writeSideAttributes (selectedSideIndex, (int) discSides.size());
                 applySideValues();
             }
 
-            session.setAttribute ("side_selected", selectedSideIndex);
             syncParametersToHost();
             return;
         }
@@ -151,7 +149,7 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
                 singleSideMode = false;
                 selectedSideIndex = 0;
                 saveSideValues();
-                session.setAttribute ("side_count", (int) discSides.size());
+                writeSideAttributes (selectedSideIndex, (int) discSides.size());
                 return;
             }
 
@@ -175,7 +173,7 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             added.trackMarks.clear();
 
             configureSideModel ({}, (int) n);
-            session.setAttribute ("side_count", (int) discSides.size());
+            writeSideAttributes (selectedSideIndex, (int) discSides.size());
             return;
         }
 

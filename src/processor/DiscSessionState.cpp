@@ -245,7 +245,6 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
             element->setAttribute (sideIndexKey, (int) i);
         }
 
-        session.setAttribute (sideCountKey, (int) sides.size());
         // What only the single-side form carries.
         session.removeAttribute (audioSlotsKey);
         session.removeAttribute (levelSlotsKey);
@@ -254,7 +253,6 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     }
     else
     {
-        session.setAttribute (sideCountKey, 0);
         session.setAttribute (audioSlotsKey, audio[0].toBase64Encoding());
         session.setAttribute (levelSlotsKey, levels[0].toBase64Encoding());
 
@@ -264,7 +262,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
             session.setAttribute (key, text);
     }
 
-    session.setAttribute (sideSelectedKey, selected);
+    writeSideAttributes (selected, singleSideMode ? 0 : (int) sides.size());
     session.setAttribute (seedKey, seed);
     session.setAttribute (projectNameKey, projectName);
 
@@ -342,9 +340,32 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
     return restored;
 }
 
-void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
+void ZemOrvaneTwAudioProcessor::writeSideAttributes (int selected, std::optional<int> count)
 {
     auto& session = getSessionElement();
+    session.setAttribute (sideSelectedKey, selected);
+    selectedSideAttribute.store (selected, std::memory_order_relaxed);
+    if (count.has_value())
+    {
+        session.setAttribute (sideCountKey, *count);
+        sideCountAttribute.store (*count, std::memory_order_relaxed);
+    }
+}
+
+juce::String ZemOrvaneTwAudioProcessor::getProjectName() const
+{
+    const juce::ScopedLock lock (projectNameLock);
+    return projectName;
+}
+
+void ZemOrvaneTwAudioProcessor::replaceProjectName (const juce::String& name)
+{
+    const juce::ScopedLock lock (projectNameLock);
+    projectName = name;
+}
+
+void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
+{
     std::vector<juce::MemoryBlock> audio, levels;
 
     // A switch the audio thread made belongs to the session being replaced.
@@ -397,11 +418,10 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
 
     // The editor shows the sides from these two: they follow what was taken.
     selectedSideIndex = restored.selected;
-    session.setAttribute (sideCountKey, (int) discSides.size());
-    session.setAttribute (sideSelectedKey, selectedSideIndex);
+    writeSideAttributes (selectedSideIndex, (int) discSides.size());
     applySideValues();
 
-    projectName = restored.projectName;
+    replaceProjectName (restored.projectName);
     seed = restored.seed;
     engine.prepareEngine (getPreparedSampleRate(), seed);
     getParamController().getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);

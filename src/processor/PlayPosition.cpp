@@ -112,5 +112,6 @@ void ZemOrvaneTwAudioProcessor::storeAutomaticSideSelection()
 {
     const int side = automaticSideToStore.exchange (-1);
     if (side >= 0)
-        getSessionElement().setAttribute ("side_selected", side);
+        writeSideAttributes (side);
 }
+

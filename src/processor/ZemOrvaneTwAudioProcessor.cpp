@@ -77,8 +77,7 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
         applyNamedTextToSide (discSides[0], key, text);
     configureSideModel ({}, 0);
 
-    getSessionElement().setAttribute ("side_count", 1);
-    getSessionElement().setAttribute ("side_selected", 0);
+    writeSideAttributes (0, 1);
 
     // Polls for a `Quality` change recorded on the audio thread; without a message loop (the
     // headless host, most tests) nothing is recorded, because those run offline or apply at once.

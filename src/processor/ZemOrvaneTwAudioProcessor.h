@@ -130,6 +130,13 @@ public:
     int getInspectionMode() const noexcept { return inspectionMode; }
     void setInspectionMode (int mode) noexcept { inspectionMode = mode; }
 
+    /** The session element's "side_selected" and "side_count" as last written, for the editor,
+        which must not read the element while a host thread rewrites it. [any thread] Never waits. */
+    int getSelectedSideAttribute() const noexcept { return selectedSideAttribute.load (std::memory_order_relaxed); }
+    int getSideCountAttribute() const noexcept { return sideCountAttribute.load (std::memory_order_relaxed); }
+    /** A copy of the project name. [any thread but the audio thread; never waits for it] */
+    juce::String getProjectName() const;
+
     //==============================================================================
     /** The latency the host is told: the whole chain, with the preview time while it is
         reported and heard. [callback lock or processor mutex held] */
@@ -190,6 +197,11 @@ public:
     /** Writes the side the automatic selection switched to into "side_selected".
         [message thread, before the session element is read or written] */
     void storeAutomaticSideSelection();
+    /** Writes "side_selected" (and "side_count" when given) into the session element and the
+        editor's copies. [message or host thread, with the session element kept still] */
+    void writeSideAttributes (int selected, std::optional<int> count = std::nullopt);
+    /** Replaces the project name. [message or host thread] */
+    void replaceProjectName (const juce::String& name);
 
     /** The processor mutex. */
     juce::CriticalSection& getProcessorMutex() noexcept { return refreshThread.processorMutex; }
@@ -335,6 +347,13 @@ private:
     std::atomic<int> requestedQualityMode { -1 };
     std::atomic<bool> lastBlockBypassed { false };
     std::atomic<int> inspectionMode { 0 };
+    /** Copies of "side_selected" and "side_count". Writer: whoever writes the attributes
+        (writeSideAttributes); reader: the editor. */
+    std::atomic<int> selectedSideAttribute { 0 };
+    std::atomic<int> sideCountAttribute { 0 };
+    /** Guards `projectName` between its writers (commands, state restore) and the editor; the
+        audio thread never takes it. */
+    juce::CriticalSection projectNameLock;
     juce::uint32 (*millisecondClock)() = &juce::Time::getMillisecondCounter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZemOrvaneTwAudioProcessor)

@@ -251,3 +251,39 @@ TEST (Commands, SmallCommandsSetTheirFields)
     host->sendCommand (reloadMarkers, {});
     EXPECT_EQ (host->engine.lathe.selectedModel()->trackMarks, (std::set<double> { 10.0, 30.0 }));
 }
+
+TEST (Commands, TheEditorsCopiesOfTheSideAttributesAndProjectNameFollowEveryWrite)
+{
+    ProcessorHarness host;
+    const auto copiesMatch = [&]
+    {
+        EXPECT_EQ (host->getSelectedSideAttribute(), sessionAttribute (host, "side_selected"));
+        EXPECT_EQ (host->getSideCountAttribute(), sessionAttribute (host, "side_count"));
+    };
+    copiesMatch();
+    EXPECT_EQ (host->getSideCountAttribute(), 1);
+
+    makeSides (host, { { 0.0, 10.0 }, { 10.0, 20.0 }, { 20.0, 30.0 } });
+    host->sendCommand (selectSide, 2);
+    copiesMatch();
+    EXPECT_EQ (host->getSelectedSideAttribute(), 2);
+    EXPECT_EQ (host->getSideCountAttribute(), 3);
+
+    host->sendCommand (removeSide, 2);
+    copiesMatch();
+    EXPECT_EQ (host->getSideCountAttribute(), 2);
+
+    host->sendCommand (setProjectName, "Side project");
+    EXPECT_EQ (host->getProjectName(), "Side project");
+
+    // Saving writes the attributes again; a restore brings the copies and the name back.
+    juce::MemoryBlock state;
+    host->getStateInformation (state);
+    copiesMatch();
+
+    ProcessorHarness restored;
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored->getSelectedSideAttribute(), host->getSelectedSideAttribute());
+    EXPECT_EQ (restored->getSideCountAttribute(), 2);
+    EXPECT_EQ (restored->getProjectName(), "Side project");
+}
