@@ -166,7 +166,10 @@ TEST (InspectionPageWindow, RightPressOnThePlayheadSyncLabelOpensThePrerollMenu)
 
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (messagepump::pumpUntil ([] { return testsupport::findPopupMenuWindow() == nullptr; }, waitLimitMs));
-    messagepump::pumpUntil ([] { return false; }, 200);
+    // The menu's result arrives through a message already queued: one posted now runs after it.
+    bool resultDelivered = false;
+    juce::MessageManager::callAsync ([&resultDelivered] { resultDelivered = true; });
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return resultDelivered; }, waitLimitMs));
     EXPECT_EQ (shown.page.preroll[1], 2.0) << "a dismissed menu changes nothing";
 }
 
