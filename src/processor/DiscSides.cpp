@@ -1,5 +1,6 @@
 #include "processor/DiscSides.h"
 
+#include "engine/InputStageDesigns.h"
 #include "framework/parameters/DecibelParameter.h"
 #include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
@@ -228,15 +229,9 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
     model.setVelocityLimit (value (VelocityLimit) * 0.01, isOn (VelocityActive));
     model.setExcursionLimit (value (ExcursionLimit) * 1.0e-6, isOn (ExcursionActive));
 
-    // The width limiter's allowance, as the parameter handler computes it: half widths in metres.
-    const double limit = value (WidthLimit) * 0.5e-6;
-    const double initial = value (InitialGrooveWidthUM) * 0.5e-6;
-    double headroom = std::max (limit - initial, 1.0e-6);
-    if (isOn (FixedPitchMode))
-        headroom = std::min (headroom, initial);
-    else if (const double minimal = value (MinimalGrooveWidthUM) * 0.5e-6; initial - minimal < headroom)
-        headroom = (limit - minimal) * 0.5;
-    model.setWidthHeadroom (headroom, isOn (WidthActive));
+    model.setWidthHeadroom (widthAllowance (value (WidthLimit), value (InitialGrooveWidthUM), value (MinimalGrooveWidthUM),
+                                            isOn (FixedPitchMode)),
+                            isOn (WidthActive));
 
     model.setMarkers (parseMarkers (*this, entry), false);
     model.restoreSlots (audioSlots.getData(), audioSlots.getSize());
