@@ -26,6 +26,9 @@ public:
     /** [any thread] Never allocates. */
     void set (Type newValue) noexcept { value.store (newValue, std::memory_order_relaxed); }
 
+    /** Stores `newValue` and returns the value it replaced. [any thread] Never allocates. */
+    Type exchange (Type newValue) noexcept { return value.exchange (newValue, std::memory_order_relaxed); }
+
     operator Type() const noexcept { return get(); }
 
     RelaxedAtomic& operator= (Type newValue) noexcept

@@ -371,7 +371,7 @@ bool ParamController::stepPreset (int direction)
 
     for (int slot = manager->currentSlot + direction; isSlot (slot); slot += direction)
     {
-        if (slot < ParamManager::factorySlotCount || manager->slots[(size_t) slot].inUse)
+        if (manager->isSelectable (slot))
         {
             target = slot;
             break;

@@ -127,19 +127,28 @@ public:
     /** True for an index of the user slots. [any thread] */
     static bool isUserSlot (int slot) noexcept { return slot >= factorySlotCount && slot < slotCount; }
 
+    /** True for a slot that can be selected: a factory slot, or a user slot in use. [under the
+        controller's mutex] */
+    bool isSelectable (int slot) const noexcept
+    {
+        return slot >= 0 && slot < (int) slots.size() && (slot < factorySlotCount || slots[(size_t) slot].inUse);
+    }
+
     //==============================================================================
     std::set<juce::String> namedValueKeys; ///< the keys a preset may carry as named values
     NamedValues namedValues; ///< the current named values
     NamedValues defaultNamedValues; ///< the named values as created
     std::vector<StateRecord> slots; ///< the preset slots as held now
     std::vector<StateRecord> factorySlots; ///< the slots as created, never changed afterwards
-    int currentSlot = 0; ///< the selected slot, 0..slotCount-1
+    // The three below are written under the controller's mutex and read by the editor's frames
+    // without it.
+    RelaxedAtomic<int> currentSlot { 0 }; ///< the selected slot, 0..slotCount-1
     bool presetChosen = false; ///< a preset was selected, stored, reverted or deleted
     StateRecord stateA, stateB; ///< the A and B states
     uint8_t abIndex = 0; ///< 0 while A is active, 1 while B is
     bool abLinked = true; ///< A and B are one state: storing writes both
-    bool slotListChanged = false; ///< a slot's name or occupancy changed (editor clears it)
-    bool currentSlotChanged = true; ///< currentSlot changed (editor clears it)
+    RelaxedAtomic<bool> slotListChanged { false }; ///< a slot's name or occupancy changed (editor clears it)
+    RelaxedAtomic<bool> currentSlotChanged { true }; ///< currentSlot changed (editor clears it)
 
 private:
     bool hasCurrentSlot() const noexcept { return currentSlot >= 0 && currentSlot < (int) slots.size(); }

@@ -28,6 +28,9 @@ public:
     static juce::Colour lightened (juce::Colour);
 
     juce::Button& getCloseButton() noexcept { return closeButton; }
+    const juce::String& getMessage() const noexcept { return messageText; }
+    const juce::String& getAction() const noexcept { return actionString; }
+    juce::Colour getColour() const noexcept { return bannerColour; }
 
 private:
     LookAndFeelOverlaySymbol closeGlyphLookAndFeel;

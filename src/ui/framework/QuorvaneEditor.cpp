@@ -334,12 +334,18 @@ void QuorvaneEditor::reconcileVersions()
         latestVersion = reported;
 }
 
-float QuorvaneEditor::uiScaleFromText (const juce::String& text)
+float QuorvaneEditor::uiScaleFromText (const juce::String& text, float upperLimit)
 {
     const auto value = (float) text.replace (",", ".").getDoubleValue();
     if (! (value >= 1.0f)) // also a text that reads as NaN
         return 1.0f;
-    return juce::jmin (1.5f, value);
+    return juce::jmin (upperLimit, value);
+}
+
+juce::int64 QuorvaneEditor::integerFromText (const juce::String& text)
+{
+    // strtoll saturates where atoll would overflow.
+    return (juce::int64) std::strtoll (text.toRawUTF8(), nullptr, 10);
 }
 
 void QuorvaneEditor::readUIScale()
@@ -464,4 +470,262 @@ void QuorvaneEditor::setUpPresetComboBox()
     presetComboBox.addListener (this);
     presetComboBox.setSelectedId (selectedSlot + 1, juce::dontSendNotification);
     addAndMakeVisible (presetComboBox);
+}
+
+//==============================================================================
+void QuorvaneEditor::frameCallback()
+{
+    auto& owner = frameworkProcessor();
+
+    if (frameCounter < 50)
+        ++frameCounter;
+
+    fadeCurtain();
+
+    if (frameCounter == 30 && owner.getGlobalSettings().getParameter (GlobalParamList::checkForUpdate).getIntValue() == 1)
+        startUpdateCheck();
+
+    followConfigurationChanges();
+    dispatchPendingParameterChanges();
+    watchGlobalSettingsFile();
+    followMouseSettings();
+    updateToolbarStates();
+    updateUndoToolTips();
+    updatePresetList();
+    updateSectionDimming();
+
+    // A prepare closes the banner that asked for one.
+    if (owner.testAndClearEditorOpenAtPrepare() && infoBannerClosesOnPrepare)
+        removeInfoBanner();
+
+    announceLatencyChange();
+    showUpdateNotice();
+
+    if (currentOverlay != nullptr)
+        registerHelpRegions (currentOverlay.get());
+
+    rebindSlidersWithNewDefaults();
+    owner.sendQueryRequests();
+}
+
+void QuorvaneEditor::fadeCurtain()
+{
+    // Black for two frames, half covered at the third, gone from the fourth.
+    if (frameCounter == 3 && curtain.getAlpha() != 0.5f)
+        curtain.setAlpha (0.5f);
+    else if (frameCounter == 4)
+        removeChildComponent (&curtain);
+}
+
+void QuorvaneEditor::followConfigurationChanges()
+{
+    // Any configuration write in the process re-applies the scale at the next frame.
+    const int generation = ConfigStore::getGeneration();
+    if (generation == paramController->getConfigGenerationSeen())
+        return;
+    paramController->setConfigGenerationSeen (generation);
+
+    juce::String text;
+    const bool present = paramController->getConfigValue ("ui_scale", "scale", {}, text);
+    setUIScale (present ? uiScaleFromText (text, 2.0f) : 1.0f);
+}
+
+void QuorvaneEditor::dispatchPendingParameterChanges()
+{
+    const auto& parameters = paramController->getManager();
+    for (int i = 0; i < parameters.getCount(); ++i)
+    {
+        if (! parameters.getParameter (i).testChangeBits (Parameter::processorChange))
+            continue;
+
+        // Never wait for the audio thread: it dispatches by itself while it runs.
+        auto& owner = frameworkProcessor();
+        const juce::ScopedTryLock lock (owner.getCallbackLock());
+        if (lock.isLocked())
+            owner.dispatchParameterChanges();
+        return;
+    }
+}
+
+void QuorvaneEditor::watchGlobalSettingsFile()
+{
+    auto& global = frameworkProcessor().getGlobalSettings();
+    const auto now = millisecondClock();
+    if (now - global.getLastCheckTime() < 1000)
+        return;
+    global.setLastCheckTime (now);
+
+    // Another instance saved it: reading it raises every setting's change bits.
+    if (global.currentFileTime() != global.getFileTime())
+        global.load();
+}
+
+void QuorvaneEditor::followMouseSettings()
+{
+    auto& global = frameworkProcessor().getGlobalSettings();
+    auto& mode = global.getParameter (GlobalParamList::sliderMode);
+    auto& sensitivity = global.getParameter (GlobalParamList::mouseSensitivity);
+
+    // One at a time: a second changed setting is taken up at the next frame.
+    if (! (mode.testAndClearChangeBits (Parameter::editorChange) || sensitivity.testAndClearChangeBits (Parameter::editorChange)
+           || mouseSettingsChanged))
+        return;
+
+    juce::String incrementText;
+    paramController->getConfigValue ("sliderIncrement", "mode", {}, incrementText);
+    const auto incrementMode = (int) juce::jlimit<juce::int64> (INT_MIN, INT_MAX, integerFromText (incrementText));
+    applyMouseSettings (mode.getIntValue(), sensitivity.getIntValue(), incrementMode);
+    mouseSettingsChanged = false;
+}
+
+void QuorvaneEditor::updateToolbarStates()
+{
+    bool linked, showsA, statesEqual, presetModified, userSlotSelected, selectedInUse, defaultStored;
+    bool previousSelectable = false, nextSelectable = false;
+    {
+        const juce::ScopedLock lock (paramController->getLock());
+        const auto& manager = paramController->getManager();
+        const int selected = manager.currentSlot;
+
+        linked = manager.abLinked;
+        showsA = manager.abIndex == 0;
+        statesEqual = paramController->areABStatesEqual();
+        presetModified = paramController->isPresetModified();
+        userSlotSelected = ParamManager::isUserSlot (selected);
+        selectedInUse = userSlotSelected && manager.slots[(size_t) selected].inUse;
+        defaultStored = ! manager.slots.empty() && manager.slots[0].inUse;
+
+        for (int slot = 0; slot < selected && ! previousSelectable; ++slot)
+            previousSelectable = manager.isSelectable (slot);
+        for (int slot = selected + 1; slot < ParamManager::slotCount && ! nextSelectable; ++slot)
+            nextSelectable = manager.isSelectable (slot);
+    }
+
+    int userSlots = 0;
+    {
+        const juce::ScopedLock lock (ConfigStore::getStoreMutex());
+        userSlots = ParamManager::userSlotCount;
+    }
+
+    undoButton.setEnabled (paramController->canUndo());
+    redoButton.setEnabled (paramController->canRedo());
+
+    const bool copyEnabled = ! (statesEqual && ! linked);
+    copyAToBButton.setEnabled (copyEnabled);
+    copyBToAButton.setEnabled (copyEnabled);
+    stateAButton.setEnabled (! linked);
+    stateBButton.setEnabled (! linked);
+    stateAButton.setVisible (showsA);
+    stateBButton.setVisible (! showsA);
+    copyAToBButton.setVisible (showsA);
+    copyBToAButton.setVisible (! showsA);
+
+    presetComboBox.resetEnabled = presetModified;
+    presetComboBox.userPresetSelected = userSlotSelected;
+    presetComboBox.deleteEnabled = selectedInUse;
+    presetComboBox.userPresetsAvailable = userSlots > 0;
+    presetComboBox.revertDefaultEnabled = defaultStored;
+
+    previousPresetButton.setEnabled (previousSelectable);
+    nextPresetButton.setEnabled (nextSelectable);
+}
+
+void QuorvaneEditor::updateUndoToolTips()
+{
+    if (! paramController->testAndClearUndoChanged())
+        return;
+    undoButton.setTooltip (paramController->getUndoToolTip());
+    redoButton.setTooltip (paramController->getRedoToolTip());
+}
+
+void QuorvaneEditor::updatePresetList()
+{
+    auto& manager = paramController->getManager();
+
+    if (manager.slotListChanged.exchange (false))
+    {
+        for (int slot = 0; slot < ParamManager::slotCount; ++slot)
+        {
+            const int id = slot + 1;
+            if (presetComboBox.indexOfItemId (id) < 0)
+                continue;
+
+            bool selectable = false;
+            {
+                const juce::ScopedLock lock (paramController->getLock());
+                selectable = manager.isSelectable (slot);
+            }
+            presetComboBox.changeItemText (id, paramController->getPresetName (slot));
+            presetComboBox.setItemEnabled (id, selectable);
+        }
+        presetComboBox.setText (paramController->getSelectedPresetName(), juce::dontSendNotification);
+    }
+
+    bool selectionChanged = false;
+    int selected = 0;
+    {
+        const juce::ScopedLock lock (paramController->getLock());
+        selectionChanged = manager.currentSlotChanged.exchange (false);
+        selected = manager.currentSlot;
+    }
+    if (selectionChanged)
+        presetComboBox.setSelectedId (selected + 1, juce::dontSendNotification);
+}
+
+void QuorvaneEditor::announceLatencyChange()
+{
+    auto& owner = frameworkProcessor();
+    if (! owner.isLatencyChangePending())
+        return;
+
+    const int requested = owner.getRequestedLatency();
+    if (requested == owner.getLatencySamples())
+    {
+        owner.applyPendingLatency(); // only clears the request
+        removeInfoBanner();
+        return;
+    }
+
+    // The formats built here take a latency change while audio runs; the host needs no
+    // restart of playback, so the notice is short and stays over a prepare.
+    showInfoBanner (0xffcdff80, juce::String::formatted ("The plugin latency has been changed to %d samples.", requested), {}, 2000,
+                    false);
+    owner.applyPendingLatency();
+    owner.refreshHostDisplay();
+}
+
+void QuorvaneEditor::showUpdateNotice()
+{
+    noticeCycle = (noticeCycle + 1) % 200;
+    if (noticeCycle != 100 || currentOverlay != nullptr || infoBanner != nullptr || ! updateAvailable)
+        return;
+    if (frameworkProcessor().getGlobalSettings().getParameter (GlobalParamList::showUpdateNotifications).getIntValue() != 1)
+        return;
+
+    constexpr juce::int64 dayMs = 86'400'000;
+    juce::String stored;
+    paramController->getConfigValue ("last_update_check", "last_popup_time", {}, stored);
+    const auto lastShown = integerFromText (stored);
+    const auto now = millisecondClock();
+    // Once a day across instances; compared without overflowing on absurd stored times.
+    if (! (lastShown < now - dayMs))
+        return;
+
+    paramController->setConfigValue ("last_update_check", "last_popup_time", juce::String (now));
+    showInfoBanner (0xff9acd32, "Version " + latestVersion + " now available! Click here to open the product page.",
+                    "updateNotificationBanner_download", 0, false);
+    updateAvailable = false;
+}
+
+void QuorvaneEditor::rebindSlidersWithNewDefaults()
+{
+    for (auto* slider : registeredSliders)
+    {
+        auto* parameter = slider->parameter;
+        if (parameter == nullptr || ! parameter->testAndClearChangeBits (Parameter::defaultChange))
+            continue;
+        slider->attachToParameter (parameter, slider->parameterIndex);
+        slider->updateText();
+        slider->repaint();
+    }
 }

@@ -65,8 +65,13 @@ public:
     /** The index of the parameter a parameter-bound control holds; -1 for any other control. */
     int getControlParameterIndex (juce::Component& control) override;
 
-    /** The base per-frame work. */
-    void frameCallback() override {}
+    /** The base per-frame work: the curtain's fade, the automatic update check at frame 30,
+        the UI scale after configuration changes, pending parameter changes when the audio
+        thread is idle, the global settings file, the mouse settings, the toolbar's states and
+        tooltips, the preset list, the latency and update banners, the help regions, sliders
+        whose default changed and the query requests. The product editor calls it from its own
+        frame. */
+    void frameCallback() override;
 
     /** A bound BetterSlider sets its parameter; any other slider is ignored. */
     void sliderValueChanged (juce::Slider*) override;
@@ -90,6 +95,22 @@ public:
     void urlFailed (AsyncUrl*, const juce::String&) override {}
     void dialogClosed (ZEMDialog*) override {}
 
+    /** Sizes the editor and everything it shows for a UI scale. */
+    virtual void setUIScale (float newScale) { juce::ignoreUnused (newScale); }
+    /** Gives the registered sliders the drag mode (0 velocity, 1 linear), the sensitivity (1 to
+        200) and the increment mode. */
+    virtual void applyMouseSettings (int sliderMode, int mouseSensitivity, int incrementMode)
+    {
+        juce::ignoreUnused (sliderMode, mouseSensitivity, incrementMode);
+    }
+    /** Dims the controls of inactive sections; called every frame. */
+    virtual void updateSectionDimming() {}
+    /** Registers the help regions of the toolbar (and, in the product editor, its controls)
+        with the help overlay; called every frame while help is on. */
+    virtual void registerHelpRegions (DynamicHelpOverlay* overlay) { juce::ignoreUnused (overlay); }
+    /** Asks for the latest version unless a request runs. */
+    virtual void startUpdateCheck() {}
+
     /** The right-click menu; the product editor passes its own items in `callerItems`. */
     virtual void showContextMenu (const juce::MouseEvent&, const juce::PopupMenu& callerItems) { juce::ignoreUnused (callerItems); }
     /** Puts the state on the clipboard. */
@@ -112,9 +133,11 @@ public:
         was open) or another component does nothing. */
     static void stateMenuCallback (int result, juce::Component* target);
 
-    /** The UI scale stored as text: a comma read as a decimal point, limited to 1.0 ... 1.5; a
-        text that is no number gives 1.0. */
-    static float uiScaleFromText (const juce::String& text);
+    /** The UI scale stored as text: a comma read as a decimal point, limited to 1.0 ...
+        `upperLimit`; a text that is no number gives 1.0. */
+    static float uiScaleFromText (const juce::String& text, float upperLimit = 1.5f);
+    /** A decimal text read as C's atoll reads it, saturating instead of overflowing. */
+    static juce::int64 integerFromText (const juce::String& text);
     /** The frame rate stored as text, read as C's atoi reads it and taken as an unsigned
         number: above 99 (so every negative number) gives 100, below 6 gives 5. */
     static int frameRateFromText (const juce::String& text);
@@ -181,6 +204,8 @@ protected:
     int noticeCycle = 0;
     /** 5 to 100. */
     int framesPerSecond = 25;
+    /** The wall clock in milliseconds of the frames' time checks; tests replace it. */
+    juce::int64 (*millisecondClock)() = &juce::Time::currentTimeMillis;
 
 private:
     /** The bound parameter index of a BetterSlider, -1 for any other slider. */
@@ -190,6 +215,18 @@ private:
     void removeHelpOverlay();
     void closeDialog();
     void layOutToolbar();
+
+    void fadeCurtain();
+    void followConfigurationChanges();
+    void dispatchPendingParameterChanges();
+    void watchGlobalSettingsFile();
+    void followMouseSettings();
+    void updateToolbarStates();
+    void updateUndoToolTips();
+    void updatePresetList();
+    void announceLatencyChange();
+    void showUpdateNotice();
+    void rebindSlidersWithNewDefaults();
 
     void reconcileVersions();
     void readUIScale();
