@@ -98,8 +98,10 @@ TEST (FramePacer, StopEndsTheThreadWhereverItWaits)
         // In the wait for a frame that the message thread (this one, not pumping) never runs.
         LiveTarget target;
         TimerThread thread;
+        // The frame is posted after 10 ms and waited for up to 500 ms: stopping halfway leaves
+        // room for a slow start on a loaded machine.
         thread.start (target, 100);
-        juce::Thread::sleep (100);
+        juce::Thread::sleep (250);
         EXPECT_TRUE (thread.stop());
         EXPECT_EQ (target.frames, 0);
 
