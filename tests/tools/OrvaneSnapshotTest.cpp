@@ -18,6 +18,26 @@ TEST (OrvaneSnapshot, WritesThePictureOfTheEditor)
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
 }
 
+TEST (OrvaneSnapshot, DrawsTheEditorAtTheScaleAsked)
+{
+    testsupport::TemporaryFolder folder;
+    const auto output = folder.file ("editor.png");
+
+    const auto run = testsupport::runHost ({ "snapshot", output.getFullPathName(), "--scale", "1.5" });
+    ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
+    const auto image = juce::ImageFileFormat::loadFrom (output);
+    testsupport::writeArtefact (image);
+    // 1096 x 664 at 1.5 under a toolbar 42 high.
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1644, 1038));
+
+    for (const char* scale : { "1.3", "2", "x", "" })
+    {
+        const auto refused = testsupport::runHost ({ "snapshot", folder.file ("other.png").getFullPathName(), "--scale", scale });
+        EXPECT_EQ (refused.exitCode, 2) << scale;
+        EXPECT_FALSE (folder.file ("other.png").exists()) << scale;
+    }
+}
+
 TEST (OrvaneSnapshot, RefusesOutputsItCannotWrite)
 {
     testsupport::TemporaryFolder folder;

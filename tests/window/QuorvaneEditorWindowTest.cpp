@@ -149,3 +149,35 @@ TEST (QuorvaneEditorWindow, ClosingTheEditorDeletesItsDialogAndMenus)
     EXPECT_EQ (dialog, nullptr);
     EXPECT_EQ (NotingDialog::countDialogWindows(), 0);
 }
+
+TEST (QuorvaneEditorWindow, ScaleChangeRescalesTheDialogAndItsOverlay)
+{
+    EditorFixture f;
+    WindowProbe editor (f.processor);
+    editor.putOnDesktop();
+    auto& dialog = show (editor);
+
+    for (const auto& [scale, titleBar] : { std::pair { 1.25f, 38 }, std::pair { 1.5f, 45 }, std::pair { 1.0f, 30 } })
+    {
+        editor.setUIScale (scale);
+        EXPECT_EQ (editor.dialogWindow->getTitleBarHeight(), titleBar) << scale;
+        EXPECT_EQ (dialog.getScale(), scale);
+        EXPECT_EQ (dialog.getWidth(), (int) (320.5f * scale));
+    }
+}
+
+TEST (QuorvaneEditorWindow, ContextMenuOfAClosedEditorDeliversNothing)
+{
+    EditorFixture f;
+    auto editor = std::make_unique<WindowProbe> (f.processor);
+    editor->putOnDesktop();
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->isShowing(); }, waitLimitMs));
+
+    const juce::Point<float> at (200.0f, 200.0f);
+    editor->mouseDown (testsupport::mouseEventOn (*editor, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), at));
+    ASSERT_TRUE (messagepump::pumpUntil ([] { return testsupport::findPopupMenuWindow() != nullptr; }, waitLimitMs));
+
+    editor.reset(); // dismisses the menu: its result finds no editor (checked under AddressSanitizer)
+    messagepump::pumpFor (100);
+    EXPECT_EQ (testsupport::findPopupMenuWindow(), nullptr);
+}

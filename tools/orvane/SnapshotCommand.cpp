@@ -21,11 +21,26 @@ constexpr int frameIntervalMs = 40;
 struct SnapshotSettings
 {
     juce::File output;
+    /** The editor's UI scale as the configuration stores it. */
+    juce::String scale { "1.00" };
 };
 
-OptionParser makeSnapshotOptions (SnapshotSettings&)
+OptionParser makeSnapshotOptions (SnapshotSettings& settings)
 {
-    return {};
+    OptionParser parser;
+    parser.addValueOption ("--scale", "1.0|1.25|1.5", "the editor's UI scale (default 1.0)",
+                           [&settings] (const juce::String& value)
+                           {
+                               const juce::StringArray scales { "1.00", "1.25", "1.50" };
+                               for (const auto& scale : scales)
+                                   if (value == scale || value + "0" == scale || value + ".00" == scale)
+                                   {
+                                       settings.scale = scale;
+                                       return;
+                                   }
+                               failWithUsageError ("--scale takes 1.0, 1.25 or 1.5, not \"" + value + "\"");
+                           });
+    return parser;
 }
 
 /** A fresh maker's folder for the lifetime of the snapshot, deleted afterwards. */
@@ -57,10 +72,12 @@ void checkOutput (const juce::File& output)
         failWithUsageError ("snapshot writes PNG files: " + output.getFullPathName() + " does not end in .png");
 }
 
-juce::Image drawEditor()
+juce::Image drawEditor (const SnapshotSettings& settings)
 {
     TemporaryDataFolder dataFolder;
     ZemOrvaneTwAudioProcessor processor;
+    // The editor opens at the scale the configuration holds.
+    processor.getParamController().setConfigValue ("ui_scale", "scale", settings.scale);
     processor.setRateAndBufferSizeDetails (snapshotSampleRate, snapshotBlockSize);
     processor.prepareToPlay (snapshotSampleRate, snapshotBlockSize);
 
@@ -84,7 +101,7 @@ void writeSnapshot (const SnapshotSettings& settings)
 {
     checkOutput (settings.output);
     OutputFile file (settings.output);
-    const auto image = drawEditor();
+    const auto image = drawEditor (settings);
     if (! image.isValid())
         failWithUsageError ("the editor has no area to draw");
 
@@ -106,7 +123,7 @@ juce::ConsoleApplication::Command makeSnapshotCommand()
 {
     SnapshotSettings defaults;
     return { "snapshot",
-             "snapshot OUT.png",
+             "snapshot OUT.png [--scale 1.0|1.25|1.5]",
              "Writes a picture of the plug-in's editor as a PNG file, drawn without a display",
              "The picture replaces OUT.png only once it is complete.\n" + makeSnapshotOptions (defaults).describe(),
              [] (const juce::ArgumentList& arguments)

@@ -342,10 +342,10 @@ void ZemOrvaneTwAudioProcessorEditor::finishConstruction()
 
     mainPage.addChildComponent (markerPanel);
 
-    // This editor computes its own size from the UI scale.
-    unscaledWidth = 0;
-    unscaledHeight = 0;
-    setSize (roundedAtScale ((float) fullWidth, uiScale), roundedAtScale ((float) fullHeight, uiScale) + toolbarHeight);
+    // The base sizes the editor from its content size at scale 1.0.
+    unscaledWidth = fullWidth;
+    unscaledHeight = fullHeight;
+    setUIScale (uiScale);
 
     productProcessor.setInspectionMode (0);
     productProcessor.sendCommand (13, productProcessor.getInspectionMode() != 1);

@@ -2,6 +2,7 @@
 
 #include "framework/config/ConfigStore.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
+#include "ui/framework/StateMenuTexts.h"
 #include "ui/widgets/BetterSlider.h"
 
 #include <climits>
@@ -262,6 +263,128 @@ void QuorvaneEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 //==============================================================================
+void QuorvaneEditor::showContextMenu (const juce::MouseEvent& event, const juce::PopupMenu& callerItems)
+{
+    const auto at = event.getScreenPosition().roundToInt();
+    createContextMenu (callerItems)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 0, 0 }),
+                        juce::ModalCallbackFunction::forComponent (stateMenuCallback, static_cast<juce::Component*> (this)));
+}
+
+juce::PopupMenu QuorvaneEditor::createContextMenu (const juce::PopupMenu& callerItems)
+{
+    juce::PopupMenu menu (callerItems);
+    menu.setLookAndFeel (&lookAndFeelContextMenu);
+
+    menu.addSectionHeader ("User Interface Scale");
+    menu.addItem (20, "100%", true, uiScale == 1.0f);
+    menu.addItem (21, "125%", true, uiScale == 1.25f);
+    menu.addItem (22, "150%", true, uiScale == 1.5f);
+    menu.addSeparator();
+    menu.addItem (99, "Instance: " + frameworkProcessor().getInstanceName(), true, false);
+    menu.addSeparator();
+    menu.addItem (PresetComboBox::copyState, statemenutexts::copyState, true, false);
+    menu.addItem (PresetComboBox::pasteState, statemenutexts::pasteState, true, false);
+    menu.addItem (PresetComboBox::shareState, statemenutexts::shareState, true, false);
+    return menu;
+}
+
+void QuorvaneEditor::setUIScale (float newScale)
+{
+    if (newScale == 1.25f)
+        toolbarHeight = 35;
+    else if (newScale == 1.5f)
+        toolbarHeight = 42;
+    else
+    {
+        newScale = 1.0f;
+        toolbarHeight = 28;
+    }
+    uiScale = newScale;
+
+    applyUIScale();
+    setBounds (getX(), getY(), (int) std::floor ((float) unscaledWidth * newScale + 0.5f),
+               (int) std::floor ((float) unscaledHeight * newScale + 0.5f) + toolbarHeight);
+    paramController->setConfigValue ("ui_scale", "scale", juce::String::formatted ("%.*f", 2, (double) newScale));
+
+    if (currentOverlay != nullptr)
+        currentOverlay->setScale (newScale);
+    if (infoBanner != nullptr)
+        infoBanner->setScale (newScale);
+    if (dialogWindow != nullptr)
+    {
+        dialogWindow->setScale (newScale);
+        if (dialogContent != nullptr)
+            dialogContent->setScale (newScale);
+    }
+    repaint();
+}
+
+void QuorvaneEditor::applyUIScale()
+{
+    for (auto* look : std::initializer_list<ScalableLookAndFeel*> { &lookAndFeelToolbar, &lookAndFeelToolbarAB, &lookAndFeelToolbarBA,
+                                                                  &lookAndFeelToolbarSymbol, &lookAndFeelOverlay, &lookAndFeelContextMenu })
+        look->scale = uiScale;
+
+    for (auto* slider : registeredSliders)
+    {
+        if (slider->scale == uiScale)
+            continue;
+        slider->scale = uiScale;
+        if (slider->rotaryRuler.scale != uiScale)
+        {
+            slider->rotaryRuler.scale = uiScale;
+            slider->rotaryRuler.resized();
+        }
+        slider->resized();
+    }
+}
+
+juce::String QuorvaneEditor::makeStateCode() const
+{
+    juce::XmlElement element (juce::String (QuorvaneAudioProcessor::productName).removeCharacters (" "));
+    paramController->writeStateXml (element);
+
+    juce::MemoryOutputStream stream;
+    element.writeTo (stream, juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    return stream.toUTF8();
+}
+
+void QuorvaneEditor::copyStateToClipboard()
+{
+    platformServices->copyText (makeStateCode());
+}
+
+void QuorvaneEditor::pasteStateFromClipboard()
+{
+    // Outside input: a text far larger than any state is not looked at.
+    const auto text = platformServices->pasteText();
+    if (text.getNumBytesAsUTF8() <= maximumPastedTextBytes)
+        applyPastedText (text);
+}
+
+void QuorvaneEditor::applyMouseSettings (int sliderMode, int mouseSensitivity, int incrementMode)
+{
+    const float f = 1.0f - (float) mouseSensitivity / 200.0f;
+    const int dragPixels = 150 + (int) (800.0f * f);
+    const auto velocitySensitivity = (double) (0.6f + 1.5f * (1.0f - f));
+    const bool invertedButtons = incrementMode == 1;
+
+    for (auto* slider : registeredSliders)
+    {
+        slider->setVelocityBasedMode (sliderMode == 0 && ! invertedButtons);
+        slider->setMouseDragSensitivity (dragPixels);
+        slider->setVelocityModeParameters (velocitySensitivity, 1, 0.02, false, juce::ModifierKeys::ctrlAltCommandModifiers);
+        slider->steppedMode = invertedButtons;
+    }
+}
+
+void QuorvaneEditor::setSliderTextBoxesReadOnly()
+{
+    for (auto* slider : registeredSliders)
+        slider->setTextBoxStyle (slider->getTextBoxPosition(), true, slider->getTextBoxWidth(), slider->getTextBoxHeight());
+}
+
 void QuorvaneEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay)
 {
     closeDialog();

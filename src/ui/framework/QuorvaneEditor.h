@@ -4,6 +4,7 @@
 #include "ui/framework/DynamicHelpOverlay.h"
 #include "ui/framework/FramePacer.h"
 #include "ui/framework/InfoBanner.h"
+#include "ui/framework/PlatformServices.h"
 #include "ui/framework/PresetComboBox.h"
 #include "ui/framework/ZEMDialog.h"
 #include "ui/theme/LookAndFeelContextMenu.h"
@@ -95,14 +96,19 @@ public:
     void urlFailed (AsyncUrl*, const juce::String&) override {}
     void dialogClosed (ZEMDialog*) override {}
 
-    /** Sizes the editor and everything it shows for a UI scale. */
-    virtual void setUIScale (float newScale) { juce::ignoreUnused (newScale); }
-    /** Gives the registered sliders the drag mode (0 velocity, 1 linear), the sensitivity (1 to
-        200) and the increment mode. */
-    virtual void applyMouseSettings (int sliderMode, int mouseSensitivity, int incrementMode)
-    {
-        juce::ignoreUnused (sliderMode, mouseSensitivity, incrementMode);
-    }
+    /** Takes 1.25 or 1.5 as they are and anything else as 1.0; scales the looks and the
+        registered sliders (applyUIScale), sizes the editor to its unscaled size times the scale
+        plus the toolbar, stores the scale ("1.00", "1.25", "1.50") and rescales the help
+        overlay, the banner and the dialog with its overlay. */
+    virtual void setUIScale (float newScale);
+    /** Gives the UI scale to the six looks and to the registered sliders and their rulers. */
+    virtual void applyUIScale();
+    /** Gives every registered slider the drag mode (0 velocity, 1 linear), the drag
+        sensitivity (1 to 200) and the increment mode (1: a plain drag snaps to the detents and
+        Ctrl or the right button frees it; anything else: the reverse). No repaint. */
+    virtual void applyMouseSettings (int sliderMode, int mouseSensitivity, int incrementMode);
+    /** Makes the text boxes of the registered sliders read-only. */
+    virtual void setSliderTextBoxesReadOnly();
     /** Dims the controls of inactive sections; called every frame. */
     virtual void updateSectionDimming() {}
     /** Registers the help regions of the toolbar (and, in the product editor, its controls)
@@ -111,12 +117,28 @@ public:
     /** Asks for the latest version unless a request runs. */
     virtual void startUpdateCheck() {}
 
-    /** The right-click menu; the product editor passes its own items in `callerItems`. */
-    virtual void showContextMenu (const juce::MouseEvent&, const juce::PopupMenu& callerItems) { juce::ignoreUnused (callerItems); }
-    /** Puts the state on the clipboard. */
-    virtual void copyStateToClipboard() {}
-    /** Hands the clipboard's text to applyPastedText. */
-    virtual void pasteStateFromClipboard() {}
+    /** The right-click menu at the mouse: the caller's items, the three UI scales, the
+        instance's name and the state commands; shown asynchronously, its result handed to
+        handleStateMenuResult while the editor lives. */
+    virtual void showContextMenu (const juce::MouseEvent&, const juce::PopupMenu& callerItems);
+    /** The context menu: the caller's items, then the scale header, "100%", "125%" and "150%"
+        (the current one ticked), "Instance: " with the instance's name and the state items,
+        drawn with the context-menu look. */
+    juce::PopupMenu createContextMenu (const juce::PopupMenu& callerItems);
+    /** Puts the state code on the clipboard. */
+    virtual void copyStateToClipboard();
+    /** Hands the clipboard's text to applyPastedText; a text over 1 MiB is dropped. */
+    virtual void pasteStateFromClipboard();
+    /** Applies a pasted state text; the base does nothing. */
+    virtual void applyPastedText (const juce::String& text) { juce::ignoreUnused (text); }
+
+    /** The state as one line of XML without declaration: the element "ZEMOrvane" with one
+        attribute per parameter kept in presets, in index order, then the named values in key
+        order. */
+    juce::String makeStateCode() const;
+
+    /** The largest clipboard text handed to applyPastedText, in bytes of UTF-8. */
+    static constexpr size_t maximumPastedTextBytes = 1u << 20;
 
     /** Shows `overlay` in a new dialog window that owns it, after deleting an open one: at the
         editor's UI scale, painted through a cached image, modal, centred over the editor. The
@@ -204,6 +226,8 @@ protected:
     int noticeCycle = 0;
     /** 5 to 100. */
     int framesPerSecond = 25;
+    /** The clipboard and the opening of addresses; tests replace it. */
+    PlatformServices* platformServices = &PlatformServices::system();
     /** The wall clock in milliseconds of the frames' time checks; tests replace it. */
     juce::int64 (*millisecondClock)() = &juce::Time::currentTimeMillis;
 
