@@ -180,7 +180,7 @@ RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
     mark, every line feed as CR LF. */
 void writeReport (OutputFile& file, ZemOrvaneTwAudioProcessor& processor)
 {
-    const auto page = makeDiscReportPage (processor, processor.projectName, juce::Time::getCurrentTime());
+    const auto page = makeDiscReportPage (processor, processor.getProjectName(), juce::Time::getCurrentTime());
     {
         const auto stream = file.createStream();
         stream->writeText (page, false, false, "\r\n");

@@ -287,7 +287,7 @@ public:
     juce::Array<int> discMapCopy;
 
 private:
-    // Construction steps (EditorConstruction.cpp).
+    // Construction steps (ZemOrvaneTwAudioProcessorEditor.cpp).
     void setUpInfoBubble();
     void setUpPages();
     /** Looks, texts, colours, styles, parameter bindings and items of every control
