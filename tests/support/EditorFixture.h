@@ -50,6 +50,7 @@ struct EditorMembers : QuorvaneEditor
     using QuorvaneEditor::infoBannerClosesOnPrepare;
     using QuorvaneEditor::latestVersion;
     using QuorvaneEditor::lookAndFeelOverlay;
+    using QuorvaneEditor::platformServices;
     using QuorvaneEditor::nextPresetButton;
     using QuorvaneEditor::presetComboBox;
     using QuorvaneEditor::previousPresetButton;

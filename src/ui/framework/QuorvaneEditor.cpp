@@ -2,6 +2,9 @@
 
 #include "framework/config/ConfigStore.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
+#include "ui/framework/NameDialogs.h"
+#include "ui/framework/PresetConfirmations.h"
+#include "ui/framework/SharePresetOverlay.h"
 #include "ui/framework/StateMenuTexts.h"
 #include "ui/widgets/BetterSlider.h"
 
@@ -277,11 +280,11 @@ juce::PopupMenu QuorvaneEditor::createContextMenu (const juce::PopupMenu& caller
     menu.setLookAndFeel (&lookAndFeelContextMenu);
 
     menu.addSectionHeader ("User Interface Scale");
-    menu.addItem (20, "100%", true, uiScale == 1.0f);
-    menu.addItem (21, "125%", true, uiScale == 1.25f);
-    menu.addItem (22, "150%", true, uiScale == 1.5f);
+    menu.addItem (scale100, "100%", true, uiScale == 1.0f);
+    menu.addItem (scale125, "125%", true, uiScale == 1.25f);
+    menu.addItem (scale150, "150%", true, uiScale == 1.5f);
     menu.addSeparator();
-    menu.addItem (99, "Instance: " + frameworkProcessor().getInstanceName(), true, false);
+    menu.addItem (renameInstance, "Instance: " + frameworkProcessor().getInstanceName(), true, false);
     menu.addSeparator();
     menu.addItem (PresetComboBox::copyState, statemenutexts::copyState, true, false);
     menu.addItem (PresetComboBox::pasteState, statemenutexts::pasteState, true, false);
@@ -423,6 +426,89 @@ void QuorvaneEditor::showInfoBanner (juce::uint32 colour, const juce::String& me
     infoBanner->resized();
     // The last child: in front of every child but the curtain, which is always on top.
     addAndMakeVisible (*infoBanner);
+}
+
+int QuorvaneEditor::findFreeUserSlot() const
+{
+    const juce::ScopedLock lock (ConfigStore::getStoreMutex());
+    return paramController->getManager().findFreeUserSlot (paramController->getConfigFileName());
+}
+
+void QuorvaneEditor::handleStateMenuResult (int itemId, juce::Component*)
+{
+    auto& owner = frameworkProcessor();
+    switch (itemId)
+    {
+        case PresetComboBox::resetToOriginal:
+            paramController->resetToOriginalState();
+            owner.syncParametersToHost();
+            owner.refreshHostDisplay();
+            break;
+
+        case PresetComboBox::saveAsNewUserPreset:
+            // The slot found is not kept: the confirmation searches again before it saves.
+            if (findFreeUserSlot() < 0)
+                showOverlayInDialog (std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"));
+            else
+                showOverlayInDialog (std::make_unique<AddUserPresetOverlay> ("CREATE USER PRESET", paramController));
+            break;
+
+        case PresetComboBox::overwriteUserPreset:
+        {
+            auto dialog = std::make_unique<OverwriteUserPresetOverlay> ("OVERWRITE USER PRESET", paramController);
+            // The slot and the name it shows are read together: its confirmation acts on that
+            // slot only.
+            juce::String name;
+            {
+                const juce::ScopedLock lock (paramController->getLock());
+                dialog->slotIndex = paramController->getSelectedSlot();
+                name = paramController->getSelectedPresetName();
+            }
+            dialog->confirmButton.setEnabled (false);
+            dialog->presetName = name;
+            dialog->confirmed = false;
+            dialog->nameEditor.setText (name, false);
+            dialog->confirmButton.setEnabled (true);
+            showOverlayInDialog (std::move (dialog));
+            break;
+        }
+
+        case PresetComboBox::deleteUserPreset:
+        {
+            auto dialog = std::make_unique<DeleteUserPresetOverlay> ("DELETE USER PRESET");
+            {
+                const juce::ScopedLock lock (paramController->getLock());
+                dialog->slotIndex = paramController->getSelectedSlot();
+                dialog->presetName = paramController->getSelectedPresetName();
+            }
+            dialog->confirmed = false;
+            showOverlayInDialog (std::move (dialog));
+            break;
+        }
+
+        case PresetComboBox::copyState: copyStateToClipboard(); break;
+        case PresetComboBox::pasteState: pasteStateFromClipboard(); break;
+
+        case PresetComboBox::shareState:
+            showOverlayInDialog (std::make_unique<SharePresetOverlay> (makeStateCode(), *platformServices));
+            break;
+
+        case PresetComboBox::saveAsDefault:
+            showOverlayInDialog (std::make_unique<OverwriteDefaultPresetOverlay> ("OVERWRITE DEFAULT PRESET"));
+            break;
+
+        case PresetComboBox::revertDefault:
+            showOverlayInDialog (std::make_unique<RevertDefaultPresetOverlay> ("REVERT DEFAULT PRESET"));
+            break;
+
+        case scale100: setUIScale (1.0f); break;
+        case scale125: setUIScale (1.25f); break;
+        case scale150: setUIScale (1.5f); break;
+
+        case renameInstance: showOverlayInDialog (std::make_unique<EditInstanceNameOverlay> ("RENAME INSTANCE", &owner)); break;
+
+        default: break;
+    }
 }
 
 void QuorvaneEditor::stateMenuCallback (int result, juce::Component* target)

@@ -91,7 +91,11 @@ public:
         sender, and the dialog window in every case. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void actionListenerCallback (const juce::String&) override {}
-    void handleStateMenuResult (int, juce::Component*) override {}
+    /** Carries out a choice of the preset box's state menu or the context menu: reset, copy,
+        paste and the UI scales at once; the preset, sharing and rename items open their
+        dialogs (all user slots taken: the notice instead of the create dialog). Any other id,
+        0 for a dismissed menu among them, does nothing. `origin` is not used here. */
+    void handleStateMenuResult (int itemId, juce::Component* origin) override;
     void urlFinished (AsyncUrl*, const juce::String&) override {}
     void urlFailed (AsyncUrl*, const juce::String&) override {}
     void dialogClosed (ZEMDialog*) override {}
@@ -116,6 +120,15 @@ public:
     virtual void registerHelpRegions (DynamicHelpOverlay* overlay) { juce::ignoreUnused (overlay); }
     /** Asks for the latest version unless a request runs. */
     virtual void startUpdateCheck() {}
+
+    /** Ids of the context menu's own items; the state items share the preset box's ids. */
+    enum ContextMenuId
+    {
+        scale100 = 20,
+        scale125 = 21,
+        scale150 = 22,
+        renameInstance = 99
+    };
 
     /** The right-click menu at the mouse: the caller's items, the three UI scales, the
         instance's name and the state commands; shown asynchronously, its result handed to
@@ -235,6 +248,9 @@ private:
     /** The bound parameter index of a BetterSlider, -1 for any other slider. */
     static int boundParameterIndex (juce::Slider*);
     QuorvaneAudioProcessor& frameworkProcessor() const noexcept;
+    /** The first free user preset slot, searched under the preset store lock; -1 when every
+        user slot is taken. */
+    int findFreeUserSlot() const;
     void removeInfoBanner();
     void removeHelpOverlay();
     void closeDialog();
