@@ -2,6 +2,31 @@
 #include "support/GuiSnapshot.h"
 #include "support/HostRun.h"
 
+namespace
+{
+/** The brightest pixel inside `area`: the core of a text's glyphs drawn on a dark ground. */
+juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour brightest (0xff000000);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
+                brightest = image.getPixelAt (x, y);
+    return brightest;
+}
+
+/** The "DISC CUT" caption is drawn in its grey over the lathe page. */
+testing::AssertionResult showsTheDiscCutCaption (const juce::Image& image, juce::Rectangle<int> caption)
+{
+    const auto core = brightestIn (image, caption);
+    const juce::Colour grey (0xff848484);
+    if (std::abs (core.getRed() - grey.getRed()) <= 2 && std::abs (core.getGreen() - grey.getGreen()) <= 2
+        && std::abs (core.getBlue() - grey.getBlue()) <= 2)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the caption's brightest pixel is " << core.toDisplayString (true);
+}
+} // namespace
+
 TEST (OrvaneSnapshot, WritesThePictureOfTheEditor)
 {
     testsupport::TemporaryFolder folder;
@@ -14,7 +39,8 @@ TEST (OrvaneSnapshot, WritesThePictureOfTheEditor)
     ASSERT_TRUE (image.isValid());
     testsupport::writeArtefact (image);
     EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1096, 692));
-    EXPECT_TRUE (testsupport::pixelIs (image, 548, 346, juce::Colours::black));
+    // The lathe page under the toolbar, its curtain gone.
+    EXPECT_TRUE (showsTheDiscCutCaption (image, { 496, 28 + 277, 110, 27 }));
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
 }
 
@@ -29,6 +55,7 @@ TEST (OrvaneSnapshot, DrawsTheEditorAtTheScaleAsked)
     testsupport::writeArtefact (image);
     // 1096 x 664 at 1.5 under a toolbar 42 high.
     EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1644, 1038));
+    EXPECT_TRUE (showsTheDiscCutCaption (image, { 744, 42 + 416, 165, 41 }));
 
     for (const char* scale : { "1.3", "2", "x", "" })
     {

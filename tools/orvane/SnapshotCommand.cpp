@@ -5,6 +5,7 @@
 #include "framework/config/DataFolder.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/framework/MessagePump.h"
+#include "ui/framework/QuorvaneEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,6 +18,7 @@ constexpr int snapshotBlockSize = 512;
 // Editor frames shown before the picture is taken, at the editor's default 25 frames per second.
 constexpr int framesBeforeSnapshot = 5;
 constexpr int frameIntervalMs = 40;
+constexpr int curtainLimitMs = 20000;
 
 struct SnapshotSettings
 {
@@ -86,7 +88,19 @@ juce::Image drawEditor (const SnapshotSettings& settings)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         if (editor == nullptr)
             failWithUsageError ("the plug-in made no editor");
+        // Shown as in a host's window: parts that draw only while showing draw then.
+        editor->setVisible (true);
 
+        // The black curtain over the first frames goes at the fourth; a loaded machine may take
+        // longer than the frames' intervals to get there.
+        const auto curtainShown = [&editor]
+        {
+            for (auto* child : editor->getChildren())
+                if (dynamic_cast<QuorvaneEditor::Curtain*> (child) != nullptr)
+                    return true;
+            return false;
+        };
+        messagepump::pumpUntil ([&] { return ! curtainShown(); }, curtainLimitMs);
         for (int frame = 0; frame < framesBeforeSnapshot; ++frame)
             messagepump::pumpFor (frameIntervalMs);
 

@@ -342,9 +342,7 @@ void ZemOrvaneTwAudioProcessorEditor::finishConstruction()
 
     mainPage.addChildComponent (markerPanel);
 
-    // The base sizes the editor from its content size at scale 1.0.
-    unscaledWidth = fullWidth;
-    unscaledHeight = fullHeight;
+    // The stored scale sizes the editor before its first frame.
     setUIScale (uiScale);
 
     productProcessor.setInspectionMode (0);

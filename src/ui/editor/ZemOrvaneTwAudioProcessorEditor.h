@@ -23,6 +23,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class DistanceParameter;
 class ZemOrvaneTwAudioProcessor;
@@ -55,6 +57,8 @@ public:
         page and with the processor section alone. */
     static constexpr int fullWidth = 1096;
     static constexpr int fullHeight = 664;
+    static constexpr int processorOnlyWidth = 724;
+    static constexpr int processorOnlyHeight = 534;
 
     /** Builds every child, sizes the editor for the current UI scale, sets the processor's
         inspection mode to the main page and switches the groove recording on. */
@@ -66,6 +70,44 @@ public:
     /** The editor's frame: nothing once its teardown has begun; then the framework's frame work
         as the last step. */
     void frameCallback() override;
+
+    //==============================================================================
+    // Layout (EditorLayout.cpp): every child at design constants times the UI scale, each
+    // constant rounded on its own (roundedAtScale).
+
+    /** The toolbar controls, the lathe page and the inspection page; the processor-only mode
+        moves the preprocessors, the input block and the monitor column. */
+    void resized() override;
+    /** Opaque black; the children draw everything else. */
+    void paint (juce::Graphics&) override;
+    /** The side buttons for the shown side count (two at most), the add and delete buttons one
+        pitch right of the last. */
+    void layoutSideButtons();
+    /** The position bar, the disc and side time labels and buttons and the track-mark controls;
+        the setup mode moves the end-time group left. */
+    void layoutDiscTimeArea();
+
+    /** Takes exactly 1.25 or 1.5, anything else as 1.0; scales every look and scalable child,
+        resizes the editor when its size changes (the processor-only size when parameter 67 is
+        on), stores the scale and rescales the open overlay, banner and dialog. */
+    void setUIScale (float requested) override;
+    /** The framework's looks and sliders, the editor's nine looks, then its scalable children. */
+    void applyUIScale() override;
+    /** Shows the controls of the processor-only mode, the host-sync state and the disc-time
+        mode and sets the sync buttons' toggles; then lays out the disc time area again. */
+    void updatePanelVisibility();
+
+    /** The editor's size at `uiScale`, with the lathe page or the processor section alone. */
+    static juce::Rectangle<int> editorSize (float uiScale, bool processorOnly);
+
+    /** One line per named child in the component tree's order (parents before children, in
+        stacking order): "name parent x y w h shown|hidden", bounds in the parent's coordinates.
+        The framework's toolbar and the widgets' inner parts are left out. */
+    juce::String describeBounds();
+    /** The editor's children by member name. */
+    std::vector<std::pair<const char*, juce::Component*>> namedChildren();
+    /** The controls hidden in the processor-only mode whatever the sync and disc-time states. */
+    std::vector<juce::Component*> simulatorOnlyControls();
 
     // GenericMeter::Listener
     void meterClicked (GenericMeter*) override {}
@@ -252,6 +294,11 @@ public:
 
     // Display state of the frame refresh.
     bool discTimeSetupMode = false;
+    /** Makes the next frame show the panels for the current sync and disc-time state and lay the
+        editor out again; set at construction. */
+    bool pendingPanelRefresh = true;
+    /** Set once the processor reported a tripped breaker; the indicator shows while it is. */
+    bool breakerTripped = false;
     /** The processor's side state as last seen: selected side and side count. */
     int seenSelectedSide = -1;
     int seenSideCount = 0;

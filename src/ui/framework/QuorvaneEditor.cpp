@@ -309,18 +309,22 @@ void QuorvaneEditor::setUIScale (float newScale)
     setBounds (getX(), getY(), (int) std::floor ((float) unscaledWidth * newScale + 0.5f),
                (int) std::floor ((float) unscaledHeight * newScale + 0.5f) + toolbarHeight);
     paramController->setConfigValue ("ui_scale", "scale", juce::String::formatted ("%.*f", 2, (double) newScale));
+    passScaleToOpenWindows();
+    repaint();
+}
 
+void QuorvaneEditor::passScaleToOpenWindows()
+{
     if (currentOverlay != nullptr)
-        currentOverlay->setScale (newScale);
+        currentOverlay->setScale (uiScale);
     if (infoBanner != nullptr)
-        infoBanner->setScale (newScale);
+        infoBanner->setScale (uiScale);
     if (dialogWindow != nullptr)
     {
-        dialogWindow->setScale (newScale);
+        dialogWindow->setScale (uiScale);
         if (dialogContent != nullptr)
-            dialogContent->setScale (newScale);
+            dialogContent->setScale (uiScale);
     }
-    repaint();
 }
 
 void QuorvaneEditor::applyUIScale()

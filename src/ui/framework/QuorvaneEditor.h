@@ -107,6 +107,9 @@ public:
     virtual void setUIScale (float newScale);
     /** Gives the UI scale to the six looks and to the registered sliders and their rulers. */
     virtual void applyUIScale();
+    /** Gives the UI scale to the open help overlay, the banner and the dialog with its overlay;
+        each only while it is shown. */
+    void passScaleToOpenWindows();
     /** Gives every registered slider the drag mode (0 velocity, 1 linear), the drag
         sensitivity (1 to 200) and the increment mode (1: a plain drag snaps to the detents and
         Ctrl or the right button frees it; anything else: the reverse). No repaint. */
