@@ -211,3 +211,51 @@ TEST (StateMenuResults, ScaleItemsAndIgnoredIds)
     EXPECT_EQ (editor.pastes, 0);
     EXPECT_EQ (editor.makeStateCode(), state);
 }
+
+TEST (StateMenuResults, ConfirmationsActOnlyOnTheSlotTheyWereOpenedFor)
+{
+    EditorFixture f;
+    fillUserSlots (f.config());
+    const int ninth = ParamManager::factorySlotCount + 8, tenth = ninth + 1;
+    const auto inUse = [&] (int slot) {
+        const juce::ScopedLock lock (f.config().getLock());
+        return f.config().getManager().slots[(size_t) slot].inUse;
+    };
+    MenuProbe editor (f.processor);
+    const auto confirmAndWait = [&] (juce::Button& confirm) {
+        confirm.triggerClick();
+        ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.dialogWindow == nullptr; }, 5000));
+    };
+
+    // The host selects the tenth while the dialog asks about the ninth: neither goes.
+    f.config().selectPreset (ninth);
+    editor.handleStateMenuResult (PresetComboBox::deleteUserPreset, &editor);
+    f.config().selectPreset (tenth);
+    confirmAndWait (editor.shown<DeleteUserPresetOverlay>()->confirmButton);
+    EXPECT_TRUE (inUse (ninth));
+    EXPECT_TRUE (inUse (tenth));
+
+    // The same for a rename and overwrite.
+    f.config().selectPreset (ninth);
+    editor.handleStateMenuResult (PresetComboBox::overwriteUserPreset, &editor);
+    auto* overwrite = editor.shown<OverwriteUserPresetOverlay>();
+    overwrite->nameEditor.setText ("Renamed", true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return overwrite->confirmButton.isEnabled(); }, 5000));
+    f.config().selectPreset (tenth);
+    confirmAndWait (overwrite->confirmButton);
+    EXPECT_EQ (f.config().getPresetName (ninth), "P" + juce::String (ninth));
+    EXPECT_EQ (f.config().getPresetName (tenth), "P" + juce::String (tenth));
+
+    // Still selected: the confirmations act.
+    editor.handleStateMenuResult (PresetComboBox::overwriteUserPreset, &editor);
+    overwrite = editor.shown<OverwriteUserPresetOverlay>();
+    overwrite->nameEditor.setText ("Renamed", true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return overwrite->confirmButton.isEnabled(); }, 5000));
+    confirmAndWait (overwrite->confirmButton);
+    EXPECT_EQ (f.config().getPresetName (tenth), "Renamed");
+
+    editor.handleStateMenuResult (PresetComboBox::deleteUserPreset, &editor);
+    confirmAndWait (editor.shown<DeleteUserPresetOverlay>()->confirmButton);
+    EXPECT_FALSE (inUse (tenth));
+    EXPECT_TRUE (inUse (ninth));
+}

@@ -2,6 +2,7 @@
 
 #include "framework/config/ConfigStore.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
+#include "ui/framework/MakerAddresses.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/PresetConfirmations.h"
 #include "ui/framework/SharePresetOverlay.h"
@@ -513,6 +514,167 @@ void QuorvaneEditor::handleStateMenuResult (int itemId, juce::Component*)
 
         default: break;
     }
+}
+
+//==============================================================================
+void QuorvaneEditor::actionListenerCallback (const juce::String& message)
+{
+    auto& owner = frameworkProcessor();
+
+    if (message.startsWith ("changeSettings_"))
+    {
+        if (const auto* page = dynamic_cast<const SettingsPage*> (dialogContent))
+            applySettingsChange (message, *page);
+    }
+    else if (message == "addUserPresetOverlay_add")
+    {
+        if (const auto* dialog = dynamic_cast<const AddUserPresetOverlay*> (dialogContent))
+            addUserPresetFrom (*dialog);
+    }
+    else if (message == "overwriteUserPresetOverlay_add")
+    {
+        if (const auto* dialog = dynamic_cast<const OverwriteUserPresetOverlay*> (dialogContent))
+            overwriteUserPresetFrom (*dialog);
+    }
+    else if (message == "deleteUserPresetOverlay_delete")
+    {
+        if (const auto* dialog = dynamic_cast<const DeleteUserPresetOverlay*> (dialogContent))
+            deleteUserPresetFrom (*dialog);
+    }
+    else if (message == "revertDefaultPresetOverlay_revert")
+    {
+        paramController->revertDefaultPreset();
+        owner.syncParametersToHost();
+    }
+    else if (message == "overwriteDefaultPresetOverlay_overwrite")
+    {
+        paramController->overwriteDefaultPreset();
+    }
+    else if (message == "infoOverlay_checkForUpdate")
+    {
+        startUpdateCheck();
+    }
+    else if (message == "updateNotificationBanner_download")
+    {
+        openProductPage();
+    }
+}
+
+namespace
+{
+/** A slider's value truncated toward zero and held to `lowest` .. `highest`; a NaN gives
+    `lowest`. */
+int truncatedWithin (double value, int lowest, int highest)
+{
+    if (! (value >= (double) lowest))
+        return lowest;
+    if (value >= (double) highest)
+        return highest;
+    return (int) value;
+}
+} // namespace
+
+void QuorvaneEditor::applySettingsChange (const juce::String& message, const SettingsPage& page)
+{
+    auto& global = frameworkProcessor().getGlobalSettings();
+
+    if (message == "changeSettings_scale")
+    {
+        setUIScale (page.getScaleFactor());
+    }
+    else if (message == "changeSettings_framerate")
+    {
+        // The page has stored the rate; the frame thread starts again at it.
+        framesPerSecond = truncatedWithin (page.getFrameRateValue(), 5, 100);
+        timerThread.start (*this, framesPerSecond);
+    }
+    else if (message == "changeSettings_sliderMode")
+    {
+        setGlobalSetting (GlobalParamList::sliderMode, page.isLinearSliderModeOn() ? 1.0 : 0.0);
+        global.save();
+    }
+    else if (message == "changeSettings_sliderIncrementMode")
+    {
+        paramController->setConfigValue ("sliderIncrement", "mode", page.isMousePictureOn() ? "0" : "1");
+        // Applied at the next frame even when the stored text stayed the same.
+        mouseSettingsChanged = true;
+    }
+    else if (message == "changeSettings_mouseSensitivity")
+    {
+        setGlobalSetting (GlobalParamList::mouseSensitivity, truncatedWithin (page.getMouseSensitivityValue(), 1, 200));
+        global.save();
+    }
+    else if (message == "changeSettings_checkForUpdate")
+    {
+        setGlobalSetting (GlobalParamList::checkForUpdate, page.isCheckForUpdateOn() ? 1.0 : 0.0);
+        setGlobalSetting (GlobalParamList::showUpdateNotifications, page.isCheckForUpdateOn() ? 1.0 : 0.0);
+        global.save();
+    }
+    else if (message == "changeSettings_useHighestQualityRendering")
+    {
+        const bool highest = page.isHighestQualityRenderingOn();
+        frameworkProcessor().setHighestQualityRendering (highest);
+        paramController->setConfigValue ("rendering", "always_highest_quality", highest ? "yes" : "no");
+    }
+}
+
+void QuorvaneEditor::setGlobalSetting (int index, double value)
+{
+    auto& setting = frameworkProcessor().getGlobalSettings().getParameter (index);
+    setting.setNormalisedValue (setting.valueToNormalised (value), true, Parameter::valueChange);
+}
+
+void QuorvaneEditor::addUserPresetFrom (const AddUserPresetOverlay& dialog)
+{
+    // Searched again: another instance may have taken the slot while the dialog was open.
+    const int slot = findFreeUserSlot();
+    if (slot < 0)
+        return;
+    paramController->addUserPreset (slot, dialog.presetName);
+    frameworkProcessor().refreshHostDisplay();
+}
+
+void QuorvaneEditor::overwriteUserPresetFrom (const OverwriteUserPresetOverlay& dialog)
+{
+    int slot = 0;
+    juce::String storedName;
+    {
+        const juce::ScopedLock lock (paramController->getLock());
+        slot = paramController->getSelectedSlot();
+        storedName = paramController->getSelectedPresetName();
+    }
+    // The host may have selected another preset while the dialog was open: that one is left
+    // alone.
+    if (slot != dialog.slotIndex)
+        return;
+
+    if (dialog.presetName != storedName)
+    {
+        paramController->renamePreset (paramController->getSelectedSlot(), dialog.presetName);
+        paramController->saveCurrentPreset();
+        frameworkProcessor().refreshHostDisplay();
+    }
+    else
+    {
+        paramController->saveCurrentPreset();
+    }
+}
+
+void QuorvaneEditor::deleteUserPresetFrom (const DeleteUserPresetOverlay& dialog)
+{
+    // Only the preset the user was asked about, never one the host selected meanwhile.
+    if (paramController->getSelectedSlot() != dialog.slotIndex)
+        return;
+    paramController->deleteSelectedUserPreset();
+    frameworkProcessor().syncParametersToHost();
+    frameworkProcessor().refreshHostDisplay();
+}
+
+void QuorvaneEditor::openProductPage()
+{
+    const juce::String address (makeraddresses::productPage);
+    if (address.isNotEmpty())
+        platformServices->openAddress (address);
 }
 
 void QuorvaneEditor::stateMenuCallback (int result, juce::Component* target)

@@ -6,6 +6,7 @@
 #include "ui/framework/InfoBanner.h"
 #include "ui/framework/PlatformServices.h"
 #include "ui/framework/PresetComboBox.h"
+#include "ui/framework/SettingsPage.h"
 #include "ui/framework/ZEMDialog.h"
 #include "ui/theme/LookAndFeelContextMenu.h"
 #include "ui/theme/LookAndFeelOverlay.h"
@@ -13,7 +14,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class AddUserPresetOverlay;
 class BetterSlider;
+class DeleteUserPresetOverlay;
+class OverwriteUserPresetOverlay;
 class ParamController;
 class QuorvaneAudioProcessor;
 
@@ -90,7 +94,13 @@ public:
     /** A presented panel asks to be closed: the banner or the help overlay when it is the
         sender, and the dialog window in every case. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void actionListenerCallback (const juce::String&) override {}
+    /** Carries out a command of a presented overlay: the settings of the preferences page
+        ("changeSettings_...", only while the page is in the dialog window), the confirmations
+        of the preset dialogs (only while the dialog that sent them is there; the overwrite and
+        delete ones only while the slot they were opened for is still selected), the default
+        preset's revert and overwrite, the update check and the product page. Exact,
+        case-sensitive texts; anything else is ignored. */
+    void actionListenerCallback (const juce::String& message) override;
     /** Carries out a choice of the preset box's state menu or the context menu: reset, copy,
         paste and the UI scales at once; the preset, sharing and rename items open their
         dialogs (all user slots taken: the notice instead of the create dialog). Any other id,
@@ -254,6 +264,14 @@ private:
     /** The first free user preset slot, searched under the preset store lock; -1 when every
         user slot is taken. */
     int findFreeUserSlot() const;
+    /** Opens the product page, unless its address is empty. */
+    void openProductPage();
+    void applySettingsChange (const juce::String& message, const SettingsPage& page);
+    /** Sets a global setting (forced, every change bit raised) to `value` in its unit. */
+    void setGlobalSetting (int index, double value);
+    void addUserPresetFrom (const AddUserPresetOverlay& dialog);
+    void overwriteUserPresetFrom (const OverwriteUserPresetOverlay& dialog);
+    void deleteUserPresetFrom (const DeleteUserPresetOverlay& dialog);
     void removeInfoBanner();
     void removeHelpOverlay();
     void closeDialog();
