@@ -15,6 +15,7 @@ struct FakeHelpDesktop : HelpDesktop
     {
         juce::String title, message;
         juce::Component* associated;
+        bool closed = false;
     };
 
     juce::Point<float> mouse { -1000.0f, -1000.0f };
@@ -35,6 +36,12 @@ struct FakeHelpDesktop : HelpDesktop
     void showMessageBoxAsync (const juce::String& title, const juce::String& message, juce::Component* associated) override
     {
         messageBoxes.push_back ({ title, message, associated });
+    }
+    /** Boxes closed with their component stay on the list, marked closed. */
+    void closeMessageBoxes (const juce::Component* associated) override
+    {
+        for (auto& box : messageBoxes)
+            box.closed = box.closed || box.associated == associated;
     }
 };
 } // namespace testsupport

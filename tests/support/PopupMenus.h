@@ -13,4 +13,14 @@ inline juce::Component* findPopupMenuWindow()
             return c;
     return nullptr;
 }
+
+/** The alert window with `title` among the top-level windows; null when there is none. */
+inline juce::AlertWindow* findAlertWindow (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (alert->getName() == title)
+                return alert;
+    return nullptr;
+}
 } // namespace testsupport

@@ -1,12 +1,14 @@
 // The inline help's tip window and its error box on a real X display (run under
 // tests/window/with-display).
 #include "support/GuiSnapshot.h"
+#include "support/PopupMenus.h"
 #include "support/ScopedDataFolder.h"
 #include "ui/framework/DynamicHelpOverlay.h"
 #include "ui/framework/MessagePump.h"
 
 namespace
 {
+using testsupport::findAlertWindow;
 constexpr int waitLimitMs = 5000;
 
 /** An editor-sized window with the help layer over it. */
@@ -22,15 +24,6 @@ struct EditorWindow : juce::DocumentWindow
 
     juce::Component editor;
 };
-
-juce::AlertWindow* findAlertWindow (const juce::String& title)
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (alert->getName() == title)
-                return alert;
-    return nullptr;
-}
 } // namespace
 
 TEST (DynamicHelpWindow, TipAppearsBesideARegionInAWindowOfItsOwn)

@@ -60,7 +60,6 @@ public:
     /** The title that makes a region's tip invisible. */
     static constexpr const char* blindTitle = "*BLIND*";
 
-private:
     struct HelpRegion
     {
         juce::Rectangle<int> area;
@@ -68,6 +67,10 @@ private:
         int group;
     };
 
+    /** The registered regions, in registration order. */
+    const std::vector<HelpRegion>& getHelpRegions() const noexcept { return regions; }
+
+private:
     void showHelpFor();
     /** Gives the tip's window the bubble's bounds plus the margin, on the screen. */
     void placeTip();

@@ -1,5 +1,8 @@
 #include "ui/framework/HelpDesktop.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 class SystemHelpDesktop final : public HelpDesktop
@@ -29,16 +32,37 @@ public:
 
     void showMessageBoxAsync (const juce::String& title, const juce::String& message, juce::Component* associated) override
     {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::NoIcon)
-                                          .withTitle (title)
-                                          .withMessage (message)
-                                          .withButton ("Ok")
-                                          .withAssociatedComponent (associated),
-                                      nullptr);
+        // Built as JUCE's asynchronous box builds it, but kept track of so that it can be
+        // closed with the component it belongs to.
+        auto& look = associated != nullptr ? associated->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+        auto* box = look.createAlertWindow (title, message, "Ok", {}, {}, juce::MessageBoxIconType::NoIcon, 1, associated);
+        forgetClosedBoxes();
+        boxes.push_back ({ box, associated });
+        box->enterModalState (true, nullptr, true);
+    }
+
+    void closeMessageBoxes (const juce::Component* associated) override
+    {
+        for (auto& shown : boxes)
+            if (shown.associated == associated && shown.box != nullptr)
+                delete shown.box.getComponent();
+        forgetClosedBoxes();
     }
 
 private:
+    struct ShownBox
+    {
+        juce::Component::SafePointer<juce::Component> box;
+        const juce::Component* associated;
+    };
+
+    void forgetClosedBoxes()
+    {
+        boxes.erase (std::remove_if (boxes.begin(), boxes.end(), [] (const ShownBox& b) { return b.box == nullptr; }), boxes.end());
+    }
+
+    std::vector<ShownBox> boxes;
+
     static juce::MouseInputSource mainSource() { return juce::Desktop::getInstance().getMainMouseSource(); }
 };
 } // namespace

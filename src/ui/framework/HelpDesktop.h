@@ -27,6 +27,8 @@ public:
     /** Shows a message box without icon and with one button "Ok", centred over `associated`,
         and returns at once. */
     virtual void showMessageBoxAsync (const juce::String& title, const juce::String& message, juce::Component* associated) = 0;
+    /** Closes the boxes shown for `associated` that are still open, before it goes. */
+    virtual void closeMessageBoxes (const juce::Component* associated) = 0;
 
     /** The real desktop of the process. */
     static HelpDesktop& system();

@@ -111,8 +111,28 @@ void QuorvaneEditor::removeHelpOverlay()
     if (currentOverlay == nullptr)
         return;
     removeChildComponent (currentOverlay.get());
+    // Its error box would outlive it (and this editor, whose look draws it) otherwise.
+    helpDesktop->closeMessageBoxes (currentOverlay.get());
     currentOverlay.reset();
     tooltipWindow.setEnabled (true);
+}
+
+void QuorvaneEditor::showHelpOverlay()
+{
+    auto overlay = std::make_unique<DynamicHelpOverlay> (*helpDesktop);
+    registerHelpRegions (overlay.get());
+    overlay->setScale (uiScale);
+
+    removeHelpOverlay();
+    currentOverlay = std::move (overlay);
+    currentOverlay->addChangeListener (this);
+    currentOverlay->addActionListener (this);
+
+    currentOverlay->setScale (uiScale);
+    currentOverlay->setBounds (getLocalBounds());
+    // Topmost but for the curtain, which is always on top while it is there.
+    addAndMakeVisible (*currentOverlay);
+    tooltipWindow.setEnabled (false);
 }
 
 void QuorvaneEditor::removeInfoBanner()
@@ -240,6 +260,75 @@ void QuorvaneEditor::comboBoxChanged (juce::ComboBox* box)
     paramController->selectPreset (id - 1);
     frameworkProcessor().syncParametersToHost();
     frameworkProcessor().refreshHostDisplay();
+}
+
+void QuorvaneEditor::buttonClicked (juce::Button* button)
+{
+    auto& owner = frameworkProcessor();
+    const auto stepped = [&] (bool changed) {
+        if (! changed)
+            return;
+        owner.syncParametersToHost();
+        owner.refreshHostDisplay();
+    };
+
+    if (button == &undoButton)
+        stepped (paramController->undo());
+    else if (button == &redoButton)
+        stepped (paramController->redo());
+    else if (button == &previousPresetButton)
+        stepped (paramController->selectPreviousPreset());
+    else if (button == &nextPresetButton)
+        stepped (paramController->selectNextPreset());
+    else if (button == &stateAButton || button == &stateBButton || button == &copyAToBButton || button == &copyBToAButton)
+    {
+        // The visible state button names the active state; a click selects the other.
+        if (button == &stateAButton)
+            paramController->selectStateB();
+        else if (button == &stateBButton)
+            paramController->selectStateA();
+        else if (button == &copyAToBButton)
+            paramController->copyAToB();
+        else
+            paramController->copyBToA();
+        owner.syncParametersToHost();
+    }
+    else if (button == &helpButton)
+    {
+        if (helpButton.getToggleState())
+            showHelpOverlay();
+        else
+            removeHelpOverlay();
+    }
+    else if (button == &settingsButton)
+        openSettings();
+    else if (button == &productPageButton)
+        openProductPage();
+}
+
+void QuorvaneEditor::dialogClosed (ZEMDialog*)
+{
+    // The only dialog that tells this editor is the one in its slot.
+    closeDialog();
+}
+
+void QuorvaneEditor::registerHelpRegions (DynamicHelpOverlay* overlay)
+{
+    if (overlay == nullptr)
+        return;
+    overlay->clearHelpRegions();
+
+    const auto bounds = [] (const juce::Component& c) { return c.getBounds(); };
+    const std::pair<juce::Rectangle<int>, const char*> regions[] = {
+        { bounds (undoButton).getUnion (bounds (redoButton)), "undoRedo" },
+        { bounds (presetComboBox).getUnion (bounds (nextPresetButton).getUnion (bounds (previousPresetButton))), "presetManagement" },
+        { bounds (copyAToBButton).getUnion (bounds (stateAButton)), "abStates" },
+        { bounds (settingsButton), "settings" },
+        { bounds (productPageButton), "twEdition" },
+        { bounds (helpButton), "help" },
+    };
+    for (const auto& [area, id] : regions)
+        overlay->addHelpRegion (area, id, 0);
 }
 
 bool QuorvaneEditor::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -84,7 +84,11 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     /** Closes the undo entry, then the host gesture, of a bound BetterSlider. */
     void sliderDragEnded (juce::Slider*) override;
-    void buttonClicked (juce::Button*) override {}
+    /** The toolbar's buttons: undo and redo, the previous and next preset (the host told only
+        when something changed), the A/B states and their copies (the host always synchronised,
+        never refreshed), the inline help on or off by the help button's state, the preferences
+        and the product page. Other buttons are left to the product editor. */
+    void buttonClicked (juce::Button*) override;
     /** The preset box selects the preset of its chosen item and tells the host. */
     void comboBoxChanged (juce::ComboBox*) override;
     using juce::Component::keyPressed;
@@ -108,7 +112,8 @@ public:
     void handleStateMenuResult (int itemId, juce::Component* origin) override;
     void urlFinished (AsyncUrl*, const juce::String&) override {}
     void urlFailed (AsyncUrl*, const juce::String&) override {}
-    void dialogClosed (ZEMDialog*) override {}
+    /** The dialog window's close button: the window and its overlay are deleted. */
+    void dialogClosed (ZEMDialog*) override;
 
     /** Takes 1.25 or 1.5 as they are and anything else as 1.0; scales the looks and the
         registered sliders (applyUIScale), sizes the editor to its unscaled size times the scale
@@ -128,9 +133,11 @@ public:
     virtual void setSliderTextBoxesReadOnly();
     /** Dims the controls of inactive sections; called every frame. */
     virtual void updateSectionDimming() {}
-    /** Registers the help regions of the toolbar (and, in the product editor, its controls)
-        with the help overlay; called every frame while help is on. */
-    virtual void registerHelpRegions (DynamicHelpOverlay* overlay) { juce::ignoreUnused (overlay); }
+    /** Replaces the help overlay's regions with the toolbar's six (undo and redo, the preset
+        controls, the A/B controls, preferences, product page, help), each the union of its
+        controls' bounds, empty ones included. The product editor adds its controls' after
+        them. Called when help is turned on and every frame while it is on. */
+    virtual void registerHelpRegions (DynamicHelpOverlay* overlay);
     /** Asks for the latest version unless a request runs. */
     virtual void startUpdateCheck() {}
 
@@ -248,6 +255,8 @@ protected:
     ParamController* const paramController;
     /** Frames delivered, counting up to 50 and staying there. */
     int frameCounter = 0;
+    /** The desktop the inline help shows its tip and error box on; tests replace it. */
+    HelpDesktop* helpDesktop = &HelpDesktop::system();
     /** The frame count modulo 200, for the update notice. */
     int noticeCycle = 0;
     /** 5 to 100. */
@@ -273,7 +282,14 @@ private:
     void overwriteUserPresetFrom (const OverwriteUserPresetOverlay& dialog);
     void deleteUserPresetFrom (const DeleteUserPresetOverlay& dialog);
     void removeInfoBanner();
+    /** Builds a new help overlay over the whole editor (it reads the help sources and puts its
+        tip on the desktop), registers the regions, and switches the tooltip window off. */
+    void showHelpOverlay();
+    /** Deletes the help overlay with any error box it opened, and switches the tooltip window
+        on again. */
     void removeHelpOverlay();
+    /** Opens the preferences page. */
+    void openSettings() {}
     void closeDialog();
     void layOutToolbar();
 

@@ -3,6 +3,7 @@
 #include "framework/presets/ParamController.h"
 #include "support/EditorFixture.h"
 #include "support/FakePlatformServices.h"
+#include "support/HostCounter.h"
 #include "ui/framework/MakerAddresses.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/PresetConfirmations.h"
@@ -13,6 +14,7 @@
 namespace
 {
 using testsupport::EditorFixture;
+using testsupport::HostCounter;
 
 /** The preferences page as the commands read it. */
 struct FakeSettingsPage : WindowOverlay, SettingsPage
@@ -57,17 +59,6 @@ struct ActionProbe : testsupport::EditorMembers
 
     /** Puts `overlay` in the dialog slot as the presentation would, without a window. */
     void inSlot (WindowOverlay* overlay) { dialogContent = overlay; }
-};
-
-/** Counts the host display refreshes and parameter announcements. */
-struct HostCounter : juce::AudioProcessorListener
-{
-    juce::AudioProcessor& processor;
-    int refreshes = 0, values = 0;
-    explicit HostCounter (juce::AudioProcessor& p) : processor (p) { p.addListener (this); }
-    ~HostCounter() override { processor.removeListener (this); }
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++values; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++refreshes; }
 };
 
 double global (QuorvaneAudioProcessor& processor, int index)
