@@ -23,6 +23,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -67,9 +68,26 @@ public:
         bubble off the desktop; the members and the framework base do the rest. */
     ~ZemOrvaneTwAudioProcessorEditor() override;
 
-    /** The editor's frame: nothing once its teardown has begun; then the framework's frame work
-        as the last step. */
+    /** The editor's frame (EditorFrame.cpp): nothing once its teardown has begun. Reads the
+        project times and the disc sides, follows the host sync and processor-only modes, polls
+        the queries and feeds the displays; the framework's frame work comes last. While the
+        inspection page covers the lathe page only the page's play head follows the host. */
     void frameCallback() override;
+
+    /** The transport query: position (seconds), playing, 1 when the position is the host's. */
+    struct QueryTriple
+    {
+        double position = 0.0;
+        bool playing = false;
+        int fromHost = 0;
+    };
+    /** Reads an array result into `triple`; missing elements read 0, false, 0 and anything but
+        an array leaves it as it is. */
+    static void unpackQueryTriple (QueryTriple& triple, const juce::var& result);
+
+    /** A frame's timing gate: opens when at least `intervalMs` passed since `lastMs` (an
+        unsigned 32-bit difference, so the counter's wrap does not stop it) and then stores now. */
+    static bool timingGateOpens (juce::uint32 nowMs, juce::uint32& lastMs, juce::uint32 intervalMs) noexcept;
 
     //==============================================================================
     // Layout (EditorLayout.cpp): every child at design constants times the UI scale, each
@@ -299,20 +317,32 @@ public:
     bool pendingPanelRefresh = true;
     /** Set once the processor reported a tripped breaker; the indicator shows while it is. */
     bool breakerTripped = false;
-    /** The processor's side state as last seen: selected side and side count. */
+    /** The side state as last shown: selected side and side count (at least one once shown). */
     int seenSelectedSide = -1;
     int seenSideCount = 0;
+    /** The side count the processor reported at the last rebuild; -1 before the first. */
+    int reportedSideCount = -1;
     /** Times closer than this (seconds) count as equal. */
     static constexpr double timeTolerance = 0.001;
     /** What a meter shows before its first measurement. */
     static constexpr float noLevel = -60.0f;
     static inline const juce::String noLevelText { "..." };
     std::array<float, 9> cachedLevels { noLevel, noLevel, noLevel, noLevel, noLevel, noLevel, noLevel, noLevel, noLevel };
-    /** Side begin and end (seconds) as last seen; -1 before the first frame. */
+    /** Side begin and end (seconds) as last read; -1 before the first frame. */
     double seenSideBegin = -1.0;
     double seenSideEnd = -1.0;
-    double lastValueTextSec = 0.0;
-    int heldValueFrames = 0;
+    /** The play position minus the side begin as last followed on the inspection page. */
+    double lastRelativePosition = 0.0;
+    /** Times of the last value-text refresh and of the last meter-hold reset (millisecondClock). */
+    juce::uint32 valueTextTimeMs = 0;
+    juce::uint32 holdResetTimeMs = 0;
+    /** This frame's gates: value texts are refreshed, meter holds start again. */
+    bool valueTextsDue = false;
+    bool holdsDue = false;
+    /** The mark length changed in this frame. */
+    bool markLengthChanged = false;
+    /** The track marks as last shown. */
+    std::set<double> marksCache;
 
     // The configuration panels, after the controls they show.
     ModelConfigPanel modelConfigPanel, latheCalibrationPanel, defectsPanel;
@@ -334,6 +364,14 @@ public:
     juce::Array<int> discMapCopy;
 
 private:
+    // Frame steps (EditorFrame.cpp).
+    void readProjectTimes();
+    void updateDiscSides (bool forced);
+    void updateTrackMarks();
+    void followHostOnInspectionPage();
+    void rearmQueries();
+    bool hostRegionFunctionsAvailable() const;
+
     // Construction steps (ZemOrvaneTwAudioProcessorEditor.cpp).
     void setUpInfoBubble();
     void setUpPages();

@@ -30,9 +30,9 @@ struct Placed
     Bounds bounds;
 };
 
-/** The layout tables for a scale, an editor width and height and the processor-only mode, with no
-    disc side and the normal disc-time mode. */
-std::map<std::string, Placed> expectedLayout (float s, bool processorOnly)
+/** The layout tables for a scale and the processor-only mode, with `sides` disc sides shown and
+    the normal disc-time mode. */
+std::map<std::string, Placed> expectedLayout (float s, bool processorOnly, int sides = 1)
 {
     const Rounded r { s };
     const int tb = s == 1.5f ? 42 : s == 1.25f ? 35 : 28;
@@ -54,10 +54,15 @@ std::map<std::string, Placed> expectedLayout (float s, bool processorOnly)
     at ("editor", "processorsOnly", hx - r (173) - r (93), r (3), r (80), r (21));
     at ("editor", "resetButton", hx - r (173) - r (93) - r (49), r (3), r (48), r (21));
 
-    at ("mainPage", "discSideButton", 0, 0, 0, 0);
-    at ("mainPage", "discSideButtonB", 0, 0, 0, 0);
-    at ("mainPage", "addDiscSideButton", r (270), r (14), r (28), r (48) / 2 + r (2));
-    at ("mainPage", "deleteDiscSideButton", r (270), r (14) + r (42) / 2, r (28), r (48) / 2 + r (2));
+    // Side buttons never laid out keep their empty bounds.
+    const char* sideButtons[] = { "discSideButton", "discSideButtonB" };
+    for (int i = 0; i < 2; ++i)
+        if (i < sides)
+            at ("mainPage", sideButtons[i], r (270) + i * r (27), r (14), r (28), r (48));
+        else
+            at ("mainPage", sideButtons[i], 0, 0, 0, 0);
+    at ("mainPage", "addDiscSideButton", r (270) + sides * r (27), r (14), r (28), r (48) / 2 + r (2));
+    at ("mainPage", "deleteDiscSideButton", r (270) + sides * r (27), r (14) + r (42) / 2, r (28), r (48) / 2 + r (2));
 
     at ("mainPage", "playheadLabel", r (18), r (79), r (140), r (29));
     at ("mainPage", "dawSyncButton", r (18) + r (104) - r (6), r (79), r (50), r (34));
