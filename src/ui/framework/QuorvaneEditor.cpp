@@ -612,7 +612,7 @@ void QuorvaneEditor::actionListenerCallback (const juce::String& message)
 
     if (message.startsWith ("changeSettings_"))
     {
-        if (const auto* page = dynamic_cast<const SettingsPage*> (dialogContent))
+        if (const auto* page = openSettingsPage())
             applySettingsChange (message, *page);
     }
     else if (message == "addUserPresetOverlay_add")
@@ -662,6 +662,11 @@ int truncatedWithin (double value, int lowest, int highest)
     return (int) value;
 }
 } // namespace
+
+SettingsPage* QuorvaneEditor::openSettingsPage() const
+{
+    return dynamic_cast<SettingsPage*> (dialogContent);
+}
 
 void QuorvaneEditor::applySettingsChange (const juce::String& message, const SettingsPage& page)
 {
@@ -774,6 +779,102 @@ void QuorvaneEditor::stateMenuCallback (int result, juce::Component* target)
 }
 
 //==============================================================================
+juce::String QuorvaneEditor::builtUpdateServiceAddress()
+{
+    return ORVANE_UPDATE_URL;
+}
+
+void QuorvaneEditor::startUpdateCheck()
+{
+    if (asyncUrl.isThreadRunning())
+        return;
+
+    if (updateServiceAddress.isEmpty())
+    {
+        // No service to ask: a check on the preferences page ends as one without an answer.
+        if (auto* page = openSettingsPage())
+            page->showUpdateStatus ("http error status: 0");
+        return;
+    }
+
+    // Only the product's name goes out: no installation number, no setting of the user.
+    asyncUrl.start (juce::URL (updateServiceAddress + "/api/version.php")
+                        .withParameter ("p", QuorvaneAudioProcessor::productName));
+}
+
+namespace
+{
+/** Whether a text holds a control character other than tab, carriage return and line feed. */
+bool hasUnexpectedControlCharacters (const juce::String& text)
+{
+    for (auto c : text)
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f)
+            return true;
+    return false;
+}
+} // namespace
+
+void QuorvaneEditor::urlFinished (AsyncUrl* source, const juce::String& response)
+{
+    if (response.isEmpty() || response.startsWith ("Unknown"))
+    {
+        updateAvailable = false;
+        return;
+    }
+
+    // The answer is stored in the configuration and shown in the banner: a text that no
+    // version looks like is refused as a failed check.
+    if (hasUnexpectedControlCharacters (response))
+    {
+        urlFailed (source, {});
+        return;
+    }
+
+    paramController->setConfigValue ("last_update_check", "version", response);
+    paramController->setConfigValue ("last_update_check", "time", juce::String (juce::Time::currentTimeMillis()));
+    isUpdateAvailable();
+
+    if (auto* page = openSettingsPage())
+        page->showUpdateStatus ({});
+}
+
+void QuorvaneEditor::urlFailed (AsyncUrl* source, const juce::String&)
+{
+    if (auto* page = openSettingsPage())
+        page->showUpdateStatus ("http error status: " + juce::String (source != nullptr ? source->getStatusCode() : 0));
+}
+
+int QuorvaneEditor::versionComponentValue (const juce::String& component)
+{
+    // strtol saturates at the long's range, which is then held to int's.
+    const long value = std::strtol (component.toRawUTF8(), nullptr, 10);
+    return (int) juce::jlimit<long> (INT_MIN, INT_MAX, value);
+}
+
+void QuorvaneEditor::isUpdateAvailable()
+{
+    juce::String stored;
+    paramController->getConfigValue ("last_update_check", "version", {}, stored);
+
+    juce::StringArray storedComponents, runningComponents;
+    storedComponents.addTokens (stored, ".", {});
+    runningComponents.addTokens (runningVersion(), ".", {});
+
+    latestVersion = runningVersion();
+    updateAvailable = false;
+
+    for (int i = 0; i < storedComponents.size(); ++i)
+    {
+        const int a = versionComponentValue (storedComponents[i]);
+        const int b = i < runningComponents.size() ? versionComponentValue (runningComponents[i]) : 0;
+        if (a == b)
+            continue;
+        updateAvailable = a > b;
+        latestVersion = stored;
+        return;
+    }
+}
+
 const juce::String& QuorvaneEditor::runningVersion()
 {
     static const juce::String version (JucePlugin_VersionString);

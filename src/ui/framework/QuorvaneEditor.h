@@ -110,8 +110,14 @@ public:
         dialogs (all user slots taken: the notice instead of the create dialog). Any other id,
         0 for a dismissed menu among them, does nothing. `origin` is not used here. */
     void handleStateMenuResult (int itemId, juce::Component* origin) override;
-    void urlFinished (AsyncUrl*, const juce::String&) override {}
-    void urlFailed (AsyncUrl*, const juce::String&) override {}
+    /** The update service answered [fetch thread, holding the message-thread lock]: a version
+        is stored with the time of the check, compared with the running one and shown on an
+        open preferences page. An empty answer or one beginning with "Unknown" only clears the
+        update flag; one with control characters other than tab, CR and LF counts as a failure. */
+    void urlFinished (AsyncUrl* source, const juce::String& response) override;
+    /** The update check failed [fetch thread, holding the message-thread lock]: an open
+        preferences page shows the status code; nothing else changes. */
+    void urlFailed (AsyncUrl* source, const juce::String& statusText) override;
     /** The dialog window's close button: the window and its overlay are deleted. */
     void dialogClosed (ZEMDialog*) override;
 
@@ -138,8 +144,16 @@ public:
         controls' bounds, empty ones included. The product editor adds its controls' after
         them. Called when help is turned on and every frame while it is on. */
     virtual void registerHelpRegions (DynamicHelpOverlay* overlay);
-    /** Asks for the latest version unless a request runs. */
-    virtual void startUpdateCheck() {}
+    /** Asks the update service for the latest version unless a request runs; without a
+        service address it asks nothing and an open preferences page shows status 0. */
+    virtual void startUpdateCheck();
+    /** Compares the stored latest version with the running one, component by component as
+        numbers: sets the update flag when it is newer, and `latestVersion` to it when it
+        differs (else to the running version). */
+    void isUpdateAvailable();
+    /** The leading decimal integer of a version component as C's atoi reads it, saturating
+        instead of overflowing. */
+    static int versionComponentValue (const juce::String& component);
 
     /** Ids of the context menu's own items; the state items share the preset box's ids. */
     enum ContextMenuId
@@ -255,6 +269,9 @@ protected:
     ParamController* const paramController;
     /** Frames delivered, counting up to 50 and staying there. */
     int frameCounter = 0;
+    /** The update service's scheme, host and port (fixed by the build, empty for none); tests
+        point it at a local server. */
+    juce::String updateServiceAddress { builtUpdateServiceAddress() };
     /** The desktop the inline help shows its tip and error box on; tests replace it. */
     HelpDesktop* helpDesktop = &HelpDesktop::system();
     /** The frame count modulo 200, for the update notice. */
@@ -273,6 +290,9 @@ private:
     /** The first free user preset slot, searched under the preset store lock; -1 when every
         user slot is taken. */
     int findFreeUserSlot() const;
+    static juce::String builtUpdateServiceAddress();
+    /** The preferences page when it is the overlay of the open dialog, else null. */
+    SettingsPage* openSettingsPage() const;
     /** Opens the product page, unless its address is empty. */
     void openProductPage();
     void applySettingsChange (const juce::String& message, const SettingsPage& page);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 /** What the editor reads from the preferences page when the page reports a changed setting:
     the page implements it, and the editor finds it as the overlay in its dialog window.
     [message thread] */
@@ -22,4 +24,8 @@ public:
     virtual bool isCheckForUpdateOn() const = 0;
     /** "Highest quality rendering" is ticked. */
     virtual bool isHighestQualityRenderingOn() const = 0;
+
+    /** Shows the outcome of an update check: the stored version and time when `errorText` is
+        empty, else that the check failed with it ("http error status: 404"). */
+    virtual void showUpdateStatus (const juce::String& errorText) = 0;
 };

@@ -3,36 +3,19 @@
 #include "framework/presets/ParamController.h"
 #include "support/EditorFixture.h"
 #include "support/FakePlatformServices.h"
+#include "support/FakeSettingsPage.h"
 #include "support/HostCounter.h"
 #include "ui/framework/MakerAddresses.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/PresetConfirmations.h"
-#include "ui/framework/SettingsPage.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using testsupport::EditorFixture;
+using testsupport::FakeSettingsPage;
 using testsupport::HostCounter;
-
-/** The preferences page as the commands read it. */
-struct FakeSettingsPage : WindowOverlay, SettingsPage
-{
-    FakeSettingsPage() : WindowOverlay ("PREFERENCES") {}
-
-    float scaleFactor = 1.0f;
-    double frameRate = 25.0, sensitivity = 100.0;
-    bool linear = false, mousePicture = true, checkForUpdate = false, highestQuality = false;
-
-    float getScaleFactor() const override { return scaleFactor; }
-    double getFrameRateValue() const override { return frameRate; }
-    double getMouseSensitivityValue() const override { return sensitivity; }
-    bool isLinearSliderModeOn() const override { return linear; }
-    bool isMousePictureOn() const override { return mousePicture; }
-    bool isCheckForUpdateOn() const override { return checkForUpdate; }
-    bool isHighestQualityRenderingOn() const override { return highestQuality; }
-};
 
 struct ActionProbe : testsupport::EditorMembers
 {
