@@ -151,6 +151,8 @@ public:
         numbers: sets the update flag when it is newer, and `latestVersion` to it when it
         differs (else to the running version). */
     void isUpdateAvailable();
+    /** Whether a newer version than the running one is known. */
+    bool hasUpdateAvailable() const noexcept { return updateAvailable; }
     /** The leading decimal integer of a version component as C's atoi reads it, saturating
         instead of overflowing. */
     static int versionComponentValue (const juce::String& component);

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "ui/framework/AbstractOverlay.h"
+#include "ui/framework/AsyncUrl.h"
+#include "ui/framework/MouseToggleButton.h"
+#include "ui/framework/SettingsPage.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+class ParamController;
+class QuorvaneEditor;
+
+/** The small blue circle with a white exclamation mark beside the "Updates" tab while a newer
+    version is known. [message thread] */
+class MenuMarker : public juce::Component
+{
+public:
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+};
+
+/** The preferences page ("SETTINGS"): a column of section tabs and one section shown at a time,
+    "Sliders", "Graphics", "Processing", "AAX Config", "Local Data", "Updates", "Help" and
+    "About". Most settings go to the editor as action strings, which it reads back from the
+    page (SettingsPage). A page opened again in the same process shows the section shown last.
+    Built for the JUCE wrapper that runs the plug-in; there is no AAX build, so the "AAX Config"
+    section is built but its tab is never shown. [message thread] */
+class SettingsOverlay : public WindowOverlay,
+                        public SettingsPage,
+                        public juce::Slider::Listener,
+                        public juce::TextEditor::Listener,
+                        public juce::ComboBox::Listener,
+                        public juce::Timer,
+                        public AsyncUrl::Listener
+{
+public:
+    /** Builds every section, shows the update marker when the editor knows a newer version,
+        takes the stored frame rate and opens on the section shown last. */
+    SettingsOverlay (const juce::String& title, juce::AudioProcessor::WrapperType wrapperType, ParamController* paramController,
+                     QuorvaneEditor* editor);
+    ~SettingsOverlay() override;
+
+    /** Shows section `index` (0 to 7, anything else is ignored), its tab the only one on, and
+        remembers it for the next page of the process. */
+    void showPage (int index);
+
+    /** As the window overlay; every look of the page takes the scale and the page its size,
+        (int) (460.5 × scale) by (int) (360.5 × scale), where it stands. */
+    void setScale (float newScale) override;
+
+    //==============================================================================
+    float getScaleFactor() const override;
+    double getFrameRateValue() const override { return framerateSlider.getValue(); }
+    double getMouseSensitivityValue() const override { return sensitivitySlider.getValue(); }
+    bool isLinearSliderModeOn() const override { return linearToggle.getToggleState(); }
+    bool isMousePictureOn() const override { return mouseToggle.getToggleState(); }
+    bool isCheckForUpdateOn() const override { return autoLookupsToggle.getToggleState(); }
+    bool isHighestQualityRenderingOn() const override { return highestQualityToggle.getToggleState(); }
+    void showUpdateStatus (const juce::String& errorText) override;
+
+    void sliderValueChanged (juce::Slider*) override {}
+    void comboBoxChanged (juce::ComboBox*) override {}
+    void timerCallback() override {}
+    void urlFinished (AsyncUrl*, const juce::String&) override {}
+    void urlFailed (AsyncUrl*, const juce::String&) override {}
+
+    /** The names of the sections, the texts of their tabs. */
+    static const std::array<const char*, 8> sectionNames;
+    /** The section any page of the process showed last; 0 at first. */
+    static int lastPageIndex;
+
+    /** The maker's logo: about 546 × 454 units, seven sub-paths. */
+    static juce::Path makeLogoShape();
+
+    //==============================================================================
+    LfTextEditor textEditorLookAndFeel;
+    LookAndFeelOverlayCheckbox checkboxLookAndFeel;
+    LookAndFeelOverlaySymbol iconLookAndFeel;
+    QuorvaneEditor* const editor;
+
+    // Section 0, "Sliders".
+    juce::Label continuousDragLabel, dragSensitivityLabel, mouseConfigLabel;
+    juce::ToggleButton linearToggle { "Linear" }, velocityToggle { "Velocity" };
+    juce::Slider sensitivitySlider;
+    MouseToggleButton mouseToggle;
+    juce::ToggleButton invertButtonsToggle;
+    // Section 1, "Graphics".
+    juce::Label uiScaleLabel, framerateLabel;
+    juce::ToggleButton scale100Toggle { "100%" }, scale125Toggle { "125%" }, scale150Toggle { "150%" };
+    juce::Slider framerateSlider;
+    // Section 6, "Help".
+    juce::Label helpLabel;
+    juce::TextButton manualButton, tutorialButton, bugReportButton, supportButton;
+    // Section 5, "Updates".
+    juce::Label updatesLabel, autoLookupsLabel;
+    juce::TextEditor updateStatusText { {}, 0 };
+    juce::TextButton checkUpdatesButton, downloadButton;
+    juce::ToggleButton autoLookupsToggle { "Check for updates (once per day)" };
+    // Section 4, "Local Data".
+    juce::Label localDataLabel, importLabel, exportLabel;
+    juce::TextEditor localDataIntroText { {}, 0 }, importText { {}, 0 }, exportText { {}, 0 };
+    juce::TextButton importButton, exportButton, deleteButton, viewFolderButton;
+    // Section 3, "AAX Config".
+    juce::Label aaxLabel;
+    juce::TextEditor aaxIntroText { {}, 0 }, oldStepModeText { {}, 0 }, legacyPluginIdText { {}, 0 };
+    juce::ToggleButton oldStepModeToggle, legacyPluginIdToggle;
+    // Section 2, "Processing".
+    juce::Label processingLabel;
+    juce::TextEditor processingText { {}, 0 };
+    juce::ToggleButton highestQualityToggle;
+    // Section 7, "About".
+    juce::Label productNameLabel;
+    juce::ShapeButton logoButton { {}, juce::Colours::black, juce::Colours::black, juce::Colours::black };
+    juce::TextEditor aboutText { {}, 0 };
+    juce::TextButton websiteButton, twitterButton, facebookButton;
+
+    /** The plug-in's latency in samples and the I/O sample rate, for the processing text. */
+    int latencySamples = 0;
+    double sampleRate = 0.0;
+    const juce::AudioProcessor::WrapperType wrapperType;
+    ParamController* const paramController;
+
+    /** Holds the shown section as its only child; it never scrolls. */
+    juce::Viewport contentArea;
+    std::array<juce::Component, 8> pages;
+    std::array<juce::ToggleButton, 8> tabButtons;
+    MenuMarker updateMarker;
+
+private:
+    void buildSlidersPage();
+    void buildGraphicsPage();
+    void buildProcessingPage();
+    void buildAaxPage();
+    void buildHelpPage();
+    void buildUpdatesPage();
+    void buildLocalDataPage();
+    void buildAboutPage();
+    void buildTabs();
+    void readFrameRate();
+    /** Checks that the maker's folder can be written; comes with the local data management. */
+    void checkConfigurationDirectory() {}
+
+    void heading (juce::Label&, const juce::String& text, juce::LookAndFeel&);
+    void choiceToggle (juce::ToggleButton&, int radioGroup, const juce::String& tooltip);
+    void tickBox (juce::ToggleButton&, const juce::String& text);
+    void textButton (juce::TextButton&, const juce::String& text);
+    void iconButton (juce::TextButton&, juce::juce_wchar glyph, const juce::String& tooltip);
+    void textBlock (juce::TextEditor&, const juce::String& text, bool hideScrollBars);
+    void slider (juce::Slider&, double minimum, double maximum, double doubleClickValue, const juce::String& suffix,
+                 const juce::String& tooltip);
+    /** Adds the controls to page `index`, in this order. */
+    void fillPage (int index, std::initializer_list<juce::Component*> controls);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
+};
