@@ -13,13 +13,6 @@
 
 namespace
 {
-/** The frame's two gates in milliseconds: value texts, meter holds. */
-constexpr juce::uint32 valueTextIntervalMs = 100;
-constexpr juce::uint32 holdResetIntervalMs = 5000;
-
-/** Disc speeds of `DiscSpeedRPM` 0 to 4 in revolutions per minute. */
-constexpr double discSpeedsRpm[] = { 100.0 / 3.0, 45.0, 50.0 / 3.0, 22.5, 78.0 };
-
 /** A finite number, else 0: results from the processor are outside input. */
 double finiteOrZero (double value) noexcept
 {
@@ -73,9 +66,7 @@ void ZemOrvaneTwAudioProcessorEditor::frameCallback()
     updateDiscSides (sidesForced);
 
     // Parameter mirroring; the timing gates stand in its order.
-    valueTextsDue = timingGateOpens (millisecondClock(), valueTextTimeMs, valueTextIntervalMs);
-    holdsDue = timingGateOpens (millisecondClock(), holdResetTimeMs, holdResetIntervalMs);
-    markLengthChanged = manager.getParameter (ParamIndex::MarkLengthSec).testAndClearChangeBits (Parameter::editorChange);
+    mirrorParameters();
 
     productProcessor.pollQueries();
 
@@ -251,8 +242,7 @@ void ZemOrvaneTwAudioProcessorEditor::followHostOnInspectionPage()
     if (relative != lastRelativePosition)
     {
         lastRelativePosition = relative;
-        const int speedIndex = juce::jlimit (0, 4, manager.getParameter (ParamIndex::DiscSpeedRPM).getIntValue());
-        const double secondsPerRevolution = 60.0 / discSpeedsRpm[speedIndex];
+        const double secondsPerRevolution = 60.0 / ZemOrvaneTwAudioProcessor::rpmFor (manager.getParameter (ParamIndex::DiscSpeedRPM).getIntValue());
         auto& page = inspectionPage;
 
         if (! page.microscopeMode && page.discReadButton.getToggleState())

@@ -303,6 +303,9 @@ void ZemOrvaneTwAudioProcessorEditor::resized()
     for (const auto& group : textBoxes)
         for (auto* slider : group.sliders)
             slider->setTextBoxStyle (group.position, false, r (group.width), r (25));
+
+    for (auto* knob : levelRingKnobs())
+        knob->rotaryRuler.setBounds (knob->getLocalBounds());
 }
 
 void ZemOrvaneTwAudioProcessorEditor::layoutSideButtons()

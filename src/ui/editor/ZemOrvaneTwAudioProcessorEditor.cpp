@@ -284,6 +284,13 @@ void ZemOrvaneTwAudioProcessorEditor::buildControls()
     label (riaaDecoderLabel, defectsPanel, true);
     combo (riaaDecoderCombo, defectsPanel);
 
+    // The rulers over the level-ring knobs show their markers.
+    for (auto* knob : levelRingKnobs())
+    {
+        knob->rotaryRuler.setInterceptsMouseClicks (false, false);
+        knob->addAndMakeVisible (knob->rotaryRuler);
+    }
+
     // The heat-map thresholds live on the inspection page, in the order of its categories.
     BetterSlider* thresholds[] = { &excursionThresholdSlider, &widthThresholdSlider, &velocityThresholdSlider, &landThresholdSlider };
     for (size_t i = 0; i < std::size (thresholds); ++i)
@@ -342,9 +349,17 @@ void ZemOrvaneTwAudioProcessorEditor::finishConstruction()
 
     mainPage.addChildComponent (markerPanel);
 
+    mirrorRows = makeMirrorRows();
+
     // The stored scale sizes the editor before its first frame.
     setUIScale (uiScale);
 
     productProcessor.setInspectionMode (0);
     productProcessor.sendCommand (13, productProcessor.getInspectionMode() != 1);
+}
+
+std::vector<RotaryVUSlider2*> ZemOrvaneTwAudioProcessorEditor::levelRingKnobs()
+{
+    return { &excursionHPFreqSlider, &excursionLimitSlider, &ellipticalHPFreqSlider, &widthLimitSlider,
+             &velocityLPFreqSlider,  &velocityLimitSlider,  &latheGainSlider,        &latheStereoSlider };
 }

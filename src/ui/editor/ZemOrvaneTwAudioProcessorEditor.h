@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/parameters/Parameter.h"
 #include "lathe/CoarsePlacementModel.h"
 #include "ui/editor/ModelConfigPanel.h"
 #include "ui/framework/QuorvaneEditor.h"
@@ -85,6 +86,28 @@ public:
         an array leaves it as it is. */
     static void unpackQueryTriple (QueryTriple& triple, const juce::var& result);
 
+    /** One row of the frame's parameter mirroring: when the parameter's `bits` were set (tested
+        and cleared), its control takes the value by `kind`, then `action` runs. A row without a
+        parameter (-1, no bits) runs every frame. */
+    struct MirrorRow
+    {
+        enum class Kind
+        {
+            slider,       ///< the normalised value
+            toggle,       ///< the boolean value
+            combo,        ///< item id value + 1
+            comboByIndex, ///< the id of the item at the value's index, 0 without one
+            derived       ///< the action only
+        };
+        int parameter;
+        Kind kind;
+        juce::Component* control;
+        juce::uint32 bits = Parameter::editorChange;
+        void (ZemOrvaneTwAudioProcessorEditor::*action) (const MirrorRow&, Parameter&) = nullptr;
+    };
+    /** The mirrored rows in their order (EditorMirroring.cpp). */
+    std::vector<MirrorRow> makeMirrorRows();
+
     /** A frame's timing gate: opens when at least `intervalMs` passed since `lastMs` (an
         unsigned 32-bit difference, so the counter's wrap does not stop it) and then stores now. */
     static bool timingGateOpens (juce::uint32 nowMs, juce::uint32& lastMs, juce::uint32 intervalMs) noexcept;
@@ -124,6 +147,8 @@ public:
     juce::String describeBounds();
     /** The editor's children by member name. */
     std::vector<std::pair<const char*, juce::Component*>> namedChildren();
+    /** The eight knobs with a level ring, each with a ruler over it. */
+    std::vector<RotaryVUSlider2*> levelRingKnobs();
     /** The controls hidden in the processor-only mode whatever the sync and disc-time states. */
     std::vector<juce::Component*> simulatorOnlyControls();
 
@@ -343,6 +368,10 @@ public:
     bool markLengthChanged = false;
     /** The track marks as last shown. */
     std::set<double> marksCache;
+    /** The fixed-pitch ruler markers are placed again in this frame. */
+    bool pitchMarkersDirty = false;
+    /** The frame's mirroring rows, made once. */
+    std::vector<MirrorRow> mirrorRows;
 
     // The configuration panels, after the controls they show.
     ModelConfigPanel modelConfigPanel, latheCalibrationPanel, defectsPanel;
@@ -364,7 +393,26 @@ public:
     juce::Array<int> discMapCopy;
 
 private:
-    // Frame steps (EditorFrame.cpp).
+    // Frame steps (EditorFrame.cpp, EditorMirroring.cpp).
+    void mirrorParameters();
+    void showFixedPosition (const MirrorRow&, Parameter&);
+    void showQuality (const MirrorRow&, Parameter&);
+    void rebindSlider (const MirrorRow&, Parameter&);
+    void showMonitorChoice (const MirrorRow&, Parameter&);
+    void showDiscSize (const MirrorRow&, Parameter&);
+    void showDiscSpeed (const MirrorRow&, Parameter&);
+    void showPitchUnits (const MirrorRow&, Parameter&);
+    void showHeatMapThreshold (const MirrorRow&, Parameter&);
+    void showBasePitch (const MirrorRow&, Parameter&);
+    void showBasePitchAndRange (const MirrorRow&, Parameter&);
+    void takeMarkLength (const MirrorRow&, Parameter&);
+    void markPitchMarkersDirty (const MirrorRow&, Parameter&);
+    void markPitchMarkersDirtyWithFixedPitch (const MirrorRow&, Parameter&);
+    void placePitchMarkers (const MirrorRow&, Parameter&);
+    void showTrackingAngleMode (const MirrorRow&, Parameter&);
+    void openTimingGates (const MirrorRow&, Parameter&);
+    void showLevelMeterCaptions (const MirrorRow&, Parameter&);
+    void switchUnits (const MirrorRow&, Parameter&);
     void readProjectTimes();
     void updateDiscSides (bool forced);
     void updateTrackMarks();

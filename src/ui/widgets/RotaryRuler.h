@@ -11,4 +11,12 @@ public:
     float scale = 1.0f;
     /** Normalised position of the marker, 0 to 1; -1 for no marker. */
     float marker = -1.0f;
+
+    /** The marker: a small wedge from the knob's outer edge pointing in across its sweep, at
+        the marker's angle between the parent slider's rotary start and end. Nothing without a
+        marker or outside a rotary slider. The ruler covers the slider and takes no clicks. */
+    void paint (juce::Graphics&) override;
+
+    /** The marker's wedge in the ruler's coordinates, empty without one. */
+    juce::Path markerShape() const;
 };
