@@ -5,6 +5,7 @@
 #include "ui/framework/MakerAddresses.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/PresetConfirmations.h"
+#include "ui/framework/SettingsOverlay.h"
 #include "ui/framework/SharePresetOverlay.h"
 #include "ui/framework/StateMenuTexts.h"
 #include "ui/widgets/BetterSlider.h"
@@ -304,6 +305,26 @@ void QuorvaneEditor::buttonClicked (juce::Button* button)
         openSettings();
     else if (button == &productPageButton)
         openProductPage();
+}
+
+void QuorvaneEditor::openSettings()
+{
+    auto& owner = frameworkProcessor();
+
+    juce::String incrementText;
+    paramController->getConfigValue ("sliderIncrement", "mode", {}, incrementText);
+    const auto incrementMode = (int) juce::jlimit<juce::int64> (INT_MIN, INT_MAX, integerFromText (incrementText));
+    // A requested latency that the host has not taken yet is the one the page shows.
+    const int latency = owner.isLatencyChangePending() ? owner.getRequestedLatency() : owner.getLatencySamples();
+
+    auto page = std::make_unique<SettingsOverlay> ("SETTINGS", owner.wrapperType, paramController, this);
+    const auto& global = owner.getGlobalSettings();
+    page->initialiseValues (global.getParameter (GlobalParamList::sliderMode).getIntValue(),
+                            global.getParameter (GlobalParamList::mouseSensitivity).getIntValue(), incrementMode,
+                            global.getParameter (GlobalParamList::checkForUpdate).getBoolValue(),
+                            global.getParameter (GlobalParamList::showUpdateNotifications).getBoolValue(), latency,
+                            owner.isHighestQualityRendering(), uiScale, owner.getSampleRate());
+    showOverlayInDialog (std::move (page));
 }
 
 void QuorvaneEditor::dialogClosed (ZEMDialog*)

@@ -153,6 +153,8 @@ public:
     void isUpdateAvailable();
     /** Whether a newer version than the running one is known. */
     bool hasUpdateAvailable() const noexcept { return updateAvailable; }
+    /** The clipboard and the opening of addresses, for the editor's panels too. */
+    PlatformServices& getPlatformServices() const noexcept { return *platformServices; }
     /** The leading decimal integer of a version component as C's atoi reads it, saturating
         instead of overflowing. */
     static int versionComponentValue (const juce::String& component);
@@ -310,8 +312,9 @@ private:
     /** Deletes the help overlay with any error box it opened, and switches the tooltip window
         on again. */
     void removeHelpOverlay();
-    /** Opens the preferences page. */
-    void openSettings() {}
+    /** Opens a new preferences page, filled with the current settings, in place of an open
+        dialog. */
+    void openSettings();
     void closeDialog();
     void layOutToolbar();
 

@@ -2,11 +2,15 @@
 
 #include "framework/presets/ParamController.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
+#include "framework/resources/EmbeddedResources.h"
+#include "ui/framework/MakerAddresses.h"
 #include "ui/framework/QuorvaneEditor.h"
 #include "ui/theme/TypefaceStore.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 const std::array<const char*, 8> SettingsOverlay::sectionNames { "Sliders",    "Graphics", "Processing", "AAX Config",
                                                                    "Local Data", "Updates",  "Help",       "About" };
@@ -24,7 +28,11 @@ void MenuMarker::paint (juce::Graphics& g)
 //==============================================================================
 SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProcessor::WrapperType wrapper, ParamController* controller,
                                   QuorvaneEditor* owner)
-    : WindowOverlay (titleText), editor (owner), wrapperType (wrapper), paramController (controller)
+    : WindowOverlay (titleText),
+      editor (owner),
+      wrapperType (wrapper),
+      paramController (controller),
+      platform (owner != nullptr ? owner->getPlatformServices() : PlatformServices::system())
 {
     buildSlidersPage();
     buildGraphicsPage();
@@ -38,11 +46,7 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
 
     addAndMakeVisible (updateMarker);
     updateMarker.setVisible (false);
-    if (editor != nullptr)
-    {
-        editor->isUpdateAvailable();
-        updateMarker.setVisible (editor->hasUpdateAvailable());
-    }
+    refreshUpdateMarker();
 
     addAndMakeVisible (contentArea);
     setSize ((int) (460.5f * scale), (int) (360.5f * scale));
@@ -303,12 +307,360 @@ float SettingsOverlay::getScaleFactor() const
     return 1.0f;
 }
 
+void SettingsOverlay::refreshUpdateMarker()
+{
+    if (editor == nullptr)
+        return;
+    editor->isUpdateAvailable();
+    updateMarker.setVisible (editor->hasUpdateAvailable());
+}
+
+//==============================================================================
+void SettingsOverlay::resized()
+{
+    WindowOverlay::resized();
+    const auto I = [this] (float length) { return (int) (length * scale); };
+    const int R = I (34.5f), G = I (24.5f);
+
+    sensitivitySlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, I (50.5f), I (18.5f));
+
+    // The AAX section has a tab only where an AAX host runs the plug-in.
+    const bool aax = wrapperType == juce::AudioProcessor::wrapperType_AAX;
+    int tabY = I (15.5f);
+    for (size_t i = 0; i < tabButtons.size(); ++i)
+    {
+        if (i == 3 && ! aax)
+            continue;
+        tabButtons[i].setBounds (I (15.5f), tabY, I (100.5f), I (22.5f));
+        tabY += I (23.5f);
+    }
+    updateMarker.setBounds (I (66.5f), tabButtons[5].getY() + I (6.5f), I (10.5f), I (10.5f));
+
+    contentArea.setBounds (I (120.5f), I (15.5f), getWidth() - I (135.5f), getHeight() - I (20.5f));
+    const int vw = contentArea.getWidth(), vh = contentArea.getHeight();
+    const int lineHeight = I (22.5f);
+
+    continuousDragLabel.setBounds (0, 0, vw, lineHeight);
+    velocityToggle.setBounds (0, R, I (110.5f), lineHeight);
+    linearToggle.setBounds (velocityToggle.getRight(), R, I (64.5f), lineHeight);
+    dragSensitivityLabel.setBounds (0, 2 * R, vw, lineHeight);
+    sensitivitySlider.setBounds (0, 3 * R, I (60.5f), I (18.5f));
+    mouseConfigLabel.setBounds (0, 4 * R, vw, lineHeight);
+    invertButtonsToggle.setBounds (0, 5 * R, vw, lineHeight);
+    mouseToggle.setBounds (0, 6 * R, I (30.5f) + vw / 2, I (56.5f));
+
+    uiScaleLabel.setBounds (0, 0, vw, lineHeight);
+    const int a = R, b = a + I (28.5f), c = b + I (28.5f), d = c + R + I (10.5f);
+    scale100Toggle.setBounds (0, a, vw, lineHeight);
+    scale125Toggle.setBounds (0, b, vw, lineHeight);
+    scale150Toggle.setBounds (0, c, vw, lineHeight);
+    framerateLabel.setBounds (0, d, vw, lineHeight);
+    framerateSlider.setBounds (0, d + R, I (60.5f), lineHeight);
+
+    processingLabel.setBounds (0, 0, vw, lineHeight);
+    processingText.setBounds (0, R, vw, I (45.5f));
+    highestQualityToggle.setBounds (0, R + I (55.5f), vw, lineHeight);
+
+    if (aax)
+    {
+        aaxLabel.setBounds (0, 0, vw, lineHeight);
+        aaxIntroText.setBounds (0, R, vw, I (35.5f));
+    }
+
+    helpLabel.setBounds (0, 0, vw, lineHeight);
+    manualButton.setBounds (0, R, vw, lineHeight);
+    tutorialButton.setBounds (0, R + G, vw, lineHeight);
+    bugReportButton.setBounds (0, 2 * R + G, vw, lineHeight);
+    supportButton.setBounds (0, 2 * R + 2 * G, vw, lineHeight);
+
+    updatesLabel.setBounds (0, 0, vw, lineHeight);
+    updateStatusText.setBounds (0, R, vw, I (35.5f));
+    const int e = R + I (45.5f), f = e + G, g = f + R;
+    checkUpdatesButton.setBounds (0, e, vw, lineHeight);
+    downloadButton.setBounds (0, f, vw, lineHeight);
+    autoLookupsLabel.setBounds (0, g, vw, lineHeight);
+    autoLookupsToggle.setBounds (0, g + G, vw, lineHeight);
+
+    deleteButton.setBounds (vw - I (56.5f), 0, I (26.5f), lineHeight);
+    viewFolderButton.setBounds (vw - I (28.5f), 0, I (26.5f), lineHeight);
+    localDataLabel.setBounds (0, 0, vw, lineHeight);
+    localDataIntroText.setBounds (0, R, vw, I (85.5f));
+    const int h = R + I (98.5f), i = h + G, j = i + I (35.5f), k = j + R + G;
+    exportLabel.setBounds (0, h, I (240.5f), lineHeight);
+    exportText.setBounds (0, i, vw, I (30.5f));
+    exportButton.setBounds (0, j, vw - I (100.5f), lineHeight);
+    importLabel.setBounds (0, j + R, vw, lineHeight);
+    importText.setBounds (0, k, vw, I (30.5f));
+    importButton.setBounds (0, k + I (35.5f), vw, lineHeight);
+
+    productNameLabel.setBounds (I (32.5f), 1, vw - I (84.5f), lineHeight);
+    logoButton.setBounds (0, 0, I (26.5f), I (25.5f));
+    const int m = I (10.5f) + G;
+    aboutText.setBounds (0, m, vw, vh - m + 5);
+    websiteButton.setBounds (vw - I (84.5f), 0, I (26.5f), lineHeight);
+    facebookButton.setBounds (vw - I (56.5f), 0, I (26.5f), lineHeight);
+    twitterButton.setBounds (vw - I (28.5f), 0, I (26.5f), lineHeight);
+
+    std::vector<juce::TextEditor*> texts { &processingText, &updateStatusText, &localDataIntroText, &importText, &exportText, &aboutText };
+    if (aax)
+        texts.insert (texts.end(), { &aaxIntroText, &oldStepModeText, &legacyPluginIdText });
+    const auto font = TypefaceStore::getRegularFont (14.0f * scale);
+    for (auto* text : texts)
+    {
+        text->setFont (font);
+        text->applyFontToAllText (font);
+    }
+    aboutText.setScrollBarThickness (I (8.5f));
+
+    for (auto& section : pages)
+        section.setBounds (0, 0, vw, vh);
+    overlayLookAndFeel.scale = scale;
+}
+
+//==============================================================================
+void SettingsOverlay::openAddress (const juce::String& address)
+{
+    if (address.isNotEmpty())
+        platform.openAddress (address);
+}
+
+void SettingsOverlay::writeAaxFlag (const char* key, bool on, const juce::String& subject, const juce::String& advice)
+{
+    if (paramController != nullptr)
+        paramController->setConfigValue ("on_load", key, on ? "1" : "0");
+    // Told after the flag is written; nothing waits for the box.
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Flag updated",
+                                            subject + " is now " + (on ? "active" : "inactive") + ". " + advice);
+}
+
+void SettingsOverlay::buttonClicked (juce::Button* button)
+{
+    for (int k = 0; k < (int) tabButtons.size(); ++k)
+        if (button == &tabButtons[(size_t) k])
+        {
+            showPage (k);
+            return;
+        }
+
+    if (button == &velocityToggle || button == &linearToggle)
+    {
+        sendActionMessage ("changeSettings_sliderMode");
+        repaint();
+    }
+    else if (button == &mouseToggle || button == &invertButtonsToggle)
+    {
+        auto& other = button == &mouseToggle ? static_cast<juce::Button&> (invertButtonsToggle) : mouseToggle;
+        other.setToggleState (! button->getToggleState(), juce::dontSendNotification);
+        sendActionMessage ("changeSettings_sliderIncrementMode");
+        repaint();
+    }
+    else if (button == &highestQualityToggle)
+        sendActionMessage ("changeSettings_useHighestQualityRendering");
+    else if (button == &autoLookupsToggle)
+    {
+        sendActionMessage ("changeSettings_checkForUpdate");
+        repaint();
+    }
+    else if (button == &manualButton)
+        openAddress (makeraddresses::userManual);
+    else if (button == &websiteButton || button == &downloadButton)
+        openAddress (makeraddresses::productPage);
+    else if (button == &facebookButton)
+        openAddress (makeraddresses::facebookPage);
+    else if (button == &twitterButton)
+        openAddress (makeraddresses::twitterPage);
+    else if (button == &bugReportButton)
+        openAddress (makeraddresses::bugReport);
+    else if (button == &tutorialButton)
+        openAddress (makeraddresses::videoTutorial);
+    else if (button == &supportButton)
+    {
+        // Only the subject goes into the message; the user writes the rest.
+        const juce::String product (QuorvaneAudioProcessor::productName);
+        openAddress (juce::URL (makeraddresses::supportMail).withParameter ("subject", "Technical support for " + product).toString (true));
+    }
+    else if (button == &checkUpdatesButton)
+    {
+        updateStatusText.setText ("Searching...", false);
+        sendActionMessage ("infoOverlay_checkForUpdate");
+    }
+    else if (button == &importButton)
+        importLocalData();
+    else if (button == &exportButton)
+        exportLocalData();
+    else if (button == &deleteButton)
+        deleteLocalData();
+    else if (button == &viewFolderButton)
+        showLocalDataFolder();
+    else if (button == &scale100Toggle || button == &scale125Toggle || button == &scale150Toggle)
+        sendActionMessage ("changeSettings_scale");
+    else if (button == &oldStepModeToggle)
+        writeAaxFlag ("AAX_stepped_force_old_behavior", oldStepModeToggle.getToggleState(), "Old step mode",
+                      "Please reload the affected session.");
+    else if (button == &legacyPluginIdToggle)
+        // The host's cache of installed plug-ins that would be removed here exists only where
+        // that host runs; on this platform there is none to remove.
+        writeAaxFlag ("AAX_useLegacyPluginID", legacyPluginIdToggle.getToggleState(), "Legacy Plugin ID support",
+                      "Please restart Pro Tools and reload the affected session.");
+}
+
+void SettingsOverlay::sliderValueChanged (juce::Slider* changed)
+{
+    if (changed == &sensitivitySlider)
+        sendActionMessage ("changeSettings_mouseSensitivity");
+    else if (changed == &framerateSlider)
+    {
+        if (paramController != nullptr)
+            paramController->setConfigValue ("refreshRate", "fps", juce::String ((int) framerateSlider.getValue()));
+        sendActionMessage ("changeSettings_framerate");
+    }
+}
+
+//==============================================================================
+juce::String SettingsOverlay::formatWord (juce::AudioProcessor::WrapperType type)
+{
+    switch (type)
+    {
+        case juce::AudioProcessor::wrapperType_VST: return " VST2";
+        case juce::AudioProcessor::wrapperType_VST3: return " VST3";
+        case juce::AudioProcessor::wrapperType_AudioUnit: return " AU";
+        case juce::AudioProcessor::wrapperType_AAX: return " AAX";
+        case juce::AudioProcessor::wrapperType_LV2: return " LV2";
+        default: return {};
+    }
+}
+
+namespace
+{
+/** The processor family this build was compiled for. */
+const char* architectureWord()
+{
+#if defined(__aarch64__)
+    return " 64bit (ARM)";
+#else
+    return " 64bit (Intel)";
+#endif
+}
+
+/** A stored decimal integer read as C's atoll reads it, saturating instead of overflowing. */
+juce::int64 storedInteger (const juce::String& text)
+{
+    return (juce::int64) std::strtoll (text.toRawUTF8(), nullptr, 10);
+}
+} // namespace
+
+juce::String SettingsOverlay::latencyText (int latencySamples, double sampleRate)
+{
+    const double ms = latencySamples >= 1 ? (double) latencySamples * (1000.0 / sampleRate) : 0.0;
+    char text[160];
+    std::snprintf (text, sizeof (text), "Plugin Latency: %d samples (%.3f ms)\n\nI/O Sample-Rate: %g Hz", latencySamples, ms, sampleRate);
+    return text;
+}
+
+juce::String SettingsOverlay::ageText (juce::int64 ageMs)
+{
+    const auto age = (float) ageMs;
+    // Whole units, truncated toward zero; held to int's range before the conversion.
+    const auto whole = [] (float value) { return (juce::int64) juce::jlimit (-2.0e9f, 2.0e9f, value); };
+    const std::pair<juce::int64, const char*> units[] = {
+        { whole (age / 86400000.0f), " day(s) ago." },
+        { whole (age / 3600000.0f), " hour(s) ago." },
+        { whole (age / 60000.0f), " minute(s) ago." },
+        { whole (age / 1000.0f + 0.5f), " second(s) ago." },
+    };
+    for (const auto& [value, unit] : units)
+        if (value > 0)
+            return "Searched for updates " + juce::String (value) + unit;
+    return "Searched for updates just a moment ago.";
+}
+
 void SettingsOverlay::showUpdateStatus (const juce::String& errorText)
 {
-    // The stored version with the age of the check comes with the page's value initialiser;
-    // until then a failure is shown as it is.
     if (errorText.isNotEmpty())
-        updateStatusText.setText ("Can't check update, " + errorText + "\n", true);
+    {
+        updateStatusText.setText ("Can't check update, " + errorText + "\n", false);
+        checkUpdatesButton.setEnabled (true);
+        downloadButton.setEnabled (true);
+        return;
+    }
+
+    juce::String version, time;
+    if (paramController != nullptr)
+    {
+        paramController->getConfigValue ("last_update_check", "version", {}, version);
+        paramController->getConfigValue ("last_update_check", "time", {}, time);
+    }
+
+    if (version.isEmpty())
+    {
+        updateStatusText.setText ({}, false);
+        return;
+    }
+    if (time.isEmpty())
+    {
+        updateStatusText.setText ("Haven't searched for updates yet", false);
+        checkUpdatesButton.setEnabled (true);
+        downloadButton.setEnabled (false);
+        return;
+    }
+    if (editor != nullptr && editor->hasUpdateAvailable())
+    {
+        updateStatusText.setText ("A product update is available!\nPlease download version " + version, false);
+        checkUpdatesButton.setEnabled (true);
+        downloadButton.setEnabled (true);
+        return;
+    }
+
+    // A stored time far in the past or future must not overflow the difference.
+    const auto now = juce::Time::currentTimeMillis();
+    const auto stored = storedInteger (time);
+    juce::int64 age = 0;
+    if (__builtin_sub_overflow (now, stored, &age))
+        age = stored < 0 ? std::numeric_limits<juce::int64>::max() : std::numeric_limits<juce::int64>::min();
+    updateStatusText.setText ("Product is up to date.\n" + ageText (age), false);
+    checkUpdatesButton.setEnabled (true);
+    downloadButton.setEnabled (false);
+}
+
+void SettingsOverlay::initialiseValues (int sliderMode, int mouseSensitivity, int incrementMode, bool checkForUpdate, bool,
+                                        int latency, bool highestQualityRendering, float uiScale, double rate)
+{
+    if (sliderMode == 0 || sliderMode == 1)
+    {
+        linearToggle.setToggleState (sliderMode == 1, juce::dontSendNotification);
+        velocityToggle.setToggleState (sliderMode == 0, juce::dontSendNotification);
+    }
+    scale100Toggle.setToggleState (uiScale == 1.0f, juce::dontSendNotification);
+    scale125Toggle.setToggleState (uiScale == 1.25f, juce::dontSendNotification);
+    scale150Toggle.setToggleState (uiScale == 1.5f, juce::dontSendNotification);
+    mouseToggle.setToggleState (incrementMode == 0, juce::dontSendNotification);
+    invertButtonsToggle.setToggleState (incrementMode != 0, juce::dontSendNotification);
+    sensitivitySlider.setValue (mouseSensitivity, juce::dontSendNotification);
+    autoLookupsToggle.setToggleState (checkForUpdate, juce::dontSendNotification);
+    highestQualityToggle.setToggleState (highestQualityRendering, juce::dontSendNotification);
+    latencySamples = latency;
+    sampleRate = rate;
+
+    for (const auto& [key, toggle] : { std::pair { "AAX_stepped_force_old_behavior", &oldStepModeToggle },
+                                       std::pair { "AAX_useLegacyPluginID", &legacyPluginIdToggle } })
+    {
+        juce::String value ("0");
+        if (paramController != nullptr)
+            paramController->getConfigValue ("on_load", key, {}, value);
+        toggle->setToggleState (value == "1", juce::dontSendNotification);
+    }
+
+    int creditsSize = 0;
+    const auto* credits = findEmbeddedResource ("authors_txt", creditsSize);
+    const juce::String buildDate (__DATE__);
+    aboutText.setText ("Version: " + QuorvaneEditor::runningVersion() + "\n" + "Build date: " + buildDate + ", " + __TIME__ + "\n"
+                       + "Format: " + formatWord (wrapperType) + architectureWord() + "\n\n"
+                       + (credits != nullptr ? juce::String::fromUTF8 (credits) : juce::String()) + "\n\n" + juce::String::fromUTF8 ("\xc2\xa9 ")
+                       + buildDate.getLastCharacters (4) + " Quorvane\n");
+
+    processingText.setText (latencyText (latencySamples, sampleRate), false);
+    showUpdateStatus ({});
+    refreshUpdateMarker();
 }
 
 //==============================================================================

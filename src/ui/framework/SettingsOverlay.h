@@ -3,6 +3,7 @@
 #include "ui/framework/AbstractOverlay.h"
 #include "ui/framework/AsyncUrl.h"
 #include "ui/framework/MouseToggleButton.h"
+#include "ui/framework/PlatformServices.h"
 #include "ui/framework/SettingsPage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,6 +50,31 @@ public:
     /** As the window overlay; every look of the page takes the scale and the page its size,
         (int) (460.5 × scale) by (int) (360.5 × scale), where it stands. */
     void setScale (float newScale) override;
+    /** The tabs in a column at the left (the AAX tab only in an AAX build), the update marker on
+        the "Updates" tab, the shown section to their right and every section's controls. */
+    void resized() override;
+
+    /** Tabs show their section; toggles and buttons send their settings to the editor, keep the
+        mouse picture and the invert box opposite, open the maker's pages and mail, write the AAX
+        flags and run the local data operations. */
+    void buttonClicked (juce::Button*) override;
+    /** The sensitivity slider tells the editor; the frame-rate slider stores the rate, then
+        tells the editor. */
+    void sliderValueChanged (juce::Slider*) override;
+
+    /** Brings the controls to the current settings (no notification, nothing written back),
+        writes the about, latency and update texts and shows the update marker when the editor
+        knows a newer version. `showUpdateNotifications` has no control of its own. */
+    void initialiseValues (int sliderMode, int mouseSensitivity, int incrementMode, bool checkForUpdate, bool showUpdateNotifications,
+                           int latencySamples, bool highestQualityRendering, float uiScale, double sampleRate);
+
+    /** "Plugin Latency: <n> samples (<ms, 3 decimals> ms)\n\nI/O Sample-Rate: <rate, %g> Hz". */
+    static juce::String latencyText (int latencySamples, double sampleRate);
+    /** "Searched for updates <n> day(s) ago." and so on, in the largest whole unit; "just a
+        moment ago." under half a second or for a time in the future. */
+    static juce::String ageText (juce::int64 ageMs);
+    /** The plug-in format as the about text names it: " VST3", " LV2", nothing standalone. */
+    static juce::String formatWord (juce::AudioProcessor::WrapperType);
 
     //==============================================================================
     float getScaleFactor() const override;
@@ -60,11 +86,11 @@ public:
     bool isHighestQualityRenderingOn() const override { return highestQualityToggle.getToggleState(); }
     void showUpdateStatus (const juce::String& errorText) override;
 
-    void sliderValueChanged (juce::Slider*) override {}
     void comboBoxChanged (juce::ComboBox*) override {}
     void timerCallback() override {}
-    void urlFinished (AsyncUrl*, const juce::String&) override {}
-    void urlFailed (AsyncUrl*, const juce::String&) override {}
+    /** An update result: the marker follows the editor's flag again. */
+    void urlFinished (AsyncUrl*, const juce::String&) override { refreshUpdateMarker(); }
+    void urlFailed (AsyncUrl*, const juce::String&) override { refreshUpdateMarker(); }
 
     /** The names of the sections, the texts of their tabs. */
     static const std::array<const char*, 8> sectionNames;
@@ -139,8 +165,19 @@ private:
     void buildAboutPage();
     void buildTabs();
     void readFrameRate();
+    void refreshUpdateMarker();
+    void writeAaxFlag (const char* key, bool on, const juce::String& subject, const juce::String& advice);
+    /** Opens an address of the maker; an empty one opens nothing. */
+    void openAddress (const juce::String& address);
     /** Checks that the maker's folder can be written; comes with the local data management. */
     void checkConfigurationDirectory() {}
+    /** The local data operations; they come with the local data management. */
+    void exportLocalData() {}
+    void importLocalData() {}
+    void deleteLocalData() {}
+    void showLocalDataFolder() {}
+
+    PlatformServices& platform;
 
     void heading (juce::Label&, const juce::String& text, juce::LookAndFeel&);
     void choiceToggle (juce::ToggleButton&, int radioGroup, const juce::String& tooltip);

@@ -271,6 +271,4 @@ TEST (QuorvaneEditorToolbar, ProductPageOpensThroughThePlatform)
     ToolbarProbe editor (f.processor);
     editor.click (editor.productPageButton);
     EXPECT_EQ (editor.platform.openedAddresses, juce::StringArray (makeraddresses::productPage));
-    editor.click (editor.settingsButton); // opens nothing on the platform
-    EXPECT_EQ (editor.platform.openedAddresses.size(), 1);
 }

@@ -176,6 +176,9 @@ TEST (SettingsOverlay, RadioGroupsKeepOneChoiceAndTheLogoIgnoresClicks)
         EXPECT_TRUE (chosen->getToggleState());
     }
 
+    // The logo alone: nothing at all.
+    messagepump::pumpFor (50);
+    actions.clear();
     click (page->logoButton);
     messagepump::pumpFor (50);
     page->removeActionListener (&recorder);
