@@ -4,6 +4,7 @@
 #include "dsp/ResponseFirFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 std::vector<AnalogSection> designAnalogPrototype (int32_t n)
@@ -46,13 +47,28 @@ std::vector<AnalogSection> buildAnalogSections (const std::vector<AnalogSection>
     return sections;
 }
 
+namespace
+{
+/** One section with s in rad/s instead of normalised to ωc. */
+AnalogSection scaledToPhysical (const AnalogSection& s, double omegaC) noexcept
+{
+    return { s.b2 / (omegaC * omegaC), s.b1 / omegaC, s.b0, s.a2 / (omegaC * omegaC), s.a1 / omegaC, s.a0 };
+}
+
+/** `count` sections of `sections` scaled into `out`, which takes exactly that many (no
+    allocation while its capacity suffices). */
+void scaleToPhysicalInto (const AnalogSection* sections, size_t count, std::vector<AnalogSection>& out, double omegaC)
+{
+    out.resize (count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = scaledToPhysical (sections[i], omegaC);
+}
+} // namespace
+
 std::vector<AnalogSection> scaleToPhysical (const std::vector<AnalogSection>& sections, double omegaC)
 {
-    std::vector<AnalogSection> scaled (sections.size());
-
-    std::transform (sections.begin(), sections.end(), scaled.begin(), [omegaC] (const AnalogSection& s)
-                    { return AnalogSection { s.b2 / (omegaC * omegaC), s.b1 / omegaC, s.b0,
-                                             s.a2 / (omegaC * omegaC), s.a1 / omegaC, s.a0 }; });
+    std::vector<AnalogSection> scaled;
+    scaleToPhysicalInto (sections.data(), sections.size(), scaled, omegaC);
     return scaled;
 }
 
@@ -60,24 +76,27 @@ void designBiquadCascade (const std::vector<AnalogSection>& prototype, FilterCas
                           std::vector<AnalogSection>& analogOut, double f, double sampleRate)
 {
     const double k = bilinearPrewarp (f);
-    std::vector<BiquadCoefficients> digital;
-    digital.reserve (prototype.size());
+    target.resizeSections ((int32_t) prototype.size());
 
-    for (const auto& section : prototype)
-        digital.push_back (bilinearTransform (section, k));
+    for (size_t i = 0; i < prototype.size(); ++i)
+        target.sections[i].setCoefficients (bilinearTransform (prototype[i], k));
 
-    target.resizeSections ((int32_t) digital.size());
-
-    for (size_t i = 0; i < digital.size(); ++i)
-        target.sections[i].setCoefficients (digital[i]);
-
-    analogOut = scaleToPhysical (prototype, 2.0 * M_PI * f * sampleRate);
+    scaleToPhysicalInto (prototype.data(), prototype.size(), analogOut, 2.0 * M_PI * f * sampleRate);
 }
 
 namespace
 {
-// The high-pass slopes for s normalised to the design frequency.
-std::vector<AnalogSection> highPassSlope (uint32_t type)
+/** The 24 dB per octave slope: the high-pass of the fourth-order prototype, built once. */
+const std::vector<AnalogSection> fourthOrderHighPass = buildAnalogSections (designAnalogPrototype (2));
+
+/** The sections of one high-pass slope, s normalised to the design frequency. */
+struct HighPassSlope
+{
+    std::array<AnalogSection, 2> sections;
+    size_t count = 0;
+};
+
+HighPassSlope highPassSlope (uint32_t type) noexcept
 {
     const AnalogSection firstOrder { 0.0, 1.0, 0.0, 0.0, 1.0, 1.0 };
 
@@ -86,15 +105,15 @@ std::vector<AnalogSection> highPassSlope (uint32_t type)
         case 0:
             // A first-order high-pass, then a pole-zero pair network that flattens the slope to
             // about 3 dB per octave between 0.01 and 1 times the design frequency.
-            return { firstOrder, { 1000.0, 324.61538461538464, 10.0, 1000.0, 110.0, 1.0 } };
+            return { { firstOrder, { 1000.0, 324.61538461538464, 10.0, 1000.0, 110.0, 1.0 } }, 2 };
         case 1:
-            return { firstOrder };
+            return { { firstOrder }, 1 };
         case 2:
-            return { { 1.0, 0.0, 0.0, 1.0, 1.414213562373095, 1.0 } };
+            return { { AnalogSection { 1.0, 0.0, 0.0, 1.0, 1.414213562373095, 1.0 } }, 1 };
         case 3:
-            return { firstOrder, { 1.0, 0.0, 0.0, 1.0, 1.0, 1.0 } };
+            return { { firstOrder, { 1.0, 0.0, 0.0, 1.0, 1.0, 1.0 } }, 2 };
         case 4:
-            return buildAnalogSections (designAnalogPrototype (2));
+            return { { fourthOrderHighPass[0], fourthOrderHighPass[1] }, 2 };
         default:
             return {};
     }
@@ -106,17 +125,17 @@ void designFilterByType (ResponseFirFilter& filter, uint32_t type, double f)
     if (type > 4)
         return;
 
-    const auto sections = highPassSlope (type);
+    const auto slope = highPassSlope (type);
     const double k = bilinearPrewarp (f);
     auto& cascade = filter.cascade;
-    cascade.resizeStages ((int32_t) sections.size());
+    cascade.resizeStages ((int32_t) slope.count);
 
-    for (size_t i = 0; i < sections.size(); ++i)
+    for (size_t i = 0; i < slope.count; ++i)
     {
-        const auto& s = sections[i];
+        const auto& s = slope.sections[i];
         const bool firstOrder = s.b2 == 0.0 && s.a2 == 0.0;
         cascade.stages[i].setCoefficients (firstOrder ? bilinearTransformFirstOrder (s, k) : bilinearTransform (s, k));
     }
 
-    filter.analogDescription = scaleToPhysical (sections, 2.0 * M_PI * f * filter.getSampleRate());
+    scaleToPhysicalInto (slope.sections.data(), slope.count, filter.analogDescription, 2.0 * M_PI * f * filter.getSampleRate());
 }

@@ -12,8 +12,9 @@ class ResponseFirFilter;
 //
 // Design frequencies are given as a fraction of the sample rate (cycles per sample). A design
 // replaces coefficients only: sections that stay keep their running state, so filters can be
-// retuned while audio runs. Designs allocate small temporary lists and belong on the parameter
-// or preparation path, never per sample.
+// retuned while audio runs. The prototype builders allocate their lists (preparation); the
+// designs into a filter allocate only when its lists lack room, and belong on the parameter or
+// preparation path, never per sample.
 
 /** The inverse-Chebyshev low-pass prototype of order 2n (`n` sections) with its stopband 60 dB
     down: unity gain at DC, half power at ω = 1 and |H| <= -60 dB from ω = k on (k = 3.4185,
@@ -33,13 +34,14 @@ std::vector<AnalogSection> scaleToPhysical (const std::vector<AnalogSection>& se
     sample rate) into `target`, which gets one section per prototype section; sections that
     already existed keep their state. `analogOut` receives the prototype in physical s for a
     design frequency of f·sampleRate Hz. [message thread, or audio thread between blocks]
-    May allocate. */
+    Allocates only when `target` or `analogOut` lacks room for the sections. */
 void designBiquadCascade (const std::vector<AnalogSection>& prototype, FilterCascade& target,
                           std::vector<AnalogSection>& analogOut, double f, double sampleRate);
 
 /** Designs the high-pass slope `type` of `filter`'s cascade at `f` (design frequency over the
     filter's sampleRate): 0 = 3, 1 = 6, 2 = 12, 3 = 18, 4 = 24 dB per octave; a type above 4
     leaves the filter unchanged. Writes the analog description in physical s beside it.
-    Stages that stay keep their state. [message thread, or audio thread between blocks] May
-    allocate. */
+    Stages that stay keep their state. [message thread, or audio thread between blocks] No
+    allocation once the filter has room for two stages and two analog sections (a new
+    ResponseFirFilter has). */
 void designFilterByType (ResponseFirFilter& filter, uint32_t type, double f);

@@ -6,6 +6,9 @@
 ResponseFirFilter::ResponseFirFilter()
 {
     cascade.setNumStages (1);
+    // Room for the longest slope of designFilterByType(), so that a redesign never allocates.
+    cascade.stages.reserve (2);
+    analogDescription.reserve (2);
     convolver.setup (0, false);
 }
 

@@ -34,6 +34,14 @@ void designSections (HostSectionStage& stage, const AnalogSection* sections, std
     }
 }
 
+/** The high-pass prototypes of 24, 48 and 72 dB per octave (2, 4 and 6 sections), built once
+    at load so that a redesign on the audio thread never builds one. */
+const std::array<std::vector<AnalogSection>, 3> steepHighPassPrototypes {
+    buildAnalogSections (designAnalogPrototype (2)),
+    buildAnalogSections (designAnalogPrototype (4)),
+    buildAnalogSections (designAnalogPrototype (6)),
+};
+
 /** The damping of each pole pair of the Butterworth low-pass of an order, lightest first. */
 constexpr double butterworthPairs2[] { 1.414213562373095 };
 constexpr double butterworthPairs3[] { 1.0 };
@@ -72,7 +80,8 @@ std::complex<double> analogResponse (const std::vector<AnalogSection>& records, 
 
 void designExcursionHighPass (HostSectionStage& stage, double f, std::int32_t slope) noexcept
 {
-    switch ((ExcursionHighPassSlope) std::clamp (slope, 0, 4))
+    const auto choice = std::clamp (slope, 0, 4);
+    switch ((ExcursionHighPassSlope) choice)
     {
         case ExcursionHighPassSlope::db12:
         {
@@ -89,8 +98,8 @@ void designExcursionHighPass (HostSectionStage& stage, double f, std::int32_t sl
         case ExcursionHighPassSlope::db24:
         case ExcursionHighPassSlope::db48:
         case ExcursionHighPassSlope::db72:
-            designBiquadCascade (buildAnalogSections (designAnalogPrototype (2 * (slope - 1))), stage.cascade,
-                                 stage.analogSections, f, stage.sampleRate);
+            designBiquadCascade (steepHighPassPrototypes[(std::size_t) choice - 2], stage.cascade, stage.analogSections,
+                                 f, stage.sampleRate);
             return;
     }
 }

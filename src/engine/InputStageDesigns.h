@@ -32,7 +32,7 @@ constexpr double excursionHighPassDamping18 = 0.9794319294809012;
     one, 24, 48 and 72 dB the high-pass of the prototype of 2, 4 or 6 sections through the
     bilinear cascade design at the stage's rate. The analog records (s in rad/s) replace the
     stage's. A choice outside 0 .. 4 is held to the nearest. [audio thread between blocks]
-    Allocates the prototype of a steep slope, and when the stage's lists lack room. */
+    Allocates only when the stage's lists lack room (a new stage has room for six sections). */
 void designExcursionHighPass (HostSectionStage& stage, double f, std::int32_t slope) noexcept;
 
 /** The band that the dynamic excursion lift acts on, for a high-pass at `f`: the bilinear image

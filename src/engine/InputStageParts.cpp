@@ -48,6 +48,14 @@ constexpr double hz150ms = 1.0610329539459689;
 } // namespace
 
 //==============================================================================
+HostSectionStage::HostSectionStage()
+{
+    cascade.sections.reserve ((std::size_t) maximumSections);
+    analogSections.reserve ((std::size_t) maximumSections);
+    cascade.resizeSections (1);
+}
+
+//==============================================================================
 void ExcursionHighPassDetector::prepare (double rate)
 {
     sampleRate = rate;

@@ -25,10 +25,14 @@
 
 /** A cascade of two-channel sections with the analog description of its design and the rate
     it is designed for (the excursion high-pass on left and right). A new one holds one
-    identity section. */
+    identity section and room for the steepest design, so that a redesign never allocates. */
 struct HostSectionStage
 {
-    HostSectionStage() { cascade.resizeSections (1); }
+    /** [message thread] Allocates. */
+    HostSectionStage();
+
+    /** The most sections a design gives (72 dB per octave). */
+    static constexpr int maximumSections = 6;
 
     FilterCascade cascade;
     std::vector<AnalogSection> analogSections;
@@ -159,6 +163,18 @@ struct EllipticalDetector
     detector blends it in only while the cutting velocity is high. */
 struct VelocityLowPass
 {
+    /** Room for the longest list of analog records, so that a redesign never allocates.
+        [message thread] Allocates. */
+    VelocityLowPass() { analogRecords.reserve (maximumRecords); }
+
+    /** The most analog records a design gives (12th order: six second-order records). */
+    static constexpr std::size_t maximumRecords = 6;
+
+    /** The corner over the host rate (cycles per sample) and the slope choice of the design:
+        0 .. 5 for 6, 12, 18, 24, 48 and 72 dB per octave. */
+    double frequency = 0.25;
+    std::int32_t slope = 3;
+
     /** Metres of displacement per unit of programme signal (0 until the parameters arrive). */
     double displacementScale = 0.0;
     double latheGain = 1.0;

@@ -208,13 +208,21 @@ std::uint32_t LatheEngine::hostChainLatency() const noexcept
 
 void LatheEngine::computeLatency()
 {
-    const bool previewHeard = ! processorOnly && lathe.pickupType != 0 && lathe.fixedPitch == 0.0;
-    const std::uint32_t preview = previewHeard ? previewLatency() : 0;
+    const std::uint32_t preview = isPreviewHeard() ? previewLatency() : 0;
     const std::uint32_t chain = osChainLatency();
 
     gainCompensationDelayPreview.resize (chain + preview, 0.0, 0.0, latheGainInverse);
     gainCompensationDelay.resize (chain, 0.0, 0.0, latheGainInverse);
     resizeFrames (previewAlignDelay, preview / std::max (oversamplingFactor, 1u));
+}
+
+bool LatheEngine::latencyLengthsWouldChange (bool previewHeard) const noexcept
+{
+    const std::uint32_t preview = previewHeard ? previewLatency() : 0;
+    const std::uint32_t chain = osChainLatency();
+
+    return gainCompensationDelayPreview.getLength() != chain + preview || gainCompensationDelay.getLength() != chain
+        || previewAlignDelay.getLength() != preview / std::max (oversamplingFactor, 1u);
 }
 
 //==============================================================================

@@ -72,6 +72,15 @@ public:
         blocks, or audio stopped] Allocates only when a length changes. */
     void computeLatency();
 
+    /** True while the output carries the lathe's preview time: the lathe runs (not processor
+        only), a lathe output or pickup other than "Lathe: Input" is heard and the pitch is
+        dynamic. [any thread that keeps the engine still] */
+    bool isPreviewHeard() const noexcept { return ! processorOnly && lathe.pickupType != 0 && lathe.fixedPitch == 0.0; }
+
+    /** True when computeLatency() with the preview heard (`previewHeard`) or not would change
+        a length, and so allocate. [any thread that keeps the engine still] Never allocates. */
+    bool latencyLengthsWouldChange (bool previewHeard) const noexcept;
+
     /** The host-rate input stage on one sub-block, in place: the 19 kHz safety low-pass, then
         the preprocessors (excursion high-pass on left and right, the elliptical equaliser on
         the side signal, the dynamic lifts on the mid signal, the velocity low-pass). The output

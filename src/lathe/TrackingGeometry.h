@@ -82,6 +82,8 @@ public:
 
     /** The tracking-error angle in use, degrees. */
     double getAngleDegrees() const noexcept { return angleDegrees; }
+    /** True while the angle follows the arm geometry rather than a manual angle. */
+    bool isAutomaticAngle() const noexcept { return automaticAngle; }
     /** The wall ring length N (odd); the output lags by (N - 1) / 2 samples. */
     std::uint32_t getRingLength() const noexcept { return wallRing.getLength(); }
     double getSamplesPerRevolution() const noexcept { return samplesPerRevolution; }

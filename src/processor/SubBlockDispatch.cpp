@@ -3,6 +3,7 @@
 void ZemOrvaneTwAudioProcessor::dispatchAfterSubBlock (int frames) noexcept
 {
     const auto& manager = getParamController().getManager();
+    const juce::ScopedValueSetter<bool> between (dispatchingBetweenSubBlocks, true);
 
     // The change bit is cleared before the handler runs, so that a change arriving meanwhile
     // stays pending.

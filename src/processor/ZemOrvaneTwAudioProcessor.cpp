@@ -79,8 +79,9 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
 
     writeSideAttributes (0, 1);
 
-    // Polls for a `Quality` change recorded on the audio thread; without a message loop (the
-    // headless host, most tests) nothing is recorded, because those run offline or apply at once.
+    // Polls for the changes the audio thread left to the message thread (a `Quality` change, the
+    // changes that allocate); without a message loop (the headless host, most tests) the next
+    // preparation applies them, and offline renders apply everything at once.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (qualityPollMilliseconds);
 
@@ -136,7 +137,7 @@ int ZemOrvaneTwAudioProcessor::computeReportedLatency() const noexcept
 {
     auto latency = engine.baseLatency();
 
-    if (reportPreviewLatency && ! engine.processorOnly && engine.lathe.pickupType != 0 && engine.lathe.fixedPitch == 0.0)
+    if (reportPreviewLatency && engine.isPreviewHeard())
         latency += engine.previewLatency() / std::max (engine.oversamplingFactor, 1u);
 
     return (int) latency;
@@ -170,7 +171,21 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     engine.resetEngine();
     sampleCounter = 0;
 
-    dispatchAllParameterChanges();
+    // The handler marks dependent parameters (the free radius after the disc diameters, the
+    // width limit after the groove widths, the defect switches after their master switch); the
+    // second pass applies those that the first had passed already.
+    {
+        const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
+        remarkChangesLeftForMessageThread();
+        dispatchAllParameterChanges();
+        dispatchAllParameterChanges();
+        // The latency lines follow the prepared chain even when no setting changed.
+        engine.computeLatency();
+    }
+
+    // The switches the dispatch set rest at their ends, as after any preparation, instead of
+    // fading from the values they had before it.
+    engine.resetEngine();
 
     // A rate that is no rate leaves the engine at its last one; the delays follow the engine.
     const double rate = std::isfinite (newRate) && newRate > 0.0 ? newRate : engine.hostSampleRate;
@@ -207,6 +222,7 @@ void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
         tracer.setQuality (mode);
 
     engine.prepareEngine (getPreparedSampleRate(), seed);
+    engine.computeLatency();
     engine.resetEngine();
 
     const auto& manager = getParamController().getManager();
@@ -234,30 +250,7 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
 void ZemOrvaneTwAudioProcessor::timerCallback()
 {
     applyRequestedQualityMode();
-}
-
-//==============================================================================
-void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
-{
-    const auto& parameter = getParamController().getManager().getParameter (index);
-
-    switch (index)
-    {
-        case ParamIndex::Quality:
-            // The audio thread never prepares the engine: it leaves the mode to the message
-            // thread, unless the host renders offline and waits for every block anyway.
-            if (inAudioCallback && ! isNonRealtime())
-            {
-                requestedQualityMode = parameter.getIntValue();
-                return;
-            }
-            requestedQualityMode = -1;
-            setQualityMode (parameter.getIntValue());
-            return;
-
-        default:
-            return;
-    }
+    applyChangesLeftForMessageThread();
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "processor/DiscSideEntry.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,9 @@
     Locks, in this order only: JUCE's callback lock, the processor mutex (owned by the refresh
     thread), then a disc side's mutexes. The audio thread never waits for the processor mutex:
     a `Quality` change that reaches the handler there is only recorded, and the message thread
-    applies it (or the next preparation does).
+    applies it (or the next preparation does). Changes whose handling allocates (a new disc
+    speed or preview, a latency line of a new length, a pickup design at a new rate) are left to
+    the message thread the same way while the host runs in real time.
 
     The host's bypass switch is the MasterBypass parameter (JUCE's clients never call the
     bypassed block processing once a processor has a bypass parameter).
@@ -144,6 +147,11 @@ public:
 
     /** Applies a `Quality` change that the audio thread recorded. [message thread] */
     void applyRequestedQualityMode();
+
+    /** Hands the handler the parameters whose changes the audio thread left to this thread
+        because applying them allocates (a new disc speed, a new latency), under the callback
+        lock. [message thread] Allocates. */
+    void applyChangesLeftForMessageThread();
 
     /** Stores the live per-side parameter values and the side's named texts into the selected
         side's entry; in single-side mode, or with no entry at the selected index, nothing.
@@ -292,6 +300,9 @@ public:
     double currentRpm() noexcept;
     /** The preview fraction of the current PreviewLookaheadR choice. */
     double currentPreviewFraction() noexcept;
+    /** The relative spread of the time constants of each pickup's playback de-emphasis, by
+        PickupType choice minus 2 ("Pickup: Hifi", "Pickup: Club", "Pickup: Midfi"). */
+    static constexpr double pickupDecoderTolerances[3] { 0.01, 0.025, 0.02 };
 
 private:
     void timerCallback() override;
@@ -341,8 +352,65 @@ private:
     /** Resizes the host-bypass delay to the latency of the processed path. */
     void alignBypassDelay();
 
+    //==============================================================================
+    // The parameter handler's parts (ParameterDispatch.cpp). [callback lock held]
+
+    /** The parameter at `index` (the dummy one outside the list), its change bit left alone. */
+    Parameter& parameterAt (int index) noexcept;
+    /** The parameter at `index` with its processor change bit cleared: a group applies it now. */
+    Parameter& takeParameter (int index) noexcept;
+
+    /** The side span from the project times, the disc speed and the preview: the engine's disc
+        speed and side span and the "Mod" output's preview delay; then the level block. */
+    void applyDiscBlock();
+    /** Lathe gain and width, reference levels, preview trims and the displacement scale of
+        every stage; then the groove block. */
+    void applyLevelBlock();
+    /** The groove geometry of the selected side, the fixed pitch and the latency. */
+    void applyGrooveBlock();
+    void applyHostPlayHeadSync();
+    void applyFreeRadius();
+    void applyPickupType();
+    void applyTrackingAngle();
+    void applyImperialDistances();
+    void applyAutomatedPosition();
+    /** Marks the selected side's recorded slots stale after a user edit of the cut signal. */
+    void invalidateSideRecording();
+    /** The engine's latency lines for its playback configuration, the host-bypass delay that
+        follows them and the latency the host is told. */
+    void updateLatency();
+    /** Tells the host the latency while it asks for the preview time to be included (unchanged:
+        nothing). */
+    void reportLatency();
+    /** Tells the host the latency once the processor has been prepared (unchanged: nothing). */
+    void tellHostTheLatency();
+
+    /** True when the handler of `index` must leave its work to the message thread while the
+        host runs in real time: on the audio thread when it would allocate (a new disc speed or
+        preview, a latency line that changes length, a pickup design at a new rate), on any
+        thread but the message thread when it rebuilds the lathe for a disc speed or preview. */
+    bool mustLeaveForMessageThread (int index) noexcept;
+    /** Records `index` for applyChangesLeftForMessageThread(). [audio thread] Never allocates. */
+    void leaveForMessageThread (int index) noexcept;
+    /** Takes the recorded indices and marks them changed again (for a dispatch that applies
+        them now). */
+    void remarkChangesLeftForMessageThread() noexcept;
+    /** True on JUCE's message thread (false without a message manager). */
+    static bool isMessageThread() noexcept;
+
     /** True while processDoubleBlock runs on the audio thread (guarded by the callback lock). */
     bool inAudioCallback = false;
+    /** True while the audio thread dispatches changes between two sub-blocks. */
+    bool dispatchingBetweenSubBlocks = false;
+    /** True while preparation or the message thread's poll applies changes: nothing is left
+        for later. [callback lock held] */
+    bool applyingEveryChangeAtOnce = false;
+    /** The audio thread left a latency realignment (lines of new lengths) to the message
+        thread. Writer: the audio thread; reader: the message thread and preparation. */
+    std::atomic<bool> latencyLeftForMessageThread { false };
+    /** Parameter indices (bit i of word i / 64) whose changes the audio thread left to the
+        message thread. Writer: the audio thread; reader: the message thread and preparation. */
+    std::array<std::atomic<std::uint64_t>, 2> changesForMessageThread {};
     /** A `Quality` mode recorded on the audio thread and not yet applied; -1 for none. */
     std::atomic<int> requestedQualityMode { -1 };
     std::atomic<bool> lastBlockBypassed { false };

@@ -72,6 +72,7 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
 
         juce::AudioBuffer<Sample> hostBlock (output.getArrayOfWritePointers(), 2, frames);
         bool fullyBypassed = false, delayKept = false;
+        std::uint32_t delayBefore = 0;
         {
             const ScopedAllocationCount count;
             const juce::ScopedLock lock (processor.getCallbackLock());
@@ -81,8 +82,7 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
 
             // The fade had closed before the block, and the block ran bypassed.
             const bool closedBefore = processor.bypassRamp.isIdleClosed();
-            const auto delayBefore = processor.bypassDelay.getLength();
-            expected.resize (delayBefore, 0.0, 0.0, {});
+            delayBefore = processor.bypassDelay.getLength();
 
             if (random.nextInt (16) == 0)
                 processor.processBlockBypassed (hostBlock, midi);
@@ -94,6 +94,8 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
             result.allocations += count.count();
         }
 
+        // The copy follows the delay the block started with (its own allocation is not counted).
+        expected.resize (delayBefore, 0.0, 0.0, {});
         const bool compare = fullyBypassed && delayKept;
         for (int i = 0; i < frames; ++i)
         {

@@ -219,6 +219,23 @@ struct PluginHosting : testing::TestWithParam<const char*>
     juce::AudioPluginInstance& instance() { return *plugin.getInstance(); }
     static bool isVst3() { return std::string (GetParam()) == "VST3"; }
 
+    /** The plug-in's own Bypass On and a trim of 0 dB, carried to it by a block: from the next
+        preparation on it only delays its input. */
+    void makeTransparent()
+    {
+        for (const auto* name : { "Bypass", "Input Trim" })
+        {
+            // LV2's host switch is called "Bypass" as well: the plug-in's own is the other one.
+            juce::AudioProcessorParameter* parameter = nullptr;
+            for (auto* candidate : instance().getParameters())
+                if (candidate->getName (100) == name && candidate != instance().getBypassParameter())
+                    parameter = candidate;
+            ASSERT_NE (parameter, nullptr) << name;
+            parameter->setValueNotifyingHost (1.0f); // On; 0 dB, the top of the trim's range
+        }
+        processSilence (instance());
+    }
+
     void prepare (juce::AudioProcessor::ProcessingPrecision precision)
     {
         instance().releaseResources();
@@ -277,6 +294,7 @@ TEST_P (PluginHosting, IsFoundWithItsNameMakerAndStereoBuses)
 
 TEST_P (PluginHosting, PassesAudioThroughUnchangedInEveryBlockSize)
 {
+    makeTransparent();
     prepare (juce::AudioProcessor::singlePrecision);
     EXPECT_EQ (processTestSignal<float> (instance()), 0.0);
 
@@ -290,6 +308,7 @@ TEST_P (PluginHosting, PassesAudioThroughUnchangedInEveryBlockSize)
 
 TEST_P (PluginHosting, RestoresItsStateThroughTheHostInterface)
 {
+    makeTransparent();
     prepare (juce::AudioProcessor::singlePrecision);
     const auto saved = saveState (instance());
     ASSERT_GT (saved.getSize(), 0u);
@@ -405,6 +424,7 @@ TEST_P (PluginHosting, ListsEveryParameterWithTheBypass)
 
 TEST_P (PluginHosting, AutomationFromTheHostReachesTheProcessor)
 {
+    makeTransparent();
     prepare (juce::AudioProcessor::singlePrecision);
     auto* pickup = findParameter (instance(), "Pickup Type"); // five choices 0..4
     ASSERT_NE (pickup, nullptr);
@@ -415,6 +435,11 @@ TEST_P (PluginHosting, AutomationFromTheHostReachesTheProcessor)
     EXPECT_EQ (storedValue (instance(), "PickupType"), "3");
 
     // The host's bypass switch reaches the MasterBypass parameter, and the audio stays as it is.
+    // A pickup plays the groove one preview time late, a delay the host is not told of by
+    // default: back to "Lathe: Input", prepared so that the switches rest at their ends.
+    pickup->setValueNotifyingHost (0.0f);
+    processSilence (instance());
+    prepare (juce::AudioProcessor::singlePrecision);
     auto* bypass = instance().getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     bypass->setValueNotifyingHost (1.0f);

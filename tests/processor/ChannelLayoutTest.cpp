@@ -30,6 +30,7 @@ juce::AudioBuffer<double> run (int numChannels, int numFrames)
     EXPECT_TRUE (host->setBusesLayout (layout));
     host->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
     host.prepare (48000.0, 256);
+    host.playHead.playing = true; // the lathe follows the host and cuts while it plays
 
     auto buffer = programme (numChannels, numFrames);
     host.processInBlocks (buffer, 256);

@@ -2,8 +2,8 @@
 // host is told, the reference level on the velocity meters, the pitch of a silent groove and the
 // circuit breaker; and an editor polling its meters while audio runs.
 //
-// The engine's switches are set here as the parameter handler sets them for the named settings
-// (Bypass Off, the lathe on, "Lathe: Input", the reference level).
+// The settings reach the engine through the parameters (Bypass Off, the lathe on, "Lathe: Input",
+// trim 0 dB, the reference level of -6 dBFS for 7 cm/s).
 
 #include "framework/parameters/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
@@ -21,30 +21,22 @@ namespace
 {
 const double referenceGain = std::pow (10.0, -6.0 / 20.0);
 
-/** Bypass Off and the lathe on, cutting the selected side; `mode` is the quality mode. */
-void cutWithLathe (ProcessorHarness& host, double rate, int mode, int blockSize = 256)
+/** Bypass Off and the lathe on, cutting the selected side with `settings` (index, value) on top;
+    `mode` is the quality mode. Prepared after the settings, so that every switch rests at its
+    end, and the host plays. */
+void cutWithLathe (ProcessorHarness& host, double rate, int mode, int blockSize = 256,
+                   std::initializer_list<std::pair<int, double>> settings = {})
 {
-    host.parameter (ParamIndex::Quality).setValue (mode);
+    using namespace ParamIndex;
+    for (const auto& [index, value] : { std::pair<int, double> { Quality, mode }, { Bypass, 0 }, { LatheActive, 1 },
+                                        { PickupType, 0 }, { InputTrim, 0.0 }, { dBFS_for_0_dB, -6.0 }, { cm_sec_for_0_dB, 7.0 } })
+        host.setValue (index, value);
+    for (const auto& [index, value] : settings)
+        host.setValue (index, value);
+
     host.prepare (rate, blockSize);
-    auto& processor = host.processor();
-    ASSERT_EQ (processor.engine.qualityMode, mode);
-    auto& engine = processor.engine;
-    engine.engineBypassRamp.closing = false;
-    engine.engineBypassRamp.settle();
-    engine.latheRamp.closing = false;
-    engine.latheRamp.settle();
-    engine.lathe.pickupType = 0;
-
-    // The reference level of the defaults: -6 dBFS is 7 cm/s at 1 kHz.
-    const double displacementPerUnit = 0.07 / (2.0 * M_PI * 1000.0) / referenceGain;
-    engine.lathe.displacementPerUnit = displacementPerUnit;
-    engine.lathe.inverseReference = 1.0 / referenceGain;
-    for (auto* scale : { &engine.excursionDetector.displacementScale, &engine.excursionLimiter.displacementScale,
-                         &engine.widthLimiter.displacementScale, &engine.velocityLimiter.displacementScale })
-        *scale = displacementPerUnit;
-
-    engine.computeLatency();
-    engine.resetEngine();
+    ASSERT_EQ (host->engine.qualityMode, mode);
+    ASSERT_EQ (host->trimGain, 1.0);
     host.playHead.playing = true;
 }
 
@@ -116,11 +108,9 @@ TEST (ProcessorEndToEnd, TheReferenceToneReadsSevenCentimetresPerSecondOnTheVelo
 {
     // Mono 1 kHz at -6 dBFS, trim 0 dB, limiters off: 11.14 µm peak, 0.070 m/s.
     ProcessorHarness host;
-    cutWithLathe (host, 48000.0, LatheEngine::precise);
-    host->engine.lathe.fixedPitch = 0.001 / 7.0; // cuts without the preview's delay
-    host->engine.computeLatency();
-    host->engine.resetEngine();
-    ASSERT_EQ (host->trimGain, 1.0);
+    // A fixed pitch cuts without the preview's delay.
+    cutWithLathe (host, 48000.0, LatheEngine::precise, 256, { { ParamIndex::FixedPitchMode, 1 }, { ParamIndex::FixedPitchR_mm, 7 } });
+    ASSERT_EQ (host->engine.lathe.fixedPitch, 0.001 / 7.0);
 
     double peak = 0.0;
     render (host, 48000.0, 1.0, [] (int n) { return referenceTone (n, 48000.0); }, 256,
@@ -153,11 +143,9 @@ TEST (ProcessorEndToEnd, SilenceCutWithTheDynamicPitchTakesTheWidthAndTheLandPer
 TEST (ProcessorEndToEnd, ALoudToneTripsTheActingBreakerWithinAboutThreeSecondsAndSilencesTheCutter)
 {
     ProcessorHarness host;
-    cutWithLathe (host, 44100.0, LatheEngine::eco, 512);
-    host->engine.lathe.fixedPitch = 0.001 / 7.0;
-    host->engine.lathe.cutterHead.breakerActs = true;
-    host->engine.computeLatency();
-    host->engine.resetEngine();
+    cutWithLathe (host, 44100.0, LatheEngine::eco, 512,
+                  { { ParamIndex::FixedPitchMode, 1 }, { ParamIndex::FixedPitchR_mm, 7 }, { ParamIndex::CircuitBreaker, 2 } });
+    ASSERT_TRUE (host->engine.lathe.cutterHead.breakerActs);
 
     int trippedAtBlock = -1, block = 0;
     render (host, 44100.0, 4.0,

@@ -41,6 +41,15 @@ void expectDelayedCopy (const juce::AudioBuffer<Sample>& output, const juce::Aud
                 << "channel " << channel << " frame " << i;
 }
 
+/** The engine's own Bypass On and a trim of 0 dB, prepared after these settings so that every
+    switch rests at its end: the processor only delays its input by the latency. */
+void prepareTransparent (ProcessorHarness& host, double rate, int blockSize)
+{
+    host.setValue (ParamIndex::Bypass, 1);
+    host.setValue (ParamIndex::InputTrim, 0.0);
+    host.prepare (rate, blockSize);
+}
+
 template <typename Sample>
 class PassThroughProcessorTest : public testing::Test
 {
@@ -55,7 +64,7 @@ TYPED_TEST (PassThroughProcessorTest, TheInputLeavesDelayedByTheReportedLatency)
     ASSERT_TRUE (host->supportsDoublePrecisionProcessing());
     host->setProcessingPrecision (std::is_same_v<TypeParam, double> ? juce::AudioProcessor::doublePrecision
                                                                     : juce::AudioProcessor::singlePrecision);
-    host.prepare (48000.0, 512);
+    prepareTransparent (host, 48000.0, 512);
     const int latency = host->getLatencySamples();
     ASSERT_GT (latency, 0);
 
@@ -106,7 +115,7 @@ TEST (ProcessorConstruction, ReaperOutputsBeyondTheInputCarrySilence)
     auto options = ProcessorHarness::testOptions();
     options.hostIsReaper = true;
     ProcessorHarness host (options);
-    host.prepare (44100.0, 64);
+    prepareTransparent (host, 44100.0, 64);
 
     const auto input = makeProgramme<float> (host->getLatencySamples() + 256, 6);
     const auto output = render (host, input, 64);
@@ -336,7 +345,7 @@ TEST (ProcessorHostBypass, IsTheMasterBypassParameterAndKeepsTheTiming)
     auto* bypass = host->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->getName (64), "MasterBypass");
-    host.prepare (48000.0, 64);
+    prepareTransparent (host, 48000.0, 64);
     const int latency = host->getLatencySamples();
 
     const auto input = makeProgramme<float> (latency + 256);

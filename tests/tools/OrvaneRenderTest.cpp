@@ -45,6 +45,11 @@ class OrvaneRender : public testing::Test
 protected:
     testsupport::TemporaryFolder folder;
 };
+
+/** The engine's Bypass and a trim of 0 dB: the processor only delays, and the render compensates
+    the delay, so a file comes back as it went in. */
+const juce::String bypassed = "Bypass=On";
+const juce::String untrimmed = "InputTrim=0.0 dB";
 } // namespace
 
 TEST_F (OrvaneRender, AStereoFileRendersUnchangedAtEveryBlockSize)
@@ -58,7 +63,8 @@ TEST_F (OrvaneRender, AStereoFileRendersUnchangedAtEveryBlockSize)
     {
         SCOPED_TRACE ("block " + std::to_string (block));
         const auto output = folder.file ("out-" + juce::String (block) + ".wav");
-        const auto run = runHost ({ "render", input.getFullPathName(), output.getFullPathName(), "--block", juce::String (block), "--format", "float" });
+        const auto run = runHost ({ "render", input.getFullPathName(), output.getFullPathName(), "--block", juce::String (block), "--format",
+                                    "float", "--set", bypassed, "--set", untrimmed });
         ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
 
         const auto rendered = readWav (output);
@@ -81,7 +87,7 @@ TEST_F (OrvaneRender, AMonoFileGivesAMono24BitFileByDefault)
     writeWav (input, programme, rate, 24);
     const auto output = folder.file ("mono-out.wav");
 
-    const auto run = runHost ({ "render", input.getFullPathName(), output.getFullPathName() });
+    const auto run = runHost ({ "render", input.getFullPathName(), output.getFullPathName(), "--set", bypassed, "--set", untrimmed });
     ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
 
     const auto rendered = readWav (output);
@@ -114,7 +120,7 @@ TEST_F (OrvaneRender, A24BitFileComesBackBitExactUpToFullScale)
     writeFile (input, rawWav (1, 2, 44100, 24, (juce::uint32) data.getDataSize(), data.getMemoryBlock()));
     const auto output = folder.file ("levels-out.wav");
 
-    const auto run = runHost ({ "render", input.getFullPathName(), output.getFullPathName() });
+    const auto run = runHost ({ "render", input.getFullPathName(), output.getFullPathName(), "--set", bypassed, "--set", untrimmed });
     ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
 
     const auto rendered = readWav (output);

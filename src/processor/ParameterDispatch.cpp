@@ -1,0 +1,755 @@
+// The parameter handler: the one place where a parameter value reaches the signal path. Values
+// are converted to the engine's units here (linear gains, metres, metres per second, cycles per
+// sample, filter coefficients). Parameters that one setting reads together are applied as a
+// group, and the group clears their change bits so that one dispatch applies it once.
+
+#include "processor/ZemOrvaneTwAudioProcessor.h"
+
+#include "dsp/EmphasisFilter.h"
+#include "dsp/FilterDesign.h"
+#include "engine/InputStageDesigns.h"
+#include "framework/parameters/BaseDistanceParameter.h"
+#include "framework/parameters/ParameterTable.h"
+#include "processor/DiscSides.h"
+
+#include <cmath>
+
+using namespace ParamIndex;
+
+namespace
+{
+/** The last index the handler applies; MasterBypass (83) reaches the host bypass instead. */
+constexpr int lastHandledIndex = ReportPreviewLatency;
+
+/** The playback de-emphasis curve of the pickup decoder. */
+constexpr std::uint32_t pickupDecoderCurve = 7;
+
+/** The automated play position spans 30 minutes over the parameter's range. */
+constexpr double automatedPositionSeconds = 1800.0;
+
+/** The decibels of a level parameter as the processing rounds them. */
+double decibelsOf (const Parameter& parameter) { return parameter.roundValue (parameter.getValue()); }
+} // namespace
+
+Parameter& ZemOrvaneTwAudioProcessor::parameterAt (int index) noexcept
+{
+    return getParamController().getManager().getParameter (index);
+}
+
+Parameter& ZemOrvaneTwAudioProcessor::takeParameter (int index) noexcept
+{
+    auto& parameter = parameterAt (index);
+    parameter.testAndClearChangeBits (Parameter::processorChange);
+    return parameter;
+}
+
+//==============================================================================
+void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
+{
+    if (index < 0 || index > lastHandledIndex)
+        return;
+
+    if (mustLeaveForMessageThread (index))
+    {
+        leaveForMessageThread (index);
+        return;
+    }
+
+    const auto& parameter = parameterAt (index);
+    const auto isOn = [this] (int i) { return takeParameter (i).getBoolValue(); };
+    auto& lathe = engine.lathe;
+
+    // A limiter's switch fades through its ramp; the side keeps the (limit, switch) pair.
+    const auto switchLimiter = [&] (CrossfadeRamp& ramp, double limit, bool active, void (GrooveModel::*storeOnSide) (double, bool))
+    {
+        ramp.closing = ! active;
+        if (auto* side = lathe.selectedModel())
+            (side->*storeOnSide) (limit, active);
+    };
+    auto& chain = lathe.playback.chain;
+    const double hostRate = getPreparedSampleRate();
+    const double oversampledRate = hostRate * (double) std::max (engine.oversamplingFactor, 1u);
+
+    switch (index)
+    {
+        case HostPlayHeadSync:
+            applyHostPlayHeadSync();
+            return;
+
+        case HostPlayheadDiscPos:
+            applyFreeRadius();
+            return;
+
+        case DiscDiameterType:
+            parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
+            lathe.grooveBuffer.restart();
+            applyDiscBlock();
+            return;
+
+        case DiscSpeedRPM:
+        case PreviewLookaheadR:
+            applyDiscBlock();
+            return;
+
+        case dBFS_for_0_dB:
+        case cm_sec_for_0_dB:
+        case PreviewOffset:
+        case LatheGain:
+        case LatheWidth:
+        case PreviewOffsetLat:
+        case PreviewOffsetVert:
+            applyLevelBlock();
+            return;
+
+        case InitialGrooveWidthUM:
+        case MinimalGrooveWidthUM:
+        case LandUM:
+        case MarkPitchMM:
+        case MarkLengthSec:
+        case FixedPitchR_mm:
+        case FixedPitchMode:
+        case DynamicLandControl:
+            applyGrooveBlock();
+            return;
+
+        case DiscDiameterMinMM:
+        case DiscDiameterMaxMM:
+            parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
+            applyGrooveBlock();
+            return;
+
+        case ProcessorActive:
+        {
+            const bool active = parameter.getBoolValue();
+            engine.preprocessorRampHost.closing = ! active;
+            engine.preprocessorRampOversampled.closing = ! active;
+            if (auto* side = lathe.selectedModel())
+                side->setProcessorActive (active);
+            invalidateSideRecording();
+            return;
+        }
+
+        case EllipticalHPActive:
+        case EllipticalHPFreq:
+        case EllipticalHPSlope:
+        {
+            engine.ellipticalRamp.closing = ! isOn (EllipticalHPActive);
+            const double f = takeParameter (EllipticalHPFreq).getProcessingValue() / hostRate;
+            const auto slope = (std::uint32_t) std::max (0, takeParameter (EllipticalHPSlope).getIntValue());
+            for (auto* filter : { &engine.ellipticalFilterA, &engine.ellipticalFilterB })
+            {
+                designFilterByType (*filter, slope, f);
+                filter->designFromResponse();
+            }
+            invalidateSideRecording();
+            return;
+        }
+
+        case WidthActive:
+        case WidthLimit:
+        {
+            const bool active = isOn (WidthActive);
+            const double allowance = widthAllowance (takeParameter (WidthLimit).getProcessingValue(),
+                                                     parameterAt (InitialGrooveWidthUM).getProcessingValue(),
+                                                     parameterAt (MinimalGrooveWidthUM).getProcessingValue(),
+                                                     parameterAt (FixedPitchMode).getBoolValue());
+            engine.widthLimiter.limit = allowance;
+            switchLimiter (engine.widthLimiterRamp, allowance, active, &GrooveModel::setWidthHeadroom);
+            return;
+        }
+
+        case WidthAttack:
+        case WidthRelease:
+            engine.widthLimiter.setTimes (takeParameter (WidthAttack).getProcessingValue(),
+                                          takeParameter (WidthRelease).getProcessingValue(), oversampledRate);
+            return;
+
+        case ExcursionHPActive:
+        case HPFreq:
+        case HPSlope:
+        {
+            engine.excursionHighPassRamp.closing = ! isOn (ExcursionHPActive);
+            const double f = takeParameter (HPFreq).getProcessingValue() / hostRate;
+            designExcursionHighPass (engine.excursionHighPass, f, takeParameter (HPSlope).getIntValue());
+            engine.excursionHighPassDetector.bandFilter.setCoefficients (designExcursionBand (f));
+            invalidateSideRecording();
+            return;
+        }
+
+        case ExcursionActive:
+        case ExcursionLimit:
+        {
+            const bool active = isOn (ExcursionActive);
+            const double limit = takeParameter (ExcursionLimit).getProcessingValue() * 1.0e-6;
+            engine.excursionDetector.limit = limit;
+            engine.excursionLimiter.limit = limit;
+            switchLimiter (engine.excursionLimiterRamp, limit, active, &GrooveModel::setExcursionLimit);
+            return;
+        }
+
+        case ExcursionAttack:
+        case ExcursionRelease:
+        {
+            const double attack = takeParameter (ExcursionAttack).getProcessingValue();
+            const double release = takeParameter (ExcursionRelease).getProcessingValue();
+            engine.excursionDetector.setTimes (attack, release, oversampledRate);
+            engine.excursionLimiter.setTimes (attack, release, oversampledRate);
+            return;
+        }
+
+        case VelocityLPActive:
+        case VelocityLPFreq:
+        case VelocityLPSlope:
+        {
+            auto& lowPass = engine.velocityLowPass;
+            engine.velocityLowPassRamp.closing = ! isOn (VelocityLPActive);
+            lowPass.frequency = takeParameter (VelocityLPFreq).getProcessingValue() / hostRate;
+            lowPass.slope = takeParameter (VelocityLPSlope).getIntValue();
+            designVelocityLowPass (lowPass, lowPass.frequency, lowPass.slope);
+            invalidateSideRecording();
+            return;
+        }
+
+        case EllipticalHPType:
+        case HPType:
+        case VelocityLPType:
+        {
+            // "Static" or "Dynamic": whether a detector blends the stage in.
+            bool& dynamic = index == EllipticalHPType ? engine.ellipticalDynamic
+                          : index == HPType           ? engine.excursionHighPassDynamic
+                                                      : engine.velocityLowPass.dynamic;
+            dynamic = parameter.getIntValue() == 1;
+            invalidateSideRecording();
+            return;
+        }
+
+        case VelocityActive:
+        case VelocityLimit:
+        {
+            const bool active = isOn (VelocityActive);
+            const double limit = takeParameter (VelocityLimit).getProcessingValue() * 0.01;
+            engine.velocityLimiter.limit = limit;
+            switchLimiter (engine.velocityLimiterRamp, limit, active, &GrooveModel::setVelocityLimit);
+            return;
+        }
+
+        case VelocityAttack:
+        case VelocityRelease:
+            engine.velocityLimiter.setTimes (takeParameter (VelocityAttack).getProcessingValue(),
+                                             takeParameter (VelocityRelease).getProcessingValue(), oversampledRate);
+            return;
+
+        case InputTrim:
+            trimGain = parameter.getProcessingValue();
+            invalidateSideRecording();
+            return;
+
+        case LatheActive:
+            engine.latheRamp.closing = ! parameter.getBoolValue();
+            updateLatency();
+            return;
+
+        case LatheLevelMeterType:
+            lathe.analyser.meterMode = parameter.getIntValue();
+            return;
+
+        case PPMMeterCalibration:
+        case VUMeterCalibration:
+            lathe.analyser.ppmGain = takeParameter (PPMMeterCalibration).getProcessingValue();
+            lathe.analyser.vuGain = takeParameter (VUMeterCalibration).getProcessingValue();
+            return;
+
+        case PickupType:
+            applyPickupType();
+            return;
+
+        case PickupDelta:
+            lathe.playback.pickupDelta = parameter.getBoolValue();
+            return;
+
+        case PickupWearActive:
+        case PickupWearAmount:
+        {
+            // Without the defects switch wear runs with amount 0, and the two values wait.
+            const auto read = [this] (int i) -> Parameter& { return defectsActive ? takeParameter (i) : parameterAt (i); };
+            const bool active = read (PickupWearActive).getBoolValue();
+            chain.applyWear (defectsActive, active, read (PickupWearAmount).getProcessingValue());
+            return;
+        }
+
+        case PickupDustActive:
+        case PickupDustLevel:
+        case PickupCrackleAmount:
+        case PickupClicksAmount:
+        {
+            const bool active = isOn (PickupDustActive);
+            const double levelDb = decibelsOf (takeParameter (PickupDustLevel));
+            const double crackle = takeParameter (PickupCrackleAmount).getProcessingValue();
+            chain.applyDust (defectsActive, active, levelDb, crackle, takeParameter (PickupClicksAmount).getProcessingValue());
+            return;
+        }
+
+        case PickupNoiseActive:
+        case PickupNoiseLevel:
+        {
+            const bool active = isOn (PickupNoiseActive);
+            chain.applyNoise (defectsActive, active, decibelsOf (takeParameter (PickupNoiseLevel)));
+            return;
+        }
+
+        case PickupRIAADecode:
+            lathe.outputMode = defectsActive ? parameter.getIntValue() : 0;
+            return;
+
+        case PickupTrackingAngleAuto:
+        case PickupTrackingAngleValue:
+            applyTrackingAngle();
+            return;
+
+        case PickupDefectActive:
+            if (parameter.getBoolValue() == defectsActive)
+                return;
+            defectsActive = parameter.getBoolValue();
+            for (const int dependent : { PickupDustActive, PickupNoiseActive, PickupWearActive, PickupTrackingAngleAuto, PickupRIAADecode })
+                parameterAt (dependent).setChangeBits (Parameter::processorChange);
+            return;
+
+        case ProcessorOnly:
+            processorOnly = parameter.getBoolValue();
+            if (processorOnly)
+                if (auto* side = lathe.selectedModel())
+                    side->refreshSuspended.store (true);
+            engine.processorOnly = processorOnly;
+            // The lathe, and with it the preview time, leaves the output or returns to it.
+            updateLatency();
+            return;
+
+        case LimiterDelta:
+            engine.limiterDelta = parameter.getBoolValue();
+            return;
+
+        case MonitorELGain:
+            engine.elGainRamp.closing = ! parameter.getBoolValue();
+            return;
+
+        case ImperialDistances:
+            applyImperialDistances();
+            applyDiscBlock();
+            return;
+
+        case SafetyBandwidth:
+            engine.safetyRamp.closing = ! parameter.getBoolValue();
+            return;
+
+        case CircuitBreaker:
+            lathe.cutterHead.setBreakerMode (parameter.getIntValue());
+            return;
+
+        case Quality:
+            // The audio thread never prepares the engine: it leaves the mode to the message
+            // thread, unless the host renders offline and waits for every block anyway.
+            if (inAudioCallback && ! isNonRealtime())
+            {
+                requestedQualityMode = parameter.getIntValue();
+                return;
+            }
+            requestedQualityMode = -1;
+            setQualityMode (parameter.getIntValue());
+            return;
+
+        case Bypass:
+            engine.engineBypassRamp.closing = parameter.getBoolValue();
+            return;
+
+        case AutomatedPlayhead:
+            automatedTransport = parameter.getBoolValue();
+            return;
+
+        case AutomatedPlayheadPosition:
+            applyAutomatedPosition();
+            return;
+
+        case ReportPreviewLatency:
+            // Turning it Off reports the latency without the preview term.
+            reportPreviewLatency = parameter.getBoolValue();
+            tellHostTheLatency();
+            return;
+
+        default:
+            // LatheMeterPitchType, LacquerUnevenness and the four meter thresholds are the
+            // editor's alone.
+            return;
+    }
+}
+
+//==============================================================================
+void ZemOrvaneTwAudioProcessor::applyDiscBlock()
+{
+    const double rate = getPreparedSampleRate();
+    const auto [begin, end] = boundedSideSpan (parseTimeText (*this, nullptr), parseEndTimeText (*this, nullptr));
+    const double rpm = rpmFor (takeParameter (DiscSpeedRPM).getIntValue());
+    const double fraction = previewFractionFor (takeParameter (PreviewLookaheadR).getIntValue());
+
+    engine.setDiscSpeed (rpm, fraction, (std::int64_t) (begin * rate), (std::int64_t) (end * rate), rate);
+
+    // The "Mod" output lags by one preview time at the table speed.
+    previewDelay.resize (0, fraction * 60.0 / rpm, rate, {});
+
+    applyLevelBlock();
+}
+
+void ZemOrvaneTwAudioProcessor::applyLevelBlock()
+{
+    const double gain = takeParameter (LatheGain).getProcessingValue();
+    const double width = std::max (takeParameter (LatheWidth).getProcessingValue() / 100.0, LatheEngine::minimumWidth);
+    const double reference = takeParameter (dBFS_for_0_dB).getProcessingValue();
+    const double referenceVelocity = takeParameter (cm_sec_for_0_dB).getProcessingValue() * 0.01;
+    const double preview = takeParameter (PreviewOffset).getProcessingValue();
+    const double lateralTrim = takeParameter (PreviewOffsetLat).getProcessingValue();
+    const double verticalTrim = takeParameter (PreviewOffsetVert).getProcessingValue();
+
+    engine.latheGain = gain;
+    engine.latheWidth = width;
+    engine.latheGainInverse = 1.0 / gain;
+
+    auto& lathe = engine.lathe;
+    lathe.trimLat = preview * lateralTrim;
+    lathe.trimVert = preview * verticalTrim;
+    lathe.inverseReference = 1.0 / reference;
+
+    // The peak displacement of a 1 kHz tone at the reference level: velocity / (2π · 1000 Hz).
+    const double scale = referenceVelocity / 6283.185307179586 * (1.0 / reference);
+    lathe.displacementPerUnit = scale;
+    engine.excursionHighPassDetector.displacementScale = scale;
+    engine.velocityLowPass.displacementScale = scale;
+    engine.velocityLimiter.displacementScale = scale;
+    engine.excursionDetector.displacementScale = scale;
+    engine.excursionLimiter.displacementScale = scale;
+    engine.widthLimiter.displacementScale = scale;
+
+    engine.excursionHighPassDetector.latheGain = gain;
+    engine.excursionHighPassDetector.widthGain = width * gain;
+    engine.velocityLowPass.latheGain = gain;
+    engine.velocityLowPass.widthGain = width * gain;
+
+    previewOutputGain = preview;
+
+    parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
+    applyGrooveBlock();
+}
+
+void ZemOrvaneTwAudioProcessor::applyGrooveBlock()
+{
+    auto& initialWidth = parameterAt (InitialGrooveWidthUM);
+
+    // The fixed pitch may never be narrower than the initial groove, nor the width limit.
+    if (initialWidth.testChangeBits (Parameter::editorChange))
+    {
+        const double initialUm = initialWidth.getProcessingValue();
+        auto& widthLimit = parameterAt (WidthLimit);
+        widthLimit.setChangeBits (Parameter::processorChange);
+        widthLimit.setActiveRange (0, initialUm + 1.0, widthLimit.getMaximum(), widthLimit.getInitialDefault());
+
+        auto& pitch = parameterAt (FixedPitchR_mm);
+        pitch.setActiveRange (1, pitch.getMinimum(), 0.001 / (initialUm * 1.0e-6), pitch.getInitialDefault());
+    }
+
+    if (parameterAt (FixedPitchMode).testChangeBits (Parameter::editorChange)
+        || parameterAt (MinimalGrooveWidthUM).testChangeBits (Parameter::editorChange))
+        parameterAt (WidthLimit).setChangeBits (Parameter::processorChange);
+
+    const bool fixedPitchOn = takeParameter (FixedPitchMode).getBoolValue();
+    const double linesPerMm = takeParameter (FixedPitchR_mm).getProcessingValue();
+    const double fixedPitch = fixedPitchOn && linesPerMm > 0.0 ? 0.001 / linesPerMm : 0.0;
+
+    auto& lathe = engine.lathe;
+    if (auto* side = lathe.selectedModel())
+    {
+        const double preview = parameterAt (PreviewOffset).getProcessingValue();
+        side->configureWithMarkers (takeParameter (DiscDiameterMaxMM).getProcessingValue() * 0.001 * 0.5,
+                                    takeParameter (DiscDiameterMinMM).getProcessingValue() * 0.001 * 0.5, currentRpm(),
+                                    takeParameter (InitialGrooveWidthUM).getProcessingValue() * 1.0e-6,
+                                    takeParameter (MinimalGrooveWidthUM).getProcessingValue() * 1.0e-6,
+                                    takeParameter (LandUM).getProcessingValue() * 1.0e-6,
+                                    takeParameter (MarkPitchMM).getProcessingValue() * 0.001,
+                                    takeParameter (MarkLengthSec).getProcessingValue(), fixedPitch,
+                                    takeParameter (DynamicLandControl).getProcessingValue() / 100.0, currentPreviewFraction(),
+                                    parameterAt (LatheGain).getProcessingValue(),
+                                    takeParameter (LatheWidth).getProcessingValue() / 100.0, lathe.displacementPerUnit,
+                                    preview * parameterAt (PreviewOffsetLat).getProcessingValue(),
+                                    preview * parameterAt (PreviewOffsetVert).getProcessingValue());
+    }
+    else
+    {
+        for (const int index : { DiscDiameterMaxMM, DiscDiameterMinMM, InitialGrooveWidthUM, MinimalGrooveWidthUM, LandUM,
+                                 MarkPitchMM, MarkLengthSec, DynamicLandControl, LatheWidth })
+            takeParameter (index);
+    }
+
+    // Between dynamic and fixed pitch the groove starts afresh: free running on an empty ring,
+    // synchronised from the side's placement at the current position.
+    const bool wasVariable = lathe.fixedPitch == 0.0;
+    lathe.fixedPitch = fixedPitch;
+    if ((fixedPitch == 0.0) != wasVariable)
+    {
+        if (lathe.isSynchronised())
+        {
+            lathe.updateExtremes (lathe.syncedPosition);
+        }
+        else
+        {
+            lathe.grooveBuffer.restart();
+            lathe.geometryTracker.requestReset();
+            lathe.clearExtremes();
+        }
+    }
+
+    updateLatency();
+}
+
+//==============================================================================
+void ZemOrvaneTwAudioProcessor::applyHostPlayHeadSync()
+{
+    auto& lathe = engine.lathe;
+
+    if (parameterAt (HostPlayHeadSync).getBoolValue())
+    {
+        if (! lathe.isSynchronised())
+        {
+            lathe.playheadMode = 0;
+            lathe.updateExtremes (lathe.syncedPosition);
+        }
+        parameterAt (LandUM).setChangeBits (Parameter::processorChange);
+        return;
+    }
+
+    if (lathe.isSynchronised())
+    {
+        lathe.playheadMode = 1;
+        lathe.clearExtremes();
+    }
+}
+
+void ZemOrvaneTwAudioProcessor::applyFreeRadius()
+{
+    const double outer = parameterAt (DiscDiameterMaxMM).getProcessingValue() * 0.001 * 0.5;
+    const double inner = parameterAt (DiscDiameterMinMM).getProcessingValue() * 0.001 * 0.5;
+    const double share = parameterAt (HostPlayheadDiscPos).getProcessingValue() / -100.0;
+
+    // The outer radius at 0 %, the inner one at 100 %.
+    const double radius = outer + (outer - inner) * share;
+    engine.lathe.freeRadius = radius;
+    engine.lathe.grooveBuffer.referenceRadius = radius;
+}
+
+void ZemOrvaneTwAudioProcessor::applyPickupType()
+{
+    auto& lathe = engine.lathe;
+    const int type = parameterAt (PickupType).getIntValue();
+    const double oversampledRate = getPreparedSampleRate() * (double) std::max (engine.oversamplingFactor, 1u);
+    lathe.pickupType = type;
+
+    const bool pickup = type >= 2 && type <= 4;
+    double tolerance = 0.0;
+    if (pickup)
+    {
+        lathe.playback.chain.selectModel (type, seed, oversampledRate);
+        tolerance = pickupDecoderTolerances[type - 2];
+    }
+    lathe.latheOutputSelected = ! pickup;
+
+    auto& deEmphasis = lathe.playback.outputEqualiser.normalSections;
+    EmphasisFilter::designVariant (deEmphasis[0], pickupDecoderCurve, seed + 13, oversampledRate, tolerance);
+    EmphasisFilter::designVariant (deEmphasis[1], pickupDecoderCurve, seed + 14, oversampledRate, tolerance);
+
+    updateLatency();
+}
+
+void ZemOrvaneTwAudioProcessor::applyTrackingAngle()
+{
+    const bool automatic = takeParameter (PickupTrackingAngleAuto).getBoolValue() || ! defectsActive;
+    const double degrees = takeParameter (PickupTrackingAngleValue).getProcessingValue();
+
+    for (auto& tracer : engine.lathe.playback.chain.tracers)
+        tracer.setAngle (automatic, degrees);
+}
+
+void ZemOrvaneTwAudioProcessor::applyImperialDistances()
+{
+    const bool imperial = parameterAt (ImperialDistances).getBoolValue();
+    const auto& manager = getParamController().getManager();
+
+    for (int i = 0; i < manager.getCount(); ++i)
+    {
+        auto& parameter = manager.getParameter (i);
+        if (auto* distance = dynamic_cast<BaseDistanceParameter*> (&parameter); distance != nullptr && distance->isImperial() != imperial)
+        {
+            distance->setImperial (imperial);
+            parameter.setChangeBits (Parameter::processorChange);
+        }
+    }
+}
+
+void ZemOrvaneTwAudioProcessor::applyAutomatedPosition()
+{
+    const double position = (double) parameterAt (AutomatedPlayheadPosition).getNormalisedValue() * automatedPositionSeconds
+                          * getPreparedSampleRate();
+    const auto samples = (std::int64_t) std::floor (position + 0.5);
+
+    if (samples != automatedPosition)
+    {
+        automatedPosition = samples;
+        automatedChangeMs = millisecondClock();
+    }
+}
+
+//==============================================================================
+void ZemOrvaneTwAudioProcessor::invalidateSideRecording()
+{
+    // Only a user's or host's edit since the last full dispatch: a preset, an A/B switch or a
+    // restored state keeps what was recorded.
+    const auto kinds = getParamController().getChangeKinds();
+    if (kinds != ParamController::controlChanged && (kinds & 1u) == 0)
+        return;
+
+    if (auto* side = engine.lathe.selectedModel(); side != nullptr && side->live.hasCurrent.load())
+        side->clearCurrentLevels();
+}
+
+void ZemOrvaneTwAudioProcessor::updateLatency()
+{
+    // Lines of a new length allocate, and the host-bypass delay must move once between two
+    // blocks, not back and forth: in real time the message thread realigns them (the audio
+    // thread runs on with the lengths it has until then).
+    if (! applyingEveryChangeAtOnce && ! isNonRealtime() && (dispatchingBetweenSubBlocks || ! isMessageThread())
+        && engine.latencyLengthsWouldChange (engine.isPreviewHeard()))
+    {
+        latencyLeftForMessageThread = true;
+        return;
+    }
+
+    engine.computeLatency();
+    alignBypassDelay();
+    reportLatency();
+}
+
+void ZemOrvaneTwAudioProcessor::reportLatency()
+{
+    // Only the preview term moves after preparation, and it is reported only on request.
+    if (reportPreviewLatency)
+        tellHostTheLatency();
+}
+
+void ZemOrvaneTwAudioProcessor::tellHostTheLatency()
+{
+    // Before the first preparation there is nothing to tell: preparation reports the latency.
+    if (isPrepared())
+        requestLatency (computeReportedLatency());
+}
+
+//==============================================================================
+bool ZemOrvaneTwAudioProcessor::mustLeaveForMessageThread (int index) noexcept
+{
+    if (applyingEveryChangeAtOnce || isNonRealtime())
+        return false;
+
+    // A new disc speed or preview rebuilds the lathe's rings: never on the audio thread, and on
+    // another thread than the message thread not while it holds the callback lock that the
+    // audio thread waits for; the message thread's poll applies the latest value once.
+    const bool rebuildsTheLathe = index == DiscDiameterType || index == DiscSpeedRPM || index == PreviewLookaheadR
+                               || index == ImperialDistances;
+    if (! dispatchingBetweenSubBlocks)
+        return rebuildsTheLathe && ! isMessageThread();
+    if (rebuildsTheLathe)
+        return true;
+
+    const auto& lathe = engine.lathe;
+    const auto grooveBlockResizes = [&]
+    {
+        const bool fixed = parameterAt (FixedPitchMode).getBoolValue() && parameterAt (FixedPitchR_mm).getProcessingValue() > 0.0;
+        return engine.latencyLengthsWouldChange (! engine.processorOnly && lathe.pickupType != 0 && ! fixed);
+    };
+
+    switch (index)
+    {
+        case InitialGrooveWidthUM:
+        case MinimalGrooveWidthUM:
+        case LandUM:
+        case MarkPitchMM:
+        case MarkLengthSec:
+        case FixedPitchR_mm:
+        case FixedPitchMode:
+        case DynamicLandControl:
+        case dBFS_for_0_dB:
+        case cm_sec_for_0_dB:
+        case PreviewOffset:
+        case LatheGain:
+        case LatheWidth:
+        case PreviewOffsetLat:
+        case PreviewOffsetVert:
+        case DiscDiameterMinMM:
+        case DiscDiameterMaxMM:
+            return grooveBlockResizes();
+
+        case PickupType:
+        {
+            const int type = parameterAt (PickupType).getIntValue();
+            const bool newRate = type >= 2 && type <= 4
+                              && lathe.playback.chain.fs != getPreparedSampleRate() * (double) std::max (engine.oversamplingFactor, 1u);
+            return newRate || engine.latencyLengthsWouldChange (! engine.processorOnly && type != 0 && lathe.fixedPitch == 0.0);
+        }
+
+        case LatheActive:
+            return engine.latencyLengthsWouldChange (engine.isPreviewHeard());
+
+        case ProcessorOnly:
+            return engine.latencyLengthsWouldChange (! parameterAt (ProcessorOnly).getBoolValue() && lathe.pickupType != 0
+                                                     && lathe.fixedPitch == 0.0);
+
+        default:
+            return false;
+    }
+}
+
+void ZemOrvaneTwAudioProcessor::leaveForMessageThread (int index) noexcept
+{
+    changesForMessageThread[(std::size_t) index / 64].fetch_or (std::uint64_t { 1 } << (index % 64));
+}
+
+bool ZemOrvaneTwAudioProcessor::isMessageThread() noexcept
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
+}
+
+void ZemOrvaneTwAudioProcessor::remarkChangesLeftForMessageThread() noexcept
+{
+    latencyLeftForMessageThread = false;
+    for (std::size_t word = 0; word < changesForMessageThread.size(); ++word)
+    {
+        const auto bits = changesForMessageThread[word].exchange (0);
+        for (int bit = 0; bit < 64; ++bit)
+            if ((bits >> bit) & 1u)
+                parameterAt ((int) word * 64 + bit).setChangeBits (Parameter::processorChange);
+    }
+}
+
+void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
+{
+    if (changesForMessageThread[0].load() == 0 && changesForMessageThread[1].load() == 0 && ! latencyLeftForMessageThread.load())
+        return;
+
+    const juce::ScopedLock callbackLock (getCallbackLock());
+    const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
+
+    if (latencyLeftForMessageThread.exchange (false))
+        updateLatency();
+
+    for (std::size_t word = 0; word < changesForMessageThread.size(); ++word)
+    {
+        const auto bits = changesForMessageThread[word].exchange (0);
+        for (int bit = 0; bit < 64; ++bit)
+            if ((bits >> bit) & 1u)
+                parameterChanged ((int) word * 64 + bit);
+    }
+}
