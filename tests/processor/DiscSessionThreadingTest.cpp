@@ -73,6 +73,11 @@ TEST (DiscSessionThreading, CommandsStateAndAnalysesRunBesideTheAudioWithoutDead
         while (! stop)
         {
             const int id = random.nextInt (17);
+            // An added side is 20 minutes long, and a save encodes and a restore decodes all of
+            // its slots under the callback lock (megabytes per side). Two sides keep each save
+            // short under ThreadSanitizer, and the commands still meet saves and blocks.
+            if (id == 5 && host->getSideCountAttribute() >= 2)
+                continue;
             juce::var argument;
             switch (id)
             {

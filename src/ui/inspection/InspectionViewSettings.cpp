@@ -67,10 +67,10 @@ void InspectionPage::restoreViewSettings()
     const bool groove = microscopeMode;
     const StoredSettings stored (paramController, groove ? grooveSection : discSection);
 
-    applyZoom ((float) stored.number ("viewZoom", 32.0));
+    // Clamped while still double: a stored 1e300 has no float.
+    applyZoom ((float) juce::jlimit ((double) microscope.minZoom, (double) microscope.maxZoom, stored.number ("viewZoom", 32.0)));
 
-    const auto angle = (float) stored.number ("viewAngle", 90.0);
-    camAngleSlider.setValue (angle, juce::sendNotificationSync);
+    camAngleSlider.setValue (stored.number ("viewAngle", 90.0), juce::sendNotificationSync);
     savedCameraAngle = (float) camAngleSlider.getValue();
 
     dollyButton.setToggleState (stored.text ("viewMagMode").value_or ("1") == "1", juce::sendNotification);

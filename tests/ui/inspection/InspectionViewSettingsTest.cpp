@@ -89,6 +89,8 @@ TEST (InspectionViewSettings, StoredTextsAreOutsideInput)
         { true, "viewZoom", "99999", zoom, 16384.0 },      { true, "viewZoom", "3", zoom, 10.0 },
         { true, "viewZoom", "nan", zoom, 32.0 },           { true, "viewZoom", "inf", zoom, 32.0 },
         { true, "viewZoom", "abc", zoom, 10.0 },           { true, "viewAngle", "45", angle, 45.0 },
+        { true, "viewZoom", "1e300", zoom, 16384.0 },      { true, "viewZoom", "-1e300", zoom, 10.0 },
+        { true, "viewAngle", "1e300", angle, 90.0 },
         { true, "viewAngle", "-inf", angle, 90.0 },        { true, "lightPos", "1e9", light, 90.0 },
         { true, "prerollGroove", "2", preroll, 2.0 },      { true, "prerollGroove", "7", preroll, 0.0 },
         { false, "prerollCoarse", "-1", preroll, 0.0 },    { true, "markers", "0", reticle, 1 },
