@@ -17,6 +17,14 @@ using testsupport::ProcessorHarness;
 
 namespace
 {
+#if defined(__SANITIZE_THREAD__)
+constexpr bool underThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underThreadSanitizer = __has_feature (thread_sanitizer);
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+
 juce::var span (double begin, double end)
 {
     return juce::Array<juce::var> { begin, end };
@@ -114,7 +122,10 @@ TEST (DiscSessionThreading, CommandsStateAndAnalysesRunBesideTheAudioWithoutDead
         }
     });
 
-    while (commands < 300 || saves < 20 || audio.blocks < 100)
+    // ThreadSanitizer makes each locked command and save many times slower: there a fifth of
+    // the rounds still lets every thread meet the others many times.
+    const int slowdown = underThreadSanitizer ? 5 : 1;
+    while (commands < 300 / slowdown || saves < 20 / slowdown || audio.blocks < 100 / slowdown)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
     stop = true;
@@ -123,7 +134,9 @@ TEST (DiscSessionThreading, CommandsStateAndAnalysesRunBesideTheAudioWithoutDead
     messageThread.join();
 
     if (host->analyzerThread != nullptr)
+    {
         EXPECT_TRUE (host->analyzerThread->waitForThreadToExit (60000));
+    }
 }
 
 TEST (DiscSessionThreading, InstancesDestroyedTogetherHandOverIntoAnInstanceWhoseAudioRuns)
