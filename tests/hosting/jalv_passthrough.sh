@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built LV2 plug-in in jalv, a real LV2 host, on jackd's dummy driver. A looping stereo
 # tone goes into the plug-in while jack_rec records the tone and the plug-in's output in the same
-# cycles; the output is the tone delayed by the plug-in's latency, so its level must equal the
-# tone's, channel for channel.
+# cycles. The plug-in opens on its factory "Default" preset, whose input trim is -6 dB: the output
+# is the tone delayed by the plug-in's latency at half its level, channel for channel.
 # usage: jalv_passthrough.sh BUILD_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/jack_session.sh" jalv "${1:-}"
@@ -41,7 +41,8 @@ echo "jalv: tone in RMS $in_left / $in_right, plug-in out RMS $out_left / $out_r
 
 awk -v l="$in_left" -v r="$in_right" 'BEGIN { exit !(l > 0.35 && r > 0.17) }' \
     || fail "the tone did not reach the recording" "$work/jack_rec.log"
-awk -v il="$in_left" -v ir="$in_right" -v ol="$out_left" -v outr="$out_right" \
-    'function off(a, b) { return a > b ? a - b : b - a } BEGIN { exit !(off(il, ol) < 0.001 * il && off(ir, outr) < 0.001 * ir) }' \
-    || fail_host_check "the plug-in's output level differs from its input's" "$work/jalv.log"
+trim=$(awk 'BEGIN { print 10 ^ (-6 / 20) }')
+awk -v il="$in_left" -v ir="$in_right" -v ol="$out_left" -v outr="$out_right" -v g="$trim" \
+    'function off(a, b) { return a > b ? a - b : b - a } BEGIN { exit !(off(g * il, ol) < 0.001 * g * il && off(g * ir, outr) < 0.001 * g * ir) }' \
+    || fail_host_check "the plug-in's output level is not its input's 6 dB down" "$work/jalv.log"
 echo "jalv LV2: OK"
