@@ -99,11 +99,13 @@ bool ZemOrvaneTwAudioProcessorEditor::timingGateOpens (juce::uint32 nowMs, juce:
 
 void ZemOrvaneTwAudioProcessorEditor::unpackQueryTriple (QueryTriple& triple, const juce::var& result)
 {
-    if (! result.isArray())
+    // juce::Array's own operator[] is bounds-checked; var's is not, and a short array is outside input.
+    const auto* values = result.getArray();
+    if (values == nullptr)
         return;
-    triple.position = (double) result[0];
-    triple.playing = (bool) result[1];
-    triple.fromHost = integerOrZero (result[2]);
+    triple.position = (double) (*values)[0];
+    triple.playing = (bool) (*values)[1];
+    triple.fromHost = integerOrZero ((*values)[2]);
 }
 
 void ZemOrvaneTwAudioProcessorEditor::readProjectTimes()
