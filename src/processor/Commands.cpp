@@ -3,6 +3,7 @@
 // a new seed, and resetting the pitch computer, the groove ring and the circuit breaker.
 
 #include "framework/parameters/ParameterTable.h"
+#include "processor/CommandIds.h"
 #include "processor/DiscSides.h"
 #include "processor/ProcessorThreads.h"
 #include "processor/TimeText.h"
@@ -11,25 +12,7 @@
 
 namespace
 {
-enum Command
-{
-    setSideTimes = 0,
-    reloadMarkers,
-    setProjectName,
-    selectSide,
-    removeSide,
-    addSide,
-    storeSide,
-    clearSideAudio,
-    clearCurrentMarks,
-    analyseFile,
-    newSeed,
-    clearExtremes,
-    clearGrooveRing,
-    setGrooveRecording,
-    resetBreaker,
-    rearmPlacementModel
-};
+using namespace CommandId;
 
 /** A new side follows the last one with this length. */
 constexpr double addedSideSeconds = 1200.0;

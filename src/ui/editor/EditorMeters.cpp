@@ -141,3 +141,11 @@ void ZemOrvaneTwAudioProcessorEditor::setUpMeters()
     latheOutputScale.setRange (outputScaleFloor, outputCeiling);
     latheOutputScale.labelStep = 3;
 }
+
+void ZemOrvaneTwAudioProcessorEditor::resetLevelHolds()
+{
+    for (GenericMeter* meter : std::initializer_list<GenericMeter*> { &latheMeterPitch, &latheMeterWidth, &latheMeterVelocity,
+                                                                      &latheMeterBoxTemp, &latheMeterBoxCurrentL,
+                                                                      &latheMeterBoxCurrentR, &latheMeterBoxTHD })
+        meter->resetMinMax (true);
+}

@@ -25,14 +25,14 @@ double pitchOfGroove (double widthUm, double landUm) noexcept
     const double spanUm = widthUm + landUm;
     return spanUm > 0.0 && std::isfinite (spanUm) ? 1000.0 / spanUm : 0.0;
 }
+} // namespace
 
-void rebind (BetterSlider& slider)
+void ZemOrvaneTwAudioProcessorEditor::reattachSlider (BetterSlider& slider)
 {
     slider.attachToParameter (slider.parameter, slider.parameterIndex);
     slider.updateText();
     slider.repaint();
 }
-} // namespace
 
 std::vector<ZemOrvaneTwAudioProcessorEditor::MirrorRow> ZemOrvaneTwAudioProcessorEditor::makeMirrorRows()
 {
@@ -182,7 +182,7 @@ void ZemOrvaneTwAudioProcessorEditor::showQuality (const MirrorRow&, Parameter& 
 
 void ZemOrvaneTwAudioProcessorEditor::rebindSlider (const MirrorRow& row, Parameter&)
 {
-    rebind (*static_cast<BetterSlider*> (row.control));
+    reattachSlider (*static_cast<BetterSlider*> (row.control));
 }
 
 void ZemOrvaneTwAudioProcessorEditor::showMonitorChoice (const MirrorRow&, Parameter& p)
@@ -256,7 +256,7 @@ void ZemOrvaneTwAudioProcessorEditor::showBasePitchAndRange (const MirrorRow& ro
     if (lowest > 0.0 && highest > lowest)
     {
         basePitchParameter->setActiveRange (1, lowest, highest, pitchOfGroove (width, land.getDefault()));
-        rebind (basePitchSlider);
+        reattachSlider (basePitchSlider);
     }
     pitchMarkersDirty = true;
 }
@@ -373,7 +373,7 @@ void ZemOrvaneTwAudioProcessorEditor::switchUnits (const MirrorRow&, Parameter& 
     basePitchParameter->setImperial (imperial);
     for (auto* slider : registeredSliders)
         if (dynamic_cast<BaseDistanceParameter*> (slider->parameter) != nullptr)
-            rebind (*slider);
+            reattachSlider (*slider);
 
     for (GenericMeter* meter : std::initializer_list<GenericMeter*> { &latheMeterWidth, &latheMeterPitch, &latheMeterVelocity,
                                                                       &latheMeterBoxTemp })

@@ -65,6 +65,8 @@ void ZemOrvaneTwAudioProcessorEditor::setUpPages()
     }
 
     inspectionPage.addListener (this);
+    // The page shows the side selector; the editor fills it and carries out its choice.
+    inspectionPage.sideCombo.addListener (this);
     inspectionPage.setVisible (false);
 }
 

@@ -152,6 +152,55 @@ public:
     /** The controls hidden in the processor-only mode whatever the sync and disc-time states. */
     std::vector<juce::Component*> simulatorOnlyControls();
 
+    //==============================================================================
+    // Control handlers (EditorHandlers.cpp, EditorSideTimes.cpp): every change of a control
+    // reaches the processor as a parameter change or a data-interface command.
+
+    /** A bound slider sets its parameter; the base pitch sets the land, and either diameter
+        slider stores both diameters for the current disc type in the configuration. */
+    void sliderValueChanged (juce::Slider*) override;
+    /** The preset box, the choice boxes, the processor-only mode, the disc type (restoring its
+        stored diameters) and the inspection page's side selector. */
+    void comboBoxChanged (juce::ComboBox*) override;
+    /** The framework's buttons first, then the side buttons, the toggle and monitor buttons and
+        the rest: side times, marks, panels, resets, inspection, units and the quality menu. */
+    void buttonClicked (juce::Button*) override;
+    /** A double-click on the seed area draws a new seed; on the disc-model bar (while shown) it
+        clears the side's level record. */
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    /** The quality menu: the quality modes, the breaker sub-menu, the safety filter and the
+        preview-latency report, each with its current choice ticked. */
+    juce::PopupMenu makeQualityMenu();
+    /** The quality menu's result; nothing for 0, for an id it does not hold, or when the editor
+        was deleted while the menu was open (null). */
+    static void qualityMenuFinished (int result, ZemOrvaneTwAudioProcessorEditor* editor);
+
+    /** A side's new [begin, end] (seconds) when its start (`setStart`) or its end is set to the
+        play head: the other end keeps its place unless the new one passes it, which moves it by
+        the old duration (an end before the begin counts as begin + 1200 s); the begin never
+        falls below 0 and the duration stays within 1 to 2100 s. */
+    static std::pair<double, double> sideTimesAtPlayHead (bool setStart, double begin, double end, double playHead) noexcept;
+    /** Track marks after the side's begin moved by `shift` seconds: each keeps its absolute
+        time, and those that leave 0 .. `duration` are dropped. */
+    static std::set<double> marksAfterShift (const std::set<double>& marks, double shift, double duration);
+
+    /** Hands the main page or the inspection page to the user: mode 0 the lathe page, 1 the
+        groove microscope, 2 the disc statistics. The mode is kept by the processor, which
+        records the groove ring in every mode but 1; the same mode again only renews the
+        page's project name. */
+    void updateDiscStatistics (int mode);
+
+    /** Brings the REAPER project's markers in step with the marks cache (EditorHostMarks.cpp):
+        "M <n> (<side>)" where each mark's zone ends, renamed in place, added where missing, and
+        the side's markers that match no mark deleted. Nothing without the host's functions. */
+    void exportMarksToHost();
+
+    /** The held minimum and maximum of the seven lathe meters become the values they show. */
+    void resetLevelHolds();
+    /** The output-over lamp's hold (dB). */
+    double outputOverHoldDb = noLevel;
+
     // GenericMeter::Listener
     void meterClicked (GenericMeter*) override {}
     void meterRightClicked (const juce::MouseEvent&, GenericMeter*) override {}
@@ -419,6 +468,20 @@ private:
     void followHostOnInspectionPage();
     void rearmQueries();
     bool hostRegionFunctionsAvailable() const;
+
+    // Handler steps (EditorHandlers.cpp, EditorSideTimes.cpp).
+    bool sideButtonClicked (juce::Button*);
+    bool parameterButtonClicked (juce::Button*);
+    void storeDiscDiameters();
+    void selectDiscType();
+    void closeLatheViews();
+    void switchPanel (juce::Button& opener);
+    void setSideTimeFromPlayHead (bool setStart);
+    void addMarkAtPlayHead();
+    void setParameterPlain (int index, double value);
+    /** Binds a slider to its parameter again, so that it takes the parameter's range and
+        default, and shows its text anew. */
+    static void reattachSlider (BetterSlider&);
 
     // Construction steps (ZemOrvaneTwAudioProcessorEditor.cpp).
     void setUpInfoBubble();

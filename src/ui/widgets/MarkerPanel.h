@@ -91,6 +91,9 @@ public:
 
     /** Calls jumpToMarker on the listeners, newest first. */
     void notifyJump (int markNumber);
+    /** Calls markersChanged on the listeners, newest first: after a row's edit or deletion, or
+        after the owner added a mark to `marks`. */
+    void notifyMarkersChanged();
 
     std::set<double> marks;
     int rowHeight = 30;
@@ -103,8 +106,6 @@ public:
     void markerDeleted (MarkerPanelRow& row) override;
 
 private:
-    void notifyMarkersChanged();
-
     juce::ListenerList<Listener> listeners;
 };
 
