@@ -3,6 +3,10 @@
 #include "framework/presets/ParamController.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
 #include "framework/resources/EmbeddedResources.h"
+#include "framework/config/ConfigStore.h"
+#include "framework/config/DataFolder.h"
+#include "ui/framework/ConfigDirectoryCheck.h"
+#include "ui/framework/LocalDataPackage.h"
 #include "ui/framework/MakerAddresses.h"
 #include "ui/framework/QuorvaneEditor.h"
 #include "ui/theme/TypefaceStore.h"
@@ -51,7 +55,7 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
     addAndMakeVisible (contentArea);
     setSize ((int) (460.5f * scale), (int) (360.5f * scale));
     showPage (lastPageIndex);
-    checkConfigurationDirectory();
+    checkConfigDirectory (platform);
 }
 
 SettingsOverlay::~SettingsOverlay()
@@ -502,6 +506,154 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
         // that host runs; on this platform there is none to remove.
         writeAaxFlag ("AAX_useLegacyPluginID", legacyPluginIdToggle.getToggleState(), "Legacy Plugin ID support",
                       "Please restart Pro Tools and reload the affected session.");
+}
+
+//==============================================================================
+namespace
+{
+/** A box of one button and no icon. */
+PlatformServices::Box messageBox (const juce::String& title, const juce::String& message, juce::Component* associated,
+                                  const juce::String& button = "Ok")
+{
+    return { juce::MessageBoxIconType::NoIcon, title, message, { button }, associated };
+}
+
+juce::File desktopFolder() { return juce::File::getSpecialLocation (juce::File::userDesktopDirectory); }
+
+/** Writes the package once the user has chosen where. */
+void exportPackage (PlatformServices& platform, juce::Component* page, const juce::File& target)
+{
+    using namespace localdata;
+    const bool written = writePackage (dataFolder(), target);
+    temporaryFolder().deleteRecursively();
+    if (written)
+        platform.showBox (messageBox ("Local data export complete", "The local data package has been exported.", page), {});
+    else
+        platform.showBox (messageBox ("Local data export failed", "The local data package could not be written to " + target.getFullPathName() + ".", page), {});
+}
+
+/** Keeps the current data in the backup folder, then puts the unpacked data in its place while
+    no configuration file is being written. */
+void replaceLocalData (PlatformServices& platform, juce::Component* page)
+{
+    using namespace localdata;
+    if (! copyFolderInto (dataFolder(), backupFolder()))
+    {
+        platform.showBox (messageBox ("Local data import failed", "The current local data could not be backed up; nothing was changed.", page), {});
+        return;
+    }
+
+    bool replaced = false;
+    {
+        const juce::ScopedLock lock (ConfigStore::getStoreMutex());
+        replaced = deleteFolder (dataFolder()).isEmpty() && createDataFolder() && copyFolderInto (temporaryFolder(), dataFolder());
+    }
+    ConfigStore::fileWrittenElsewhere();
+
+    if (replaced)
+        platform.showBox (messageBox ("Local data import complete",
+                                      "The local data package has been imported. Note that the previous local data can be recovered by "
+                                      "clicking the \"revert\" button.",
+                                      page),
+                          {});
+    else
+        platform.showBox (messageBox ("Local data import failed",
+                                      "The local data could not be replaced completely. The previous local data is kept in \""
+                                          + backupFolder().getFullPathName() + "\".",
+                                      page),
+                          {});
+}
+
+/** Checks and unpacks the chosen package, then replaces the data with it. */
+void importPackage (PlatformServices& platform, juce::Component* page, const juce::File& package)
+{
+    using namespace localdata;
+    switch (unpackPackage (package, temporaryFolder()))
+    {
+        case UnpackResult::failed:
+            platform.showBox (messageBox ("Opening file failed", "Failed to unzip the provided file.", page), {});
+            break;
+        case UnpackResult::invalid:
+            platform.showBox (messageBox ("Invalid local data package",
+                                          "The file doesn't appear to be a valid local data package. Only packages created via the "
+                                          "export function can be imported.",
+                                          page),
+                              {});
+            break;
+        case UnpackResult::unpacked: replaceLocalData (platform, page); break;
+    }
+    temporaryFolder().deleteRecursively();
+}
+
+/** Deletes the data folder and says what stayed, if anything. */
+void deleteDataFolder (PlatformServices& platform)
+{
+    juce::StringArray stayed;
+    {
+        const juce::ScopedLock lock (ConfigStore::getStoreMutex());
+        stayed = localdata::deleteFolder (localdata::dataFolder());
+    }
+    ConfigStore::fileWrittenElsewhere();
+
+    if (stayed.isEmpty())
+    {
+        platform.showBox (messageBox ("Local data deleted", "Local data has been deleted.", nullptr, "OK"), {});
+        return;
+    }
+    constexpr int listed = 10;
+    auto list = juce::StringArray (stayed.begin(), juce::jmin (listed, stayed.size())).joinIntoString ("\n");
+    if (stayed.size() > listed)
+        list << "\n(and " << (stayed.size() - listed) << " more)";
+    platform.showBox (messageBox ("Local data not deleted", "These could not be deleted:\n" + list, nullptr, "OK"), {});
+}
+} // namespace
+
+void SettingsOverlay::exportLocalData()
+{
+    if (! localdata::dataFolder().getChildFile (localdata::markerFileName).exists())
+    {
+        platform.showBox (messageBox ("Can't find local data", "Error: Invalid local data structure.", this), {});
+        return;
+    }
+
+    platform.chooseFile ({ true, "File to be exported", desktopFolder(), "*.zip" },
+                         [&services = platform, page = SafePointer<juce::Component> (this)] (const juce::File& target) {
+                             if (target != juce::File())
+                                 exportPackage (services, page.getComponent(), target);
+                         });
+}
+
+void SettingsOverlay::importLocalData()
+{
+    platform.chooseFile ({ false, "Select local data package to be imported", desktopFolder(), "*.zip" },
+                         [&services = platform, page = SafePointer<juce::Component> (this)] (const juce::File& package) {
+                             if (package != juce::File())
+                                 importPackage (services, page.getComponent(), package);
+                         });
+}
+
+void SettingsOverlay::deleteLocalData()
+{
+    const auto question = juce::MessageBoxIconType::QuestionIcon;
+    const auto first = "You are about to delete all the settings and presets associated with the user \"" + platform.fullUserName()
+                       + "\".\n\nDo you really want to proceed?";
+    platform.showBox ({ question, "Deletion of local data", first, { "Yes", "Cancel" }, this },
+                      [&services = platform, page = SafePointer<juce::Component> (this), question] (bool yes) {
+                          if (! yes)
+                              return;
+                          services.showBox ({ question, "Confirm deletion of local data", "You are absolutely sure?", { "Yes, totally!", "Cancel" },
+                                              page.getComponent() },
+                                            [&services] (bool sure) {
+                                                if (sure)
+                                                    deleteDataFolder (services);
+                                            });
+                      });
+}
+
+void SettingsOverlay::showLocalDataFolder()
+{
+    if (localdata::dataFolder().isDirectory())
+        platform.revealFolder (localdata::dataFolder());
 }
 
 void SettingsOverlay::sliderValueChanged (juce::Slider* changed)

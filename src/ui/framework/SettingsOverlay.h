@@ -169,13 +169,18 @@ private:
     void writeAaxFlag (const char* key, bool on, const juce::String& subject, const juce::String& advice);
     /** Opens an address of the maker; an empty one opens nothing. */
     void openAddress (const juce::String& address);
-    /** Checks that the maker's folder can be written; comes with the local data management. */
-    void checkConfigurationDirectory() {}
-    /** The local data operations; they come with the local data management. */
-    void exportLocalData() {}
-    void importLocalData() {}
-    void deleteLocalData() {}
-    void showLocalDataFolder() {}
+    // The local data operations on the maker's folder as a whole. Each is a chain of steps: a
+    // box or a file chooser answers later and the next step runs then, also when the page has
+    // closed meanwhile (its boxes are then centred on the screen).
+    /** Asks for a file and writes the folder into it as a zip package. */
+    void exportLocalData();
+    /** Asks for a package, checks and unpacks it, keeps the current data in "Quorvane.old" and
+        puts the package's data in its place. */
+    void importLocalData();
+    /** Deletes the folder after two confirmations. */
+    void deleteLocalData();
+    /** Shows the folder in the file manager when it exists. */
+    void showLocalDataFolder();
 
     PlatformServices& platform;
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace
 {
@@ -49,4 +51,23 @@ TEST (PlatformServices, AddressesReachTheOpenerAsOneArgumentWithoutAShell)
     // An address the opener would read as an option, and an empty one, are refused.
     EXPECT_FALSE (services.openAddress ("--version"));
     EXPECT_FALSE (services.openAddress ({}));
+}
+
+TEST (PlatformServices, AccountsAndFoldersAreTheSystemsOwn)
+{
+    auto& services = PlatformServices::system();
+    const auto* account = getpwuid (getuid());
+    ASSERT_NE (account, nullptr);
+    EXPECT_EQ (services.currentUserId(), getuid());
+    EXPECT_EQ (services.accountName (getuid()), juce::String::fromUTF8 (account->pw_name));
+    EXPECT_EQ (services.accountName (3999999999u), juce::String());
+
+    const auto comment = juce::String::fromUTF8 (account->pw_gecos).upToFirstOccurrenceOf (",", false, false).trim();
+    EXPECT_EQ (services.fullUserName(), comment.isNotEmpty() ? comment : juce::String::fromUTF8 (account->pw_name));
+
+    testsupport::TemporaryFolder folder;
+    EXPECT_EQ (services.ownerOf (folder.get()), std::optional<uid_t> (getuid()));
+    EXPECT_EQ (services.ownerOf (folder.file ("missing")), std::nullopt);
+    EXPECT_TRUE (services.canWriteIn (folder.get()));
+    EXPECT_FALSE (services.canWriteIn (folder.file ("missing")));
 }
