@@ -354,25 +354,25 @@ void ZemOrvaneTwAudioProcessorEditor::switchPanel (juce::Button& opener)
 }
 
 //==============================================================================
+void ZemOrvaneTwAudioProcessorEditor::addChoiceItems (juce::PopupMenu& menu, const Parameter& p, int idBase)
+{
+    for (int value = p.getIntMinimum(); value <= p.getIntMaximum(); ++value)
+        menu.addItem (idBase + value, p.valueToText (value), true, value == p.getIntValue());
+}
+
 juce::PopupMenu ZemOrvaneTwAudioProcessorEditor::makeQualityMenu()
 {
     using namespace ParamIndex;
     auto& manager = paramController->getManager();
-    const auto choices = [] (juce::PopupMenu& menu, const Parameter& p, int idOffset)
-    {
-        for (int value = p.getIntMinimum(); value <= p.getIntMaximum(); ++value)
-            menu.addItem (value + idOffset, p.valueToText (value), true, value == p.getIntValue());
-    };
-
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lookAndFeelToolbar);
     menu.addSectionHeader ("Quality");
-    choices (menu, manager.getParameter (Quality), 1);
+    addChoiceItems (menu, manager.getParameter (Quality), 1);
     menu.addSeparator();
 
     const auto& breaker = manager.getParameter (CircuitBreaker);
     juce::PopupMenu breakerMenu;
-    choices (breakerMenu, breaker, breakerItemBase);
+    addChoiceItems (breakerMenu, breaker, breakerItemBase);
     menu.addSubMenu (breaker.getName(), breakerMenu);
     menu.addSeparator();
 

@@ -201,21 +201,40 @@ public:
     /** The output-over lamp's hold (dB). */
     double outputOverHoldDb = noLevel;
 
-    // GenericMeter::Listener
-    void meterClicked (GenericMeter*) override {}
-    void meterRightClicked (const juce::MouseEvent&, GenericMeter*) override {}
-    // MarkerPanelListContent::Listener
-    void markersChanged() override {}
-    void jumpToMarker (int) override {}
-    // InspectionPage::Listener
-    void backToLatheRequested() override {}
-    void refreshRequested() override {}
-    void projectNameChanged() override {}
-    void contextMenuRequested (const juce::MouseEvent&) override {}
+    //==============================================================================
+    // Listener callbacks of the editor's widgets (EditorListeners.cpp).
+
+    /** Any meter (or none, from the reset button): the output meter's held peaks and the held
+        ranges of the lathe meters and the peak readout start again; SNR and VU keep theirs. */
+    void meterClicked (GenericMeter*) override;
+    /** The context menu, headed on the pitch meter by its pitch-type choice. */
+    void meterRightClicked (const juce::MouseEvent&, GenericMeter*) override;
+    /** The items a meter's right click adds before the context menu's own. */
+    juce::PopupMenu makeMeterMenu (GenericMeter*);
+    /** The marker list was edited: the marker panel shows while there are marks, and the marks
+        are stored as the processor's "markers" and reloaded by the side. */
+    void markersChanged() override;
+    /** Moves a transport the processor can drive to the `markNumber`-th mark (from 1). */
+    void jumpToMarker (int markNumber) override;
+    /** Back to the lathe page; the next placement-model query answers even when unchanged. */
+    void backToLatheRequested() override;
+    /** Holds the side's placement model anew when the processor answers with one. */
+    void refreshRequested() override;
+    /** Sends the page's project name to the processor. */
+    void projectNameChanged() override;
+    /** The context menu, as a right click on the editor opens it. */
+    void contextMenuRequested (const juce::MouseEvent&) override;
     // GRMeter::Listener
     void grMeterOverRange (GRMeter*) override {}
-    // LevelMeterComponent::Listener
-    void levelMeterRightClicked (LevelMeterComponent*, const juce::MouseEvent&) override {}
+    /** The context menu headed by the level-meter type and the two calibration sub-menus. */
+    void levelMeterRightClicked (LevelMeterComponent*, const juce::MouseEvent&) override;
+    /** The items the output meter's right click adds before the context menu's own. */
+    juce::PopupMenu makeLevelMeterMenu();
+
+    /** Fades the controls of the sections that are off, bypassed or not monitored (alpha 0.3,
+        else 1.0; a disabled control is always faded) and names the defects panel active or
+        bypassed (EditorDimming.cpp). */
+    void updateSectionDimming() override;
 
     /** Registers the editor with the meters, the gain-reduction backgrounds and the marker list;
         a registration already made is not made twice. */
@@ -479,6 +498,9 @@ private:
     void setSideTimeFromPlayHead (bool setStart);
     void addMarkAtPlayHead();
     void setParameterPlain (int index, double value);
+    /** One item per whole value of a choice parameter, id `idBase` + value, the current one
+        ticked. */
+    static void addChoiceItems (juce::PopupMenu&, const Parameter&, int idBase);
     /** Binds a slider to its parameter again, so that it takes the parameter's range and
         default, and shows its text anew. */
     static void reattachSlider (BetterSlider&);

@@ -256,6 +256,10 @@ TEST_F (EditorMirroringTest, TheRulerDrawsItsMarkerOnTheKnobsSweepAndNothingWith
     set (ParamIndex::InitialGrooveWidthUM, 75.0);
     set (ParamIndex::FixedPitchR_mm, 10.0);
     set (ParamIndex::FixedPitchMode, 1.0);
+    // The width limiter's section is on, so that its knob is drawn unfaded.
+    set (ParamIndex::ProcessorActive, 1.0);
+    set (ParamIndex::WidthActive, 1.0);
+    set (ParamIndex::Bypass, 0.0);
     editor.frameCallback();
 
     auto& knob = editor.widthLimitSlider;
