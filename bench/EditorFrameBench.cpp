@@ -1,9 +1,20 @@
 // The editor base's frame callback on the message thread: an idle frame (nothing changed) over
-// the product's parameters with registered sliders, and a frame after a preset change.
+// the product's parameters with registered sliders, and a frame after a preset change. Then the
+// product editor fed by a processor whose every answer moves from frame to frame: its frame loop
+// in a window at 30 and 60 frames per second (the CPU the whole process spends per frame and per
+// second, painting included), and its frame callback alone, without a window to paint.
+#include "framework/parameters/ParameterTable.h"
 #include "support/EditorFixture.h"
+#include "support/ScriptedProcessor.h"
+#include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
+#include "ui/framework/MessagePump.h"
 #include "ui/widgets/BetterSlider.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
 
 namespace
 {
@@ -58,4 +69,146 @@ void BM_EditorFrameAfterPresetChange (benchmark::State& state)
     }
 }
 BENCHMARK (BM_EditorFrameAfterPresetChange)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+/** The product processor answering every query of the frame with a value that moves each frame:
+    levels, widths, pitch, velocities, currents, correlation, filter states, limiter rings and a
+    disc turning under the manual position. */
+class MovingProcessor : public testsupport::ScriptedProcessor
+{
+public:
+    using ScriptedProcessor::ScriptedProcessor;
+
+    juce::var queryData (int id) override
+    {
+        const double t = 0.04 * (double) (still ? 0 : tick);
+        const double wave = 0.5 + 0.45 * std::sin (t + 0.7 * (double) id);
+        const auto pair = [] (double a, double b) { return juce::var (juce::Array<juce::var> { a, b }); };
+        switch (id)
+        {
+            case 7: case 9: case 10: case 11: case 14: case 30: return pair (wave, 1.0 - wave);
+            case 12: case 13: return pair (0.3 * wave, 0.3 * (1.0 - wave));
+            case 15: return -40.0e-6 * wave;
+            case 16: return 80.0e-6 + 40.0e-6 * wave;
+            case 21: return 0.146 - 0.004 * t;
+            case 22: return std::fmod (200.0 * t, 360.0);
+            case 24: return 600.0 - t;
+            case 31: case 33: return 20.0e-6 * wave;
+            default: return wave;
+        }
+    }
+
+    /** Frames so far: the answers' time. */
+    int tick = 0;
+    /** Every answer stays as it was at the first frame. */
+    bool still = false;
+};
+
+/** The product editor on the moving processor, with every section whose display moves switched
+    on; its frame thread waits for the case's frame rate. */
+struct MovingEditorFixture
+{
+    testsupport::ScopedDataFolder data;
+    MovingProcessor processor { testsupport::ProcessorHarness::testOptions() };
+
+    struct Editor : ZemOrvaneTwAudioProcessorEditor
+    {
+        explicit Editor (MovingProcessor& p) : ZemOrvaneTwAudioProcessorEditor (p), moving (p) { timerThread.stop(); }
+        ~Editor() override { timerThread.stop(); }
+
+        void frameCallback() override
+        {
+            ++moving.tick;
+            ZemOrvaneTwAudioProcessorEditor::frameCallback();
+            ++frames;
+        }
+        void runFrames (int rate) { timerThread.start (*this, rate); }
+        void stopFrames() { timerThread.stop(); }
+
+        MovingProcessor& moving;
+        int frames = 0;
+    };
+
+    MovingEditorFixture()
+    {
+        using namespace ParamIndex;
+        auto& manager = processor.getParamController().getManager();
+        const std::pair<int, double> settings[] = {
+            { HostPlayHeadSync, 0 }, { ProcessorOnly, 0 },     { LatheActive, 1 },       { ExcursionActive, 1 },
+            { WidthActive, 1 },      { VelocityActive, 1 },    { ExcursionHPActive, 1 }, { HPType, 1 },
+            { EllipticalHPActive, 1 }, { EllipticalHPType, 1 }, { VelocityLPType, 1 },    { PickupType, 2 },
+        };
+        for (const auto& [index, value] : settings)
+            manager.getParameter (index).setValue (value);
+        editor = std::make_unique<Editor> (processor);
+        for (int i = 0; i < 60; ++i) // past the curtain and the first-frame work
+            editor->frameCallback();
+    }
+
+    std::unique_ptr<Editor> editor;
+};
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The frame loop in a window for 150 frames: process CPU per frame and in per cent of one core.
+// Its floor: the same loop while no answer changes.
+void mainEditorFrameLoop (benchmark::State& state, bool moving)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        state.SkipWithError ("no display (run under scripts/bench's virtual display)");
+        return;
+    }
+    constexpr int framesPerRun = 150;
+    const int framesPerSecond = (int) state.range (0);
+    MovingEditorFixture f;
+    f.processor.still = ! moving;
+    auto& editor = *f.editor;
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    messagepump::pumpFor (500); // the first paint of the whole window
+
+    double cpu = 0.0, wall = 0.0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        const int first = editor.frames;
+        const double cpuBefore = processCpuSeconds();
+        const double wallBefore = juce::Time::getMillisecondCounterHiRes();
+        editor.runFrames (framesPerSecond);
+        messagepump::pumpUntil ([&] { return editor.frames - first >= framesPerRun; }, 60000);
+        editor.stopFrames();
+        cpu += processCpuSeconds() - cpuBefore;
+        wall += (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
+        frames += editor.frames - first;
+    }
+    state.counters["CPU ms per frame"] = frames > 0 ? 1000.0 * cpu / frames : 0.0;
+    state.counters["CPU % of a core"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
+    state.counters["frames per s"] = wall > 0.0 ? frames / wall : 0.0;
+}
+void BM_MainEditorFrameLoop (benchmark::State& state)
+{
+    mainEditorFrameLoop (state, true);
+}
+void BM_MainEditorFrameLoopFloor (benchmark::State& state)
+{
+    mainEditorFrameLoop (state, false);
+}
+BENCHMARK (BM_MainEditorFrameLoop)->Arg (30)->Arg (60)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+BENCHMARK (BM_MainEditorFrameLoopFloor)->Arg (30)->Arg (60)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+
+// The main editor's frame callback alone: no window, so nothing is painted.
+void BM_MainEditorFrameCallback (benchmark::State& state)
+{
+    MovingEditorFixture f;
+    for (auto _ : state)
+        f.editor->frameCallback();
+}
+BENCHMARK (BM_MainEditorFrameCallback)->Unit (benchmark::kMicrosecond);
 } // namespace

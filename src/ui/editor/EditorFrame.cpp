@@ -7,26 +7,10 @@
 #include "processor/DiscSides.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
+#include "ui/editor/QueryResults.h"
 
-#include <cmath>
-#include <limits>
-
-namespace
-{
-/** A finite number, else 0: results from the processor are outside input. */
-double finiteOrZero (double value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0;
-}
-
-/** A result element as an integer; a NaN, an infinity or a number beyond the int range reads 0
-    instead of reaching a conversion that has no defined result. */
-int integerOrZero (const juce::var& value) noexcept
-{
-    const double number = finiteOrZero ((double) value);
-    return number >= (double) std::numeric_limits<int>::min() && number <= (double) std::numeric_limits<int>::max() ? (int) number : 0;
-}
-} // namespace
+using queryresult::finiteOrZero;
+using queryresult::integerOrZero;
 
 void ZemOrvaneTwAudioProcessorEditor::frameCallback()
 {
@@ -77,7 +61,11 @@ void ZemOrvaneTwAudioProcessorEditor::frameCallback()
         return;
     }
 
+    showLimiterRings();
     updateTrackMarks();
+    showStereoMeters();
+    showFilterRings();
+    showMeterDisplays();
     breakerIndicator.setVisible (breakerTripped);
 
     bool inspectable = true;

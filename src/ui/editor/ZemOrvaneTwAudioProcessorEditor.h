@@ -436,6 +436,9 @@ public:
     bool markLengthChanged = false;
     /** The track marks as last shown. */
     std::set<double> marksCache;
+    /** Held output levels in dB, floored at the no-level value: the average pair, then the peak
+        pair (channels 2, 3, 6 and 7 of the output meter); each grows until the hold gate. */
+    std::array<double, 4> levelHoldsDb { noLevel, noLevel, noLevel, noLevel };
     /** The fixed-pitch ruler markers are placed again in this frame. */
     bool pitchMarkersDirty = false;
     /** The frame's mirroring rows, made once. */
@@ -487,6 +490,13 @@ private:
     void followHostOnInspectionPage();
     void rearmQueries();
     bool hostRegionFunctionsAvailable() const;
+    // Meter steps (EditorMeters.cpp).
+    void showLimiterRings();
+    void showStereoMeters();
+    void showFilterRings();
+    void showMeterDisplays();
+    void showOutputLevels();
+    void showOutputOver();
 
     // Handler steps (EditorHandlers.cpp, EditorSideTimes.cpp).
     bool sideButtonClicked (juce::Button*);

@@ -87,6 +87,15 @@ void GenericMeter::resetMinMax (bool repaintNow)
         repaint();
 }
 
+void GenericMeter::widenRange (int channel, float value)
+{
+    auto& range = ranges[(size_t) juce::jlimit (0, 1, channel)];
+    const auto before = range;
+    widen (range, value);
+    if (range != before)
+        repaint();
+}
+
 void GenericMeter::setLabelTexts (const juce::String& title, const juce::String& unit)
 {
     titleLabel.setText (title, juce::dontSendNotification);

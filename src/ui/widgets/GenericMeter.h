@@ -62,6 +62,9 @@ public:
     virtual void setPairLimit (float newLimit) { pairLimit = newLimit; }
     /** Collapses each channel's range onto its value. */
     virtual void resetMinMax (bool repaintNow);
+    /** Widens a channel's (0 or 1) running minimum and maximum to take in `value`, which must be
+        finite; the value stays. Repaints when the range grew. */
+    void widenRange (int channel, float value);
     virtual void setLabelTexts (const juce::String& title, const juce::String& unit);
     /** Tick values, label positions and texts of a scale; the base has none. */
     virtual void setScaleTicks (const juce::Array<float>& minorTicks, const juce::Array<float>& majorTicks,

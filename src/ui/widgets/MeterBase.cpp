@@ -7,10 +7,13 @@ MeterBase::MeterBase()
 
 void MeterBase::setValue (int channel, float value)
 {
-    if (getValue (channel) == value)
+    if (channel < 0 || getValue (channel) == value)
         return;
 
-    // Array::set appends for an index at or beyond the count.
+    // Channels never set read 0: they are filled in first, so that this one lands at its own
+    // index (Array::set would append it as the next channel instead).
+    while (values.size() < channel)
+        values.add (0.0f);
     values.set (channel, value);
 }
 

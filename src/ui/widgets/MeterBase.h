@@ -4,8 +4,7 @@
 
 /** The common base of the bar meters: one value per channel, in dB.
 
-    Values are set channel by channel; a channel at or beyond the count is appended as the next
-    one, so owners set channels in ascending order. A channel never set reads as 0. Setting a
+    Values are set channel by channel, in any order; a channel never set reads as 0. Setting a
     value repaints nothing: the owner calls `redraw`, which asks to repaint what changed.
     [message thread]
 */
@@ -15,7 +14,7 @@ public:
     MeterBase();
     ~MeterBase() override = default;
 
-    /** Stores `value` for `channel` unless it equals the current value exactly. */
+    /** Stores `value` for `channel` (0 or more) unless it equals the current value exactly. */
     void setValue (int channel, float value);
 
     /** The value of a channel, 0 for one never set. */

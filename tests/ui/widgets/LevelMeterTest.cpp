@@ -49,16 +49,22 @@ struct Clicks : LevelMeterComponent::Listener
 using meterprobes::pressWith;
 } // namespace
 
-TEST (MeterBase, ChannelsAreAppendedInOrderAndZeroOnAnAbsentChannelStoresNothing)
+TEST (MeterBase, AChannelLandsAtItsOwnIndexAndZeroOnAnAbsentChannelStoresNothing)
 {
     LevelMeterComponent meter;
     meter.setValue (2, 0.0f);
     EXPECT_EQ (meter.getNumChannels(), 0);
 
+    // Set before the channels below it (a first gain change of 0 dB on channel 0 stores
+    // nothing): it must not take channel 0's place.
     meter.setValue (2, -6.0f);
-    ASSERT_EQ (meter.getNumChannels(), 1);
-    EXPECT_EQ (meter.getValue (0), -6.0f);
-    EXPECT_EQ (meter.getValue (2), 0.0f);
+    ASSERT_EQ (meter.getNumChannels(), 3);
+    EXPECT_EQ (meter.getValue (0), 0.0f);
+    EXPECT_EQ (meter.getValue (1), 0.0f);
+    EXPECT_EQ (meter.getValue (2), -6.0f);
+
+    meter.setValue (-1, -3.0f);
+    EXPECT_EQ (meter.getNumChannels(), 3);
 }
 
 TEST (LevelMeterComponent, BarWidthsAndEdgesWithSwappedWidths)
