@@ -62,11 +62,16 @@ void ZemOrvaneTwAudioProcessorEditor::frameCallback()
     }
 
     showLimiterRings();
+    showPreviewBuffer();
     updateTrackMarks();
+    showDiscPosition();
     showStereoMeters();
+    showMicroscopeButton();
     showFilterRings();
     showMeterDisplays();
-    breakerIndicator.setVisible (breakerTripped);
+    showBreaker();
+    showTrackingAngle();
+    updateHostRegions();
 
     bool inspectable = true;
     for (juce::Component* c = &coarseModelButton; c != nullptr; c = c->getParentComponent())
@@ -251,17 +256,6 @@ void ZemOrvaneTwAudioProcessorEditor::followHostOnInspectionPage()
     productProcessor.sendQueryRequests();
 }
 
-bool ZemOrvaneTwAudioProcessorEditor::hostRegionFunctionsAvailable() const
-{
-    const auto* extensions = productProcessor.getReaperConnection().getExtensions();
-    if (extensions == nullptr)
-        return false;
-    const auto& f = extensions->functions();
-    return f.EnumProjects != nullptr && f.CountProjectMarkers != nullptr && f.EnumProjectMarkers2 != nullptr
-           && f.AddProjectMarker2 != nullptr && f.SetProjectMarker3 != nullptr && f.DeleteProjectMarker != nullptr
-           && f.ColorToNative != nullptr;
-}
-
 void ZemOrvaneTwAudioProcessorEditor::rearmQueries()
 {
     auto& manager = paramController->getManager();
@@ -290,5 +284,5 @@ void ZemOrvaneTwAudioProcessorEditor::rearmQueries()
     rearm (on (ParamIndex::VelocityActive), { 29, 30 });
     rearm (simulator, { 20, 5 });
     rearm (simulator && on (ParamIndex::LatheActive), { 4 });
-    rearm (hostRegionFunctionsAvailable(), { 6 });
+    rearm (hostProjectFunctions() != nullptr, { 6 });
 }

@@ -28,32 +28,15 @@ struct HostMarker
 void ZemOrvaneTwAudioProcessorEditor::exportMarksToHost()
 {
     // Checked again before every change: the host may go between the calls.
-    const auto functions = [this]() -> const ReaperFunctionTable::Functions*
-    {
-        if (! hostRegionFunctionsAvailable())
-            return nullptr;
-        return &productProcessor.getReaperConnection().getExtensions()->functions();
-    };
+    const auto functions = [this] { return hostProjectFunctions(); };
     const auto* f = functions();
     if (f == nullptr)
         return;
 
-    void* project = f->EnumProjects (-1, nullptr, 0);
-    int markerCount = 0, regionCount = 0;
-    f->CountProjectMarkers (project, &markerCount, &regionCount);
-
     std::vector<HostMarker> hostMarkers;
-    const int entries = juce::jmax (0, markerCount) + juce::jmax (0, regionCount);
-    for (int i = 0; i < entries; ++i)
-    {
-        bool isRegion = false;
-        double position = 0.0, regionEnd = 0.0;
-        const char* name = nullptr;
-        int number = -1;
-        f->EnumProjectMarkers2 (project, i, &isRegion, &position, &regionEnd, &name, &number);
-        if (! isRegion)
-            hostMarkers.push_back ({ position, name != nullptr ? juce::String::fromUTF8 (name) : juce::String(), number });
-    }
+    for (const auto& entry : readHostProject (*f))
+        if (! entry.isRegion)
+            hostMarkers.push_back ({ entry.start, entry.name, entry.number });
 
     const double markLength = paramController->getManager().getParameter (ParamIndex::MarkLengthSec).getProcessingValue();
     const juce::String suffix = reportedSideCount < 1 ? juce::String (" (OV)")

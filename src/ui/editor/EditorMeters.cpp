@@ -4,6 +4,7 @@
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
 #include "framework/parameters/ParameterTable.h"
+#include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/editor/LatheMeterScales.h"
@@ -36,6 +37,8 @@ constexpr double levelFloor = 0.001;
 constexpr double levelFloorDb = -60.0;
 /** Levels above this (dB) overshoot the output. */
 constexpr double overLevelDb = -1.0;
+/** The over lamp's pictures: overshooting now, overshot since the lamp's last reset. */
+constexpr int lampOverNow = LEDComponent::pink, lampOverBefore = LEDComponent::orange;
 constexpr double micronsPerMetre = 1.0e6;
 constexpr double micronsPerMil = 25.4;
 constexpr double centimetresPerMetre = 100.0;
@@ -448,4 +451,18 @@ void ZemOrvaneTwAudioProcessorEditor::showOutputOver()
     const double peakDb = std::max (levelDb (queryresult::element (peaks, 0)), levelDb (queryresult::element (peaks, 1)));
     outputOverHoldDb = std::max (outputOverHoldDb, peakDb);
     outputOverLED.setLevel (peakDb > overLevelDb || outputOverHoldDb > overLevelDb ? 1.0f : 0.0f);
+    showOutputOverHint (peakDb);
+}
+
+void ZemOrvaneTwAudioProcessorEditor::showOutputOverHint (double peakDb)
+{
+    const bool overshot = peakDb > overLevelDb || outputOverHoldDb > overLevelDb;
+    outputOverLED.setColourIndex (peakDb <= overLevelDb && outputOverHoldDb > overLevelDb ? lampOverBefore : lampOverNow);
+
+    // How far the highest peak went above the limit: the input must come down by that much.
+    const juce::String advice = overshot ? "Reduce plugin input signal level by " + ParameterText::formatFixed (outputOverHoldDb - overLevelDb, 1)
+                                               + " dB to prevent plugin output overshoots"
+                                         : juce::String();
+    if (outputOverLED.getTooltip() != advice)
+        outputOverLED.setTooltip (advice);
 }

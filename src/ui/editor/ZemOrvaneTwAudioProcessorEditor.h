@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/host/ReaperFunctionTable.h"
 #include "framework/parameters/Parameter.h"
 #include "lathe/CoarsePlacementModel.h"
 #include "ui/editor/ModelConfigPanel.h"
@@ -29,6 +30,7 @@
 #include <vector>
 
 class DistanceParameter;
+class ReaperConnection;
 class ZemOrvaneTwAudioProcessor;
 
 /** The product editor of ZEM Orvane: the lathe page with its controls, meters, turntable,
@@ -198,6 +200,36 @@ public:
 
     /** The held minimum and maximum of the seven lathe meters become the values they show. */
     void resetLevelHolds();
+
+    // Disc position, warnings and host regions (EditorDiscPosition.cpp, EditorWarnings.cpp).
+
+    /** The playback pickup's automatic tracking angle in degrees at `radiusMetres` (never less
+        than 48 mm), for `PickupType` 2 (Hifi), 3 (Club) or 4 (Midfi), held within +-6; 0 for
+        any other type. */
+    static double automaticTrackingAngle (int pickupType, double radiusMetres) noexcept;
+    /** The breaker bubble's text for a `CircuitBreaker` mode: 1 warns only, else the lathe was
+        switched off. */
+    static juce::String breakerMessage (int circuitBreakerMode);
+    /** The REAPER link whose project gets the side regions and the marks' markers: the
+        processor's unless a test gives its own (over a function table of its own). */
+    ReaperConnection* hostConnection = nullptr;
+    /** The REAPER project functions, or null unless the link has a record with all seven of
+        them; ask again before each call, the host may go in between. */
+    const ReaperFunctionTable::Functions* hostProjectFunctions() const;
+    /** A marker or region of the host's project as the host lists it. */
+    struct HostProjectEntry
+    {
+        bool isRegion;
+        double start, end;
+        juce::String name;
+        int number;
+    };
+    /** Every marker and region of the host's current project, in the host's order. */
+    static std::vector<HostProjectEntry> readHostProject (const ReaperFunctionTable::Functions&);
+    /** The play position's diameter on the disc in metres in this frame; 0 while none is known. */
+    double positionDiameter = 0.0;
+    /** The sides' (begin, end) pairs in seconds as last put into the host's regions. */
+    std::vector<double> hostSideSpans;
     /** The output-over lamp's hold (dB). */
     double outputOverHoldDb = noLevel;
 
@@ -489,7 +521,6 @@ private:
     void updateTrackMarks();
     void followHostOnInspectionPage();
     void rearmQueries();
-    bool hostRegionFunctionsAvailable() const;
     // Meter steps (EditorMeters.cpp).
     void showLimiterRings();
     void showStereoMeters();
@@ -497,6 +528,19 @@ private:
     void showMeterDisplays();
     void showOutputLevels();
     void showOutputOver();
+    void showDiscPosition();
+    void showManualPosition();
+    void showSyncedPosition();
+    void showHeldModel (const CoarsePlacementModel&);
+    void colourMarkerRows (double relativeSec);
+    void showMarkCue (double relativeSec, bool playing);
+    void showVelocityRulerMarker();
+    void showTrackingAngle();
+    void showPreviewBuffer();
+    void showMicroscopeButton();
+    void showOutputOverHint (double peakDb);
+    void showBreaker();
+    void updateHostRegions();
 
     // Handler steps (EditorHandlers.cpp, EditorSideTimes.cpp).
     bool sideButtonClicked (juce::Button*);

@@ -290,6 +290,8 @@ struct EditorLayoutTest : ::testing::Test
 
 TEST_F (EditorLayoutTest, EveryChildStandsWhereTheTablesPutItAtEveryScaleAndMode)
 {
+    // A side of a second or less asks for its times (the setup mode); the tables lay out a usable one.
+    fixture.config().setNamedValue (NamedValueKey::projectEndTime, "0:05:00.000", true);
     Editor editor (fixture.processor);
     const std::set<std::string> placedByTheInspectionPage { "excursionThresholdSlider", "widthThresholdSlider",
                                                             "velocityThresholdSlider", "landThresholdSlider" };
@@ -557,6 +559,8 @@ TEST (EditorFirstScreen, AfterItsFirstFramesTheEditorShowsTheLathePageAtEverySca
         SCOPED_TRACE (screen.name);
         testsupport::EditorFixture fixture ({ { "ui_scale", "scale", screen.storedScale } });
         fixture.processor.setParameterFromEditor (ParamIndex::ProcessorOnly, screen.processorOnly ? 1.0f : 0.0f);
+        // A five-minute side: one of a second or less would ask for its times first.
+        fixture.config().setNamedValue (NamedValueKey::projectEndTime, "0:05:00.000", true);
         Editor editor (fixture.processor);
         // Shown as in a host's window.
         editor.setVisible (true);

@@ -1,68 +1,18 @@
 // The frame's meter steps: levels in dB with their floor and holds, the output-over lamp, the
 // limiter and filter rings on the knobs, the lathe meters' bars, texts and displayed maxima, and
 // results from the processor that are not numbers.
-#include "framework/parameters/ParameterTable.h"
-#include "support/ProcessorHarness.h"
-#include "support/ScriptedProcessor.h"
-#include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-
-#include <gtest/gtest.h>
+#include "support/ScriptedEditorFixture.h"
 
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace
 {
-using Editor = ZemOrvaneTwAudioProcessorEditor;
-using Answers = std::map<int, juce::var>;
 using namespace ParamIndex;
+using EditorMetersTest = testsupport::ScriptedEditorFixture;
+using Answers = EditorMetersTest::Answers;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-juce::uint32 clockNow = 1000000;
-juce::uint32 testClock()
-{
-    return clockNow;
-}
-
-juce::var pair (const juce::var& a, const juce::var& b)
-{
-    return juce::Array<juce::var> { a, b };
-}
-
-/** An editor on a scripted processor with the lathe's meters shown and its clock in the test's
-    hands; its first frame has asked for the queries the next one reads. */
-struct EditorMetersTest : ::testing::Test
-{
-    testsupport::ScopedDataFolder data;
-    testsupport::ScriptedProcessor processor { testsupport::ProcessorHarness::testOptions() };
-    std::unique_ptr<Editor> editor;
-
-    EditorMetersTest()
-    {
-        clockNow = 1000000;
-        set (ProcessorOnly, 0.0);
-        editor = std::make_unique<Editor> (processor);
-        editor->millisecondClock = &testClock;
-        editor->frameCallback();
-    }
-
-    void set (int index, double value) { processor.getParamController().getManager().getParameter (index).setValue (value); }
-    Parameter& parameter (int index) { return processor.getParamController().getManager().getParameter (index); }
-
-    /** One frame whose poll answers `answers` (every other query answers nothing), `advanceMs`
-        after the last. */
-    void frame (const Answers& answers, juce::uint32 advanceMs = 0)
-    {
-        clockNow += advanceMs;
-        processor.queryTable = answers;
-        editor->frameCallback();
-    }
-
-    /** A frame with the value-text and hold gates open. */
-    void gatedFrame (const Answers& answers) { frame (answers, 5000); }
-};
 
 TEST_F (EditorMetersTest, LevelsAreShownInDecibelsNeverBelowTheFloor)
 {
@@ -336,33 +286,18 @@ TEST_F (EditorMetersTest, VelocityPeaksWidenTheBandsAndVelocitiesMoveTheBars)
     EXPECT_EQ (meter.getRange (1), juce::Range<float> (35.0f, 35.0f));
 }
 
-TEST_F (EditorMetersTest, DistortionFadesOnlyWhileTheLatheItselfIsMonitored)
+TEST_F (EditorMetersTest, DistortionIsShownInDecibelsAboveItsFloor)
 {
-    auto& thd = editor->latheMeterBoxTHD;
+    // Its fading is the section dimming's, which runs after the meters in every frame.
     const struct
     {
-        int pickup;
         double distortion;
-        bool enabled;
-        float alphaBefore, alpha;
         const char* text;
-    } cases[] = {
-        { 0, 0.0, true, 1.0f, 0.3f, "..." },
-        { 1, 0.0009, true, 1.0f, 0.3f, "..." },
-        { 0, 0.01, true, 0.3f, 1.0f, "-40.0" },
-        { 0, 0.01, false, 1.0f, 0.3f, "-40.0" },
-        { 2, 0.0, true, 1.0f, 1.0f, "..." }, // a pickup is monitored: left as it was
-        { 4, 0.01, true, 0.3f, 0.3f, "-40.0" },
-    };
+    } cases[] = { { 0.0, "..." }, { 0.0009, "..." }, { 0.001, "..." }, { 0.01, "-40.0" }, { 1.0, "0.0" } };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.pickup) + " " + juce::String (c.distortion));
-        set (PickupType, c.pickup);
-        thd.setEnabled (c.enabled);
-        thd.setAlpha (c.alphaBefore);
         gatedFrame ({ { 17, c.distortion } });
-        EXPECT_NEAR (thd.getAlpha(), c.alpha, 0.5f / 255.0f) << "alphas are kept in eight bits";
-        EXPECT_EQ (thd.getValueLabel().getText(), c.text);
+        EXPECT_EQ (editor->latheMeterBoxTHD.getValueLabel().getText(), c.text) << c.distortion;
     }
 }
 
