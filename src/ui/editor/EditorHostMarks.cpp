@@ -5,6 +5,7 @@
 
 #include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
+#include "processor/DiscSides.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <vector>
@@ -23,12 +24,25 @@ struct HostMarker
     juce::String name;
     int number;
 };
+
+int hostColour (const ReaperFunctionTable::Functions& f)
+{
+    const auto colour = juce::Colour (markerColour);
+    return colour.getARGB() == 0 ? 0 : f.ColorToNative (colour.getRed(), colour.getGreen(), colour.getBlue()) | customColourFlag;
+}
 } // namespace
 
 void ZemOrvaneTwAudioProcessorEditor::exportMarksToHost()
 {
-    // Checked again before every change: the host may go between the calls.
-    const auto functions = [this] { return hostProjectFunctions(); };
+    const juce::String suffix = reportedSideCount < 1 ? juce::String (" (OV)") : " (" + discSideName (juce::jmax (0, seenSelectedSide)) + ")";
+    exportMarks ([this] { return hostProjectFunctions(); }, marksCache, seenSideBegin,
+                 paramController->getManager().getParameter (ParamIndex::MarkLengthSec).getProcessingValue(), suffix);
+}
+
+void ZemOrvaneTwAudioProcessorEditor::exportMarks (const std::function<const ReaperFunctionTable::Functions*()>& functions,
+                                                   const std::set<double>& marks, double sideBegin, double markLength,
+                                                   const juce::String& suffix)
+{
     const auto* f = functions();
     if (f == nullptr)
         return;
@@ -38,44 +52,37 @@ void ZemOrvaneTwAudioProcessorEditor::exportMarksToHost()
         if (! entry.isRegion)
             hostMarkers.push_back ({ entry.start, entry.name, entry.number });
 
-    const double markLength = paramController->getManager().getParameter (ParamIndex::MarkLengthSec).getProcessingValue();
-    const juce::String suffix = reportedSideCount < 1 ? juce::String (" (OV)")
-                                                      : " (" + juce::String::charToString ((juce::juce_wchar) ('A' + juce::jmax (0, seenSelectedSide))) + ")";
-    const auto colour = juce::Colour (markerColour);
-    const auto hostColour = [&colour] (const ReaperFunctionTable::Functions& fs)
-    {
-        return colour.getARGB() == 0 ? 0 : fs.ColorToNative (colour.getRed(), colour.getGreen(), colour.getBlue()) | customColourFlag;
-    };
-
+    // The host is asked again before every change, and for its current project: it may have
+    // gone or switched projects between the calls.
     int markNumber = 0;
-    for (const double mark : marksCache)
+    for (const double mark : marks)
     {
         const auto name = markerPrefix + juce::String (++markNumber) + suffix;
-        const double position = mark + seenSideBegin + markLength;
+        const double position = mark + sideBegin + markLength;
         const auto found = std::find_if (hostMarkers.begin(), hostMarkers.end(), [position] (const HostMarker& m) { return m.position == position; });
 
-        const auto* fs = functions();
-        if (fs == nullptr)
+        const auto* now = functions();
+        if (now == nullptr)
             return;
-        void* current = fs->EnumProjects (-1, nullptr, 0);
+        void* current = now->EnumProjects (-1, nullptr, 0);
         if (found != hostMarkers.end())
         {
             // A marker of another name at the place is the user's: it stays as it is.
             if (found->name.startsWith (markerPrefix))
-                fs->SetProjectMarker3 (current, found->number, false, found->position, 0.0, name.toRawUTF8(), hostColour (*fs));
+                now->SetProjectMarker3 (current, found->number, false, found->position, 0.0, name.toRawUTF8(), hostColour (*now));
             hostMarkers.erase (found);
         }
         else
-            fs->AddProjectMarker2 (current, false, position, 0.0, name.toRawUTF8(), -1, hostColour (*fs));
+            now->AddProjectMarker2 (current, false, position, 0.0, name.toRawUTF8(), -1, hostColour (*now));
     }
 
     for (const auto& left : hostMarkers)
     {
         if (! left.name.startsWith (markerPrefix) || ! left.name.endsWith (suffix))
             continue;
-        const auto* fs = functions();
-        if (fs == nullptr)
+        const auto* now = functions();
+        if (now == nullptr)
             return;
-        fs->DeleteProjectMarker (fs->EnumProjects (-1, nullptr, 0), left.number, false);
+        now->DeleteProjectMarker (now->EnumProjects (-1, nullptr, 0), left.number, false);
     }
 }

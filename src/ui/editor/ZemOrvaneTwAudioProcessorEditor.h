@@ -24,6 +24,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -197,6 +198,11 @@ public:
         "M <n> (<side>)" where each mark's zone ends, renamed in place, added where missing, and
         the side's markers that match no mark deleted. Nothing without the host's functions. */
     void exportMarksToHost();
+    /** The export with the host's functions as `functions` gives them (null: the host is gone;
+        asked again before every change): marks (seconds from the side begin) as markers
+        "M <n>" + `suffix` at begin + mark + `markLength`. */
+    static void exportMarks (const std::function<const ReaperFunctionTable::Functions*()>& functions, const std::set<double>& marks,
+                             double sideBegin, double markLength, const juce::String& suffix);
 
     /** The held minimum and maximum of the seven lathe meters become the values they show. */
     void resetLevelHolds();
