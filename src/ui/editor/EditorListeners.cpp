@@ -38,10 +38,12 @@ void addCalibration (juce::PopupMenu& menu, const Parameter& p, int idBase)
 
 void ZemOrvaneTwAudioProcessorEditor::meterClicked (GenericMeter*)
 {
-    // The output meter's held peaks start again at the levels shown.
+    // The output meter's held levels start again at the levels shown; at the floor, the frame's
+    // holds take the next levels as they come.
     for (const auto& bar : latheOutputMeter.getBars())
         latheOutputMeter.setValue (bar.heldChannel, latheOutputMeter.getValue (bar.levelChannel));
     latheOutputMeter.redraw();
+    levelHoldsDb.fill (noLevel);
 
     for (GenericMeter* meter : std::initializer_list<GenericMeter*> { &latheMeterPitch, &latheMeterWidth, &latheMeterVelocity,
                                                                       &latheMeterBoxPPM, &latheMeterBoxTemp, &latheMeterBoxCurrentL,

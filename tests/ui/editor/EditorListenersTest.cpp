@@ -216,6 +216,18 @@ TEST_F (EditorListenersTest, AMeterClickStartsTheHeldReadingsAgainButSNRAndVU)
     ASSERT_GT (editor.latheMeterPitch.getRange (0).getLength(), 0.0f);
     editor.buttonClicked (&editor.resetButton);
     EXPECT_EQ (editor.latheMeterPitch.getRange (0).getLength(), 0.0f);
+
+    // The frame's held output levels start again from the next levels (a first frame asks for
+    // them, the second shows them).
+    processor.queryTable[10] = juce::Array<juce::var> { 0.5, 0.25 };
+    processor.queryTable[9] = juce::Array<juce::var> { 1.0, 0.5 };
+    editor.frameCallback();
+    editor.levelHoldsDb.fill (12.0);
+    editor.meterClicked (nullptr);
+    editor.frameCallback();
+    const double expected[] = { 20.0 * std::log10 (0.5), 20.0 * std::log10 (0.25), 0.0, 20.0 * std::log10 (0.5) };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR (editor.levelHoldsDb[i], expected[i], 1e-6) << i;
 }
 
 TEST_F (EditorListenersTest, MeterMenusOfferTheirChoicesWithTheCurrentOneTicked)
