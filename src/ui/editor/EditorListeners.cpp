@@ -114,10 +114,11 @@ void ZemOrvaneTwAudioProcessorEditor::backToLatheRequested()
 void ZemOrvaneTwAudioProcessorEditor::refreshRequested()
 {
     // No answer while the model is unchanged: the one held so far stays.
-    if (! productProcessor.queryNow (placementModelQuery))
-        return;
-    if (auto* object = productProcessor.getQueryResult (placementModelQuery).getObject())
-        coarseModel = dynamic_cast<CoarsePlacementModel*> (object);
+    if (productProcessor.queryNow (placementModelQuery))
+        if (auto* object = productProcessor.getQueryResult (placementModelQuery).getObject())
+            coarseModel = dynamic_cast<CoarsePlacementModel*> (object);
+    if (coarseModel != nullptr)
+        refreshInspectionData (true);
 }
 
 void ZemOrvaneTwAudioProcessorEditor::projectNameChanged()

@@ -3,6 +3,7 @@
 #include "framework/host/ReaperFunctionTable.h"
 #include "framework/parameters/Parameter.h"
 #include "lathe/CoarsePlacementModel.h"
+#include "lathe/GrooveBuffer.h"
 #include "ui/editor/ModelConfigPanel.h"
 #include "ui/framework/QuorvaneEditor.h"
 #include "ui/inspection/InspectionPage.h"
@@ -193,6 +194,11 @@ public:
         records the groove ring in every mode but 1; the same mode again only renews the
         page's project name. */
     void updateDiscStatistics (int mode);
+    /** The disc statistics of the held placement model: the 3D view's coarse records, the four
+        series scaled to a peak of 1, the hotspots and the play head (kept, or at the host's last
+        relative position). Without host sync or a model the view and the series are empty and
+        the play head goes to 0. */
+    void refreshInspectionData (bool keepPlayHead);
 
     /** Brings the REAPER project's markers in step with the marks cache (EditorHostMarks.cpp):
         "M <n> (<side>)" where each mark's zone ends, renamed in place, added where missing, and
@@ -256,7 +262,8 @@ public:
     void jumpToMarker (int markNumber) override;
     /** Back to the lathe page; the next placement-model query answers even when unchanged. */
     void backToLatheRequested() override;
-    /** Holds the side's placement model anew when the processor answers with one. */
+    /** Holds the side's placement model anew when the processor answers with one, and shows
+        the held model's disc statistics with the play head kept. */
     void refreshRequested() override;
     /** Sends the page's project name to the processor. */
     void projectNameChanged() override;
@@ -489,6 +496,15 @@ public:
     juce::AudioFormatManager audioFormatManager;
     /** The current side's placement model from query 2; released first in the teardown. */
     CoarsePlacementModel::Ptr coarseModel;
+    /** The groove snapshot the microscope shows (prepared once), the page's signal referring to
+        its level arrays, and the absolute time (seconds) of its first point. */
+    GrooveBuffer::Buffer::Ptr grooveSnapshot;
+    juce::AudioBuffer<float> grooveSignal;
+    double grooveStartSec = 0.0;
+    /** The disc statistics handed to the 3D view and the page: one record per groove record of
+        the held model, and their four scaled series. */
+    std::vector<CoarseRecord> coarseRecords;
+    juce::AudioBuffer<float> coarseSeries;
     int inspectionRefreshCount = 0;
     bool sectionDimmingStale = false;
 
@@ -547,6 +563,10 @@ private:
     void showOutputOverHint (double peakDb);
     void showBreaker();
     void updateHostRegions();
+
+    // Inspection steps (EditorInspectionBridge.cpp).
+    void showInspectionMode (bool grooveMicroscope);
+    void showGrooveSnapshot();
 
     // Handler steps (EditorHandlers.cpp, EditorSideTimes.cpp).
     bool sideButtonClicked (juce::Button*);

@@ -1,0 +1,207 @@
+// The main editor's switch to the inspection page's two views and the data it hands them: the
+// prepared groove snapshot in the microscope, the held placement model in the disc statistics.
+#include "framework/parameters/ParameterTable.h"
+#include "processor/CommandIds.h"
+#include "support/ProcessorHarness.h"
+#include "support/ScopedDataFolder.h"
+#include "support/ScriptedProcessor.h"
+#include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace ParamIndex;
+using Editor = ZemOrvaneTwAudioProcessorEditor;
+
+constexpr int snapshotQuery = 3;
+constexpr int modelQuery = 2;
+
+/** A straight groove of `n` points at 1000 points per second, its newest at `lastPosition`. */
+GrooveBuffer::Buffer::Ptr snapshotOf (std::size_t n, std::int64_t lastPosition)
+{
+    GrooveBuffer::Buffer::Ptr snapshot = new GrooveBuffer::Buffer();
+    snapshot->rate = 1000.0;
+    snapshot->rpm = 600.0;
+    snapshot->fillCount = n;
+    snapshot->lastPosition = lastPosition;
+    snapshot->points.assign (n, GroovePoint { 0.1 - 25e-6, 0.1 + 25e-6, 0.0, 0.1 });
+    snapshot->lateralLevel.assign (n, 0.25f);
+    snapshot->verticalLevel.assign (n, -0.25f);
+    return snapshot;
+}
+
+CoarsePlacementModel::Ptr modelOf (int count)
+{
+    CoarsePlacementModel::Ptr model = new CoarsePlacementModel();
+    for (int i = 0; i < count; ++i)
+    {
+        GrooveRecord g;
+        g.radius = 0.14 - 3e-7 * i;
+        g.negHalfWidth = -20e-6;
+        g.lateralMax = 1e-6 * (i % 7);
+        model->records.push_back (g);
+    }
+    model->recordCount = count;
+    return model;
+}
+
+struct EditorInspectionBridgeTest : ::testing::Test
+{
+    testsupport::ScopedDataFolder data;
+    testsupport::ScriptedProcessor processor { testsupport::ProcessorHarness::testOptions() };
+    Editor editor { processor };
+    InspectionPage& page = editor.inspectionPage;
+
+    Parameter& parameter (int index) { return processor.getParamController().getManager().getParameter (index); }
+
+    void offer (GrooveBuffer::Buffer::Ptr snapshot) { processor.queryTable[snapshotQuery] = juce::var (snapshot.get()); }
+    void offer (CoarsePlacementModel::Ptr model) { processor.queryTable[modelQuery] = juce::var (model.get()); }
+
+    std::vector<juce::var> recordingSwitches() const { return processor.argumentsOf (CommandId::setGrooveRecording); }
+};
+
+TEST_F (EditorInspectionBridgeTest, ModeChangesSwitchTheRecordingAndTheSameModeOnlyRenewsTheProjectName)
+{
+    auto first = snapshotOf (400, 5000);
+    offer (first);
+    processor.commandLog.clear();
+
+    editor.updateDiscStatistics (1);
+    EXPECT_EQ (recordingSwitches(), std::vector<juce::var> { false });
+    EXPECT_EQ (page.titleLabel.getText(), "Microscope");
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_FALSE (editor.mainPage.isVisible());
+    EXPECT_EQ (page.microscope.groovePoints, &first->points);
+
+    // Opening the microscope again fetches nothing new.
+    offer (snapshotOf (300, 6000));
+    page.projectNameEditor.setText ("typed", juce::dontSendNotification);
+    editor.updateDiscStatistics (1);
+    EXPECT_EQ (page.projectNameEditor.getText(), processor.getProjectName());
+    EXPECT_EQ (page.microscope.groovePoints, &first->points);
+    EXPECT_EQ (page.microscope.groovePointCount, 400u);
+    EXPECT_EQ (recordingSwitches().size(), 1u);
+
+    editor.updateDiscStatistics (2);
+    EXPECT_EQ (page.titleLabel.getText(), "Disc Statistics");
+    editor.updateDiscStatistics (0);
+    EXPECT_EQ (recordingSwitches(), (std::vector<juce::var> { false, true, true }));
+    EXPECT_TRUE (editor.mainPage.isVisible());
+    EXPECT_FALSE (page.isVisible());
+    EXPECT_EQ (processor.getInspectionMode(), 0);
+}
+
+TEST_F (EditorInspectionBridgeTest, EachModeShowsItsOwnControlsAndAThresholdOnlyForItsCategoryInTheDiscStatistics)
+{
+    const std::array<juce::Slider*, 4> thresholds { &editor.excursionThresholdSlider, &editor.widthThresholdSlider,
+                                                    &editor.velocityThresholdSlider, &editor.landThresholdSlider };
+    offer (snapshotOf (400, 5000));
+    editor.updateDiscStatistics (1);
+    for (auto* c : std::initializer_list<juce::Component*> { &page.meshDetailCombo, &page.wireframeButton, &page.lightAngleSlider,
+                                                              &page.cutterIllustration, &page.grooveReadButton })
+        EXPECT_TRUE (c->isVisible()) << c->getName();
+    for (auto* c : std::initializer_list<juce::Component*> { &page.heatmapLabel, &page.reportButton, &page.discReadButton,
+                                                              &page.sideCombo, &page.colourCircle })
+        EXPECT_FALSE (c->isVisible()) << c->getName();
+    for (auto* slider : thresholds)
+        EXPECT_FALSE (slider->isVisible());
+
+    editor.updateDiscStatistics (2);
+    EXPECT_FALSE (page.meshDetailCombo.isVisible());
+    EXPECT_FALSE (page.grooveReadButton.isVisible());
+    EXPECT_TRUE (page.heatmapLabel.isVisible());
+    EXPECT_TRUE (page.discReadButton.isVisible());
+    int shown = 0;
+    for (std::size_t i = 0; i < thresholds.size(); ++i)
+    {
+        EXPECT_EQ (thresholds[i]->isVisible(), page.categoryButtons[i].getToggleState()) << i;
+        shown += thresholds[i]->isVisible() ? 1 : 0;
+    }
+    EXPECT_LE (shown, 1);
+}
+
+TEST_F (EditorInspectionBridgeTest, TheMicroscopeGetsThePreparedSnapshotAndKeepsThePlayHeadInsideTheNewWindow)
+{
+    auto first = snapshotOf (400, 5000);  // 4.601 s to 5.0 s
+    offer (first);
+    editor.updateDiscStatistics (1);
+    EXPECT_TRUE (first->statisticsDone);
+    EXPECT_EQ (first->points[0].outerEdge, first->points[0].innerEdge);  // soft end
+    EXPECT_EQ (editor.microscopeButton.getButtonText(), "Inspect last 0.4 sec");
+    EXPECT_EQ (page.microscope.groovePointCount, 400u);
+    EXPECT_DOUBLE_EQ (page.microscope.dataRate, 1000.0);
+    EXPECT_EQ (editor.grooveSignal.getNumChannels(), 2);
+    EXPECT_EQ (editor.grooveSignal.getNumSamples(), 400);
+    EXPECT_EQ (editor.grooveSignal.getReadPointer (0), first->lateralLevel.data());
+    EXPECT_EQ (editor.grooveSignal.getReadPointer (1), first->verticalLevel.data());
+    EXPECT_NEAR (page.inspectedStartSec, 4.601, 1e-9);
+
+    struct Case { std::int64_t lastPosition; double playHead, expected; };
+    for (const auto& c : { Case { 5100, 0.3, 0.2 },    // 4.901 s lies in 4.701 .. 5.1
+                           Case { 6000, 0.3, 0.0 } })  // 5.001 s lies before 5.601
+    {
+        page.setPlayHeadSec (0, c.playHead);
+        editor.updateDiscStatistics (0);
+        offer (snapshotOf (400, c.lastPosition));
+        editor.updateDiscStatistics (1);
+        EXPECT_NEAR (page.playHeadOverlay.getPositionSec(), c.expected, 1e-9) << c.lastPosition;
+    }
+}
+
+TEST_F (EditorInspectionBridgeTest, AnUnshowableOrMissingSnapshotShowsEmpty)
+{
+    auto broken = snapshotOf (400, 5000);
+    broken->fillCount = 401;
+    offer (broken);
+    editor.updateDiscStatistics (1);
+    EXPECT_FALSE (broken->statisticsDone);
+    EXPECT_EQ (page.microscope.groovePointCount, 0u);
+    EXPECT_EQ (editor.grooveSignal.getNumSamples(), 0);
+
+    editor.updateDiscStatistics (0);
+    processor.queryTable.erase (snapshotQuery);
+    editor.updateDiscStatistics (1);
+    EXPECT_EQ (page.microscope.groovePointCount, 0u);
+}
+
+TEST_F (EditorInspectionBridgeTest, TheDiscStatisticsNeedHostSyncAndAModel)
+{
+    editor.coarseModel = modelOf (600);
+    parameter (HostPlayHeadSync).setValue (0.0);
+    editor.updateDiscStatistics (2);
+    ASSERT_EQ (page.microscope.coarseRecords, &editor.coarseRecords);
+    EXPECT_TRUE (editor.coarseRecords.empty());
+    EXPECT_DOUBLE_EQ (page.microscope.dataRate, coarseRecordsPerSecond);
+    EXPECT_EQ (page.playHeadOverlay.getPositionSec(), 0.0);
+
+    parameter (HostPlayHeadSync).setValue (1.0);
+    editor.coarseModel = nullptr;
+    editor.refreshInspectionData (false);
+    EXPECT_TRUE (editor.coarseRecords.empty());
+}
+
+TEST_F (EditorInspectionBridgeTest, SwitchingToTheDiscStatisticsFollowsTheHostAndTheRefreshButtonKeepsThePlayHead)
+{
+    parameter (HostPlayHeadSync).setValue (1.0);
+    parameter (DiscSpeedRPM).setValue (1.0);  // 45 rpm
+    offer (snapshotOf (400, 5000));
+    offer (modelOf (600));
+    editor.refreshRequested();
+    editor.updateDiscStatistics (1);
+
+    editor.lastRelativePosition = 1.5;
+    editor.updateDiscStatistics (2);
+    ASSERT_EQ (editor.coarseRecords.size(), 600u);
+    EXPECT_NEAR (editor.coarseRecords[400].land, 260 * 3e-7 - 40e-6 - 1e-6 * (400 % 7), 1e-12);  // outer wall swings
+    EXPECT_EQ (editor.coarseSeries.getNumChannels(), 4);
+    EXPECT_EQ (editor.coarseSeries.getNumSamples(), 600);
+    EXPECT_FLOAT_EQ (page.categoryNormalisers[0], 6e-6f);
+    EXPECT_FLOAT_EQ (page.categoryNormalisers[2], 1.0f);  // no velocity anywhere
+    EXPECT_NEAR (page.playHeadOverlay.getPositionSec(), 1.5, 1e-9);
+
+    page.setPlayHeadSec (0, 2.0);
+    editor.refreshRequested();
+    EXPECT_NEAR (page.playHeadOverlay.getPositionSec(), 2.0, 1e-9);
+}
+} // namespace
