@@ -13,12 +13,6 @@
 
 namespace
 {
-/** Item ids of the meter menus: a choice value is added to its base; a calibration adds twice
-    its dB. */
-constexpr int pitchTypeItemBase = 100001;
-constexpr int levelTypeItemBase = 200001;
-constexpr int ppmCalibrationItemBase = 200100;
-constexpr int vuCalibrationItemBase = 200200;
 /** The query that answers the side's placement model. */
 constexpr int placementModelQuery = 2;
 

@@ -246,6 +246,37 @@ public:
     double outputOverHoldDb = noLevel;
 
     //==============================================================================
+    // The context menu's state items and pasted texts (EditorStateMenu.cpp).
+
+    /** Item ids of the context menu: the state sets, and the meter menus, where a choice value
+        is added to its base and a calibration adds twice its dB. */
+    enum MenuItemId
+    {
+        pasteProcessorsItem = 8000,
+        pasteLatheItem = 8001,
+        copyProcessorsItem = 9000,
+        copyLatheItem = 9001,
+        pitchTypeItemBase = 100001,
+        levelTypeItemBase = 200001,
+        ppmCalibrationItemBase = 200100,
+        vuCalibrationItemBase = 200200
+    };
+    /** The processors' parameters (input trim and the three limiters with their filters) are
+        16 ... 41; the lathe set is every other index. */
+    static bool isProcessorsIndex (int index) noexcept { return index >= 16 && index <= 41; }
+    /** The framework's menu headed by "Copy Special" and "Paste Special". */
+    void showContextMenu (const juce::MouseEvent&, const juce::PopupMenu& callerItems) override;
+    /** The framework's items, then the copy and paste of a set and the meter settings (those
+        only from this editor). */
+    void handleStateMenuResult (int itemId, juce::Component* origin) override;
+    /** Applies a pasted text, a lathe reference expanded first, and tells the host. */
+    void applyPastedText (const juce::String& text) override;
+    /** A text holding "<ZEMOrvaneREF" (any case) with its four choices becomes the state text
+        of that standard lathe set-up, followed by the rest of the reference; any other text,
+        or a reference missing or mistyping a choice, comes back unchanged. */
+    static juce::String expandLatheReference (const juce::String& text);
+
+    //==============================================================================
     // Listener callbacks of the editor's widgets (EditorListeners.cpp).
 
     /** Any meter (or none, from the reset button): the output meter's held peaks and the held

@@ -2,6 +2,7 @@
 
 #include "framework/config/ConfigStore.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
+#include "framework/processor/StateText.h"
 #include "ui/framework/MakerAddresses.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/PresetConfirmations.h"
@@ -462,10 +463,7 @@ juce::String QuorvaneEditor::makeStateCode() const
 {
     juce::XmlElement element (juce::String (QuorvaneAudioProcessor::productName).removeCharacters (" "));
     paramController->writeStateXml (element);
-
-    juce::MemoryOutputStream stream;
-    element.writeTo (stream, juce::XmlElement::TextFormat().withoutHeader().singleLine());
-    return stream.toUTF8();
+    return StateText::toText (element);
 }
 
 void QuorvaneEditor::copyStateToClipboard()

@@ -128,6 +128,8 @@ public:
     virtual void setUIScale (float newScale);
     /** Gives the UI scale to the six looks and to the registered sliders and their rulers. */
     virtual void applyUIScale();
+    /** Makes size and layout again at the current UI scale. */
+    virtual void refreshUIScale() { setUIScale (uiScale); }
     /** Gives the UI scale to the open help overlay, the banner and the dialog with its overlay;
         each only while it is shown. */
     void passScaleToOpenWindows();
