@@ -149,7 +149,7 @@ void GrooveModel::restartCollection() noexcept
 {
     sideFilter.reset();
     slotStart = 0;
-    slotEnd = (std::int64_t) std::ceil (std::max (samplesPerSlot, 0.0));
+    slotEnd = (std::int64_t) std::ceil (std::max (samplesPerSlot.get(), 0.0));
     fill = 0;
 }
 
@@ -241,7 +241,7 @@ void GrooveModel::setVelocityLimit (double limit, bool on)
     storeLimit (velocityLimit, velocityLimitOn, limit, on);
 }
 
-void GrooveModel::storeLimit (double& value, bool& on, double newValue, bool newOn)
+void GrooveModel::storeLimit (RelaxedAtomic<double>& value, RelaxedAtomic<bool>& on, double newValue, bool newOn)
 {
     if (newValue == value && newOn == on)
         return;
@@ -432,37 +432,37 @@ void GrooveModel::copySlots (SlotStore& destination, const SlotStore& source)
 
 void GrooveModel::copySettings (const GrooveModel& source)
 {
-    outerRadius = source.outerRadius;
-    innerRadius = source.innerRadius;
-    initialWidth = source.initialWidth;
-    minimalWidth = source.minimalWidth;
-    land = source.land;
-    markPitch = source.markPitch;
-    markLength = source.markLength;
-    fixedPitch = source.fixedPitch;
-    dynamicLand = source.dynamicLand;
-    preview = source.preview;
-    configured = source.configured;
-    latheGain = source.latheGain;
-    latheWidth = source.latheWidth;
-    unitDisplacement = source.unitDisplacement;
-    lateralTrim = source.lateralTrim;
-    verticalTrim = source.verticalTrim;
-    processorActive = source.processorActive;
-    excursionLimit = source.excursionLimit;
-    excursionLimitOn = source.excursionLimitOn;
-    widthHeadroom = source.widthHeadroom;
-    widthLimitOn = source.widthLimitOn;
-    velocityLimit = source.velocityLimit;
-    velocityLimitOn = source.velocityLimitOn;
+    outerRadius = source.outerRadius.get();
+    innerRadius = source.innerRadius.get();
+    initialWidth = source.initialWidth.get();
+    minimalWidth = source.minimalWidth.get();
+    land = source.land.get();
+    markPitch = source.markPitch.get();
+    markLength = source.markLength.get();
+    fixedPitch = source.fixedPitch.get();
+    dynamicLand = source.dynamicLand.get();
+    preview = source.preview.get();
+    configured = source.configured.get();
+    latheGain = source.latheGain.get();
+    latheWidth = source.latheWidth.get();
+    unitDisplacement = source.unitDisplacement.get();
+    lateralTrim = source.lateralTrim.get();
+    verticalTrim = source.verticalTrim.get();
+    processorActive = source.processorActive.get();
+    excursionLimit = source.excursionLimit.get();
+    excursionLimitOn = source.excursionLimitOn.get();
+    widthHeadroom = source.widthHeadroom.get();
+    widthLimitOn = source.widthLimitOn.get();
+    velocityLimit = source.velocityLimit.get();
+    velocityLimitOn = source.velocityLimitOn.get();
 
-    sampleRate = source.sampleRate;
-    samplesPerRevolution = source.samplesPerRevolution;
-    beginSample = source.beginSample;
-    endSample = source.endSample;
-    rpm = source.rpm;
-    configuredPreview = source.configuredPreview;
-    samplesPerSlot = source.samplesPerSlot;
+    sampleRate = source.sampleRate.get();
+    samplesPerRevolution = source.samplesPerRevolution.get();
+    beginSample = source.beginSample.get();
+    endSample = source.endSample.get();
+    rpm = source.rpm.get();
+    configuredPreview = source.configuredPreview.get();
+    samplesPerSlot = source.samplesPerSlot.get();
 
     trackMarks = source.trackMarks;
 }
@@ -562,7 +562,7 @@ void GrooveModel::computeDiscStatistics (const GrooveModel& side, CoarsePlacemen
 {
     const std::int64_t n = std::max (store.slotCount, 0);
     const std::int64_t perTurn = side.recordsPerRevolution();
-    const double previewFraction = std::clamp (side.preview, 1.0 / 16.0, 1.0);
+    const double previewFraction = std::clamp (side.preview.get(), 1.0 / 16.0, 1.0);
     const std::int64_t ahead = std::max<std::int64_t> (1, (std::int64_t) std::floor ((double) perTurn * previewFraction + 0.5));
 
     out.recordCount = (std::int32_t) n;
@@ -637,7 +637,7 @@ void GrooveModel::computeDiscStatistics (const GrooveModel& side, CoarsePlacemen
             GrooveRecord& record = records[(std::size_t) i];
             record.negHalfWidth = -w0 / 2.0;
             record.radius = radius;
-            const double x = store.isMark (i) ? side.markPitch : f;
+            const double x = store.isMark (i) ? side.markPitch.get() : f;
             const double y = fixedSmootherB0 * x + fixedSmootherB1 * x1 + fixedSmootherB2 * x2 + fixedSmootherA1 * y1 + fixedSmootherA2 * y2;
             x2 = x1;
             x1 = x;

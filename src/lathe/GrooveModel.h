@@ -4,6 +4,7 @@
 #include "dsp/StereoFrame.h"
 #include "lathe/CoarsePlacementModel.h"
 #include "lathe/ExtremeTracker.h"
+#include "framework/parameters/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
 
@@ -67,9 +68,10 @@ struct SlotStore
     the buffer the editor was handed last is never rewritten.
 
     Locks: the side mutex guards the slot store and the mark slots and is held only for a slot
-    update or a copy; the model mutex guards the finished and shown buffer indexes. Settings are
-    plain fields written on the audio thread or under the processor mutex; a placement that
-    overlaps a change runs again, because the change sets dirty.
+    update or a copy; the model mutex guards the finished and shown buffer indexes. Settings and
+    geometry are relaxed atomics, written on the audio thread, on the message thread or under the
+    processor mutex while the refresh thread reads them; a placement that overlaps a change runs
+    again, because the change sets dirty.
 */
 class GrooveModel
 {
@@ -160,38 +162,38 @@ public:
     std::int64_t recordsPerRevolution() const noexcept;
 
     // Side settings ------------------------------------------------------------------------
-    double outerRadius = 0.0;
-    double innerRadius = 0.0;
-    double initialWidth = 0.0;
-    double minimalWidth = 0.0;
-    double land = 0.0;
-    double markPitch = 0.0;
-    double markLength = 1.0;
-    double fixedPitch = 0.0;
-    double dynamicLand = 0.0;
-    double preview = 0.5;
-    bool configured = false;
-    double latheGain = 1.0;
-    double latheWidth = 1.0;
-    double unitDisplacement = 0.07 / 6283.185307179586;
-    double lateralTrim = 1.0;
-    double verticalTrim = 1.0;
-    bool processorActive = true;
-    double excursionLimit = 0.0;
-    bool excursionLimitOn = false;
-    double widthHeadroom = 0.0;
-    bool widthLimitOn = false;
-    double velocityLimit = 0.0;
-    bool velocityLimitOn = false;
+    RelaxedAtomic<double> outerRadius { 0.0 };
+    RelaxedAtomic<double> innerRadius { 0.0 };
+    RelaxedAtomic<double> initialWidth { 0.0 };
+    RelaxedAtomic<double> minimalWidth { 0.0 };
+    RelaxedAtomic<double> land { 0.0 };
+    RelaxedAtomic<double> markPitch { 0.0 };
+    RelaxedAtomic<double> markLength { 1.0 };
+    RelaxedAtomic<double> fixedPitch { 0.0 };
+    RelaxedAtomic<double> dynamicLand { 0.0 };
+    RelaxedAtomic<double> preview { 0.5 };
+    RelaxedAtomic<bool> configured { false };
+    RelaxedAtomic<double> latheGain { 1.0 };
+    RelaxedAtomic<double> latheWidth { 1.0 };
+    RelaxedAtomic<double> unitDisplacement { 0.07 / 6283.185307179586 };
+    RelaxedAtomic<double> lateralTrim { 1.0 };
+    RelaxedAtomic<double> verticalTrim { 1.0 };
+    RelaxedAtomic<bool> processorActive { true };
+    RelaxedAtomic<double> excursionLimit { 0.0 };
+    RelaxedAtomic<bool> excursionLimitOn { false };
+    RelaxedAtomic<double> widthHeadroom { 0.0 };
+    RelaxedAtomic<bool> widthLimitOn { false };
+    RelaxedAtomic<double> velocityLimit { 0.0 };
+    RelaxedAtomic<bool> velocityLimitOn { false };
 
     // Side geometry ------------------------------------------------------------------------
-    double sampleRate = 0.0;
-    double samplesPerRevolution = 0.0;
-    std::int64_t beginSample = 0;
-    std::int64_t endSample = 0;
-    double rpm = 100.0 / 3.0;
-    double configuredPreview = 0.5;
-    double samplesPerSlot = 0.0;
+    RelaxedAtomic<double> sampleRate { 0.0 };
+    RelaxedAtomic<double> samplesPerRevolution { 0.0 };
+    RelaxedAtomic<std::int64_t> beginSample { 0 };
+    RelaxedAtomic<std::int64_t> endSample { 0 };
+    RelaxedAtomic<double> rpm { 100.0 / 3.0 };
+    RelaxedAtomic<double> configuredPreview { 0.5 };
+    RelaxedAtomic<double> samplesPerSlot { 0.0 };
 
     /** Filters the lateral and vertical signal before writeSample (run by the engine). */
     FilterSection sideFilter;
@@ -211,7 +213,7 @@ private:
     void resizeSlots (std::int32_t count, bool keepData);
     void completeSlot (std::int64_t relative) noexcept;
     void markMarkerSlots();
-    void storeLimit (double& value, bool& on, double newValue, bool newOn);
+    void storeLimit (RelaxedAtomic<double>& value, RelaxedAtomic<bool>& on, double newValue, bool newOn);
 
     // Sample collector, positions relative to the begin sample.
     std::vector<StereoFrame> collector;

@@ -129,7 +129,7 @@ void LatheSimulation::resetSimulation() noexcept
     widthFollower = widthFalling.a1 != 1.0 ? (widthFalling.b0 + widthFalling.b1) * initialHalfWidth / (1.0 - widthFalling.a1)
                                            : initialHalfWidth;
 
-    pitchComputer.resetSmoother (side != nullptr ? side->fixedPitch : 0.0);
+    pitchComputer.resetSmoother (side != nullptr ? side->fixedPitch.get() : 0.0);
 
     warmupCount = 0;
     grooveWriteCount = 0;

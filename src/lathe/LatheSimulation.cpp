@@ -132,7 +132,7 @@ void LatheSimulation::simulateBlock (StereoBlock& block, std::int64_t position, 
         radii.fill (freeRadius);
     else if (const GrooveModel* side = selectedModel())
         for (int i = 0; i < count; ++i)
-            radii[(std::size_t) i] = std::max (radii[(std::size_t) i], side->innerRadius);
+            radii[(std::size_t) i] = std::max (radii[(std::size_t) i], side->innerRadius.get());
 
     playGroove (block, GrooveFrames { inner.data(), outer.data(), radii.data(), halfWidths.data(), count }, playing);
 
@@ -228,7 +228,7 @@ void LatheSimulation::recordGroove (const StereoBlock& cut, const FrameValues& i
     const std::int64_t first = synchronised ? position - (std::int64_t) preview : freePosition;
     const bool writes = grooveRecording && ! cutterHead.silencesCutter();
     const GrooveModel* side = selectedModel();
-    const double innerRadius = side != nullptr ? side->innerRadius : 0.0;
+    const double innerRadius = side != nullptr ? side->innerRadius.get() : 0.0;
 
     for (int i = 0; i < count; ++i)
     {

@@ -125,7 +125,7 @@ void PitchComputer::computeRadii (StereoBlock& cut, const double* halfWidths, do
             double step = f;
             if (context.synchronised)
             {
-                const double x = isMarkAt (side, relativeStart + i) ? side.markPitch : f;
+                const double x = isMarkAt (side, relativeStart + i) ? side.markPitch.get() : f;
                 step = smootherB0 * x + smootherB1 * smootherX1 + smootherB2 * smootherX2 + smootherA1 * smootherY1
                        + smootherA2 * smootherY2;
                 smootherX2 = smootherX1;
@@ -236,7 +236,7 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
 
     radiusHistory.clear();
     double lastRadius = r0;
-    const double perSlot = side.samplesPerSlot > 0.0 ? side.samplesPerSlot : 1.0;
+    const double perSlot = side.samplesPerSlot > 0.0 ? side.samplesPerSlot.get() : 1.0;
     for (std::int64_t p = t1; p < t0 && revolution > 0; ++p)
     {
         // Catmull-Rom through the radii of the slots around p.
