@@ -75,7 +75,7 @@ TEST (SideSwitchingThreading, TheLatheCutsTheSideSelectedForEachBlockWhileSidesS
     host.playHead.playing = true;
 
     std::atomic<bool> stop { false };
-    std::atomic<int> passes { 0 }, switches { 0 }, messages { 0 };
+    std::atomic<int> passes { 0 }, switches { 0 }, messages { 0 }, blocks { 0 };
     std::atomic<int> wrongSideCut { 0 }, writesIntoOtherSides { 0 };
     std::array<std::atomic<int>, 2> writesInto {};
 
@@ -120,6 +120,7 @@ TEST (SideSwitchingThreading, TheLatheCutsTheSideSelectedForEachBlockWhileSidesS
                 }
             }
 
+            ++blocks;
             position += blockSize;
             if (position >= passEnd)
             {
@@ -130,12 +131,22 @@ TEST (SideSwitchingThreading, TheLatheCutsTheSideSelectedForEachBlockWhileSidesS
     });
 
     // The message thread: the editor selects a side or stores the shown one; the host saves the
-    // session and restores it.
+    // session and restores it. One message per few blocks of audio, whatever the build's speed,
+    // so that a side stays selected long enough for its cut to reach the side's slots.
     std::thread messageThread ([&]
     {
+        constexpr int blocksPerMessage = 16;
         juce::Random random (11);
+        int blocksAtLastMessage = 0;
         while (! stop)
         {
+            if (blocks - blocksAtLastMessage < blocksPerMessage)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                continue;
+            }
+            blocksAtLastMessage = blocks;
+
             switch (random.nextInt (3))
             {
                 case 0: host->sendCommand (selectSide, random.nextInt (2)); break;
@@ -149,7 +160,6 @@ TEST (SideSwitchingThreading, TheLatheCutsTheSideSelectedForEachBlockWhileSidesS
                 }
             }
             ++messages;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
 
