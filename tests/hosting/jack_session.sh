@@ -67,17 +67,23 @@ start_jack()
     wait_for_port system:playback_1 || fail "jackd did not start" "$work/jackd.log"
 }
 
+# Exit status of a check that the JACK server broke (it stopped, or it halted the host) rather
+# than the host or the plug-in failing: the caller may run such a check again.
+server_failure_status=75
+
 # Fails a host's check, saying so when the JACK server stopped or halted the host rather than
 # the host or the plug-in failing: usage: fail_host_check WHAT HOST_LOG
 fail_host_check()
 {
     if ! running "$jack_pid"; then
-        fail "$1: the JACK server stopped, not the plug-in" "$work/jackd.log"
+        echo "FAIL: $1: the JACK server stopped, not the plug-in"
+        tail -n 20 "$work/jackd.log" | sed 's/^/  jackd | /'
+        exit "$server_failure_status"
     elif grep -qiE "jack (halted|has shut ?down)|zombified|kicked out|server .*(shut|stopp)" "$2"; then
         echo "FAIL: $1: the JACK server halted the host (too slow on this machine?), not the plug-in"
         tail -n 20 "$work/jackd.log" | sed 's/^/  jackd | /'
         tail -n 20 "$2" | sed 's/^/  | /'
-        exit 1
+        exit "$server_failure_status"
     fi
     fail "$1" "$2"
 }
