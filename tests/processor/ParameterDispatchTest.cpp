@@ -35,11 +35,13 @@ std::vector<double> engineFingerprint (ZemOrvaneTwAudioProcessor& p)
              (double) e.preprocessorRampHost.closing, side.land, side.outerRadius, (double) p.getRequestedLatency(),
              (double) e.lathe.grooveBuffer.getWriteIndex() };
 }
-} // namespace
 
-TEST (ParameterDispatch, EachParameterReachesItsEngineFieldInEngineUnits)
+
+/** Each parameter's value and where the engine must hold it: one test per case, each on a
+    freshly prepared processor. */
+std::vector<DispatchCase> dispatchCases()
 {
-    const DispatchCase cases[] {
+    return {
         { HostPlayHeadSync, 0, [] (auto& p) { return (double) p.engine.lathe.playheadMode; }, 1 },
         { DiscSpeedRPM, 1, [] (auto& p) { return p.engine.lathe.rpm; }, 45.0 },
         { PreviewLookaheadR, 10, [] (auto& p) { return p.engine.lathe.previewFraction; }, 0.6 },
@@ -107,18 +109,29 @@ TEST (ParameterDispatch, EachParameterReachesItsEngineFieldInEngineUnits)
         { AutomatedPlayheadPosition, 0.5, [] (auto& p) { return (double) p.automatedPosition; }, std::floor (0.5 * 1800.0 * rate + 0.5) },
         { ReportPreviewLatency, 1, [] (auto& p) { return (double) p.reportPreviewLatency; }, 1 },
     };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (testing::Message() << "index " << c.index << " = " << c.value);
-        ProcessorHarness host;
-        host.prepare (rate, 512);
-
-        host.setValue (c.index, c.value);
-        EXPECT_NEAR (c.field (host.processor()), c.expected, std::abs (c.expected) * 1.0e-12 + 1.0e-15);
-        EXPECT_FALSE (host.parameter (c.index).testChangeBits (Parameter::processorChange));
-    }
 }
+
+void PrintTo (const DispatchCase& c, std::ostream* os) { *os << "parameter " << c.index << " = " << c.value; }
+
+class ParameterDispatchCase : public testing::TestWithParam<DispatchCase>
+{
+};
+} // namespace
+
+TEST_P (ParameterDispatchCase, ReachesItsEngineFieldInEngineUnits)
+{
+    const auto& c = GetParam();
+    ProcessorHarness host;
+    host.prepare (rate, 512);
+
+    host.setValue (c.index, c.value);
+    EXPECT_NEAR (c.field (host.processor()), c.expected, std::abs (c.expected) * 1.0e-12 + 1.0e-15);
+    EXPECT_FALSE (host.parameter (c.index).testChangeBits (Parameter::processorChange));
+}
+
+INSTANTIATE_TEST_SUITE_P (EachParameter, ParameterDispatchCase, testing::ValuesIn (dispatchCases()),
+                          [] (const testing::TestParamInfo<DispatchCase>& caseInfo)
+                          { return "case" + std::to_string (caseInfo.index) + "_parameter" + std::to_string (caseInfo.param.index); });
 
 TEST (ParameterDispatch, TheDiscDiameterChoiceAloneRunsTheDiscLevelAndGrooveBlocksAndEmptiesTheRing)
 {

@@ -112,7 +112,7 @@ TEST (ProcessorQueries, ThePlacementModelIsHandedOverOnlyWhenTheEditorHasNotHadI
     auto& processor = host.processor();
 
     // A side that has never been placed (the first side is placed at construction).
-    processor.engine.setNumSides (2);
+    host.setNumSides (2);
     processor.engine.lathe.selectedSide = 1;
     auto* side = processor.engine.lathe.selectedModel();
     ASSERT_NE (side, nullptr);
@@ -125,10 +125,14 @@ TEST (ProcessorQueries, ThePlacementModelIsHandedOverOnlyWhenTheEditorHasNotHadI
     EXPECT_EQ (processor.lastPlacementModel, nullptr);
 
     host.prepare (48000.0, 256);
-    // Ten seconds of side to place.
-    processor.engine.setDiscSpeed (100.0 / 3.0, 0.5, 0, 480000, 48000.0);
-    side->live.dirty = true;
-    side->refresh();
+    {
+        // Ten seconds of side to place, placed here rather than by the refresh thread.
+        const juce::ScopedLock callbackLock (processor.getCallbackLock());
+        const juce::ScopedLock processorLock (processor.getProcessorMutex());
+        processor.engine.setDiscSpeed (100.0 / 3.0, 0.5, 0, 480000, 48000.0);
+        side->live.dirty = true;
+        side->refresh();
+    }
     ASSERT_TRUE (side->hasFinishedPlacement());
 
     const auto first = query (host, 2);

@@ -102,6 +102,15 @@ public:
         instance->setParameterFromEditor (index, parameter (index).valueToNormalised (value));
     }
 
+    /** Gives the engine `n` side models as the processor's commands do: under the callback lock
+        and the processor mutex, so that neither a block nor the model refresh meets the change. */
+    void setNumSides (int n)
+    {
+        const juce::ScopedLock callbackLock (instance->getCallbackLock());
+        const juce::ScopedLock processorLock (instance->getProcessorMutex());
+        instance->engine.setNumSides (n);
+    }
+
     /** Rate and block size as a host wrapper hands them over, then prepareToPlay. */
     void prepare (double rate, int blockSize, bool offline = false)
     {

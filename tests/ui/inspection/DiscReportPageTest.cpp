@@ -225,10 +225,7 @@ TEST (DiscReportPage, ProcessorReportHasABlockPerSide)
     processor.discSides.resize (2);
     processor.discSides[1].begin = 10.0;
     processor.discSides[1].end = 70.5;
-    {
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        processor.engine.setNumSides (2);
-    }
+    harness.setNumSides (2);
     harness.setValue (ParamIndex::FixedPitchMode, 1.0);
 
     const auto page = makeDiscReportPage (processor, "Session <1>", reportTime());

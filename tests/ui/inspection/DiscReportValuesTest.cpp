@@ -243,10 +243,7 @@ TEST_F (DiscReportValues, OneMapPerSideInSideOrder)
 {
     processor.singleSideMode = false;
     processor.discSides.resize (3);
-    {
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        processor.engine.setNumSides (3);
-    }
+    harness.setNumSides (3);
     const auto maps = fillDiscReports (processor);
     ASSERT_EQ (maps.size(), 3u);
     EXPECT_EQ (maps[0].at ("disc_side"), "A");
@@ -278,7 +275,7 @@ TEST_F (DiscReportValues, ConsumptionOfAMinuteCutAtSevenRevolutionsPerMillimetre
     processor.saveSideValues();
     processor.discSides[0].begin = 0.0;
     processor.discSides[0].end = 60.0;
-    processor.engine.setNumSides (2);
+    harness.setNumSides (2);
 
     // The 12" band, 33 1/3 rpm, 1/7 mm per revolution; the model's own rate keeps the cut short.
     const double rate = 195.0 * 8.0;
