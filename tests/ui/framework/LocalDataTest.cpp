@@ -40,12 +40,15 @@ void fill (const juce::File& folder, const Files& files)
     }
 }
 
+/** A date the zip format can hold (its dates start in 1980). */
+juce::Time entryTime() { return juce::Time (2026, 0, 1, 12, 0); }
+
 /** A zip archive of entries given by name and content, stored as named. */
 juce::File makeArchive (const juce::File& file, const std::vector<std::pair<juce::String, juce::String>>& entries)
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, text] : entries)
-        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 0, name, juce::Time());
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 0, name, entryTime());
     file.deleteFile();
     juce::FileOutputStream out (file);
     EXPECT_TRUE (builder.writeToStream (out, nullptr));
@@ -227,7 +230,7 @@ TEST_F (LocalData, PackagesThatAreNotLocalDataOrReachOutsideAreRefusedUntouched)
     const auto link = elsewhere.file ("link");
     ASSERT_TRUE (juce::File ("/etc/passwd").createSymbolicLink (link, true));
     juce::ZipFile::Builder withLink;
-    withLink.addEntry (new juce::MemoryInputStream ("x", 1, true), 0, "global.conf", juce::Time());
+    withLink.addEntry (new juce::MemoryInputStream ("x", 1, true), 0, "global.conf", entryTime());
     withLink.addFile (link, 0, "passwd");
     const auto linkArchive = elsewhere.file ("link.zip");
     {
