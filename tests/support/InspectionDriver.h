@@ -19,15 +19,8 @@ public:
     /** Shows the page in a mode: true the groove microscope, false the disc statistics. */
     void switchMode (bool grooveMicroscope)
     {
-        page.microscopeMode = grooveMicroscope;
         page.microscope.resetAnimation();
-        page.microscope.changeInputs ([grooveMicroscope] (ViewFrameInputs& in) {
-            in.grooveMicroscopeMode = grooveMicroscope;
-            in.skipNextFrame = true;
-        });
-        page.thumbnail.thumbnail.clear();
-        page.titleLabel.setText (grooveMicroscope ? "Microscope" : "Disc Statistics", juce::dontSendNotification);
-        page.setModeVisibility (grooveMicroscope);
+        page.switchMode (grooveMicroscope);
     }
 
     /** New groove data in the groove microscope mode: the snapshot's points in use and its sum

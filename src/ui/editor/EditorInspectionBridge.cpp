@@ -44,14 +44,7 @@ void ZemOrvaneTwAudioProcessorEditor::updateDiscStatistics (int mode)
 void ZemOrvaneTwAudioProcessorEditor::showInspectionMode (bool grooveMicroscope)
 {
     auto& page = inspectionPage;
-    page.microscopeMode = grooveMicroscope;
-    page.microscope.changeInputs ([grooveMicroscope] (ViewFrameInputs& in) {
-        in.grooveMicroscopeMode = grooveMicroscope;
-        in.skipNextFrame = true;
-    });
-    page.thumbnail.thumbnail.clear();
-    page.titleLabel.setText (grooveMicroscope ? "Microscope" : "Disc Statistics", juce::dontSendNotification);
-    page.setModeVisibility (grooveMicroscope);
+    page.switchMode (grooveMicroscope);
     page.restoreViewSettings();
     page.microscope.resetAnimation();
 

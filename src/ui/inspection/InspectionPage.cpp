@@ -300,6 +300,18 @@ std::vector<juce::Component*> InspectionPage::discStatisticsChildren()
              &sideCombo, &colourCircle, &histogram, &histogramMarker, &discReadButton, &discWriteButton };
 }
 
+void InspectionPage::switchMode (bool grooveMicroscope)
+{
+    microscopeMode = grooveMicroscope;
+    microscope.changeInputs ([grooveMicroscope] (ViewFrameInputs& in) {
+        in.grooveMicroscopeMode = grooveMicroscope;
+        in.skipNextFrame = true;
+    });
+    thumbnail.thumbnail.clear();
+    titleLabel.setText (grooveMicroscope ? "Microscope" : "Disc Statistics", juce::dontSendNotification);
+    setModeVisibility (grooveMicroscope);
+}
+
 void InspectionPage::setModeVisibility (bool grooveMicroscope)
 {
     for (auto* c : grooveMicroscopeChildren())

@@ -67,6 +67,11 @@ public:
     void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
 
+    /** Switches the page to a mode: true the groove microscope, false the disc statistics. Sets
+        the mode flag here and in the 3D view (which skips its next frame), clears the thumbnail,
+        titles the page and shows the mode's children. */
+    void switchMode (bool grooveMicroscope);
+
     /** Shows the children of one mode and hides those of the other (the threshold slider of a
         category only while that category's button is on). */
     void setModeVisibility (bool grooveMicroscope);
