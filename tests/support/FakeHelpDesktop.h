@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/DynamicHelpOverlay.h"
 #include "ui/framework/HelpDesktop.h"
 
 #include <vector>
@@ -37,6 +38,22 @@ struct FakeHelpDesktop : HelpDesktop
     {
         messageBoxes.push_back ({ title, message, associated });
     }
+    /** The title of the tip the user sees once the mouse, coming from far away, has rested at
+        `screenPosition` long enough (the overlay's timer ticked by hand); "<no tip>" when no tip
+        or a transparent one (a blind region's) shows. */
+    juce::String shownTipTitle (DynamicHelpOverlay& overlay, juce::Point<int> screenPosition)
+    {
+        overlay.stopTimer();
+        mouse = (screenPosition + juce::Point<int> (5000, 5000)).toFloat();
+        for (int i = 0; i < 4; ++i)
+            overlay.timerCallback();
+        mouse = screenPosition.toFloat();
+        for (int i = 0; i < 7; ++i)
+            overlay.timerCallback();
+        const auto& tip = overlay.getTip();
+        return tip.isVisible() && tip.getAlpha() > 0.0f ? tip.titleText : juce::String ("<no tip>");
+    }
+
     /** Boxes closed with their component stay on the list, marked closed. */
     void closeMessageBoxes (const juce::Component* associated) override
     {

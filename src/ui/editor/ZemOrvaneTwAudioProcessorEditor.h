@@ -213,6 +213,13 @@ public:
     /** The held minimum and maximum of the seven lathe meters become the values they show. */
     void resetLevelHolds();
 
+    /** The inline help's regions (EditorHelpRegions.cpp), after the framework's toolbar: the
+        quality and unit buttons, then the processor section alone in the processor-only mode,
+        else the inspection page in its mode, else the open configuration panels and the lathe
+        page. Areas are in the editor's coordinates, and the first region under the mouse wins:
+        an open panel's whole area comes before the lathe page's controls beneath it. */
+    void registerHelpRegions (DynamicHelpOverlay* overlay) override;
+
     // Disc position, warnings and host regions (EditorDiscPosition.cpp, EditorWarnings.cpp).
 
     /** The playback pickup's automatic tracking angle in degrees at `radiusMetres` (never less
@@ -594,6 +601,12 @@ private:
     void showOutputOverHint (double peakDb);
     void showBreaker();
     void updateHostRegions();
+
+    // Help region steps (EditorHelpRegions.cpp).
+    class HelpRegionWriter;
+    void registerPreprocessorRegions (HelpRegionWriter&);
+    void registerInspectionRegions (HelpRegionWriter&);
+    void registerLathePageRegions (HelpRegionWriter&);
 
     // Inspection steps (EditorInspectionBridge.cpp).
     void showInspectionMode (bool grooveMicroscope);

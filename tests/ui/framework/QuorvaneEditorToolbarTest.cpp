@@ -44,20 +44,8 @@ struct ToolbarProbe : testsupport::EditorMembers
             click (helpButton);
     }
 
-    /** The tip's title once the mouse has rested over `inEditor` long enough (timer ticked by
-        hand). */
-    juce::String tipTitleAt (juce::Point<int> inEditor)
-    {
-        auto& overlay = *currentOverlay;
-        overlay.stopTimer();
-        desktop.mouse = (getPosition() + juce::Point<int> (2000, 2000)).toFloat();
-        for (int i = 0; i < 4; ++i)
-            overlay.timerCallback();
-        desktop.mouse = (getPosition() + inEditor).toFloat();
-        for (int i = 0; i < 7; ++i)
-            overlay.timerCallback();
-        return overlay.getTip().isVisible() ? overlay.getTip().titleText : juce::String ("<no tip>");
-    }
+    /** The tip's title once the mouse has rested over `inEditor` long enough. */
+    juce::String tipTitleAt (juce::Point<int> inEditor) { return desktop.shownTipTitle (*currentOverlay, getPosition() + inEditor); }
 };
 
 /** An editor whose override adds one region of its own after the base's. */
