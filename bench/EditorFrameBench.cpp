@@ -2,9 +2,11 @@
 // the product's parameters with registered sliders, and a frame after a preset change. Then the
 // product editor fed by a processor whose every answer moves from frame to frame: its frame loop
 // in a window at 30 and 60 frames per second (the CPU the whole process spends per frame and per
-// second, painting included), and its frame callback alone, without a window to paint.
+// second, painting included), and its frame callback alone, without a window to paint, also with
+// help mode on.
 #include "framework/parameters/ParameterTable.h"
 #include "support/EditorFixture.h"
+#include "support/FakeHelpDesktop.h"
 #include "support/ScriptedProcessor.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 #include "ui/framework/MessagePump.h"
@@ -113,8 +115,16 @@ struct MovingEditorFixture
 
     struct Editor : ZemOrvaneTwAudioProcessorEditor
     {
-        explicit Editor (MovingProcessor& p) : ZemOrvaneTwAudioProcessorEditor (p), moving (p) { timerThread.stop(); }
-        ~Editor() override { timerThread.stop(); }
+        explicit Editor (MovingProcessor& p) : ZemOrvaneTwAudioProcessorEditor (p), moving (p)
+        {
+            timerThread.stop();
+            helpDesktop = &helpWindows;
+        }
+        ~Editor() override
+        {
+            timerThread.stop();
+            setHelp (false); // before the help desktop goes
+        }
 
         void frameCallback() override
         {
@@ -123,8 +133,18 @@ struct MovingEditorFixture
             ++frames;
         }
         void runFrames (int rate) { timerThread.start (*this, rate); }
+        /** Help mode on or off, as its button switches it; while on, every frame registers the
+            help regions anew. */
+        void setHelp (bool on)
+        {
+            helpButton.setToggleState (on, juce::dontSendNotification);
+            buttonClicked (&helpButton);
+        }
         void stopFrames() { timerThread.stop(); }
 
+        int helpRegionCount() const { return currentOverlay != nullptr ? (int) currentOverlay->getHelpRegions().size() : 0; }
+        /** The help tip's window stays off the desktop. */
+        testsupport::FakeHelpDesktop helpWindows;
         MovingProcessor& moving;
         int frames = 0;
     };
@@ -211,4 +231,16 @@ void BM_MainEditorFrameCallback (benchmark::State& state)
         f.editor->frameCallback();
 }
 BENCHMARK (BM_MainEditorFrameCallback)->Unit (benchmark::kMicrosecond);
+
+// The same with help mode on: each frame also rebuilds the help regions of the lathe page (its
+// floor is the case above).
+void BM_MainEditorFrameCallbackHelpMode (benchmark::State& state)
+{
+    MovingEditorFixture f;
+    f.editor->setHelp (true);
+    for (auto _ : state)
+        f.editor->frameCallback();
+    state.counters["help regions"] = (double) f.editor->helpRegionCount();
+}
+BENCHMARK (BM_MainEditorFrameCallbackHelpMode)->Unit (benchmark::kMicrosecond);
 } // namespace
