@@ -211,7 +211,7 @@ ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor()
         openInstances().erase (this);
     }
 
-    stopTimer();
+    messageThreadWork.stop();
 
     // Both threads look at their exit flag at least once per round and per block; a thread is
     // never killed, which would leave the locks it holds taken.

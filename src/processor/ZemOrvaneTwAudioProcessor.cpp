@@ -14,7 +14,7 @@ namespace
 /** The host-bypass fade: 150 ms. */
 constexpr double bypassFadeSeconds = 0.15;
 /** How often the message thread looks for a `Quality` change that the audio thread recorded. */
-constexpr int qualityPollMilliseconds = 50;
+constexpr int messageThreadPollMilliseconds = 50;
 
 } // namespace
 
@@ -82,8 +82,7 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
     // Polls for the changes the audio thread left to the message thread (a `Quality` change, the
     // changes that allocate); without a message loop (the headless host, most tests) the next
     // preparation applies them, and offline renders apply everything at once.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (qualityPollMilliseconds);
+    messageThreadWork.start (messageThreadPollMilliseconds);
 
     refreshThread.startThread();
     openForHandOver();
@@ -247,7 +246,7 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     setQualityMode (mode);
 }
 
-void ZemOrvaneTwAudioProcessor::timerCallback()
+void ZemOrvaneTwAudioProcessor::applyWorkLeftForMessageThread()
 {
     applyRequestedQualityMode();
     applyChangesLeftForMessageThread();

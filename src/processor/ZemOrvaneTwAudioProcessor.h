@@ -34,8 +34,7 @@
     The host's bypass switch is the MasterBypass parameter (JUCE's clients never call the
     bypassed block processing once a processor has a bypass parameter).
 */
-class ZemOrvaneTwAudioProcessor : public QuorvaneAudioProcessor,
-                                  private juce::Timer
+class ZemOrvaneTwAudioProcessor : public QuorvaneAudioProcessor
 {
 public:
     /** The file in the maker's folder that keeps the FFT plans measured on this machine. */
@@ -275,6 +274,8 @@ public:
     class AnalyzerThread;
     std::unique_ptr<AnalyzerThread> analyzerThread;
     RefreshThread refreshThread;
+    /** Polls for the work the audio thread left to the message thread. */
+    MessageThreadPoll messageThreadWork { [this] { applyWorkLeftForMessageThread(); } };
     /** Host bypass: the dry signal aligned with the processed one, and its fade. */
     StereoDelayLine bypassDelay;
     CrossfadeRamp bypassRamp { 0, 0, false };
@@ -305,7 +306,8 @@ public:
     static constexpr double pickupDecoderTolerances[3] { 0.01, 0.025, 0.02 };
 
 private:
-    void timerCallback() override;
+    /** Applies what the audio thread left to the message thread. */
+    void applyWorkLeftForMessageThread();
 
     /** Where a sub-block's outputs go; an extra output without channels is not used. */
     struct SubBlockOutputs

@@ -52,8 +52,7 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
     readAaxOption (aaxStepModeKey, aaxForceOldStepMode);
     readAaxOption (aaxLegacyIdKey, aaxUseLegacyPluginId);
 
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        announcementPoll.startTimer (announcementPollMilliseconds);
+    announcementPoll.start (announcementPollMilliseconds);
 
     // Last: from here on other instances see this one.
     InstanceNameRegistry::enter (*this);
@@ -61,7 +60,7 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
 
 QuorvaneAudioProcessor::~QuorvaneAudioProcessor()
 {
-    announcementPoll.stopTimer();
+    announcementPoll.stop();
     InstanceNameRegistry::leave (*this);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/presets/ParamController.h"
 #include "framework/processor/DataInterface.h"
 #include "framework/processor/GlobalParamList.h"
+#include "framework/processor/MessageThreadPoll.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -351,16 +352,9 @@ private:
     std::atomic<int> requestedLatency { 0 };
     std::atomic<bool> latencyChangePending { false };
 
-    /** Carries an announcement made off the message thread over to it. */
-    struct AnnouncementPoll : juce::Timer
-    {
-        explicit AnnouncementPoll (QuorvaneAudioProcessor& p) : processor (p) {}
-        void timerCallback() override { processor.announcePendingProgramChange(); }
-        QuorvaneAudioProcessor& processor;
-    };
-
     std::atomic<bool> programChangeToAnnounce { false };
-    AnnouncementPoll announcementPoll { *this }; // last: stops before the rest goes
+    /** Carries an announcement made off the message thread over to it. */
+    MessageThreadPoll announcementPoll { [this] { announcePendingProgramChange(); } }; // last: stops before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };
