@@ -258,9 +258,11 @@ private:
 
             SharedPlans* entry = queue.front();
             queue.pop_front();
-            entry->waitingForMeasurement = false;
 
-            if (entry->users.load() > 0)
+            // The entry stays marked as waiting until its measured plans are stored, so that a
+            // user arriving meanwhile does not queue it a second time: a second measurement
+            // would overwrite the kept first pair, and those plans would never be freed.
+            if (entry->users.load() > 0 && ! entry->measured.load())
             {
                 measuring = true;
 
@@ -296,6 +298,8 @@ private:
                 lock.lock();
                 measuring = false;
             }
+
+            entry->waitingForMeasurement = false;
 
             if (queue.empty())
                 idle.notify_all();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -143,6 +144,33 @@ TEST (RealFft, RefusesBadSizesAndMovesItsPlans)
     EXPECT_EQ (moved.getSize(), 16);
     EXPECT_EQ (moved.getNumChannels(), 2);
     EXPECT_EQ (fft.getSize(), 0);
+}
+
+TEST (RealFft, ASizePreparedAgainWhileItIsMeasuredIsMeasuredOnce)
+{
+    // A size of its own, so that its measurement starts only when this test asks for it. Under
+    // LeakSanitizer a second measurement shows as the first measured pair never freed.
+    constexpr int size = 5000;
+    RealFft first;
+    ASSERT_TRUE (first.prepare (size, 2));
+
+    std::thread hurry ([] { RealFft::finishMeasuring(); });
+    RealFft again;
+    for (int attempt = 0; attempt < 1000000 && ! first.hasMeasuredPlans(); ++attempt)
+        ASSERT_TRUE (again.prepare (size, 2));
+    hurry.join();
+    RealFft::finishMeasuring();
+    ASSERT_TRUE (first.hasMeasuredPlans());
+
+    AlignedBuffer<double> impulse, output;
+    AlignedBuffer<std::complex<double>> spectrum;
+    ASSERT_TRUE (impulse.allocate (2 * size) && output.allocate (2 * size) && spectrum.allocate (2 * (size_t) first.getNumBins()));
+    impulse[0] = 1.0;
+    impulse[size + 7] = 1.0;
+    again.forward (impulse.data(), spectrum.data());
+    again.inverse (spectrum.data(), output.data());
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_NEAR (output[i] / size, impulse[i], 1e-12) << i;
 }
 
 TEST (RealFft, MeasuredPlansAreKeptForTheNextProcessAndAFileFromOutsideIsChecked)
