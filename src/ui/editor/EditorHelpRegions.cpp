@@ -233,10 +233,20 @@ void ZemOrvaneTwAudioProcessorEditor::registerInspectionRegions (HelpRegionWrite
         { "jumpToNextGrooveButton", &page.revolutionLaterButton, above },
         { "jumpToStartButton", &page.toStartButton, above },
         { "jumpToEndButton", &page.toEndButton, above },
+    });
+    // Both modes' Read and Write buttons lie on one spot: the shown pair comes first, so that
+    // its own help wins there.
+    const std::initializer_list<HelpRegionWriter::ControlRow> discSync {
         { "playheadReadCoarseButton", &page.discReadButton, above },
         { "playheadWriteCoarseButton", &page.discWriteButton, above },
+    };
+    const std::initializer_list<HelpRegionWriter::ControlRow> grooveSync {
         { "playheadReadGrooveButton", &page.grooveReadButton, above },
         { "playheadWriteGrooveButton", &page.grooveWriteButton, above },
+    };
+    regions.add (page.microscopeMode ? grooveSync : discSync);
+    regions.add (page.microscopeMode ? discSync : grooveSync);
+    regions.add ({
         { "waveformZoomSlider", &page.waveformZoomSlider, above },
         { "markerCombo", &page.reticleCombo, below },
         { "microscopeCloseButton", &page.backToLatheButton, below },

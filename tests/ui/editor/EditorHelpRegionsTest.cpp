@@ -304,6 +304,28 @@ TEST_F (EditorHelpRegionsTest, TheDiscStatisticsRegisterTheThresholdsOfTheCatego
     EXPECT_EQ (find (microscopeRegions, "jumpToPrevGrooveButton")->area, inEditor (page.revolutionEarlierButton));
 }
 
+TEST_F (EditorHelpRegionsTest, TheReadAndWriteButtonsExplainTheModeThatShows)
+{
+    editor.setUIScale (1.0f);
+    // Both modes' buttons share their place; the first region there is the shown mode's.
+    const auto firstAt = [&] (juce::Point<int> point)
+    {
+        for (const auto& r : editor.regionsNow())
+            if (r.area.contains (point))
+                return r.id;
+        return juce::String();
+    };
+    for (const bool microscope : { true, false })
+    {
+        showInspectionPage (microscope, 1);
+        EXPECT_EQ (firstAt (inEditor (page.grooveReadButton).getCentre()),
+                   microscope ? "playheadReadGrooveButton" : "playheadReadCoarseButton");
+        EXPECT_EQ (firstAt (inEditor (page.grooveWriteButton).getCentre()),
+                   microscope ? "playheadWriteGrooveButton" : "playheadWriteCoarseButton");
+        EXPECT_EQ (productIds (editor.regionsNow()).size(), microscope ? 30 : 31);
+    }
+}
+
 TEST_F (EditorHelpRegionsTest, OneLeftPanelAtATimeAndTheDefectsPanelWithEither)
 {
     editor.setUIScale (1.0f);
