@@ -48,6 +48,13 @@ void ZemOrvaneTwAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 }
 
+int ZemOrvaneTwAudioProcessorEditor::toolbarRoomLeftOfHelp() const
+{
+    const ScaledLengths r { uiScale };
+    const bool processorOnly = paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue();
+    return r (173) + r (93) + (processorOnly ? 0 : r (49));
+}
+
 void ZemOrvaneTwAudioProcessorEditor::resized()
 {
     QuorvaneEditor::resized();

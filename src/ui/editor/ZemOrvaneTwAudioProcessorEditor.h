@@ -125,6 +125,10 @@ public:
     void resized() override;
     /** Opaque black; the children draw everything else. */
     void paint (juce::Graphics&) override;
+    /** To the left edge of `resetButton`, or of `processorsOnly` while processor-only mode
+        hides the reset: the framework's preset box narrows so that its A/B controls stay clear
+        of them in the narrow processor-only editor. */
+    int toolbarRoomLeftOfHelp() const override;
     /** The side buttons for the shown side count (two at most), the add and delete buttons one
         pitch right of the last. */
     void layoutSideButtons();

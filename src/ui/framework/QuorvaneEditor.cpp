@@ -174,7 +174,7 @@ void QuorvaneEditor::layOutToolbar()
     undoButton.setBounds (r3, r3, r24, r22);
     redoButton.setBounds (undoButton.getRight() + r1, r3, r24, r22);
 
-    const int available = helpButton.getRight() - redoButton.getRight() + r1 - r24 - 2 * r36 - 5 * r14;
+    const int available = helpButton.getRight() - toolbarRoomLeftOfHelp() - redoButton.getRight() + r1 - r24 - 2 * r36 - 5 * r14;
     // A NaN on either side counts as a change.
     if (! (presetComboBox.getScale() == s))
     {

@@ -225,6 +225,11 @@ public:
     static void listPresetSlots (juce::ComboBox& box, ParamController& controller, int userSlots);
 
 protected:
+    /** How far left of the help button's left edge a derived editor's own toolbar controls
+        reach at the current scale. The preset box gives way to them as it gives way to the help
+        button on a narrow editor, so the A/B controls end left of them. */
+    virtual int toolbarRoomLeftOfHelp() const { return 0; }
+
     LookAndFeelToolbar lookAndFeelToolbar;
     LookAndFeelToolbarAB lookAndFeelToolbarAB;
     LookAndFeelToolbarBA lookAndFeelToolbarBA;

@@ -6,6 +6,7 @@
 #include "support/EditorFixture.h"
 #include "support/GuiSnapshot.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
+#include "ui/framework/PresetComboBox.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,61 @@ TEST_F (EditorLayoutTest, EveryChildStandsWhereTheTablesPutItAtEveryScaleAndMode
                 EXPECT_EQ (placed.bounds, found->second.bounds) << name;
             }
             EXPECT_EQ (dumped.size(), expected.size() + placedByTheInspectionPage.size());
+        }
+    }
+}
+
+TEST_F (EditorLayoutTest, NoTwoShownToolbarControlsOverlapAtAnyScaleOrMode)
+{
+    Editor editor (fixture.processor);
+    // A control by its name, or its text where it has none.
+    const auto label = [] (juce::Component* c) -> std::string
+    {
+        if (c->getName().isNotEmpty())
+            return c->getName().toStdString();
+        if (const auto* button = dynamic_cast<juce::Button*> (c))
+            return button->getButtonText().toStdString();
+        if (const auto* combo = dynamic_cast<juce::ComboBox*> (c))
+            return combo->getText().toStdString();
+        return "?";
+    };
+
+    for (const bool processorOnly : { false, true })
+    {
+        setProcessorOnly (processorOnly);
+        // The frames show one button of each A/B pair and apply the mode's visibility.
+        for (int frame = 0; frame < 2; ++frame)
+            editor.frameCallback();
+        for (const float scale : { 1.0f, 1.25f, 1.5f })
+        {
+            SCOPED_TRACE (juce::String (scale) + (processorOnly ? " processor-only" : ""));
+            editor.setUIScale (scale);
+            const int toolbarBottom = editor.mainPage.getY();
+
+            std::vector<juce::Component*> row;
+            const PresetComboBox* presetBox = nullptr;
+            for (auto* child : editor.getChildren())
+            {
+                if (child->isVisible() && ! child->getBounds().isEmpty() && child->getBottom() <= toolbarBottom)
+                    row.push_back (child);
+                if (auto* box = dynamic_cast<const PresetComboBox*> (child))
+                    presetBox = box;
+            }
+            const auto shown = [&row] (const juce::Component& c) { return std::find (row.begin(), row.end(), &c) != row.end(); };
+            EXPECT_TRUE (shown (editor.processorsOnly));
+            EXPECT_EQ (shown (editor.resetButton), ! processorOnly);
+            EXPECT_TRUE (std::any_of (row.begin(), row.end(), [&label] (auto* c) { return label (c) == "A > B"; }));
+
+            for (size_t i = 0; i < row.size(); ++i)
+                for (size_t j = i + 1; j < row.size(); ++j)
+                    EXPECT_FALSE (row[i]->getBounds().intersects (row[j]->getBounds()))
+                        << label (row[i]) << " " << row[i]->getBounds().toString() << " overlaps " << label (row[j]) << " "
+                        << row[j]->getBounds().toString();
+
+            // Only the narrow processor-only editor takes width from the preset box.
+            ASSERT_NE (presetBox, nullptr);
+            if (! processorOnly)
+                EXPECT_EQ (presetBox->getWidth(), Rounded { scale }(214));
         }
     }
 }
