@@ -69,8 +69,10 @@ juce::StringArray helpKeys()
     juce::StringArray keys;
     if (data == nullptr)
         return keys;
-    if (auto* help = juce::JSON::parse (juce::String::fromUTF8 (data, size)).getProperty ("help", {}).getDynamicObject())
-        for (const auto& member : help->getProperties())
+    // The parsed texts are held here: the object below lives only as long as they do.
+    const auto help = juce::JSON::parse (juce::String::fromUTF8 (data, size)).getProperty ("help", {});
+    if (auto* object = help.getDynamicObject())
+        for (const auto& member : object->getProperties())
             keys.add (member.name.toString());
     return keys;
 }
