@@ -13,7 +13,8 @@ namespace
 {
 /** The host-bypass fade: 150 ms. */
 constexpr double bypassFadeSeconds = 0.15;
-/** How often the message thread looks for a `Quality` change that the audio thread recorded. */
+/** How often the message thread looks for the work the audio thread left to it (a `Quality`
+    change, the changes whose handling allocates). */
 constexpr int messageThreadPollMilliseconds = 50;
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "framework/parameters/Parameter.h"
 #include "framework/presets/ParamController.h"
 #include "framework/presets/ParamList.h"
+#include "framework/presets/PresetElement.h"
+#include "framework/processor/SessionState.h"
 #include "framework/xml/UntrustedXml.h"
 
 #include <utility>
@@ -10,8 +12,6 @@
 
 namespace
 {
-const juce::String elementName { "ZEMOrvane" };
-
 /** The first index whose parameter id is `id`, letter case counting; -1 for none. */
 int indexOfId (const ParamList& parameters, const juce::String& id)
 {
@@ -33,8 +33,8 @@ juce::String toText (const juce::XmlElement& element)
 
 juce::String writeSet (const ParamList& parameters, const IndexSet& inSet)
 {
-    juce::XmlElement element (elementName);
-    element.setAttribute (partialAttribute, 1);
+    juce::XmlElement element (SessionState::rootName);
+    element.setAttribute (PresetElement::partialAttribute, 1);
     for (int index = 0; index < parameters.getCount(); ++index)
     {
         if (! inSet (index))
@@ -59,7 +59,7 @@ juce::String filterToSet (const juce::String& pastedText, const ParamList& param
         if (index >= 0 && inSet (index))
             filtered.setAttribute (name, pasted->getAttributeValue (i));
     }
-    filtered.setAttribute (partialAttribute, 1);
+    filtered.setAttribute (PresetElement::partialAttribute, 1);
     return toText (filtered);
 }
 

@@ -14,9 +14,6 @@ class ParamList;
 */
 namespace StateText
 {
-/** Marks a text that names only some of the parameters. */
-constexpr const char* partialAttribute = "_Partial_";
-
 /** Which parameter indices belong to a set. */
 using IndexSet = std::function<bool (int index)>;
 

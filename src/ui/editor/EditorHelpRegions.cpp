@@ -8,7 +8,6 @@
 #include "framework/presets/ParamController.h"
 #include "ui/framework/DynamicHelpOverlay.h"
 
-#include <algorithm>
 
 namespace
 {
@@ -146,13 +145,9 @@ void ZemOrvaneTwAudioProcessorEditor::registerHelpRegions (DynamicHelpOverlay* o
         regions.addUnion ("riaaDecoder", { &riaaDecoderLabel, &riaaDecoderCombo }, rightOf);
 
         // The panel's region reaches left over the column beside it and stops short of its right edge.
-        const auto panel = regions.areaOf (defectsPanel);
         const int widening = roundedAtScale (20.0f, uiScale);
         const int shift = roundedAtScale (-40.0f, uiScale);
-        regions.add ("defectsPanel",
-                     { panel.getX() - widening + shift, panel.getY(), std::max (0, panel.getWidth() + 2 * widening),
-                       std::max (0, panel.getHeight()) },
-                     rightOf);
+        regions.add ("defectsPanel", regions.areaOf (defectsPanel).expanded (widening, 0).translated (shift, 0), rightOf);
     }
 
     registerLathePageRegions (regions);
@@ -265,12 +260,8 @@ void ZemOrvaneTwAudioProcessorEditor::registerLathePageRegions (HelpRegionWriter
     regions.add ({ ORVANE_CONTROL (previewBufferLabel, below), ORVANE_CONTROL (bypassButton, rightOf) });
 
     // The bar is two pixels high: its region takes a margin around it.
-    const auto bar = regions.areaOf (modelProgressBar);
     const int margin = roundedAtScale (4.0f, uiScale);
-    regions.add ("modelProgressBar",
-                 { bar.getX() - margin, bar.getY() - margin, std::max (0, bar.getWidth() + 2 * margin),
-                   std::max (0, bar.getHeight() + 2 * margin) },
-                 below);
+    regions.add ("modelProgressBar", regions.areaOf (modelProgressBar).expanded (margin), below);
 
     // The second side button has no help of its own.
     regions.add ({ ORVANE_CONTROL (discDiameterCombo, below), ORVANE_CONTROL (discRPMCombo, below),

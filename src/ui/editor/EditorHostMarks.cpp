@@ -14,8 +14,6 @@ namespace
 {
 /** The markers' colour, ARGB. */
 constexpr juce::uint32 markerColour = 0xffffffff;
-/** REAPER's flag of a colour given by the plug-in rather than its default. */
-constexpr int customColourFlag = 0x1000000;
 const juce::String markerPrefix { "M " };
 
 struct HostMarker
@@ -25,12 +23,15 @@ struct HostMarker
     int number;
 };
 
-int hostColour (const ReaperFunctionTable::Functions& f)
-{
-    const auto colour = juce::Colour (markerColour);
-    return colour.getARGB() == 0 ? 0 : f.ColorToNative (colour.getRed(), colour.getGreen(), colour.getBlue()) | customColourFlag;
-}
 } // namespace
+
+int ZemOrvaneTwAudioProcessorEditor::hostMarkColour (const ReaperFunctionTable::Functions& f, juce::uint32 argb)
+{
+    // The host's flag of a colour given by the plug-in rather than its default.
+    constexpr int customColourFlag = 0x1000000;
+    const auto colour = juce::Colour (argb);
+    return f.ColorToNative (colour.getRed(), colour.getGreen(), colour.getBlue()) | customColourFlag;
+}
 
 void ZemOrvaneTwAudioProcessorEditor::exportMarksToHost()
 {
@@ -69,11 +70,11 @@ void ZemOrvaneTwAudioProcessorEditor::exportMarks (const std::function<const Rea
         {
             // A marker of another name at the place is the user's: it stays as it is.
             if (found->name.startsWith (markerPrefix))
-                now->SetProjectMarker3 (current, found->number, false, found->position, 0.0, name.toRawUTF8(), hostColour (*now));
+                now->SetProjectMarker3 (current, found->number, false, found->position, 0.0, name.toRawUTF8(), hostMarkColour (*now, markerColour));
             hostMarkers.erase (found);
         }
         else
-            now->AddProjectMarker2 (current, false, position, 0.0, name.toRawUTF8(), -1, hostColour (*now));
+            now->AddProjectMarker2 (current, false, position, 0.0, name.toRawUTF8(), -1, hostMarkColour (*now, markerColour));
     }
 
     for (const auto& left : hostMarkers)

@@ -70,11 +70,14 @@ void ZemOrvaneTwAudioProcessorEditor::showGrooveSnapshot()
     const auto count = showable ? snapshot->fillCount : (std::uint64_t) 0;
     const double unevenness = paramController->getManager().getParameter (ParamIndex::LacquerUnevenness).getValue() / 100.0;
 
+    // Prepared before the hand-over: a new snapshot is not the view's yet, and one it already
+    // shows was prepared when it came.
+    groovesnapshot::prepare (*snapshot, unevenness);
+
     // The view builds its meshes on this thread, but it offers its mesh lock for exactly this
     // hand-over: points and count change together under it.
     {
         const juce::ScopedLock lock (page.microscope.meshLock);
-        groovesnapshot::prepare (*snapshot, unevenness);
         grooveSnapshot = snapshot;
         page.microscope.groovePoints = &grooveSnapshot->points;
         page.microscope.groovePointCount = count;
@@ -82,11 +85,7 @@ void ZemOrvaneTwAudioProcessorEditor::showGrooveSnapshot()
 
     const double seconds = (double) count / rate;
     const auto text = "Inspect last " + ParameterText::formatFixed (seconds, 1) + " sec";
-    if (microscopeButton.getButtonText() != text)
-    {
-        microscopeButton.setButtonText (text);
-        microscopeButton.repaint();
-    }
+    microscopeButton.setButtonText (text);
 
     const double newestSec = (double) snapshot->lastPosition / rate;
     const double startSec = ((double) snapshot->lastPosition - (double) count + 1.0) / rate;
@@ -114,12 +113,13 @@ void ZemOrvaneTwAudioProcessorEditor::refreshInspectionData (bool keepPlayHead)
     auto& manager = paramController->getManager();
     const bool synced = manager.getParameter (ParamIndex::HostPlayHeadSync).getBoolValue();
     const double rpm = ZemOrvaneTwAudioProcessor::rpmFor (manager.getParameter (ParamIndex::DiscSpeedRPM).getIntValue());
+    // Built outside the view's mesh lock, which only covers the swap; the old records go after it.
+    std::vector<CoarseRecord> records;
+    if (synced && coarseModel != nullptr)
+        records = makeCoarseRecords (*coarseModel, rpm);
     {
         const juce::ScopedLock lock (page.microscope.meshLock);
-        if (synced && coarseModel != nullptr)
-            coarseRecords = makeCoarseRecords (*coarseModel, rpm);
-        else
-            coarseRecords.clear();
+        coarseRecords.swap (records);
         page.microscope.coarseRecords = &coarseRecords;
     }
     page.microscope.dataRate = coarseRecordsPerSecond;

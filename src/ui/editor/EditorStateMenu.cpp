@@ -84,11 +84,10 @@ void ZemOrvaneTwAudioProcessorEditor::handleStateMenuResult (int itemId, juce::C
 
     if (itemId == pasteProcessorsItem || itemId == pasteLatheItem)
     {
-        // Outside input: a text far larger than any state is not looked at.
-        const auto pasted = getPlatformServices().pasteText();
-        if (pasted.getNumBytesAsUTF8() > maximumPastedTextBytes)
+        const auto pasted = pastedStateText();
+        if (! pasted)
             return;
-        const auto filtered = StateText::filterToSet (pasted, paramController->getManager(), setOf (itemId == pasteProcessorsItem));
+        const auto filtered = StateText::filterToSet (*pasted, paramController->getManager(), setOf (itemId == pasteProcessorsItem));
         if (filtered.isNotEmpty())
             applyPastedText (filtered);
     }

@@ -7,6 +7,7 @@
 #include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
+#include "processor/DiscSides.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/editor/QueryResults.h"
 #include "ui/theme/TypefaceStore.h"
@@ -21,8 +22,6 @@ constexpr double shortestInspection = 0.5;
 
 const juce::String regionNameBase { "Orvane Region" };
 constexpr juce::uint32 regionColour = 0xffaaaaaa;
-/** REAPER's flag of a colour given by the plug-in rather than its default. */
-constexpr int customColourFlag = 0x1000000;
 /** A side's region starts this much before the side and ends this much after it (seconds). */
 constexpr double regionLeadSec = 0.5, regionTailSec = 2.0;
 /** Bytes of a host's region name that are read at most. */
@@ -50,11 +49,7 @@ void ZemOrvaneTwAudioProcessorEditor::showMicroscopeButton()
     const double seconds = productProcessor.isQueryResultChanged (5) ? queryresult::number (productProcessor.getQueryResult (5)) : 0.0;
     const auto text = seconds == 0.0 ? juce::String ("...")
                                      : "Inspect last " + ParameterText::formatFixed (std::floor (seconds * 10.0) / 10.0, 1) + " s";
-    if (microscopeButton.getButtonText() != text)
-    {
-        microscopeButton.setButtonText (text);
-        microscopeButton.repaint();
-    }
+    microscopeButton.setButtonText (text);
     microscopeButton.setEnabled (seconds > shortestInspection);
 }
 
@@ -140,10 +135,9 @@ void ZemOrvaneTwAudioProcessorEditor::updateHostRegions()
     auto regions = readHostProject (*hostProjectFunctions());
     regions.erase (std::remove_if (regions.begin(), regions.end(), [] (const HostProjectEntry& e) { return ! e.isRegion; }), regions.end());
 
-    const auto colour = juce::Colour (regionColour);
     for (size_t side = 0; side + 1 < spans.size(); side += 2)
     {
-        const auto name = regionNameBase + " (" + juce::String::charToString ((juce::juce_wchar) ('A' + (int) (side / 2))) + ")";
+        const auto name = regionNameBase + " (" + discSideName ((int) (side / 2)) + ")";
         const double start = std::max (0.0, spans[side] - regionLeadSec);
         const double end = spans[side + 1] + regionTailSec;
 
@@ -158,9 +152,7 @@ void ZemOrvaneTwAudioProcessorEditor::updateHostRegions()
             // A region moved by the user or by new side times is replaced.
             if (found != regions.end())
                 fs->DeleteProjectMarker (fs->EnumProjects (-1, nullptr, 0), found->number, true);
-            const int nativeColour = colour.getARGB() == 0 ? 0
-                                                           : fs->ColorToNative (colour.getRed(), colour.getGreen(), colour.getBlue()) + customColourFlag;
-            fs->AddProjectMarker2 (fs->EnumProjects (-1, nullptr, 0), true, start, end, name.toRawUTF8(), -1, nativeColour);
+            fs->AddProjectMarker2 (fs->EnumProjects (-1, nullptr, 0), true, start, end, name.toRawUTF8(), -1, hostMarkColour (*fs, regionColour));
         }
         if (found != regions.end())
             regions.erase (found);

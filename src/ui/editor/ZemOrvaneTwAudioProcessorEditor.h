@@ -249,6 +249,8 @@ public:
     };
     /** Every marker and region of the host's current project, in the host's order. */
     static std::vector<HostProjectEntry> readHostProject (const ReaperFunctionTable::Functions&);
+    /** An ARGB colour in the host's own form, flagged as one the plug-in chose. */
+    static int hostMarkColour (const ReaperFunctionTable::Functions&, juce::uint32 argb);
     /** The play position's diameter on the disc in metres in this frame; 0 while none is known. */
     double positionDiameter = 0.0;
     /** The sides' (begin, end) pairs in seconds as last put into the host's regions. */

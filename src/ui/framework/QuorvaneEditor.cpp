@@ -471,12 +471,18 @@ void QuorvaneEditor::copyStateToClipboard()
     platformServices->copyText (makeStateCode());
 }
 
+std::optional<juce::String> QuorvaneEditor::pastedStateText() const
+{
+    auto text = platformServices->pasteText();
+    if (text.getNumBytesAsUTF8() > maximumPastedTextBytes)
+        return std::nullopt;
+    return text;
+}
+
 void QuorvaneEditor::pasteStateFromClipboard()
 {
-    // Outside input: a text far larger than any state is not looked at.
-    const auto text = platformServices->pasteText();
-    if (text.getNumBytesAsUTF8() <= maximumPastedTextBytes)
-        applyPastedText (text);
+    if (const auto text = pastedStateText())
+        applyPastedText (*text);
 }
 
 void QuorvaneEditor::applyMouseSettings (int sliderMode, int mouseSensitivity, int incrementMode)

@@ -14,6 +14,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 class AddUserPresetOverlay;
 class BetterSlider;
 class DeleteUserPresetOverlay;
@@ -192,6 +194,9 @@ public:
 
     /** The largest clipboard text handed to applyPastedText, in bytes of UTF-8. */
     static constexpr size_t maximumPastedTextBytes = 1u << 20;
+    /** The clipboard's text, or nothing when it is over `maximumPastedTextBytes`: outside input,
+        a text far larger than any state is not looked at. */
+    std::optional<juce::String> pastedStateText() const;
 
     /** Shows `overlay` in a new dialog window that owns it, after deleting an open one: at the
         editor's UI scale, painted through a cached image, modal, centred over the editor. The
