@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 /** The three most extreme values offered along a run of data points, no two of them within a
@@ -29,6 +30,16 @@ struct ExtremeTracker
         [any thread, on a tracker of its own] Never allocates. */
     static void update (ExtremeTracker& tracker, std::int64_t position, std::int64_t distance, double value) noexcept;
 
+    /** The resolutions at which hotspot values are offered: distances to 0.1 µm (in metres),
+        velocities to 1 mm/s (in metres per second). */
+    static constexpr double distanceStep = 1.0e-7, velocityStep = 0.001;
+
     bool findMaximum = false;
     std::array<Entry, 3> entries {};
 };
+
+/** `value` rounded half away from zero to a multiple of `step`. */
+inline double roundToStep (double value, double step) noexcept
+{
+    return std::round (value / step) * step;
+}

@@ -27,10 +27,6 @@ std::uint32_t boundedWindow (std::int64_t window) noexcept
     return (std::uint32_t) std::clamp<std::int64_t> (window, 0, std::numeric_limits<std::int32_t>::max());
 }
 
-double roundToStep (double x, double step) noexcept
-{
-    return std::round (x / step) * step;
-}
 } // namespace
 
 GrooveModel::GrooveModel()
@@ -742,13 +738,13 @@ void GrooveModel::computeDiscStatistics (const GrooveModel& side, CoarsePlacemen
         if (i >= perTurn)
         {
             const double landLeft = records[(std::size_t) (i - perTurn)].innerWall() - record.outerWall();
-            ExtremeTracker::update (out.minLand, i, perTurn, roundToStep (landLeft, 1e-7));
+            ExtremeTracker::update (out.minLand, i, perTurn, roundToStep (landLeft, ExtremeTracker::distanceStep));
         }
-        ExtremeTracker::update (out.minWidth, i, perTurn, roundToStep (record.narrowestWidth(), 1e-7));
-        ExtremeTracker::update (out.maxWidth, i, perTurn, roundToStep (record.widestWidth(), 1e-7));
+        ExtremeTracker::update (out.minWidth, i, perTurn, roundToStep (record.narrowestWidth(), ExtremeTracker::distanceStep));
+        ExtremeTracker::update (out.maxWidth, i, perTurn, roundToStep (record.widestWidth(), ExtremeTracker::distanceStep));
         ExtremeTracker::update (out.maxExcursion, i, perTurn,
-                                roundToStep (std::max (std::abs (record.lateralMin), std::abs (record.lateralMax)), 1e-7));
-        ExtremeTracker::update (out.maxVelocity, i, perTurn, roundToStep (record.velocity, 0.001));
+                                roundToStep (std::max (std::abs (record.lateralMin), std::abs (record.lateralMax)), ExtremeTracker::distanceStep));
+        ExtremeTracker::update (out.maxVelocity, i, perTurn, roundToStep (record.velocity, ExtremeTracker::velocityStep));
     }
 
     // Progress map: which share of each bin was recorded, and with which settings.

@@ -15,8 +15,6 @@ constexpr double unevennessReferenceRadius = 0.15;
 constexpr double unevennessAmplitude = 5.0e-6;
 /** The ends left out of the statistics and softened: 10 ms of points. */
 constexpr double endSeconds = 0.01;
-constexpr double distanceStep = 1.0e-7;
-constexpr double velocityStep = 0.001;
 
 std::size_t pointCount (const GrooveBuffer::Buffer& snapshot) noexcept
 {
@@ -30,11 +28,6 @@ bool isShowable (const GrooveBuffer::Buffer& snapshot) noexcept
     return snapshot.rate > 0.0 && std::isfinite (snapshot.rate) && snapshot.rpm > 0.0 && std::isfinite (snapshot.rpm)
            && n <= (std::uint64_t) snapshot.points.size() && n <= (std::uint64_t) snapshot.lateralLevel.size()
            && n <= (std::uint64_t) snapshot.verticalLevel.size() && n <= (std::uint64_t) std::numeric_limits<int>::max();
-}
-
-double roundToStep (double value, double step) noexcept
-{
-    return std::round (value / step) * step;
 }
 
 void applyLacquerUnevenness (std::vector<GroovePoint>& points, std::size_t count, double unevenness, int seed) noexcept
@@ -89,19 +82,19 @@ void gatherStatistics (GrooveBuffer::Buffer& snapshot, std::size_t count) noexce
         const auto position = (std::int64_t) i;
         const double a = points[i].innerEdge, b = points[i].outerEdge;
         ExtremeTracker::update (snapshot.maxExcursion, position, perTurn,
-                                roundToStep (std::abs (points[i].centre - (a + b) / 2.0), distanceStep));
-        const double width = roundToStep (b - a, distanceStep);
+                                roundToStep (std::abs (points[i].centre - (a + b) / 2.0), ExtremeTracker::distanceStep));
+        const double width = roundToStep (b - a, ExtremeTracker::distanceStep);
         ExtremeTracker::update (snapshot.minWidth, position, perTurn, width);
         ExtremeTracker::update (snapshot.maxWidth, position, perTurn, width);
         if (i > skipped)
         {
             const double velocity = std::max (std::abs (rate * (a - points[i - 1].innerEdge)),
                                               std::abs (rate * (b - points[i - 1].outerEdge)));
-            ExtremeTracker::update (snapshot.maxVelocity, position, perTurn, roundToStep (velocity, velocityStep));
+            ExtremeTracker::update (snapshot.maxVelocity, position, perTurn, roundToStep (velocity, ExtremeTracker::velocityStep));
         }
         if (perTurn >= 0 && position >= perTurn + (std::int64_t) skipped)
             ExtremeTracker::update (snapshot.minLand, position, perTurn,
-                                    roundToStep (points[i - (std::size_t) perTurn].innerEdge - b, distanceStep));
+                                    roundToStep (points[i - (std::size_t) perTurn].innerEdge - b, ExtremeTracker::distanceStep));
     }
 }
 

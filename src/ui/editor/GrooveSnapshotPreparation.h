@@ -14,9 +14,6 @@ namespace groovesnapshot
     that its point and level vectors hold. Anything else shows empty. */
 bool isShowable (const GrooveBuffer::Buffer& snapshot) noexcept;
 
-/** `value` rounded half away from zero to a multiple of `step`. */
-double roundToStep (double value, double step) noexcept;
-
 /** Moves the walls of the first `count` points apart by a periodic Catmull-Rom curve through
     four random radii (at most 5 µm, from `seed`) at the quarter turns, less their mean, scaled
     with the radius relative to 0.15 m; `unevenness` 0 leaves them as they are. */
