@@ -1,26 +1,33 @@
 #include "dsp/RealFft.h"
 
 #include "dsp/AlignedBuffer.h"
+#include "dsp/FftPlannerLock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <fftw3.h>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
 
 /** The plans of one size and channel count, shared by every RealFft of the process. The
-    transforms read the current pair; the measuring thread replaces it once. Plans are never
-    destroyed: an audio thread may be running the old pair while the new one is stored. */
+    transforms read the current pair; the measuring thread replaces it once. Plans are not
+    destroyed while the library is loaded: an audio thread may be running the old pair while
+    the new one is stored. */
 struct RealFft::SharedPlans
 {
     int size = 0, channels = 0;
@@ -67,23 +74,34 @@ std::pair<fftw_plan, fftw_plan> makePlans (int size, int channels, unsigned flag
     (a plan it cannot use for a transform is never taken). */
 namespace planFile
 {
-constexpr std::streamoff maximumBytes = 1 << 20;
+constexpr off_t maximumBytes = 1 << 20;
 
+// Opened without waiting (a FIFO or a device under the name would otherwise hold the caller
+// until someone writes to it) and read only when it is a regular file.
 std::string read (const std::string& path)
 {
-    std::ifstream file (path, std::ios::binary);
-    if (! file)
+    const int file = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0)
         return {};
 
-    file.seekg (0, std::ios::end);
-    const auto length = (std::streamoff) file.tellg();
-    if (length <= 0 || length > maximumBytes)
-        return {};
-
-    file.seekg (0);
-    std::string text ((std::size_t) length, '\0');
-    if (! file.read (text.data(), length))
-        return {};
+    std::string text;
+    struct stat status {};
+    if (::fstat (file, &status) == 0 && S_ISREG (status.st_mode) && status.st_size > 0 && status.st_size <= maximumBytes)
+    {
+        text.resize ((std::size_t) status.st_size);
+        std::size_t done = 0;
+        while (done < text.size())
+        {
+            const auto got = ::read (file, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += (std::size_t) got;
+        }
+        text.resize (done); // a file cut meanwhile gives what it still held
+    }
+    ::close (file);
 
     for (const char c : text)
         if (! ((c >= ' ' && c <= '~') || c == '\n' || c == '\r' || c == '\t'))
@@ -112,11 +130,10 @@ void write (const std::string& path, const std::string& text)
         std::remove (temporary.c_str());
 }
 
-// Takes the plans of the file over; false when there were none it could use. Call with the
+// Takes plans read by read() over; false when there were none it could use. Call with the
 // planner lock held.
-bool import (const std::string& path)
+bool import (const std::string& text)
 {
-    const auto text = read (path);
     return ! text.empty() && fftw_import_wisdom_from_string (text.c_str()) != 0;
 }
 
@@ -133,16 +150,35 @@ std::string exportAll()
 }
 } // namespace planFile
 
-/** The process's plans and the thread that measures better ones. Created on first use and
-    never destroyed, so that neither an audio thread nor the measuring thread can meet it
-    half torn down while the process exits. */
+/** The process's plans and the thread that measures better ones.
+
+    One static object of this library: its destructor runs when the library is unloaded (or the
+    process exits) and ends and joins the measuring thread, so that no thread of ours is left
+    running code that is about to be unmapped. Plans still in use at that point (a transform
+    object that outlives the library's statics, only ever at process exit) are left alone with
+    their entries; all others are destroyed. */
 class PlanRegistry
 {
 public:
     static PlanRegistry& instance()
     {
-        static auto* registry = new PlanRegistry();
-        return *registry;
+        static PlanRegistry registry;
+        return registry;
+    }
+
+    ~PlanRegistry()
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        idle.notify_all();
+
+        if (measurer.joinable())
+            measurer.join();
+
+        releasePlans();
     }
 
     SharedPlans* acquire (int size, int channels)
@@ -154,7 +190,7 @@ public:
         std::pair<fftw_plan, fftw_plan> plans;
         bool measured = false;
         {
-            std::lock_guard<std::mutex> lock (planner);
+            const FftPlannerLock planner;
             plans = makePlans (size, channels, FFTW_MEASURE | FFTW_WISDOM_ONLY);
             measured = plans.first != nullptr;
             if (! measured)
@@ -166,14 +202,14 @@ public:
 
         std::lock_guard<std::mutex> lock (mutex);
         // Another thread may have added the same size meanwhile; its plans are as good.
-        for (auto& entry : entries)
+        for (auto& entry : *entries)
             if (entry.size == size && entry.channels == channels)
             {
                 retire (plans);
                 return use (entry);
             }
 
-        auto& entry = entries.emplace_back();
+        auto& entry = entries->emplace_back();
         entry.size = size;
         entry.channels = channels;
         entry.forward.store (plans.first);
@@ -191,8 +227,9 @@ public:
             planFilePath = path;
         }
 
-        std::lock_guard<std::mutex> plannerLock (planner);
-        planFile::import (path);
+        const auto text = planFile::read (path);
+        const FftPlannerLock planner;
+        planFile::import (text);
     }
 
     void finishMeasuring()
@@ -200,7 +237,7 @@ public:
         std::unique_lock<std::mutex> lock (mutex);
         hurry = true;
         wake.notify_all();
-        idle.wait (lock, [this] { return queue.empty() && ! measuring; });
+        idle.wait (lock, [this] { return stopping || (queue.empty() && ! measuring); });
         hurry = false;
     }
 
@@ -210,7 +247,7 @@ private:
     SharedPlans* find (int size, int channels)
     {
         std::lock_guard<std::mutex> lock (mutex);
-        for (auto& entry : entries)
+        for (auto& entry : *entries)
             if (entry.size == size && entry.channels == channels)
                 return use (entry);
         return nullptr;
@@ -221,40 +258,39 @@ private:
     {
         entry.users.fetch_add (1);
 
-        if (! entry.measured.load() && ! entry.waitingForMeasurement)
+        if (! entry.measured.load() && ! entry.waitingForMeasurement && ! stopping)
         {
             entry.waitingForMeasurement = true;
             queue.push_back (&entry);
 
-            if (! threadStarted)
-            {
-                threadStarted = true;
-                std::thread ([this] { measureForever(); }).detach();
-            }
+            if (! measurer.joinable())
+                measurer = std::thread ([this] { measureUntilStopped(); });
             wake.notify_all();
         }
         return &entry;
     }
 
     // Plans that lost the race with another thread; never used, so they can go at once.
-    void retire (std::pair<fftw_plan, fftw_plan> plans)
+    static void retire (std::pair<fftw_plan, fftw_plan> plans)
     {
-        std::lock_guard<std::mutex> lock (planner);
+        const FftPlannerLock planner;
         fftw_destroy_plan (plans.first);
         fftw_destroy_plan (plans.second);
     }
 
-    void measureForever()
+    void measureUntilStopped()
     {
         std::unique_lock<std::mutex> lock (mutex);
 
         for (;;)
         {
-            wake.wait (lock, [this] { return ! queue.empty(); });
+            wake.wait (lock, [this] { return stopping || ! queue.empty(); });
 
             // A short-lived user (a test, a host scanning plug-ins) is gone before this, and
             // the entry is measured when someone prepares it again.
-            wake.wait_for (lock, measuringDelay, [this] { return hurry; });
+            wake.wait_for (lock, measuringDelay, [this] { return stopping || hurry; });
+            if (stopping)
+                return;
 
             SharedPlans* entry = queue.front();
             queue.pop_front();
@@ -269,16 +305,17 @@ private:
                 const auto file = planFilePath;
                 lock.unlock();
 
+                // Plans another process stored meanwhile are kept beside the new ones.
+                const auto storedPlans = file.empty() ? std::string() : planFile::read (file);
                 std::pair<fftw_plan, fftw_plan> plans;
                 std::string measuredPlans;
                 {
-                    std::lock_guard<std::mutex> plannerLock (planner);
+                    const FftPlannerLock planner;
                     plans = makePlans (entry->size, entry->channels, FFTW_MEASURE);
 
-                    // Plans another process stored meanwhile are kept beside the new ones.
                     if (plans.first != nullptr && ! file.empty())
                     {
-                        planFile::import (file);
+                        planFile::import (storedPlans);
                         measuredPlans = planFile::exportAll();
                     }
                 }
@@ -306,15 +343,32 @@ private:
         }
     }
 
+    // Destroys the plans nobody uses any more; entries still in use are kept, with their plans.
+    void releasePlans()
+    {
+        const bool inUse = std::any_of (entries->begin(), entries->end(), [] (const SharedPlans& entry) { return entry.users.load() > 0; });
+        if (inUse)
+        {
+            entries.release(); // a transform object outlives the process's statics: it keeps its entry
+            return;
+        }
+
+        const FftPlannerLock planner;
+        for (auto& entry : *entries)
+            for (fftw_plan plan : { entry.forward.load(), entry.inverse.load(), entry.estimated[0], entry.estimated[1] })
+                if (plan != nullptr)
+                    fftw_destroy_plan (plan);
+    }
+
     static constexpr std::chrono::seconds measuringDelay { 3 };
 
-    std::mutex planner; // FFTW's planner keeps global state: every plan is made under it
     std::mutex mutex; // the entries' list and flags, the queue
     std::condition_variable wake, idle;
-    std::deque<SharedPlans> entries; // a deque keeps every entry where it is
+    std::unique_ptr<std::deque<SharedPlans>> entries = std::make_unique<std::deque<SharedPlans>>(); // a deque keeps every entry where it is
     std::deque<SharedPlans*> queue;
     std::string planFilePath; // empty: measured plans are not kept
-    bool threadStarted = false, measuring = false, hurry = false;
+    std::thread measurer;
+    bool measuring = false, hurry = false, stopping = false;
 };
 
 fftw_complex* asFftw (std::complex<double>* p) noexcept { return reinterpret_cast<fftw_complex*> (p); }

@@ -11,14 +11,15 @@
     channel's points follow the other's (channel c at c·size), and so do its bins (at
     c·(size/2 + 1)); both channels are transformed in one call.
 
-    Plans are shared by the whole process, one pair per size and channel count, and live as
-    long as the process. The first prepare() of a size makes them as quick estimates under one
-    process-wide lock (the planner is not thread-safe); unless FFTW already knows measured ones
-    for this machine, a background thread measures better plans a few seconds later and swaps
-    them in, and every transform from then on runs them: a plan change lands between two
-    transforms and changes the results only by rounding. Later preparations of the same size
-    reuse the shared plans without planning. The transforms run lock-free on the audio thread
-    on any arrays of the planned size that are aligned to 64 bytes (AlignedBuffer). The
+    Plans are shared by the whole library, one pair per size and channel count, and live as
+    long as it is loaded. The first prepare() of a size makes them as quick estimates under the
+    process-wide planner lock (FftPlannerLock); unless FFTW already knows measured ones for this
+    machine, a background thread measures better plans a few seconds later and swaps them in,
+    and every transform from then on runs them: a plan change lands between two transforms and
+    changes the results only by rounding. That thread is started on first need and ended and
+    joined when the library is unloaded or the process exits. Later preparations of the same
+    size reuse the shared plans without planning. The transforms run lock-free on the audio
+    thread on any arrays of the planned size that are aligned to 64 bytes (AlignedBuffer). The
     inverse is unnormalised: forward then inverse multiplies by `size`.
 */
 class RealFft

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -211,4 +213,18 @@ TEST (RealFft, MeasuredPlansAreKeptForTheNextProcessAndAFileFromOutsideIsChecked
         else
             EXPECT_TRUE (result == 0 || result == 1) << shown << ": " << result;
     }
+}
+
+TEST (RealFft, APlansFileThatIsNoRegularFileNeverHoldsAProcessUp)
+{
+    // A FIFO would hold a reader that opens it plainly until someone writes to it; a device
+    // never ends. Both are passed over, and the process starts with estimates.
+    testsupport::TemporaryFolder folder;
+    const auto fifo = folder.file ("fifo-plans");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = folder.file ("device-plans");
+    ASSERT_EQ (symlink ("/dev/zero", device.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& file : { fifo, device })
+        EXPECT_EQ (runPlanKeeper (file, "look"), 1) << file.getFileName();
 }
