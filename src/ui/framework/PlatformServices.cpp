@@ -6,18 +6,21 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace
 {
-/** Starts `program` with `arguments` (found on the PATH) without a shell and reaps it when it
-    ends, so that no finished child is left behind. False when it could not be started. */
+/** Starts `program` with `arguments` (found on the PATH) without waiting for it, and leaves
+    nothing of ours behind: a short-lived shell starts the program in the background and ends at
+    once, and is reaped here, so the program belongs to the system's reaper and no thread of the
+    plug-in waits for it (a host may unload the plug-in while the program runs). The arguments
+    reach the program as they are: the shell only expands "$@". False when it could not be
+    started. */
 bool spawnDetached (const char* program, const juce::StringArray& arguments)
 {
-    std::vector<std::string> texts { program };
+    std::vector<std::string> texts { "sh", "-c", "command -v \"$1\" >/dev/null || exit 127; \"$@\" &", "sh", program };
     for (const auto& a : arguments)
         texts.emplace_back (a.toStdString());
 
@@ -26,17 +29,15 @@ bool spawnDetached (const char* program, const juce::StringArray& arguments)
         argv.push_back (t.data());
     argv.push_back (nullptr);
 
-    pid_t child = 0;
-    if (posix_spawnp (&child, program, nullptr, nullptr, argv.data(), environ) != 0)
+    pid_t shell = 0;
+    if (posix_spawn (&shell, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
         return false;
 
-    std::thread ([child] {
-        int status = 0;
-        while (waitpid (child, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-    }).detach();
-    return true;
+    int status = 0;
+    while (waitpid (shell, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 
 /** The password database's entry of an account, read into a buffer of its own (the reentrant

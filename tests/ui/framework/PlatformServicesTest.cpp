@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -36,9 +37,18 @@ struct RecordingOpener
         return record.loadFileAsString();
     }
 };
+
+/** Threads of this process now. */
+int threadCount()
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        count += entry.isDirectory() ? 1 : 0;
+    return count;
+}
 } // namespace
 
-TEST (PlatformServices, AddressesReachTheOpenerAsOneArgumentWithoutAShell)
+TEST (PlatformServices, AddressesReachTheOpenerAsOneArgumentAsTheyAre)
 {
     RecordingOpener opener;
     auto& services = PlatformServices::system();
@@ -51,6 +61,32 @@ TEST (PlatformServices, AddressesReachTheOpenerAsOneArgumentWithoutAShell)
     // An address the opener would read as an option, and an empty one, are refused.
     EXPECT_FALSE (services.openAddress ("--version"));
     EXPECT_FALSE (services.openAddress ({}));
+}
+
+TEST (PlatformServices, AnOpenerThatKeepsRunningLeavesNoThreadOrChildOfOurs)
+{
+    // A host may unload the plug-in while the browser it started still runs: nothing of the
+    // plug-in may be left waiting for it.
+    RecordingOpener opener;
+    const auto script = opener.folder.file ("xdg-open");
+    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\necho $$ > '" + opener.record.getFullPathName() + "'\nexec sleep 30\n", false, false, "\n"));
+    ASSERT_TRUE (script.setExecutePermission (true));
+
+    const int threadsBefore = threadCount();
+    ASSERT_TRUE (PlatformServices::system().openAddress ("https://example.invalid/"));
+    const int openerProcess = opener.arguments().trim().getIntValue();
+    ASSERT_GT (openerProcess, 0);
+
+    EXPECT_EQ (threadCount(), threadsBefore);
+    EXPECT_NE (juce::File ("/proc/" + juce::String (openerProcess) + "/stat").loadFileAsString().fromFirstOccurrenceOf (") ", false, false).fromFirstOccurrenceOf (" ", false, false).getIntValue(), (int) getpid())
+        << "the opener is not our child";
+    kill (openerProcess, SIGTERM);
+
+    // A program that is not there is said to have failed.
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", opener.folder.file ("empty").getFullPathName().toRawUTF8(), 1);
+    EXPECT_FALSE (PlatformServices::system().openAddress ("https://example.invalid/"));
+    setenv ("PATH", path.toRawUTF8(), 1);
 }
 
 TEST (PlatformServices, AccountsAndFoldersAreTheSystemsOwn)
