@@ -102,9 +102,13 @@ TEST_F (OrvaneRenderOptions, SideTimesGivenBySetReplaceTheFilesSpan)
 
 TEST_F (OrvaneRenderOptions, AProgrammeTooLongForTheSideSaysByHowMuch)
 {
-    // Ten hours cannot be cut into one side: the summary says so with the time over.
-    const auto run = runHost ({ "render", input.getFullPathName(), output.getFullPathName(), "--set",
-                                "project_end_time_sec=10:00:00.000" },
+    // A hundred seconds at a fixed pitch of a millimetre, on the narrow band of a 7" side at
+    // 78 RPM, take more than the side: the summary says so with the time over.
+    const auto longInput = folder.file ("long.wav");
+    writeWav (longInput, makeProgramme (1, 800000, 8000.0), 8000.0, 16);
+    const auto run = runHost ({ "render", longInput.getFullPathName(), output.getFullPathName(), "--quality", "Eco", "--set",
+                                "FixedPitchMode=1", "--set", "FixedPitchR_mm=1", "--set", "DiscDiameterType=7", "--set",
+                                "DiscSpeedRPM=78", "--set", "DiscDiameterMinMM=120" },
                               true);
     ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
     const auto line = run.standardOutput.fromFirstOccurrenceOf ("side used ", false, false).upToFirstOccurrenceOf ("\n", false, false);
@@ -114,6 +118,6 @@ TEST_F (OrvaneRenderOptions, AProgrammeTooLongForTheSideSaysByHowMuch)
     const double used = line.upToFirstOccurrenceOf ("%", false, false).trim().getDoubleValue() / 100.0;
     const double over = line.fromFirstOccurrenceOf ("it is ", false, false).getDoubleValue();
     ASSERT_GT (used, 1.0) << line;
-    // The side holds 36,000 s / used of the programme; the rest is over (to the print's rounding).
-    EXPECT_NEAR (over, 36000.0 - 36000.0 / used, 36000.0 * 0.0005 / used / used + 0.1) << line;
+    // The side holds 100 s / used of the programme; the rest is over (to the print's rounding).
+    EXPECT_NEAR (over, 100.0 - 100.0 / used, 100.0 * 0.0005 / used / used + 0.1) << line;
 }
