@@ -217,8 +217,10 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
             singleSideTexts[key] = getParamController().getManager().getProperty (key);
     }
 
+    // A damaged session may hold more than one list; the one written here must be the only one,
+    // or the next restore would read a stale list first.
     auto& session = getSessionElement();
-    if (auto* old = session.getChildByName (discSidesTag))
+    while (auto* old = session.getChildByName (discSidesTag))
         session.removeChildElement (old, true);
 
     if (! singleSideMode)

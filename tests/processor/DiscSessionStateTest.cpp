@@ -84,6 +84,33 @@ juce::XmlElement* addEntry (juce::XmlElement& param, double begin, double end)
     entry->setAttribute ("project_end_time_sec", formatTimeText (end));
     return entry;
 }
+/** Three short sides (a long one only makes every step slower), the second with recorded slots. */
+void cutThreeShortSides (ProcessorHarness& host)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i > 0)
+            host->sendCommand (5, 0);
+        host->sendCommand (3, i);
+        host->sendCommand (0, span (10.0 * i, 10.0 * i + 10.0));
+        host->sendCommand (6, {});
+    }
+    host->configureSideModel (slotPattern (1, 50), 1);
+}
+
+/** The side list, the engine's sides and recorders, the selection and the seed agree. */
+void expectConsistent (ProcessorHarness& host)
+{
+    const auto sides = host->discSides.size();
+    ASSERT_LE (sides, (size_t) LatheEngine::maximumSides);
+    ASSERT_EQ (host->singleSideMode, sides == 0);
+    ASSERT_EQ (host->engine.lathe.sides.size(), std::max<size_t> (sides, 1));
+    ASSERT_EQ (host->engine.levelRecorders.size(), std::max<size_t> (sides, 1));
+    ASSERT_TRUE (sides == 0 || (host->selectedSideIndex >= 0 && host->selectedSideIndex < (int) sides));
+    ASSERT_TRUE (host->seed >= 0 && host->seed < ZemOrvaneTwAudioProcessor::seedRange);
+    for (const auto& side : host->engine.lathe.sides)
+        ASSERT_LE (side->live.slotCount, GrooveModel::slotsPerSecond * (int) GrooveModel::longestSideSeconds + 1);
+}
 } // namespace
 
 TEST (DiscSessionState, ANewProcessorRestoresASavedSessionExactly)
@@ -331,17 +358,8 @@ TEST (DiscSessionState, SlotTextsAreDecodedOnlyWhenTheirByteCountFitsTheirCharac
 // ORVANE_FUZZ_ITERATIONS=N run more.
 TEST (DiscSessionState, RandomAndMutatedSessionBlocksLeaveAConsistentProcessor)
 {
-    // Three short sides (a long one only makes every step slower), one with recorded slots.
     ProcessorHarness host;
-    for (int i = 0; i < 3; ++i)
-    {
-        if (i > 0)
-            host->sendCommand (5, 0);
-        host->sendCommand (3, i);
-        host->sendCommand (0, span (10.0 * i, 10.0 * i + 10.0));
-        host->sendCommand (6, {});
-    }
-    host->configureSideModel (slotPattern (1, 50), 1);
+    cutThreeShortSides (host);
 
     // A restored session is saved as it was restored.
     restoreState (host.processor(), saveState (host.processor()));
@@ -410,15 +428,7 @@ TEST (DiscSessionState, RandomAndMutatedSessionBlocksLeaveAConsistentProcessor)
 
             restoreState (host.processor(), block);
 
-            const auto sides = host->discSides.size();
-            ASSERT_LE (sides, (size_t) LatheEngine::maximumSides);
-            ASSERT_EQ (host->singleSideMode, sides == 0);
-            ASSERT_EQ (host->engine.lathe.sides.size(), std::max<size_t> (sides, 1));
-            ASSERT_EQ (host->engine.levelRecorders.size(), std::max<size_t> (sides, 1));
-            ASSERT_TRUE (sides == 0 || (host->selectedSideIndex >= 0 && host->selectedSideIndex < (int) sides));
-            ASSERT_TRUE (host->seed >= 0 && host->seed < ZemOrvaneTwAudioProcessor::seedRange);
-            for (const auto& side : host->engine.lathe.sides)
-                ASSERT_LE (side->live.slotCount, GrooveModel::slotsPerSecond * (int) GrooveModel::longestSideSeconds + 1);
+            ASSERT_NO_FATAL_FAILURE (expectConsistent (host));
 
             // A damaged session still saves.
             saveState (host.processor());
@@ -428,4 +438,158 @@ TEST (DiscSessionState, RandomAndMutatedSessionBlocksLeaveAConsistentProcessor)
     restoreState (host.processor(), valid);
     const auto again = saveState (host.processor());
     EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize())->toString(), validText);
+}
+
+namespace
+{
+/** A state block around an XML text, as a host stores it. */
+juce::MemoryBlock stateBlock (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** The XML text of a state block up to its terminating zero. */
+std::string stateText (const juce::MemoryBlock& block)
+{
+    const auto* text = static_cast<const char*> (block.getData()) + 8;
+    return { text, ::strnlen (text, block.getSize() - 8) };
+}
+
+/** The committed damaged sessions that once made a save crash. */
+std::vector<std::string> sessionCorpus()
+{
+    std::vector<std::string> texts;
+    for (const auto& file : juce::File (ORVANE_SESSION_CORPUS).findChildFiles (juce::File::findFiles, false, "*.state"))
+    {
+        juce::MemoryBlock block;
+        if (file.loadFileAsData (block) && block.getSize() > 8)
+            texts.push_back (stateText (block));
+    }
+    return texts;
+}
+
+/** Nodes a damaged or foreign session may hold between two tags. */
+const char* const insertedNodes[] = {
+    "x", " y z ", "&amp;&lt;", "<!-- c -->", "<?pi data?>", "<![CDATA[c]]>", "<![CDATA[]]>", "<unknown/>",
+    "<unknown a=\"1\">t<b/>u</unknown>", "<disc_sides/>", "<disc_sides>t<side_entry ActiveDiscSide=\"0\"/>u</disc_sides>",
+    "<side_entry ActiveDiscSide=\"1\" seed=\"5\"/>", "<param/>", "<values Gain=\"2\"/>", "\xc3\xa9\xe2\x82\xac",
+};
+
+/** Attributes a later version or a damaged session may add to any element. */
+const char* const insertedAttributes[] = {
+    " unknown=\"1\"", " x:y=\"&amp;\"", " side_count=\"2\"", " ActiveDiscSide=\"0\"", " audio_slots_v1=\"8.AAAAAAAAAAA\"",
+    " markers=\"0:00:01.000\"", " seed=\"-1\"",
+};
+
+/** Numbers a damaged session may hold in place of one. */
+const char* const replacedNumbers[] = {
+    "", "-1", "0", "-0", "1", "2", "65", "1e309", "nan", "inf", "0x10", "99999999999999999999", "1.5", "-2147483648", ".",
+};
+
+/** One change to the text of a session, made at its structure: a node inserted between two tags,
+    an attribute added to a start tag, or a number in a value replaced. */
+void mutateSession (std::string& text, juce::Random& random)
+{
+    const auto positionsOf = [&] (auto&& matches)
+    {
+        std::vector<size_t> found;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (matches (i))
+                found.push_back (i);
+        return found;
+    };
+    const auto pick = [&] (const std::vector<size_t>& positions) { return positions[(size_t) random.nextInt ((int) positions.size())]; };
+
+    switch (random.nextInt (3))
+    {
+        case 0:
+        {
+            // After the end of a tag ('>' stands only there: values carry it as "&gt;").
+            const auto ends = positionsOf ([&] (size_t i) { return text[i] == '>'; });
+            if (! ends.empty())
+                text.insert (pick (ends) + 1, insertedNodes[random.nextInt ((int) std::size (insertedNodes))]);
+            break;
+        }
+
+        case 1:
+        {
+            // Before the end of a start tag.
+            const auto starts = positionsOf ([&] (size_t i) { return text[i] == '<' && i + 1 < text.size() && juce::CharacterFunctions::isLetter (text[i + 1]); });
+            if (starts.empty())
+                break;
+            auto end = text.find ('>', pick (starts));
+            if (end != std::string::npos && text[end - 1] == '/')
+                --end;
+            if (end != std::string::npos)
+                text.insert (end, insertedAttributes[random.nextInt ((int) std::size (insertedAttributes))]);
+            break;
+        }
+
+        default:
+        {
+            const auto digits = positionsOf ([&] (size_t i) { return juce::CharacterFunctions::isDigit (text[i]); });
+            if (digits.empty())
+                break;
+            const auto from = pick (digits);
+            auto to = from;
+            while (to < text.size() && (juce::CharacterFunctions::isDigit (text[to]) || text[to] == '.' || text[to] == '-'))
+                ++to;
+            text.replace (from, to - from, replacedNumbers[random.nextInt ((int) std::size (replacedNumbers))]);
+            break;
+        }
+    }
+}
+} // namespace
+
+// Sessions with texts, comments, processing instructions, CDATA sections, unknown elements and
+// attributes anywhere, and damaged numbers: each restores, saves, and restores from what it saved
+// to a session that saves the same again; the undamaged session still comes back exactly.
+// ORVANE_LONG_FUZZ=1 or ORVANE_FUZZ_ITERATIONS=N run more.
+TEST (DiscSessionState, StructurallyDamagedSessionsSaveAndRestoreWithoutLoss)
+{
+    ProcessorHarness host;
+    cutThreeShortSides (host);
+    restoreState (host.processor(), saveState (host.processor()));
+    const auto valid = saveState (host.processor());
+
+    auto seeds = sessionCorpus();
+    ASSERT_GE (seeds.size(), 2u) << ORVANE_SESSION_CORPUS;
+    seeds.push_back (stateText (valid));
+
+    const testsupport::FuzzRun run (200, 20000, { 20261215 });
+
+    for (const auto seed : run.seeds)
+    {
+        juce::Random random (seed);
+
+        for (int iteration = 0; iteration < run.iterations; ++iteration)
+        {
+            SCOPED_TRACE ("seed " + std::to_string (seed) + " iteration " + std::to_string (iteration));
+
+            // The committed seeds as they are at first, then changed.
+            auto text = seeds[(size_t) (iteration < (int) seeds.size() ? iteration : random.nextInt ((int) seeds.size()))];
+            if (iteration >= (int) seeds.size())
+                for (int changes = 1 + random.nextInt (4); --changes >= 0;)
+                    mutateSession (text, random);
+
+            restoreState (host.processor(), stateBlock (text));
+            ASSERT_NO_FATAL_FAILURE (expectConsistent (host));
+            const auto saved = saveState (host.processor());
+
+            restoreState (host.processor(), saved);
+            ASSERT_NO_FATAL_FAILURE (expectConsistent (host));
+            ASSERT_EQ (stateText (saveState (host.processor())), stateText (saved)) << text;
+
+            if (iteration % 50 == 0)
+            {
+                restoreState (host.processor(), valid);
+                ASSERT_EQ (stateText (saveState (host.processor())), stateText (valid));
+            }
+        }
+    }
 }

@@ -2,9 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace testsupport
 {
@@ -29,6 +32,39 @@ public:
 
         auto process = std::make_unique<juce::ChildProcess>();
         return process->start (command, 0) ? std::move (process) : nullptr;
+    }
+
+    /** Starts `count` helpers `name`, helper i with the arguments `argumentsOf (i)`, and lets
+        them go at once: each announces itself with waitAtStartLine (`folder`, its number), and
+        once all have, the start signal is given. Empty when a helper could not be started or
+        did not announce itself within a minute. */
+    template <typename Arguments>
+    static std::vector<std::unique_ptr<juce::ChildProcess>> startTogether (const char* name, int count, const juce::File& folder,
+                                                                           Arguments&& argumentsOf)
+    {
+        std::vector<std::unique_ptr<juce::ChildProcess>> children;
+        for (int i = 0; i < count; ++i)
+        {
+            children.push_back (start (name, argumentsOf (i)));
+            if (children.back() == nullptr)
+                return {};
+        }
+
+        const auto readyCount = [&] { return folder.getNumberOfChildFiles (juce::File::findFiles, "ready-*"); };
+        for (int waitedMs = 0; readyCount() < count && waitedMs < 60000; waitedMs += 5)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        if (readyCount() < count || ! folder.getChildFile ("go").create())
+            return {};
+        return children;
+    }
+
+    /** In a helper started by startTogether: announces helper `number` as ready in `folder`,
+        then waits for the start signal. */
+    static void waitAtStartLine (const juce::File& folder, int number)
+    {
+        folder.getChildFile ("ready-" + juce::String (number)).create();
+        for (const auto go = folder.getChildFile ("go"); ! go.exists();)
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
     }
 
     /** The helper's exit status when the command line asks for one (called first in main). */

@@ -37,6 +37,11 @@ TEST_F (OrvaneRenderOptions, SettingsThatAreUnknownOrMalformedFailWithOneLineSta
         { { "--set", "NoSuchId=3" }, "no parameter with the id \"NoSuchId\"" },
         { { "--set", "InputTrim=loud" }, "\"loud\" is no value of InputTrim" },
         { { "--set", "InputTrim" }, "--set takes ID=VALUE" },
+        // The parameters' reader would take these as 0 um and +16 dB.
+        { { "--set", "LandUM=nan" }, "\"nan\" is no finite decimal value of LandUM" },
+        { { "--set", "InputTrim=0x10" }, "\"0x10\" is no finite decimal value of InputTrim" },
+        { { "--set", "InputTrim=-inf dB" }, "\"-inf dB\" is no finite decimal value of InputTrim" },
+        { { "--set", "InputTrim=1e999" }, "\"1e999\" is no finite decimal value of InputTrim" },
         { { "--preset", "No Such Preset" }, "no preset named \"No Such Preset\"" },
         { { "--quality", "Ultra" }, "--quality takes Eco, Precise or Insane, not \"Ultra\"" },
         { { "--set", "project_end_time_sec=soon" }, "\"soon\" is no time (h:mm:ss.mmm) for project_end_time_sec" },
@@ -93,4 +98,26 @@ TEST_F (OrvaneRenderOptions, SideTimesGivenBySetReplaceTheFilesSpan)
     EXPECT_GT (tenMinutes, 20.0 * fileSpan) << "a ten-minute side takes far more of the disc than 0.1 s";
     EXPECT_LT (fromNineMinutes, 0.5 * tenMinutes) << "one minute of it, not ten";
     EXPECT_GT (fromNineMinutes, fileSpan);
+}
+
+TEST_F (OrvaneRenderOptions, AProgrammeTooLongForTheSideSaysByHowMuch)
+{
+    // A hundred seconds at a fixed pitch of a millimetre, on the narrow band of a 7" side at
+    // 78 RPM, take more than the side: the summary says so with the time over.
+    const auto longInput = folder.file ("long.wav");
+    writeWav (longInput, makeProgramme (1, 800000, 8000.0), 8000.0, 16);
+    const auto run = runHost ({ "render", longInput.getFullPathName(), output.getFullPathName(), "--quality", "Eco", "--set",
+                                "FixedPitchMode=1", "--set", "FixedPitchR_mm=1", "--set", "DiscDiameterType=7", "--set",
+                                "DiscSpeedRPM=78", "--set", "DiscDiameterMinMM=120" },
+                              true);
+    ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
+    const auto line = run.standardOutput.fromFirstOccurrenceOf ("side used ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (line.contains ("the programme does not fit the side, it is ")) << run.standardOutput;
+    EXPECT_FALSE (line.contains ("time left")) << line;
+
+    const double used = line.upToFirstOccurrenceOf ("%", false, false).trim().getDoubleValue() / 100.0;
+    const double over = line.fromFirstOccurrenceOf ("it is ", false, false).getDoubleValue();
+    ASSERT_GT (used, 1.0) << line;
+    // The side holds 100 s / used of the programme; the rest is over (to the print's rounding).
+    EXPECT_NEAR (over, 100.0 - 100.0 / used, 100.0 * 0.0005 / used / used + 0.1) << line;
 }

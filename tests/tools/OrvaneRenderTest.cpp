@@ -146,6 +146,9 @@ TEST_F (OrvaneRender, BadInputFailsWithOneLineStatusTwoAndNoOutput)
     const auto noChannels = folder.file ("nochannels.wav");
     writeFile (noChannels, rawWav (1, 0, 44100, 16, 0, {}));
 
+    const auto empty = folder.file ("empty.wav");
+    writeWav (empty, makeProgramme (2, 0, 44100.0), 44100.0, 24);
+
     const auto folderAsInput = folder.file ("a-folder");
     folderAsInput.createDirectory();
     const auto existingFolder = folder.file ("out-folder");
@@ -168,6 +171,7 @@ TEST_F (OrvaneRender, BadInputFailsWithOneLineStatusTwoAndNoOutput)
         { "block size zero", stereo, folder.file ("o8.wav"), { "--block", "0" } },
         { "unknown format", stereo, folder.file ("o9.wav"), { "--format", "mp3" } },
         { "unknown option", stereo, folder.file ("o10.wav"), { "--louder" } },
+        { "input without frames", empty, folder.file ("o11.wav"), {} },
     };
 
     for (const auto& c : cases)
@@ -186,6 +190,10 @@ TEST_F (OrvaneRender, BadInputFailsWithOneLineStatusTwoAndNoOutput)
             EXPECT_FALSE (c.output.exists());
         }
     }
+
+    // An empty file is named as one, not as a side that ends before it begins.
+    EXPECT_TRUE (runHost ({ "render", empty.getFullPathName(), folder.file ("o12.wav").getFullPathName() })
+                     .errorOutput.contains ("holds no audio (0 frames)"));
 
     // No half-written temporary file is left behind either.
     for (const auto& entry : juce::RangedDirectoryIterator (folder.get(), false, ".*", juce::File::findFiles))

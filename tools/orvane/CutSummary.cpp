@@ -68,7 +68,10 @@ void CutSummary::print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds
         // Space used and time left as the editor shows them.
         const double span = model->outerRadius - model->innerRadius;
         const double fill = span != 0.0 ? (model->outerRadius - model->endRadius) / span : 0.0;
-        if (fill > 0.0)
+        if (fill > 1.0)
+            std::printf ("  side used %.1f %%: the programme does not fit the side, it is %.1f s too long\n", fill * 100.0,
+                         sideSeconds - sideSeconds / fill);
+        else if (fill > 0.0)
             std::printf ("  side used %.1f %%, time left %.1f s\n", fill * 100.0, sideSeconds / fill - sideSeconds);
         else
             std::printf ("  side used %.1f %%\n", fill * 100.0);

@@ -6,12 +6,14 @@
 #include "OutputFile.h"
 #include "TerminalProgress.h"
 #include "framework/parameters/ParameterTable.h"
+#include "framework/parameters/ParameterText.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/inspection/DiscReportExport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <optional>
 
 #include <sys/stat.h>
@@ -109,6 +111,21 @@ OptionParser makeRenderOptions (RenderSettings& settings)
     return parser;
 }
 
+/** Whether a value text reads as a number that no one types for a setting: the parameters
+    read their texts with strtod, which also takes "nan", "inf" (and numbers too large to be
+    finite) and hexadecimal numbers ("0x10"). */
+bool isNonDecimalNumber (const juce::String& text)
+{
+    double value = 0.0;
+    if (! ParameterText::scanNumberWithComma (text, value))
+        return false; // a label, such as a mode's name
+
+    auto number = text.trimStart();
+    if (number.startsWithChar ('+') || number.startsWithChar ('-'))
+        number = number.substring (1);
+    return ! std::isfinite (value) || number.startsWithIgnoreCase ("0x");
+}
+
 /** The preset, the quality and the parameter values of the command line, in this order; an
     unknown preset, id or value fails the command. */
 void applySettings (ZemOrvaneTwAudioProcessor& processor, const RenderSettings& settings)
@@ -139,6 +156,8 @@ void applySettings (ZemOrvaneTwAudioProcessor& processor, const RenderSettings& 
             failWithUsageError ("no parameter with the id \"" + id + "\"");
 
         float normalised = 0.0f;
+        if (isNonDecimalNumber (text))
+            failWithUsageError ("\"" + text + "\" is no finite decimal value of " + id);
         if (! manager.getParameter (index).textWithUnitToNormalised (text, normalised))
             failWithUsageError ("\"" + text + "\" is no value of " + id);
         processor.setParameterFromEditor (index, normalised);
@@ -202,7 +221,9 @@ void render (const RenderSettings& settings)
     ZemOrvaneTwAudioProcessor processor (options);
     applySettings (processor, settings); // before the output file, so that a refusal leaves none
 
-    // The side spans the input file unless --set gives its times.
+    // The side spans the input file unless --set gives its times: an empty file spans none.
+    if (inputFrames == 0 && ! settings.sideBegin && ! settings.sideEnd)
+        failWithUsageError ("nothing to render: " + settings.input.getFullPathName() + " holds no audio (0 frames)");
     const double inputSeconds = (double) inputFrames / sampleRate;
     const double sideBegin = settings.sideBegin.value_or (0.0);
     const double sideEnd = settings.sideEnd.value_or (inputSeconds);

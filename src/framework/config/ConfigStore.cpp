@@ -104,7 +104,11 @@ bool ConfigStore::setConfigValue (const juce::String& section, const juce::Strin
     // lock (no folder, say) the value is still kept in memory, but not written.
     const FileUpdateLock fileLock (juce::File (createDataFolder() ? dataFolderPath (fileName) : juce::String()));
 
-    // Keeps what other instances or the preset store wrote since the document was loaded.
+    // Keeps what other instances, processes or the preset store wrote since the document was
+    // loaded: under the lock the file is read again whatever its time says (two writes within
+    // one tick of a coarse file clock leave it unchanged), and only this key is changed.
+    if (fileLock.isLocked())
+        s.fileTime.reset();
     reloadConfig();
 
     if (s.document == nullptr)

@@ -8,8 +8,9 @@
     The file's root "Quorvane" holds sections (child elements) whose attributes are the keys,
     each with its value text; the preset store "presets" is one more child of the same root.
     All plug-in instances of the process share one parsed document: a lookup uses it without
-    looking at the file, and a write that changes a value first reloads the file when it
-    changed since it was loaded, then writes the whole document. A file that is missing, does
+    looking at the file, and a write that changes a value first reloads the file under its
+    inter-process update lock, sets that one value and replaces the file whole, so that what
+    other processes wrote meanwhile is kept. A file that is missing, does
     not parse or has another root reads as an empty document and is replaced only when a value
     actually changes; what it held is then kept beside it as "<name>.unreadable".
 

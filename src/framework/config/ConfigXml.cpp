@@ -1,8 +1,11 @@
 #include "framework/config/ConfigXml.h"
 #include "framework/config/FileUpdate.h"
+#include "framework/config/RegularFile.h"
 #include "framework/xml/UntrustedXml.h"
 
 #include <sys/stat.h>
+
+#include <limits>
 
 namespace ConfigXml
 {
@@ -34,9 +37,10 @@ bool keepUnreadableCopy (const juce::File& file)
     if (! file.existsAsFile() || file.getSize() == 0)
         return true;
 
-    // The copy is as private as the file.
+    // The copy is as private as the file. What is no regular file (a FIFO, a device) is not
+    // read, and not replaced either.
     juce::MemoryBlock content;
-    return file.loadFileAsData (content)
+    return readRegularFile (file, std::numeric_limits<size_t>::max(), content)
            && replaceFileContent (file.getSiblingFile (file.getFileName() + ".unreadable"), content.getData(),
                                   content.getSize(), filePermissions (file, 0600));
 }

@@ -1,5 +1,7 @@
 #include "framework/json/UntrustedJson.h"
 
+#include "framework/config/RegularFile.h"
+
 namespace UntrustedJson
 {
 namespace
@@ -76,6 +78,10 @@ juce::Result parseFile (const juce::File& file, juce::var& result, const Limits&
     if (file.getSize() > limits.maximumBytes)
         return tooLarge (limits);
 
-    return parse (file.loadFileAsString(), result, limits);
+    juce::MemoryBlock content;
+    if (! readRegularFile (file, (size_t) limits.maximumBytes, content))
+        return juce::Result::fail ("The file could not be read.");
+
+    return parse (juce::MemoryInputStream (content, false).readEntireStreamAsString(), result, limits);
 }
 } // namespace UntrustedJson

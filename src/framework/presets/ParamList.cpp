@@ -70,12 +70,13 @@ void ParamList::writeValuesXml (juce::XmlElement& element) const
     }
 }
 
-bool ParamList::writeToFile (const juce::String& fileName) const
+bool ParamList::writeToFile (const juce::String& fileName)
 {
     if (! createDataFolder())
         return false;
 
-    // The file is shared by the maker's plug-ins in every process: one update at a time.
+    // The file is shared by the maker's plug-ins in every process: one update at a time, each
+    // from what the file holds now.
     const juce::File file (dataFolderPath (fileName));
     const FileUpdateLock fileLock (file);
 
@@ -87,8 +88,32 @@ bool ParamList::writeToFile (const juce::String& fileName) const
     if (root == nullptr)
         return false;
 
+    // What another process changed since this list last read or wrote the file is taken from
+    // it; only what changed here replaces it.
+    for (int i = 0; i < count; ++i)
+    {
+        auto& parameter = getParameter (i);
+        const bool changedHere = fileTexts.empty() || fileTexts[(size_t) i] != parameter.getValueText();
+
+        if (&parameter != &invalidParameter && ! changedHere)
+            if (const auto* element = root->getChildByName (parameter.getId()))
+                setValueFromFileText (parameter, element->getAllSubText());
+    }
+
     writeValuesXml (*root);
-    return ConfigXml::writeFile (*root, file);
+
+    if (! ConfigXml::writeFile (*root, file))
+        return false;
+
+    recordFileTexts();
+    return true;
+}
+
+void ParamList::recordFileTexts()
+{
+    fileTexts.resize ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        fileTexts[(size_t) i] = getParameter (i).getValueText();
 }
 
 void ParamList::readFromFile (const juce::String& fileName)
@@ -116,4 +141,6 @@ void ParamList::readFromFile (const juce::String& fileName)
         if (auto* child = root->getChildByName (parameter.getId()))
             setValueFromFileText (parameter, child->getAllSubText());
     }
+
+    recordFileTexts();
 }

@@ -36,10 +36,14 @@ public:
         appended. [message thread] Allocates. */
     void writeValuesXml (juce::XmlElement& element) const;
 
-    /** Writes the values into the named file of the maker's folder, keeping the file's other
-        elements; a missing, unreadable or foreign file is replaced by a new one (an unreadable
-        one kept as "<name>.unreadable"). False when the folder cannot be created or the file not written. [message thread] Allocates. */
-    bool writeToFile (const juce::String& fileName) const;
+    /** Writes the values into the named file of the maker's folder, which other processes may
+        change too: under the file's update lock the file is read again, and a value that did
+        not change here since this list last read or wrote the file takes the file's value
+        first, so that no process undoes what another changed. The file's other elements are
+        kept; a missing, unreadable or foreign file is replaced by a new one (an unreadable one
+        kept as "<name>.unreadable"). False when the folder cannot be created or the file not
+        written. [message thread] Allocates. */
+    bool writeToFile (const juce::String& fileName);
 
     /** Sets every parameter whose element the named file of the maker's folder holds to the
         value of that element's text, exactly as read and clamped to the range (a text the
@@ -49,8 +53,14 @@ public:
     void readFromFile (const juce::String& fileName);
 
 private:
+    /** Records every value's text as the one its file holds now. */
+    void recordFileTexts();
+
     std::vector<std::unique_ptr<Parameter>> parameters;
     const int count;
+    /** The value text of each parameter as its file held it when this list last read or wrote
+        it; empty until then, when every value counts as changed here. */
+    std::vector<juce::String> fileTexts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamList)
 };

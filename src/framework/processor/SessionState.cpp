@@ -46,6 +46,16 @@ const juce::XmlElement* findChild (const juce::XmlElement& parent, const char* n
     return nullptr;
 }
 
+/** Removes the texts at every level below `element`. A session element never holds text, and
+    JUCE's one-line writer fails on an element that follows a text: what a damaged session
+    brought in must not make the next save crash. */
+void removeTexts (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTexts (*child);
+}
+
 std::vector<std::pair<int, double>> readValues (const juce::XmlElement& values, const ParamManager& manager)
 {
     std::vector<std::pair<int, double>> result;
@@ -73,7 +83,9 @@ namespace SessionState
 void write (const juce::XmlElement& param, ParamController& controller, juce::MemoryBlock& destData)
 {
     juce::XmlElement root (rootName);
-    root.addChildElement (new juce::XmlElement (param));
+    auto* copy = new juce::XmlElement (param);
+    removeTexts (*copy);
+    root.addChildElement (copy);
 
     const juce::ScopedLock lock (controller.getLock());
     const auto& manager = controller.getManager();
@@ -125,7 +137,10 @@ void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamC
     if (state != nullptr && state->getTagName() == rootName)
     {
         if (const auto* storedParam = findChild (*state, paramName))
+        {
             param = *storedParam;
+            removeTexts (param);
+        }
 
         values = findChild (*state, valuesName);
     }

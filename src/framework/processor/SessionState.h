@@ -22,8 +22,9 @@ constexpr const char* rootName = "ZEMOrvane";
 /** The element after `param` that holds the parameter values. */
 constexpr const char* valuesName = "values";
 
-/** Fills `destData` (replacing its content) with the state of `param` and the controller's
-    parameter values; a controller without parameters writes no "values" element.
+/** Fills `destData` (replacing its content) with the state of `param` (without the texts it
+    may hold) and the controller's parameter values; a controller without parameters writes no
+    "values" element.
     [host thread] Allocates; takes the controller's mutex. */
 void write (const juce::XmlElement& param, ParamController& controller, juce::MemoryBlock& destData);
 
@@ -35,7 +36,8 @@ void write (const juce::XmlElement& param, ParamController& controller, juce::Me
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
 /** Restores a state block: a block with the root "ZEMOrvane" and a child "param" replaces the
-    attributes and children of `param` (anything else leaves it alone); then, in every case, the
+    attributes and children of `param`, texts at any level left out (anything else leaves it
+    alone); then, in every case, the
     preset bank returns to its factory state; then the values of the block's "values" element
     are applied. [host thread] Allocates; takes the controller's mutex. */
 void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller);

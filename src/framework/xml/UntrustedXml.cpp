@@ -1,5 +1,7 @@
 #include "framework/xml/UntrustedXml.h"
 
+#include "framework/config/RegularFile.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -427,12 +429,9 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits&
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) limits.maximumBytes)
-        return nullptr;
-
     juce::MemoryBlock content;
 
-    if (! file.loadFileAsData (content))
+    if (! readRegularFile (file, limits.maximumBytes, content))
         return nullptr;
 
     return parse (content.getData(), content.getSize(), limits);

@@ -47,7 +47,8 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Li
     [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits = {});
 
-/** parse of a file's bytes; null when the file is missing, is a folder, cannot be read or is
-    larger than the size limit (which is then not read at all). [any thread] Allocates. */
+/** parse of a file's bytes; null when the file is missing, is no regular file (a folder, a
+    FIFO, a device: never waited for), cannot be read or is larger than the size limit (which is
+    then not read at all). [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits = {});
 } // namespace UntrustedXml

@@ -40,7 +40,12 @@ bool AsyncUrl::stop (int timeoutMs)
     cancelled = true;
     signalThreadShouldExit();
     cancelTransfer();
-    return stopThread (timeoutMs);
+
+    // Never killed: a thread that is storing a response may hold a lock that others need
+    // later (JUCE's stopThread kills one that outlives its time).
+    if (timeoutMs < 0)
+        return stopThread (-1);
+    return waitForThreadToExit (timeoutMs);
 }
 
 void AsyncUrl::cancelTransfer()
@@ -118,13 +123,21 @@ void AsyncUrl::run()
     if (cancelled)
         return;
 
+    const bool responded = statusCode >= 200 && statusCode <= 299 && response.isNotEmpty() && ! bodyTooLong;
+    if (responded && onResponse != nullptr)
+    {
+        onResponse (response);
+        if (cancelled)
+            return;
+    }
+
     // Gives up when this thread is asked to stop, so that an owner waiting for it on the
     // message thread is never blocked by it.
     const juce::MessageManagerLock messageThread (this);
     if (! messageThread.lockWasGained())
         return;
 
-    if (statusCode >= 200 && statusCode <= 299 && response.isNotEmpty() && ! bodyTooLong)
+    if (responded)
         tellListeners ([this] (Listener& l) { l.urlFinished (this, response); });
     else
         tellListeners ([this] (Listener& l) { l.urlFailed (this, juce::String (statusCode)); });

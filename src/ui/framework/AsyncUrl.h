@@ -4,10 +4,12 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /** Fetches one URL per start on a thread of its own, named "url", and tells its listeners, on
-    that thread but holding the message-thread lock, whether the fetch brought a response.
+    that thread but holding the message-thread lock, whether the fetch brought a response
+    (after `onResponse`, which runs without that lock).
 
     A GET request without redirects, with a connection time-out of 5 s (a transfer that
     stalls below 100 bytes per second for 5 s fails too). Only a 2xx answer with a body of 1 to
@@ -37,10 +39,17 @@ public:
         runs. */
     void addListener (Listener*);
 
+    /** Called with a response on the fetching thread, before the listeners hear of it and
+        without the message-thread lock: for work that may wait, such as writing files. Set it
+        only while no fetch runs. */
+    std::function<void (const juce::String& response)> onResponse;
+
     /** Fetches `address` unless a fetch is running; false when one is. */
     bool start (const juce::URL& address);
 
-    /** Cancels a running fetch and waits up to `timeoutMs` for its thread; true when it ended. */
+    /** Cancels a running fetch and waits up to `timeoutMs` (-1: without a limit) for its
+        thread; true when it ended. A thread that outlives the wait is left to end (the
+        destructor waits for it), never killed. */
     bool stop (int timeoutMs);
 
     /** The status code of the last fetch (0 when no answer came) and its body. */

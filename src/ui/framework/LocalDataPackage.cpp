@@ -112,7 +112,7 @@ bool writePackage (const juce::File& folder, const juce::File& target)
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-UnpackResult unpackPackage (const juce::File& package, const juce::File& folder)
+UnpackResult unpackPackage (const juce::File& package, const juce::File& folder, const UnpackProgress& progress)
 {
     folder.deleteRecursively();
     if (! createPrivateFolder (folder) || ! folder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty())
@@ -137,6 +137,8 @@ UnpackResult unpackPackage (const juce::File& package, const juce::File& folder)
         const bool ok = name.endsWithChar ('/') ? target.createDirectory().wasOk() : unpackFile (zip, i, target);
         if (! ok)
             return UnpackResult::failed;
+        if (progress != nullptr && ! progress (i + 1, zip.getNumEntries()))
+            return UnpackResult::stopped;
     }
     return isRegularFile (folder.getChildFile (markerFileName)) ? UnpackResult::unpacked : UnpackResult::invalid;
 }

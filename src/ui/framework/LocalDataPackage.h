@@ -2,11 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The file work behind the preferences page's local data operations: the maker's folder packed
     into a zip package and unpacked from one, copied and deleted as a whole. A package comes from
     outside and is checked before anything is unpacked. Links are never followed: they are left
-    out of packages and copies and refused in packages. [message thread] Allocates and blocks on
-    the file system. */
+    out of packages and copies and refused in packages. [message thread, the unpack also on a
+    worker] Allocates and blocks on the file system. */
 namespace localdata
 {
 /** The file whose presence marks a folder as local data. */
@@ -36,12 +38,18 @@ enum class UnpackResult
     /** Not a package this system can take: not a zip archive, no "global.conf" file at its
         top, or an entry that is a link, has an absolute name, a ".." part, a backslash or a
         drive prefix, too many entries or too many bytes. */
-    invalid
+    invalid,
+    /** The progress function asked to stop; the folder holds part of the package. */
+    stopped
 };
 
+/** Told after each entry how many of how many entries are unpacked; returning false stops the
+    unpack. Called on the unpacking thread. */
+using UnpackProgress = std::function<bool (int unpacked, int total)>;
+
 /** Empties `folder` (creating it readable by its owner only), checks `package` and unpacks it
-    there. Each entry is held to the size it declares while it is written. */
-UnpackResult unpackPackage (const juce::File& package, const juce::File& folder);
+    there. Each entry is held to the size it declares while it is written. [any thread] */
+UnpackResult unpackPackage (const juce::File& package, const juce::File& folder, const UnpackProgress& progress = {});
 
 /** Copies the folders and regular files below `source` into `destination` (created when
     missing), replacing files of the same name and keeping the others; links are left out.

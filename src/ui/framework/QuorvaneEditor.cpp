@@ -22,6 +22,31 @@ juce::String glyph (juce::juce_wchar codePoint)
 {
     return juce::String::charToString (codePoint);
 }
+
+/** Whether a text holds a control character other than tab, carriage return and line feed. */
+bool hasUnexpectedControlCharacters (const juce::String& text)
+{
+    for (auto c : text)
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f)
+            return true;
+    return false;
+}
+
+/** Whether the update service answered with a version: the answer is stored in the
+    configuration and shown in the banner, so a text that no version looks like is refused. */
+bool isVersionAnswer (const juce::String& response)
+{
+    return response.isNotEmpty() && ! response.startsWith ("Unknown") && ! hasUnexpectedControlCharacters (response);
+}
+
+/** Stores a version the update service answered, with the time of the check. */
+void storeVersionAnswer (ParamController& controller, const juce::String& response)
+{
+    if (! isVersionAnswer (response))
+        return;
+    controller.setConfigValue ("last_update_check", "version", response);
+    controller.setConfigValue ("last_update_check", "time", juce::String (juce::Time::currentTimeMillis()));
+}
 } // namespace
 
 void QuorvaneEditor::Curtain::paint (juce::Graphics& g)
@@ -39,6 +64,9 @@ QuorvaneEditor::QuorvaneEditor (QuorvaneAudioProcessor& owner)
     reconcileVersions();
     setOpaque (true);
     asyncUrl.addListener (this);
+    // The answer is stored on the fetching thread: the configuration file's lock may keep the
+    // writes waiting, and the message thread must not wait with them.
+    asyncUrl.onResponse = [controller = paramController] (const juce::String& response) { storeVersionAnswer (*controller, response); };
     readUIScale();
 
     // Every component of the process without a look of its own, JUCE's alert windows included,
@@ -827,18 +855,6 @@ void QuorvaneEditor::startUpdateCheck()
                         .withParameter ("p", QuorvaneAudioProcessor::productName));
 }
 
-namespace
-{
-/** Whether a text holds a control character other than tab, carriage return and line feed. */
-bool hasUnexpectedControlCharacters (const juce::String& text)
-{
-    for (auto c : text)
-        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f)
-            return true;
-    return false;
-}
-} // namespace
-
 void QuorvaneEditor::urlFinished (AsyncUrl* source, const juce::String& response)
 {
     if (response.isEmpty() || response.startsWith ("Unknown"))
@@ -847,16 +863,14 @@ void QuorvaneEditor::urlFinished (AsyncUrl* source, const juce::String& response
         return;
     }
 
-    // The answer is stored in the configuration and shown in the banner: a text that no
-    // version looks like is refused as a failed check.
-    if (hasUnexpectedControlCharacters (response))
+    // A text that no version looks like is refused as a failed check; a version was stored
+    // before this call.
+    if (! isVersionAnswer (response))
     {
         urlFailed (source, {});
         return;
     }
 
-    paramController->setConfigValue ("last_update_check", "version", response);
-    paramController->setConfigValue ("last_update_check", "time", juce::String (juce::Time::currentTimeMillis()));
     isUpdateAvailable();
 
     if (auto* page = openSettingsPage())

@@ -11,6 +11,7 @@
 #include "ui/framework/QuorvaneEditor.h"
 #include "ui/theme/TypefaceStore.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,40 @@ void MenuMarker::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+/** Unpacks a package on a thread of its own: a package of thousands of entries takes many
+    seconds, which the message thread must not wait for. */
+class SettingsOverlay::LocalDataImport : public juce::Thread
+{
+public:
+    explicit LocalDataImport (const juce::File& packageToUnpack)
+        : juce::Thread ("local data import")
+        , package (packageToUnpack)
+    {
+        startThread();
+    }
+
+    ~LocalDataImport() override { stopThread (-1); }
+
+    /** [any thread] Written by the worker, read by the page's timer. */
+    std::atomic<int> unpacked { 0 }, total { 0 };
+    std::atomic<bool> finished { false };
+    /** Valid once `finished` is set. */
+    localdata::UnpackResult result = localdata::UnpackResult::failed;
+
+private:
+    void run() override
+    {
+        result = localdata::unpackPackage (package, localdata::temporaryFolder(), [this] (int done, int count) {
+            unpacked = done;
+            total = count;
+            return ! threadShouldExit();
+        });
+        finished = true;
+    }
+
+    const juce::File package;
+};
+
 SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProcessor::WrapperType wrapper, ParamController* controller,
                                   QuorvaneEditor* owner)
     : WindowOverlay (titleText),
@@ -61,6 +96,12 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
 SettingsOverlay::~SettingsOverlay()
 {
     stopTimer();
+    // Stops an unpack after its current entry and waits for it; the data stays as it was.
+    if (runningImport != nullptr)
+    {
+        runningImport.reset();
+        localdata::temporaryFolder().deleteRecursively();
+    }
 }
 
 //==============================================================================
@@ -243,7 +284,8 @@ void SettingsOverlay::buildLocalDataPage()
     iconButton (viewFolderButton, 0xf07c, "View the local data directory in the file manager.");
 
     fillPage (4, { &localDataLabel, &localDataIntroText, &importLabel, &importText, &exportLabel, &exportText, &importButton,
-                   &exportButton, &deleteButton, &viewFolderButton });
+                   &exportButton, &deleteButton, &viewFolderButton, &importProgressBar });
+    importProgressBar.setVisible (false);
 }
 
 void SettingsOverlay::buildAboutPage()
@@ -396,6 +438,7 @@ void SettingsOverlay::resized()
     importLabel.setBounds (0, j + R, vw, lineHeight);
     importText.setBounds (0, k, vw, I (30.5f));
     importButton.setBounds (0, k + I (35.5f), vw, lineHeight);
+    importProgressBar.setBounds (importButton.getBounds());
 
     productNameLabel.setBounds (I (32.5f), 1, vw - I (84.5f), lineHeight);
     logoButton.setBounds (0, 0, I (26.5f), I (25.5f));
@@ -564,11 +607,11 @@ void replaceLocalData (PlatformServices& platform, juce::Component* page)
                           {});
 }
 
-/** Checks and unpacks the chosen package, then replaces the data with it. */
-void importPackage (PlatformServices& platform, juce::Component* page, const juce::File& package)
+/** Replaces the data with an unpacked package, or says why it cannot. */
+void finishImport (PlatformServices& platform, juce::Component* page, localdata::UnpackResult result)
 {
     using namespace localdata;
-    switch (unpackPackage (package, temporaryFolder()))
+    switch (result)
     {
         case UnpackResult::failed:
             platform.showBox (messageBox ("Opening file failed", "Failed to unzip the provided file.", page), {});
@@ -581,6 +624,7 @@ void importPackage (PlatformServices& platform, juce::Component* page, const juc
                               {});
             break;
         case UnpackResult::unpacked: replaceLocalData (platform, page); break;
+        case UnpackResult::stopped: break;
     }
     temporaryFolder().deleteRecursively();
 }
@@ -625,11 +669,55 @@ void SettingsOverlay::exportLocalData()
 
 void SettingsOverlay::importLocalData()
 {
+    if (isImporting())
+        return;
+
     platform.chooseFile ({ false, "Select local data package to be imported", desktopFolder(), "*.zip" },
-                         [&services = platform, page = SafePointer<juce::Component> (this)] (const juce::File& package) {
-                             if (package != juce::File())
-                                 importPackage (services, page.getComponent(), package);
+                         [page = SafePointer<SettingsOverlay> (this)] (const juce::File& package) {
+                             if (package != juce::File() && page != nullptr)
+                                 page->startImport (package);
                          });
+}
+
+void SettingsOverlay::startImport (const juce::File& package)
+{
+    if (isImporting())
+        return;
+
+    importProgress = 0.0;
+    importProgressBar.setTextToDisplay ("Unpacking...");
+    importButton.setVisible (false);
+    importProgressBar.setVisible (true);
+    runningImport = std::make_unique<LocalDataImport> (package);
+    startTimerHz (20);
+}
+
+void SettingsOverlay::timerCallback()
+{
+    if (runningImport == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (const int total = runningImport->total; total > 0)
+    {
+        const int unpacked = runningImport->unpacked;
+        importProgress = (double) unpacked / (double) total;
+        importProgressBar.setTextToDisplay ("Unpacking " + juce::String (unpacked) + " of " + juce::String (total) + " entries");
+    }
+
+    if (! runningImport->finished)
+        return;
+
+    stopTimer();
+    const auto result = runningImport->result;
+    runningImport.reset();
+    importProgressBar.setVisible (false);
+    importButton.setVisible (true);
+
+    // The data is swapped here, on the message thread, under the configuration store's mutex.
+    finishImport (platform, this, result);
 }
 
 void SettingsOverlay::deleteLocalData()

@@ -87,7 +87,12 @@ public:
     void showUpdateStatus (const juce::String& errorText) override;
 
     void comboBoxChanged (juce::ComboBox*) override {}
-    void timerCallback() override {}
+    /** While a local data import unpacks, shows how far it came; once it ended, puts its data
+        in place or says why not. */
+    void timerCallback() override;
+
+    /** Whether a local data import is unpacking its package now. */
+    bool isImporting() const noexcept { return runningImport != nullptr; }
     /** An update result: the marker follows the editor's flag again. */
     void urlFinished (AsyncUrl*, const juce::String&) override { refreshUpdateMarker(); }
     void urlFailed (AsyncUrl*, const juce::String&) override { refreshUpdateMarker(); }
@@ -128,6 +133,10 @@ public:
     juce::Label localDataLabel, importLabel, exportLabel;
     juce::TextEditor localDataIntroText { {}, 0 }, importText { {}, 0 }, exportText { {}, 0 };
     juce::TextButton importButton, exportButton, deleteButton, viewFolderButton;
+    /** The share of the package's entries unpacked, which the progress bar shows in place of
+        the import button while an import unpacks. */
+    double importProgress = 0.0;
+    juce::ProgressBar importProgressBar { importProgress };
     // Section 3, "AAX Config".
     juce::Label aaxLabel;
     juce::TextEditor aaxIntroText { {}, 0 }, oldStepModeText { {}, 0 }, legacyPluginIdText { {}, 0 };
@@ -174,15 +183,22 @@ private:
     // closed meanwhile (its boxes are then centred on the screen).
     /** Asks for a file and writes the folder into it as a zip package. */
     void exportLocalData();
-    /** Asks for a package, checks and unpacks it, keeps the current data in "Quorvane.old" and
-        puts the package's data in its place. */
+    /** Asks for a package, checks and unpacks it on a worker while the page shows the progress,
+        then keeps the current data in "Quorvane.old" and puts the package's data in its place.
+        A page closed meanwhile stops the unpack and changes nothing. */
     void importLocalData();
+    /** Starts the worker that unpacks `package` into the temporary folder. */
+    void startImport (const juce::File& package);
     /** Deletes the folder after two confirmations. */
     void deleteLocalData();
     /** Shows the folder in the file manager when it exists. */
     void showLocalDataFolder();
 
     PlatformServices& platform;
+
+    /** The worker of a running import; stopped and joined when the page closes. */
+    class LocalDataImport;
+    std::unique_ptr<LocalDataImport> runningImport;
 
     void heading (juce::Label&, const juce::String& text, juce::LookAndFeel&);
     void choiceToggle (juce::ToggleButton&, int radioGroup, const juce::String& tooltip);

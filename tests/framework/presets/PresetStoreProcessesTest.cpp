@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace
 {
 const juce::String configName ("ZEM Orvane.conf");
@@ -30,10 +27,7 @@ int saveFromAnotherProcess (const juce::StringArray& arguments)
     manager->getParameter (0).setNormalisedValue ((float) slot / 32.0f, true);
     ConfigStore settings (configName);
 
-    applicationData.getChildFile ("ready-" + juce::String (slot)).create();
-
-    for (const auto go = applicationData.getChildFile ("go"); ! go.exists();)
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    testsupport::HelperProcess::waitAtStartLine (applicationData, slot);
 
     const bool saved = manager->savePresetToStore (configName);
     const bool set = settings.setConfigValue ("processes", "slot" + juce::String (slot), "saved");
@@ -53,22 +47,12 @@ TEST (PresetStoreAcrossProcesses, TwelveProcessesSavingAtOnceKeepEveryPresetAndS
         testsupport::ScopedDataFolder data;
         ASSERT_TRUE (data.folder().createDirectory());
 
-        std::vector<std::unique_ptr<juce::ChildProcess>> children;
-
-        for (int i = 0; i < processes; ++i)
-        {
-            const int slot = ParamManager::factorySlotCount + i;
-            children.push_back (testsupport::HelperProcess::start (
-                "save-preset", { data.applicationData().getFullPathName(), juce::String (slot) }));
-            ASSERT_NE (children.back(), nullptr);
-        }
-
         // All of them wait at the start line, so that their saves overlap.
-        const auto readyCount = [&] { return data.applicationData().getNumberOfChildFiles (juce::File::findFiles, "ready-*"); };
-        for (int waited = 0; readyCount() < processes && waited < 60000; waited += 5)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        ASSERT_EQ (readyCount(), processes);
-        ASSERT_TRUE (data.applicationData().getChildFile ("go").create());
+        const auto children = testsupport::HelperProcess::startTogether (
+            "save-preset", processes, data.applicationData(), [&] (int i) {
+                return juce::StringArray { data.applicationData().getFullPathName(), juce::String (ParamManager::factorySlotCount + i) };
+            });
+        ASSERT_EQ ((int) children.size(), processes);
 
         for (auto& child : children)
         {

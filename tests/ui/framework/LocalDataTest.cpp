@@ -120,6 +120,7 @@ struct LocalData : ::testing::Test
     {
         platform.chosenFiles.push_back (package);
         click (page->importButton);
+        EXPECT_TRUE (messagepump::pumpUntil ([this] { return ! page->isImporting(); }, 60000));
         EXPECT_FALSE (localdata::temporaryFolder().exists());
         return platform.boxTitles();
     }
@@ -211,6 +212,69 @@ TEST_F (LocalData, ARoundTripRestoresTheDataAndKeepsThePreviousInTheBackup)
                                           "recovered by clicking the \"revert\" button.");
     EXPECT_EQ (filesBelow (f.data.folder()), original);
     EXPECT_EQ (filesBelow (localdata::backupFolder()), changed);
+}
+
+// A package of the most entries allowed unpacks on a worker: the page shows how far it came, the
+// message thread runs meanwhile, and the data is swapped in when it is complete.
+TEST_F (LocalData, ALargePackageUnpacksBesideTheMessageThreadWithItsProgressShown)
+{
+    std::vector<std::pair<juce::String, juce::String>> entries { { "global.conf", "<Quorvane/>" } };
+    Files expected { { "global.conf", "<Quorvane/>" } };
+    for (int i = 1; i < localdata::maxPackageEntries; ++i)
+    {
+        const auto name = "presets/" + juce::String (i % 16) + "/" + juce::String (i) + ".xml";
+        entries.emplace_back (name, "<preset n=\"" + juce::String (i) + "\"/>");
+        expected[name] = entries.back().second;
+    }
+    const auto package = makeArchive (elsewhere.file ("large.zip"), entries);
+
+    platform.chosenFiles.push_back (package);
+    click (page->importButton);
+    ASSERT_TRUE (page->isImporting());
+    EXPECT_TRUE (page->importProgressBar.isVisible());
+    EXPECT_FALSE (page->importButton.isVisible());
+    EXPECT_EQ (filesBelow (f.data.folder()), original) << "nothing is replaced before the package is unpacked";
+
+    // The message thread runs its loop while the worker unpacks; the bar follows it to the end.
+    int loops = 0;
+    double lastShown = 0.0;
+    bool progressFell = false;
+    ASSERT_TRUE (messagepump::pumpUntil (
+        [&]
+        {
+            ++loops;
+            progressFell = progressFell || page->importProgress < lastShown;
+            lastShown = page->importProgress;
+            return ! page->isImporting();
+        },
+        120000));
+    EXPECT_GT (loops, 1);
+    EXPECT_FALSE (progressFell);
+    EXPECT_EQ (page->importProgress, 1.0);
+    EXPECT_FALSE (page->importProgressBar.isVisible());
+    EXPECT_TRUE (page->importButton.isVisible());
+
+    EXPECT_EQ (platform.boxTitles(), juce::StringArray ("Local data import complete"));
+    EXPECT_EQ (filesBelow (f.data.folder()), expected);
+    EXPECT_EQ (filesBelow (localdata::backupFolder()), original);
+    EXPECT_FALSE (localdata::temporaryFolder().exists());
+}
+
+TEST_F (LocalData, ClosingThePageWhileAPackageUnpacksChangesNothing)
+{
+    std::vector<std::pair<juce::String, juce::String>> entries { { "global.conf", "<Quorvane/>" } };
+    for (int i = 1; i < localdata::maxPackageEntries; ++i)
+        entries.emplace_back ("p" + juce::String (i), "x");
+    platform.chosenFiles.push_back (makeArchive (elsewhere.file ("large.zip"), entries));
+    click (page->importButton);
+    ASSERT_TRUE (page->isImporting());
+
+    page.reset();
+    messagepump::pumpFor (50);
+    EXPECT_EQ (filesBelow (f.data.folder()), original);
+    EXPECT_FALSE (localdata::backupFolder().exists());
+    EXPECT_FALSE (localdata::temporaryFolder().exists());
+    EXPECT_TRUE (platform.boxTitles().isEmpty());
 }
 
 TEST_F (LocalData, TwoImportsLeaveTheUnionInTheBackupTheNewerWinning)

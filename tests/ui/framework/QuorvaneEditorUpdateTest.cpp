@@ -1,5 +1,7 @@
 // The editor base's update check: the request, the stored answer, the version comparison and
 // what an open preferences page is told, against a server on the loopback interface.
+#include "framework/config/ConfigStore.h"
+#include "framework/config/FileUpdate.h"
 #include "support/EditorFixture.h"
 #include "support/FakeSettingsPage.h"
 #include "support/LoopbackHttpServer.h"
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 namespace
 {
@@ -30,6 +34,14 @@ struct UpdateProbe : testsupport::EditorMembers
     {
         asyncUrl.stop (5000);
         dialogContent = nullptr;
+    }
+
+    /** The service's answer as the fetcher hands it over: first on its own thread, then to the
+        editor under the message-thread lock. */
+    void answer (const juce::String& response)
+    {
+        asyncUrl.onResponse (response);
+        urlFinished (&asyncUrl, response);
     }
 };
 
@@ -108,20 +120,20 @@ TEST (QuorvaneEditorUpdate, AnswersAreStoredOrIgnoredAndShownOnAnOpenPage)
     for (const auto* answer : { "Unknown product", "Unknown", "" })
     {
         editor.updateAvailable = true;
-        editor.urlFinished (&editor.asyncUrl, answer);
+        editor.answer (answer);
         EXPECT_FALSE (editor.updateAvailable) << answer;
     }
     EXPECT_EQ (f.value ("last_update_check", "time"), noVersion);
     EXPECT_TRUE (page.statusShown.isEmpty());
 
     // Control characters other than tab, CR and LF: a failed check.
-    editor.urlFinished (&editor.asyncUrl, juce::String ("1.2.0") + juce::String::charToString (0x1b) + "[2J");
+    editor.answer (juce::String ("1.2.0") + juce::String::charToString (0x1b) + "[2J");
     EXPECT_EQ (f.value ("last_update_check", "time"), noVersion);
     EXPECT_EQ (page.statusShown, juce::StringArray ("http error status: 0"));
 
     // A version, kept exactly as it came, with the time of the check.
     const auto before = juce::Time::currentTimeMillis();
-    editor.urlFinished (&editor.asyncUrl, "1.2.0\r\n");
+    editor.answer ("1.2.0\r\n");
     EXPECT_EQ (f.value ("last_update_check", "version"), "1.2.0\r\n");
     const auto storedTime = f.value ("last_update_check", "time").getLargeIntValue();
     EXPECT_GE (storedTime, before);
@@ -133,7 +145,7 @@ TEST (QuorvaneEditorUpdate, AnswersAreStoredOrIgnoredAndShownOnAnOpenPage)
     // With the page closed a result is stored and a failure leaves no trace.
     editor.dialogContent = nullptr;
     editor.urlFailed (&editor.asyncUrl, "404");
-    editor.urlFinished (&editor.asyncUrl, "1.3");
+    editor.answer ("1.3");
     EXPECT_EQ (f.value ("last_update_check", "version"), "1.3");
     EXPECT_EQ (page.statusShown.size(), 2);
 }
@@ -204,10 +216,52 @@ TEST (QuorvaneEditorUpdate, ANewerVersionRaisesTheBannerInTheFrames)
     auto& notifications = f.processor.getGlobalSettings().getParameter (GlobalParamList::showUpdateNotifications);
     notifications.setNormalisedValue (notifications.valueToNormalised (1.0), true);
 
-    editor.urlFinished (&editor.asyncUrl, "2.0");
+    editor.answer ("2.0");
     for (int frame = 0; frame < 200 && editor.infoBanner == nullptr; ++frame)
         editor.frameCallback();
     ASSERT_NE (editor.infoBanner, nullptr);
     EXPECT_EQ (editor.infoBanner->getMessage(), "Version 2.0 now available! Click here to open the product page.");
     EXPECT_FALSE (editor.updateAvailable);
+}
+
+// Another process holds the configuration file's update lock: the answer waits for it on the
+// fetching thread while the message thread runs on, and is stored once the lock is free.
+TEST (QuorvaneEditorUpdate, TheAnswerWaitsForTheConfigurationFileWithoutHoldingTheMessageThread)
+{
+    ServedEditor served (LoopbackHttpServer::response (200, "2.5"));
+    auto& [server, f, editor, page] = served;
+
+    std::atomic<bool> holding { false }, release { false };
+    std::thread otherProcess ([&, file = f.data.file ("ZEM Orvane.conf")]
+                              {
+                                  const FileUpdateLock lock (file);
+                                  holding = lock.isLocked();
+                                  while (! release)
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                              });
+    while (! holding)
+        std::this_thread::yield();
+
+    // The fetching thread waits for the file inside the store's mutex; the message thread sees
+    // that from its own loop, so it is not held.
+    editor.startUpdateCheck();
+    auto& store = ConfigStore::getStoreMutex();
+    const bool seenWaiting = messagepump::pumpUntil (
+        [&]
+        {
+            if (! store.tryEnter())
+                return true;
+            store.exit();
+            return false;
+        },
+        waitLimitMs);
+    EXPECT_TRUE (page.statusShown.isEmpty());
+
+    release = true;
+    otherProcess.join();
+    ASSERT_TRUE (seenWaiting);
+    ASSERT_TRUE (served.waitForStatuses (1));
+    EXPECT_EQ (page.statusShown[0], "");
+    EXPECT_EQ (f.value ("last_update_check", "version"), "2.5");
+    EXPECT_TRUE (editor.updateAvailable);
 }

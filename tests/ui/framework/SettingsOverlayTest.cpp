@@ -232,6 +232,7 @@ TEST (SettingsOverlay, SectionsHoldTheirControlsWithTheirTextsAndTooltips)
         { 4, &p.exportButton, "Export Zip", "" },
         { 4, &p.deleteButton, "\xef\x87\xb8", nullptr },
         { 4, &p.viewFolderButton, "\xef\x81\xbc", "View the local data directory in the file manager." },
+        { 4, &p.importProgressBar, nullptr, "" },
         { 5, &p.updatesLabel, "Product Updates", "" },
         { 5, &p.updateStatusText, "", "" },
         { 5, &p.autoLookupsLabel, "Automatic Lookups", "" },
@@ -265,6 +266,8 @@ TEST (SettingsOverlay, SectionsHoldTheirControlsWithTheirTextsAndTooltips)
     }
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ (p.pages[i].getNumChildComponents(), expectedIndex[i]) << i;
+    // The import's progress shows only while an import unpacks.
+    EXPECT_FALSE (p.importProgressBar.isVisible());
 
     // The authored texts keep the given parts.
     EXPECT_TRUE (p.localDataIntroText.getText().endsWith ("\n\nImportant: These operations affect *all* ZEM plugins, not just ZEM Orvane"));
