@@ -1276,12 +1276,23 @@ void QuorvaneEditor::announceLatencyChange()
         return;
     }
 
-    // The formats built here take a latency change while audio runs; the host needs no
-    // restart of playback, so the notice is short and stays over a prepare.
-    showInfoBanner (0xffcdff80, juce::String::formatted ("The plugin latency has been changed to %d samples.", requested), {}, 2000,
-                    false);
-    owner.applyPendingLatency();
-    owner.refreshHostDisplay();
+    const auto message = juce::String::formatted ("The plugin latency has been changed to %d samples.", requested);
+    constexpr juce::uint32 noticeColour = 0xffcdff80;
+
+    // VST and VST3 hosts take a latency change while audio runs: the editor reports it, and the
+    // short notice stays over a prepare.
+    if (owner.wrapperType == juce::AudioProcessor::wrapperType_VST || owner.wrapperType == juce::AudioProcessor::wrapperType_VST3)
+    {
+        showInfoBanner (noticeColour, message, {}, 2000, false);
+        owner.applyPendingLatency();
+        owner.refreshHostDisplay();
+        return;
+    }
+
+    // Elsewhere the host reads the latency when it prepares the processor again, which then
+    // reports the new one and closes the notice.
+    owner.clearPendingLatency();
+    showInfoBanner (noticeColour, message + " Please restart playback to refresh DAW latency compensation.", {}, 6000, true);
 }
 
 void QuorvaneEditor::showUpdateNotice()
