@@ -8,7 +8,6 @@
 #include "ui/framework/PresetConfirmations.h"
 #include "ui/framework/SettingsOverlay.h"
 #include "ui/framework/SharePresetOverlay.h"
-#include "ui/framework/StateMenuTexts.h"
 #include "ui/widgets/BetterSlider.h"
 
 #include <climits>
@@ -398,9 +397,7 @@ juce::PopupMenu QuorvaneEditor::createContextMenu (const juce::PopupMenu& caller
     menu.addSeparator();
     menu.addItem (renameInstance, "Instance: " + frameworkProcessor().getInstanceName(), true, false);
     menu.addSeparator();
-    menu.addItem (PresetComboBox::copyState, statemenutexts::copyState, true, false);
-    menu.addItem (PresetComboBox::pasteState, statemenutexts::pasteState, true, false);
-    menu.addItem (PresetComboBox::shareState, statemenutexts::shareState, true, false);
+    PresetComboBox::addStateItems (menu);
     return menu;
 }
 
@@ -818,7 +815,7 @@ void QuorvaneEditor::startUpdateCheck()
     {
         // No service to ask: a check on the preferences page ends as one without an answer.
         if (auto* page = openSettingsPage())
-            page->showUpdateStatus ("http error status: 0");
+            page->showUpdateStatus ("no update address is configured");
         return;
     }
 
