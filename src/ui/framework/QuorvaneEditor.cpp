@@ -40,10 +40,9 @@ QuorvaneEditor::QuorvaneEditor (QuorvaneAudioProcessor& owner)
     asyncUrl.addListener (this);
     readUIScale();
 
-    // Every component of the process without a look of its own, JUCE's alert windows included,
-    // is drawn by it; the editor built last wins. JUCE holds it weakly and falls back to its own
-    // once this editor is gone.
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeelOverlay);
+    // The editor's components without a look of their own, and the windows it opens, take it
+    // from here; the host's windows (a Standalone's own included) keep theirs.
+    setLookAndFeel (&lookAndFeelOverlay);
 
     tooltipWindow.setLookAndFeel (&lookAndFeelToolbar);
     tooltipWindow.setOpaque (false);
@@ -93,10 +92,7 @@ QuorvaneEditor::~QuorvaneEditor()
     removeHelpOverlay();
     removeInfoBanner();
 
-    // JUCE would fall back by itself once the look is gone; until then nothing of another
-    // editor or window may pick up a look whose owner is being destroyed.
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeelOverlay)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
 
     removeKeyListener (this);
 }
