@@ -58,6 +58,7 @@ void ZemOrvaneTwAudioProcessorEditor::frameCallback()
     if (! mainPage.isVisible())
     {
         followHostOnInspectionPage();
+        repaintAfterWindowResize();
         return;
     }
 

@@ -82,6 +82,7 @@ void ZemOrvaneTwAudioProcessorEditor::showGrooveSnapshot()
         page.microscope.groovePoints = &grooveSnapshot->points;
         page.microscope.groovePointCount = count;
     }
+    page.softenedGroovePoints = groovesnapshot::softenedPointCount (rate);
 
     const double seconds = (double) count / rate;
     const auto text = "Inspect last " + ParameterText::formatFixed (seconds, 1) + " sec";

@@ -1088,7 +1088,18 @@ void QuorvaneEditor::frameCallback()
         registerHelpRegions (currentOverlay.get());
 
     rebindSlidersWithNewDefaults();
+    repaintAfterWindowResize();
     owner.sendQueryRequests();
+}
+
+void QuorvaneEditor::repaintAfterWindowResize()
+{
+    auto* peer = getPeer();
+    const auto windowBounds = peer != nullptr ? peer->getBounds() : juce::Rectangle<int>();
+    if (windowBounds == lastWindowBounds)
+        return;
+    lastWindowBounds = windowBounds;
+    repaint();
 }
 
 void QuorvaneEditor::fadeCurtain()

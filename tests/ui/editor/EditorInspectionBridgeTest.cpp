@@ -152,6 +152,36 @@ TEST_F (EditorInspectionBridgeTest, TheMicroscopeGetsThePreparedSnapshotAndKeeps
     }
 }
 
+TEST_F (EditorInspectionBridgeTest, TheGrooveStripScalesTheSpansLoudestPointToItsBandsInTheWaveformBlue)
+{
+    // A burst of 3 um of excursion (level 0.02) in an otherwise silent groove.
+    auto quiet = snapshotOf (400, 5000);
+    for (std::size_t i = 0; i < 400; ++i)
+    {
+        quiet->lateralLevel[i] = i >= 100 && i < 200 ? (i % 2 == 0 ? 0.02f : -0.015f) : 0.0f;
+        quiet->verticalLevel[i] = 0.0f;
+    }
+    offer (quiet);
+    editor.updateDiscStatistics (1);
+    auto& strip = page.thumbnail;
+    EXPECT_FLOAT_EQ (strip.verticalZoom, 50.0f);
+    for (const double at : { 0.0, 0.5, 1.0 })
+        EXPECT_EQ (strip.fill.getColourAtPosition (at), juce::Colour (0xff8bb9e7)) << at;
+
+    // Silence is not blown up beyond 1.5 um to the band's edge.
+    for (auto& level : quiet->lateralLevel)
+        level *= 1e-3f;
+    editor.updateDiscStatistics (0);
+    editor.updateDiscStatistics (1);
+    EXPECT_FLOAT_EQ (strip.verticalZoom, 100.0f);
+
+    // The disc statistics' series come scaled to a peak of 1 already.
+    editor.coarseModel = modelOf (600);
+    parameter (HostPlayHeadSync).setValue (1.0);
+    editor.updateDiscStatistics (2);
+    EXPECT_FLOAT_EQ (strip.verticalZoom, 1.0f);
+}
+
 TEST_F (EditorInspectionBridgeTest, AnUnshowableOrMissingSnapshotShowsEmpty)
 {
     auto broken = snapshotOf (400, 5000);
