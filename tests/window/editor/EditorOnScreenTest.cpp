@@ -78,7 +78,7 @@ TEST_F (EditorTest, AScaleChangeInAHostsWindowIsDrawnWholeWithoutThePointerMovin
     juce::DocumentWindow window ("host", juce::Colours::white, juce::DocumentWindow::closeButton, true);
     window.setUsingNativeTitleBar (false);
     window.setContentNonOwned (&editor, true);
-    window.setTopLeftPosition (40, 40);
+    window.setTopLeftPosition (0, 0);
     window.setVisible (true);
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
     messagepump::pumpFor (500);
@@ -91,10 +91,16 @@ TEST_F (EditorTest, AScaleChangeInAHostsWindowIsDrawnWholeWithoutThePointerMovin
                                          waitLimitMs));
     messagepump::pumpFor (1500);
 
-    const auto onScreen = testsupport::grabScreen (editor.getScreenBounds());
+    // The part of the enlarged editor that the screen holds.
+    const auto editorArea = editor.getScreenBounds();
+    const auto visible = editorArea.getIntersection (juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
+    ASSERT_GT (visible.getHeight(), 900);
+    const auto onScreen = testsupport::grabScreen (visible);
     ASSERT_TRUE (onScreen.isValid()) << "the display could not be read";
     testsupport::writeArtefact (onScreen, "editor-on-screen", "scale-150-without-pointer-movement");
-    const auto painted = testsupport::snapshot (editor).convertedToFormat (juce::Image::RGB);
+    const auto painted = testsupport::snapshot (editor)
+                             .getClippedImage (visible.translated (-editorArea.getX(), -editorArea.getY()))
+                             .convertedToFormat (juce::Image::RGB);
     EXPECT_GT (shareAlike (onScreen, painted, 8), 0.97) << "the screen does not show the whole editor";
 
     window.clearContentComponent();
