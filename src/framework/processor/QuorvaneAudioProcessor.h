@@ -212,6 +212,10 @@ public:
     /** The editor's frame step: reports a pending latency request; false when none waited.
         [message thread] */
     bool applyPendingLatency();
+    /** The editor's frame step for hosts that read the latency only when they prepare the
+        processor: the request stays unreported until the next preparation reports it.
+        [message thread] */
+    void clearPendingLatency() noexcept { latencyChangePending = false; }
 
     /** Takes a normalised value the host wrote into a parameter's wrapper: the value is set at
         once (no undo record, not told back to the host) when the controller's mutex is free,

@@ -58,6 +58,7 @@ void ZemOrvaneTwAudioProcessorEditor::frameCallback()
     if (! mainPage.isVisible())
     {
         followHostOnInspectionPage();
+        repaintAfterWindowResize();
         return;
     }
 
@@ -175,6 +176,10 @@ void ZemOrvaneTwAudioProcessorEditor::updateDiscSides (bool forced)
     sideStartLabel.setText (reportedCount < 1 ? "Disc Start" : "Side Start", juce::dontSendNotification);
     sideEndLabel.setText (reportedCount < 1 ? "Disc End" : "Side End", juce::dontSendNotification);
     layoutSideButtons();
+
+    // The disc statistics follow the side, chosen in the page's box or by the processor.
+    if (inspectionPage.isVisible() && ! inspectionPage.microscopeMode)
+        showSelectedSideModel();
 }
 
 void ZemOrvaneTwAudioProcessorEditor::updateTrackMarks()

@@ -82,6 +82,7 @@ void ZemOrvaneTwAudioProcessorEditor::showGrooveSnapshot()
         page.microscope.groovePoints = &grooveSnapshot->points;
         page.microscope.groovePointCount = count;
     }
+    page.softenedGroovePoints = groovesnapshot::softenedPointCount (rate);
 
     const double seconds = (double) count / rate;
     const auto text = "Inspect last " + ParameterText::formatFixed (seconds, 1) + " sec";
@@ -127,7 +128,9 @@ void ZemOrvaneTwAudioProcessorEditor::refreshInspectionData (bool keepPlayHead)
 
     if (! synced || coarseModel == nullptr)
     {
-        coarseSeries.clear();
+        // The strip empties too rather than keep another side's or an earlier model's data.
+        coarseSeries.setSize (juce::jmax (1, coarseSeries.getNumChannels()), 0);
+        page.updateWaveform (coarseSeries, coarseRecordsPerSecond, seenSideBegin);
         page.setPlayHeadSec (0, 0.0);
         return;
     }
@@ -140,4 +143,16 @@ void ZemOrvaneTwAudioProcessorEditor::refreshInspectionData (bool keepPlayHead)
                          coarseModel->maxVelocity, coarseRecordsPerSecond);
     productProcessor.refreshHostDisplay();
     page.microscope.updateView (false, true);
+}
+
+void ZemOrvaneTwAudioProcessorEditor::showSelectedSideModel()
+{
+    // The side's model may have reached a poll before the side showed here, and the processor
+    // answers only a model it has not handed out yet unless asked to. A side without a finished
+    // model shows none rather than the side before it.
+    productProcessor.sendCommand (CommandId::rearmPlacementModel, {});
+    coarseModel = nullptr;
+    refreshRequested();
+    if (coarseModel == nullptr)
+        refreshInspectionData (false);
 }

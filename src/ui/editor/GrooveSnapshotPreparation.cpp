@@ -98,13 +98,18 @@ void gatherStatistics (GrooveBuffer::Buffer& snapshot, std::size_t count) noexce
     }
 }
 
+std::size_t softenedPointCount (double pointsPerSecond) noexcept
+{
+    return pointsPerSecond > 0.0 && std::isfinite (pointsPerSecond) ? (std::size_t) std::floor (pointsPerSecond * endSeconds) : 0;
+}
+
 void softenEnds (std::vector<GroovePoint>& points, std::size_t count, double pointsPerSecond) noexcept
 {
     count = std::min (count, points.size());
     if (! (pointsPerSecond > 0.0) || count == 0)
         return;
 
-    const auto ramp = std::min ((std::size_t) std::floor (pointsPerSecond * endSeconds), count);
+    const auto ramp = std::min (softenedPointCount (pointsPerSecond), count);
     const auto narrow = [] (GroovePoint& p, double weight) {
         const double centre = (p.innerEdge + p.outerEdge) / 2.0;
         const double half = (p.innerEdge - p.outerEdge) / 2.0 * weight;

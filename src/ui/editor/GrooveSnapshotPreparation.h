@@ -27,6 +27,9 @@ void gatherStatistics (GrooveBuffer::Buffer& snapshot, std::size_t count) noexce
     from zero width, along a smoothstep. */
 void softenEnds (std::vector<GroovePoint>& points, std::size_t count, double pointsPerSecond) noexcept;
 
+/** The points at either end that softenEnds narrows, at `pointsPerSecond`. */
+std::size_t softenedPointCount (double pointsPerSecond) noexcept;
+
 /** The three steps above in their order, once: a snapshot already prepared, or one that is
     not showable, is left alone. */
 void prepare (GrooveBuffer::Buffer& snapshot, double unevenness) noexcept;

@@ -46,6 +46,8 @@ void ZemOrvaneTwAudioProcessorEditor::setUpInfoBubble()
 {
     infoBubble.setAllowedPlacement (juce::BubbleComponent::above);
     infoBubble.setColour (juce::BubbleComponent::backgroundColourId, ThemePalette::white);
+    // A window of its own: it takes the editor's look explicitly.
+    infoBubble.setLookAndFeel (&getLookAndFeel());
     // An undecorated window that takes no focus and stays off the taskbar; without a display
     // (the headless host's pictures) there is no desktop to put it on.
     if (juce::Desktop::getInstance().getDisplays().displays.size() > 0 && ! juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())

@@ -203,6 +203,9 @@ public:
         relative position). Without host sync or a model the view and the series are empty and
         the play head goes to 0. */
     void refreshInspectionData (bool keepPlayHead);
+    /** The disc statistics of the side now selected: its placement model asked for at once (none
+        held when the side has no finished one) and the statistics rebuilt. */
+    void showSelectedSideModel();
 
     /** Brings the REAPER project's markers in step with the marks cache (EditorHostMarks.cpp):
         "M <n> (<side>)" where each mark's zone ends, renamed in place, added where missing, and

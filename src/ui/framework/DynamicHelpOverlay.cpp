@@ -3,6 +3,8 @@
 #include "ui/theme/ScalableComp.h"
 #include "ui/theme/TypefaceStore.h"
 
+#include <limits>
+
 
 namespace
 {
@@ -40,10 +42,31 @@ DynamicHelpOverlay::~DynamicHelpOverlay()
 void DynamicHelpOverlay::addHelpRegion (juce::Rectangle<int> area, const juce::String& id, int group)
 {
     regions.push_back ({ area, id, group });
+
+    // The region under the mouse, or the one whose tip shows, registered again unchanged.
+    const int index = (int) regions.size() - 1;
+    for (auto [held, slot] : { std::pair { &heldCurrentRegion, &currentRegion }, std::pair { &heldShownRegion, &shownRegion } })
+    {
+        if (held->has_value() && **held == regions.back())
+        {
+            *slot = index;
+            held->reset();
+        }
+    }
 }
 
 void DynamicHelpOverlay::clearHelpRegions()
 {
+    // The editor registers its regions anew every frame: the hover and its tip carry over to a
+    // region registered again as it was, so a tip's delay can run out between two frames.
+    const auto regionOrNone = [this] (int index) -> std::optional<HelpRegion>
+    {
+        if (index < 0 || index >= (int) regions.size())
+            return std::nullopt;
+        return regions[(size_t) index];
+    };
+    heldCurrentRegion = regionOrNone (currentRegion);
+    heldShownRegion = regionOrNone (shownRegion);
     regions.clear();
     currentRegion = shownRegion = -1;
 }
@@ -88,6 +111,14 @@ void DynamicHelpOverlay::hideTip()
 
 void DynamicHelpOverlay::timerCallback()
 {
+    // A region under the mouse that was not registered again: the mouse is looked at anew.
+    if (heldCurrentRegion.has_value() || heldShownRegion.has_value())
+    {
+        heldCurrentRegion.reset();
+        heldShownRegion.reset();
+        lastMousePosition = { std::numeric_limits<int>::min(), std::numeric_limits<int>::min() };
+    }
+
     if (! desktop.isWindowFocused (*this))
     {
         hideTip();

@@ -4,6 +4,7 @@
 #include "ui/framework/DynamicHelpTip.h"
 #include "ui/framework/HelpSources.h"
 
+#include <optional>
 #include <vector>
 
 /** The inline help mode: a transparent layer over the whole editor that shows a help tip
@@ -33,8 +34,9 @@ public:
         searched in registration order, so where two overlap the earlier one wins. The same id
         may serve several regions. */
     void addHelpRegion (juce::Rectangle<int> area, const juce::String& id, int group);
-    /** Forgets every region (and the region under the mouse) before the editor registers them
-        anew. */
+    /** Forgets every region before the editor registers them anew. The region under the mouse
+        and the one whose tip shows stay so when a region equal to them is registered again;
+        otherwise the next poll looks at the mouse anew. */
     void clearHelpRegions();
 
     void mouseMove (const juce::MouseEvent&) override {}
@@ -65,6 +67,8 @@ public:
         juce::Rectangle<int> area;
         juce::String id;
         int group;
+
+        bool operator== (const HelpRegion& other) const { return area == other.area && id == other.id && group == other.group; }
     };
 
     /** The registered regions, in registration order. */
@@ -85,6 +89,9 @@ private:
     int lastClickCount = 0, lastWheelCount = 0;
     int currentRegion = -1;
     int shownRegion = -1;
+    /** The regions under the mouse and of the tip before the last clearHelpRegions, until they
+        are registered again or the next poll. */
+    std::optional<HelpRegion> heldCurrentRegion, heldShownRegion;
     int delayTicks = 0;
     int idleTicks = 0;
 

@@ -26,12 +26,17 @@ juce::PopupMenu PresetComboBox::createStateMenu()
         menu.addItem (saveAsDefault, "Save As Default State");
         menu.addItem (revertDefault, "Revert Default State To Factory Setting", revertDefaultEnabled);
         menu.addSeparator();
-        menu.addItem (copyState, statemenutexts::copyState);
-        // Pasting is done with the key: the item only names it.
-        menu.addItem (pasteState, statemenutexts::pasteState, false);
-        menu.addItem (shareState, statemenutexts::shareState);
+        addStateItems (menu);
     }
     return menu;
+}
+
+void PresetComboBox::addStateItems (juce::PopupMenu& menu)
+{
+    // Pasting is offered whatever the clipboard holds: a text that is no state changes nothing.
+    menu.addItem (copyState, statemenutexts::copyState);
+    menu.addItem (pasteState, statemenutexts::pasteState);
+    menu.addItem (shareState, statemenutexts::shareState);
 }
 
 void PresetComboBox::mouseDown (const juce::MouseEvent& e)

@@ -51,6 +51,9 @@ public:
 
     /** The state menu as the flags stand now, drawn with the menu look. */
     juce::PopupMenu createStateMenu();
+    /** Appends the copy, paste and share items that this menu and the editor's context menu
+        offer alike, all enabled. */
+    static void addStateItems (juce::PopupMenu& menu);
 
     /** Enables "Reset to Original State": the state differs from the selected preset. */
     bool resetEnabled = false;

@@ -8,7 +8,6 @@
 #include "ui/framework/PresetConfirmations.h"
 #include "ui/framework/SettingsOverlay.h"
 #include "ui/framework/SharePresetOverlay.h"
-#include "ui/framework/StateMenuTexts.h"
 #include "ui/widgets/BetterSlider.h"
 
 #include <climits>
@@ -69,10 +68,9 @@ QuorvaneEditor::QuorvaneEditor (QuorvaneAudioProcessor& owner)
     asyncUrl.onResponse = [controller = paramController] (const juce::String& response) { storeVersionAnswer (*controller, response); };
     readUIScale();
 
-    // Every component of the process without a look of its own, JUCE's alert windows included,
-    // is drawn by it; the editor built last wins. JUCE holds it weakly and falls back to its own
-    // once this editor is gone.
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeelOverlay);
+    // The editor's components without a look of their own, and the windows it opens, take it
+    // from here; the host's windows (a Standalone's own included) keep theirs.
+    setLookAndFeel (&lookAndFeelOverlay);
 
     tooltipWindow.setLookAndFeel (&lookAndFeelToolbar);
     tooltipWindow.setOpaque (false);
@@ -122,10 +120,7 @@ QuorvaneEditor::~QuorvaneEditor()
     removeHelpOverlay();
     removeInfoBanner();
 
-    // JUCE would fall back by itself once the look is gone; until then nothing of another
-    // editor or window may pick up a look whose owner is being destroyed.
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeelOverlay)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
 
     removeKeyListener (this);
 }
@@ -426,9 +421,7 @@ juce::PopupMenu QuorvaneEditor::createContextMenu (const juce::PopupMenu& caller
     menu.addSeparator();
     menu.addItem (renameInstance, "Instance: " + frameworkProcessor().getInstanceName(), true, false);
     menu.addSeparator();
-    menu.addItem (PresetComboBox::copyState, statemenutexts::copyState, true, false);
-    menu.addItem (PresetComboBox::pasteState, statemenutexts::pasteState, true, false);
-    menu.addItem (PresetComboBox::shareState, statemenutexts::shareState, true, false);
+    PresetComboBox::addStateItems (menu);
     return menu;
 }
 
@@ -846,7 +839,7 @@ void QuorvaneEditor::startUpdateCheck()
     {
         // No service to ask: a check on the preferences page ends as one without an answer.
         if (auto* page = openSettingsPage())
-            page->showUpdateStatus ("http error status: 0");
+            page->showUpdateStatus ("no update address is configured");
         return;
     }
 
@@ -1109,7 +1102,18 @@ void QuorvaneEditor::frameCallback()
         registerHelpRegions (currentOverlay.get());
 
     rebindSlidersWithNewDefaults();
+    repaintAfterWindowResize();
     owner.sendQueryRequests();
+}
+
+void QuorvaneEditor::repaintAfterWindowResize()
+{
+    auto* peer = getPeer();
+    const auto windowBounds = peer != nullptr ? peer->getBounds() : juce::Rectangle<int>();
+    if (windowBounds == lastWindowBounds)
+        return;
+    lastWindowBounds = windowBounds;
+    repaint();
 }
 
 void QuorvaneEditor::fadeCurtain()
@@ -1290,12 +1294,23 @@ void QuorvaneEditor::announceLatencyChange()
         return;
     }
 
-    // The formats built here take a latency change while audio runs; the host needs no
-    // restart of playback, so the notice is short and stays over a prepare.
-    showInfoBanner (0xffcdff80, juce::String::formatted ("The plugin latency has been changed to %d samples.", requested), {}, 2000,
-                    false);
-    owner.applyPendingLatency();
-    owner.refreshHostDisplay();
+    const auto message = juce::String::formatted ("The plugin latency has been changed to %d samples.", requested);
+    constexpr juce::uint32 noticeColour = 0xffcdff80;
+
+    // VST and VST3 hosts take a latency change while audio runs: the editor reports it, and the
+    // short notice stays over a prepare.
+    if (owner.wrapperType == juce::AudioProcessor::wrapperType_VST || owner.wrapperType == juce::AudioProcessor::wrapperType_VST3)
+    {
+        showInfoBanner (noticeColour, message, {}, 2000, false);
+        owner.applyPendingLatency();
+        owner.refreshHostDisplay();
+        return;
+    }
+
+    // Elsewhere the host reads the latency when it prepares the processor again, which then
+    // reports the new one and closes the notice.
+    owner.clearPendingLatency();
+    showInfoBanner (noticeColour, message + " Please restart playback to refresh DAW latency compensation.", {}, 6000, true);
 }
 
 void QuorvaneEditor::showUpdateNotice()

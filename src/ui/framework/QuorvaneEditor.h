@@ -234,6 +234,10 @@ protected:
         reach at the current scale. The preset box gives way to them as it gives way to the help
         button on a narrow editor, so the A/B controls end left of them. */
     virtual int toolbarRoomLeftOfHelp() const { return 0; }
+    /** Repaints the whole editor once its window has taken a new size: a host's window follows
+        a new editor size (a scale change) later than the editor asked, and the area it gains is
+        drawn only when asked for. Called every frame. */
+    void repaintAfterWindowResize();
 
     LookAndFeelToolbar lookAndFeelToolbar;
     LookAndFeelToolbarAB lookAndFeelToolbarAB;
@@ -285,6 +289,8 @@ protected:
     ParamController* const paramController;
     /** Frames delivered, counting up to 50 and staying there. */
     int frameCounter = 0;
+    /** The size of the editor's window on the screen at the last frame. */
+    juce::Rectangle<int> lastWindowBounds;
     /** The update service's scheme, host and port (fixed by the build, empty for none); tests
         point it at a local server. */
     juce::String updateServiceAddress { builtUpdateServiceAddress() };

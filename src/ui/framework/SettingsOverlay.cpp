@@ -477,7 +477,7 @@ void SettingsOverlay::writeAaxFlag (const char* key, bool on, const juce::String
         paramController->setConfigValue ("on_load", key, on ? "1" : "0");
     // Told after the flag is written; nothing waits for the box.
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Flag updated",
-                                            subject + " is now " + (on ? "active" : "inactive") + ". " + advice);
+                                            subject + " is now " + (on ? "active" : "inactive") + ". " + advice, {}, this);
 }
 
 void SettingsOverlay::buttonClicked (juce::Button* button)

@@ -10,6 +10,7 @@ ZEMDialog::ZEMDialog (const juce::String& title, juce::Colour background, int cl
 ZEMDialog::~ZEMDialog()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    setLookAndFeel (nullptr);
     listeners.clear();
 }
 
@@ -34,6 +35,8 @@ void ZEMDialog::setScale (float newScale)
 
 void ZEMDialog::present (std::unique_ptr<WindowOverlay> overlay, float uiScale, juce::Component& centreOver)
 {
+    // Drawn as the component it belongs to, not with the process's default look.
+    setLookAndFeel (&centreOver.getLookAndFeel());
     setResizable (false, false);
     setScale (uiScale);
     overlay->setScale (uiScale);

@@ -273,7 +273,6 @@ public:
     /** The heat-map ramps of the four categories as the page last built them; the 3D view's
         frame gets copies. The groove waveform's ramp never changes. */
     std::array<HeatMapRamp, numStatisticCategories> heatMapRamps;
-    const HeatMapRamp grooveWaveformRamp {};
 
     /** The characters the project-name field accepts (the set ends with a space), and its
         length limit. */
@@ -338,6 +337,9 @@ public:
     std::array<juce::Slider*, numStatisticCategories> thresholdSliders {};
     double startDiameter = 0.0, endDiameter = 0.0, currentDiameter = 0.0;  // metres
     double inspectedStartSec = 0.0;
+    /** Groove points at either end of the microscope's snapshot that are narrowed for the view
+        only; the readouts show the groove as cut beside them. */
+    std::size_t softenedGroovePoints = 0;
     bool microscopeMode = true;
     bool imperial = false;
     bool viewSettingsRestored = false;

@@ -7,6 +7,7 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/inspection/InspectionPage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -92,7 +93,9 @@ void InspectionPage::updatePlayPosition (bool fromTimer, double seconds)
         const auto count = points != nullptr ? (std::size_t) std::min<std::uint64_t> (microscope.groovePointCount, points->size()) : 0;
         if (count > 0)
         {
-            const auto i = at (count);
+            // Never inside the softened ends (nor beside them for the velocity's previous point).
+            const auto margin = softenedGroovePoints > 0 ? softenedGroovePoints + 1 : 0;
+            const auto i = count > 2 * margin ? std::clamp (at (count), margin, count - 1 - margin) : at (count);
             const auto& p = (*points)[i];
             width = p.outerEdge - p.innerEdge;
             excursion = (p.innerEdge + p.outerEdge) / 2.0 - p.centre;

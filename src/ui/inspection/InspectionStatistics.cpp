@@ -29,6 +29,8 @@ constexpr CategoryLook categoryLooks[numStatisticCategories] = {
 
 constexpr int landCategory = (int) StatisticCategory::land;
 constexpr int velocityCategory = (int) StatisticCategory::velocity;
+/** The groove level below which the strip stops enlarging (1.5 um of excursion). */
+constexpr float quietestWaveformPeak = 0.01f;
 
 /** The times of a tracker's entries up to its first empty one, most extreme first. */
 std::vector<double> hotspotTimes (const ExtremeTracker& tracker, double pointsPerSecond)
@@ -186,7 +188,10 @@ void InspectionPage::applyStatisticCategory()
     }
     else if (microscopeMode)
     {
-        thumbnail.setColourRamp (grooveWaveformRamp, (float) thumbnail.getHeight(), 1.0f);
+        // The groove's own signal in the page's waveform blue, not a heat map.
+        const auto colour = ThemePalette::accentBlue;
+        thumbnail.fill = juce::ColourGradient (colour, 0.0f, 0.0f, colour, 0.0f, (float) thumbnail.getHeight(), false);
+        thumbnail.repaint();
     }
 
     for (size_t i = 0; i < thresholdSliders.size(); ++i)
@@ -386,13 +391,15 @@ void InspectionPage::updateWaveform (const juce::AudioBuffer<float>& data, doubl
 
     if (microscopeMode)
     {
-        const auto colour = ThemePalette::accentBlue;
+        // The span's loudest point fills its band, however quiet the groove: level 1 is an
+        // excursion of 150 um, far beyond most programmes.
         thumbnail.channel = -1;
-        thumbnail.fill = juce::ColourGradient (colour, 0.0f, 0.0f, colour, 0.0f, (float) thumbnail.getHeight(), false);
-        thumbnail.repaint();
+        const float peak = data.getNumSamples() > 0 ? data.getMagnitude (0, data.getNumSamples()) : 0.0f;
+        thumbnail.verticalZoom = 1.0f / juce::jmax (quietestWaveformPeak, std::isfinite (peak) ? peak : 0.0f);
     }
     else
     {
+        thumbnail.verticalZoom = 1.0f;
         thumbnail.channel = selectedCategory().value_or ((int) StatisticCategory::excursion);
         for (int i = 0; i < numStatisticCategories; ++i)
         {

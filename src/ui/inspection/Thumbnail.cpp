@@ -38,13 +38,13 @@ void ThumbnailComponent::paint (juce::Graphics& g)
     if (chosen >= 0)
     {
         const auto area = oneSided ? juce::Rectangle<int> (0, 0, w, std::max (2 * h, 0)) : juce::Rectangle<int> (0, 0, w, h);
-        thumbnail.drawChannel (g, area, viewStart, end, chosen, 1.0f);
+        thumbnail.drawChannel (g, area, viewStart, end, chosen, verticalZoom);
     }
     else if (numChannels == 2)
     {
         const int band = std::max (h / 2, 5) - 5;
-        thumbnail.drawChannel (g, { 0, 0, w, band }, viewStart, end, 0, 1.0f);
-        thumbnail.drawChannel (g, { 0, h / 2 + 5, w, band }, viewStart, end, 1, 1.0f);
+        thumbnail.drawChannel (g, { 0, 0, w, band }, viewStart, end, 0, verticalZoom);
+        thumbnail.drawChannel (g, { 0, h / 2 + 5, w, band }, viewStart, end, 1, verticalZoom);
     }
 }
 

@@ -30,6 +30,7 @@ public:
     juce::ColourGradient fill;
     double knownLength = 1.0;  // seconds; the owner keeps the thumbnail's length here
     double zoom = 1.0;
+    float verticalZoom = 1.0f;  // level drawn at the band's edge: 1 / verticalZoom
     double viewStart = 0.0;  // seconds at the left edge
     bool oneSided = false;
 

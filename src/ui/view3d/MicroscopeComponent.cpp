@@ -385,6 +385,12 @@ void MicroscopeComponent::initialise()
         }
     }
 
+    // Compiling the programs takes seconds on a software renderer: the view shows its
+    // background meanwhile, not what the window held before.
+    glClearColor (0.13725491f, 0.13725491f, 0.13725491f, 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT);
+    openGLContext.swapBuffers();
+
     texturesLoaded = false;
     programs.compileShaders (openGLContext, ! isGrooveMicroscopeMode());
     resetAnimation();

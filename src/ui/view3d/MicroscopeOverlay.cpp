@@ -1,5 +1,5 @@
 // The 2D overlay over the 3D view's GL image: the reticle with its scale ruler or hair cross, a
-// legend bar of one ruler step, the magnification and a faint caption.
+// legend bar of one ruler step, the magnification and a faint caption in a corner.
 #include "ui/theme/TypefaceStore.h"
 #include "ui/view3d/MicroscopeComponent.h"
 #include "ui/view3d/ViewCaption.h"
@@ -109,13 +109,15 @@ void MicroscopeComponent::paint (juce::Graphics& g)
                 juce::Rectangle<int> (width - roundHalfUp (72.0f * s), roundHalfUp (14.0f * s), roundHalfUp (44.0f * s), roundHalfUp (20.0f * s)),
                 juce::Justification::centred, true);
 
+    // In the bottom left corner, which the disc, centred and at most as high as the view, leaves
+    // free; over the centre it would cover the disc's label.
     if (const auto caption = viewcaption::overlayCaption(); caption.isNotEmpty())
     {
         g.setColour (rulerColour.withAlpha ((juce::uint8) 0x7f));
-        g.setFont (TypefaceStore::getFontOnFace (TypefaceStore::viewBold, juce::jlimit (0.1f, 10000.0f, 40.0f * s)));
+        g.setFont (TypefaceStore::getFontOnFace (TypefaceStore::viewBold, juce::jlimit (0.1f, 10000.0f, 18.0f * s)));
         g.drawText (caption,
-                    juce::Rectangle<int> (getX() + width / 2 - roundHalfUp (150.0f * s), getY() + height / 2 - roundHalfUp (100.0f * s),
-                                          roundHalfUp (300.0f * s), roundHalfUp (50.0f * s)),
-                    juce::Justification::centred, false);
+                    juce::Rectangle<int> (roundHalfUp (10.0f * s), height - roundHalfUp (30.0f * s), roundHalfUp (200.0f * s),
+                                          roundHalfUp (24.0f * s)),
+                    juce::Justification::centredLeft, false);
     }
 }

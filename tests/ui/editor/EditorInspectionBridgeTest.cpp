@@ -6,8 +6,11 @@
 #include "support/ScopedDataFolder.h"
 #include "support/ScriptedProcessor.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
+#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace
 {
@@ -149,6 +152,36 @@ TEST_F (EditorInspectionBridgeTest, TheMicroscopeGetsThePreparedSnapshotAndKeeps
     }
 }
 
+TEST_F (EditorInspectionBridgeTest, TheGrooveStripScalesTheSpansLoudestPointToItsBandsInTheWaveformBlue)
+{
+    // A burst of 3 um of excursion (level 0.02) in an otherwise silent groove.
+    auto quiet = snapshotOf (400, 5000);
+    for (std::size_t i = 0; i < 400; ++i)
+    {
+        quiet->lateralLevel[i] = i >= 100 && i < 200 ? (i % 2 == 0 ? 0.02f : -0.015f) : 0.0f;
+        quiet->verticalLevel[i] = 0.0f;
+    }
+    offer (quiet);
+    editor.updateDiscStatistics (1);
+    auto& strip = page.thumbnail;
+    EXPECT_FLOAT_EQ (strip.verticalZoom, 50.0f);
+    for (const double at : { 0.0, 0.5, 1.0 })
+        EXPECT_EQ (strip.fill.getColourAtPosition (at), juce::Colour (0xff8bb9e7)) << at;
+
+    // Silence is not blown up beyond 1.5 um to the band's edge.
+    for (auto& level : quiet->lateralLevel)
+        level *= 1e-3f;
+    editor.updateDiscStatistics (0);
+    editor.updateDiscStatistics (1);
+    EXPECT_FLOAT_EQ (strip.verticalZoom, 100.0f);
+
+    // The disc statistics' series come scaled to a peak of 1 already.
+    editor.coarseModel = modelOf (600);
+    parameter (HostPlayHeadSync).setValue (1.0);
+    editor.updateDiscStatistics (2);
+    EXPECT_FLOAT_EQ (strip.verticalZoom, 1.0f);
+}
+
 TEST_F (EditorInspectionBridgeTest, AnUnshowableOrMissingSnapshotShowsEmpty)
 {
     auto broken = snapshotOf (400, 5000);
@@ -203,5 +236,85 @@ TEST_F (EditorInspectionBridgeTest, SwitchingToTheDiscStatisticsFollowsTheHostAn
     page.setPlayHeadSec (0, 2.0);
     editor.refreshRequested();
     EXPECT_NEAR (page.playHeadOverlay.getPositionSec(), 2.0, 1e-9);
+}
+
+/** Two sides, each with its own placement model, answered as the product answers query 2: a
+    model only once (an unchanged one gives nothing) until the editor asks for it again. */
+struct TwoSidedProcessor : testsupport::ScriptedProcessor
+{
+    using ScriptedProcessor::ScriptedProcessor;
+
+    std::array<CoarsePlacementModel::Ptr, 2> models { modelOf (600), modelOf (250) };
+    int side = 0;
+    const void* lastAnswered = nullptr;
+
+    juce::var queryData (int id) override
+    {
+        if (id != modelQuery)
+            return ScriptedProcessor::queryData (id);
+        auto* model = models[(std::size_t) side].get();
+        if (model == lastAnswered)
+            return {};
+        lastAnswered = model;
+        return juce::var (model);
+    }
+
+    void performCommand (int id, const juce::var& argument) override
+    {
+        ScriptedProcessor::performCommand (id, argument);
+        if (id == CommandId::selectSide)
+            switchSide (argument);
+        else if (id == CommandId::rearmPlacementModel)
+            lastAnswered = nullptr;
+    }
+
+    void switchSide (int index)
+    {
+        side = index;
+        writeSideAttributes (index, 2);
+    }
+};
+
+TEST (EditorInspectionSides, TheDiscStatisticsFollowASideChosenInTheBoxOrByTheProcessor)
+{
+    testsupport::ScopedDataFolder data;
+    TwoSidedProcessor processor { testsupport::ProcessorHarness::testOptions() };
+    processor.getParamController().getManager().getParameter (HostPlayHeadSync).setValue (1.0);
+    processor.writeSideAttributes (0, 2);
+    Editor editor { processor };
+    auto& page = editor.inspectionPage;
+
+    // The frame thread runs; the statistics are shown for side A.
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return page.sideCombo.getNumItems() == 2; }, 5000));
+    editor.updateDiscStatistics (2);
+    editor.refreshRequested();
+    ASSERT_EQ (editor.coarseRecords.size(), 600u);
+
+    const auto showsSide = [&] (int index)
+    {
+        const auto count = (std::size_t) processor.models[(std::size_t) index]->recordCount;
+        return page.sideCombo.getSelectedId() == index + 1 && editor.coarseRecords.size() == count
+               && editor.coarseSeries.getNumSamples() == (int) count && editor.coarseModel == processor.models[(std::size_t) index];
+    };
+
+    // Chosen in the page's box.
+    page.sideCombo.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (processor.argumentsOf (CommandId::selectSide), std::vector<juce::var> { 1 });
+    EXPECT_TRUE (messagepump::pumpUntil ([&] { return showsSide (1); }, 5000));
+
+    // Switched by the processor, whose poll handed the new side's model out before the editor
+    // saw the side change: the editor asks for it again.
+    processor.side = 0;
+    processor.queryNow (modelQuery);
+    processor.writeSideAttributes (0);
+    EXPECT_TRUE (messagepump::pumpUntil ([&] { return showsSide (0); }, 5000));
+
+    // A side without a finished model shows none, never the side before it.
+    processor.models[1] = nullptr;
+    processor.lastAnswered = nullptr;
+    page.sideCombo.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_TRUE (messagepump::pumpUntil ([&] { return editor.coarseModel == nullptr && page.sideCombo.getSelectedId() == 2; }, 5000));
+    EXPECT_TRUE (editor.coarseRecords.empty());
+    EXPECT_EQ (editor.coarseSeries.getNumSamples(), 0);
 }
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 /** The help layer over an 800 x 600 editor at screen (100, 100), with a fake desktop and a
@@ -226,6 +228,48 @@ TEST (DynamicHelpOverlay, ResizeForgetsTheRegionsAndLimitsTheTipWidth)
     h.hover (inHelp);
     h.tick (10);
     EXPECT_EQ (h.overlay->getCurrentRegion(), -1);
+}
+
+TEST (DynamicHelpOverlay, RegionsRegisteredAnewBetweenTicksKeepTheHoverAndTheTip)
+{
+    HelpLayer h;
+    addToolbarRegions (*h.overlay);
+    // The editor registers every region again in each frame, two or three per tick.
+    const auto frames = [&] (int ticks, const std::function<void()>& registerRegions)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            h.overlay->clearHelpRegions();
+            registerRegions();
+            h.tick();
+        }
+    };
+    const auto sameLayout = [&] { addToolbarRegions (*h.overlay); };
+
+    h.hover (outside);
+    h.tick (4);
+    h.hover (inSettings);
+    frames (7, sameLayout);
+    ASSERT_TRUE (h.shown());
+    EXPECT_EQ (h.tip().titleText, "Preferences");
+
+    // Another control: its tip at once, and it stays while the frames go on.
+    h.hover (inHelp);
+    frames (1, sameLayout);
+    EXPECT_EQ (h.overlay->getShownRegion(), 1);
+    const auto helpTitle = h.tip().titleText;
+    EXPECT_NE (helpTitle, "Preferences");
+    frames (10, sameLayout);
+    EXPECT_TRUE (h.shown());
+    EXPECT_EQ (h.overlay->getCurrentRegion(), 1);
+    EXPECT_EQ (h.tip().titleText, helpTitle);
+
+    // A layout in which the control moved: the region under the still pointer is found anew.
+    frames (1, [&] {
+        h.overlay->addHelpRegion ({ 50, 50, 100, 40 }, "settings", 0);
+        h.overlay->addHelpRegion ({ 290, 40, 120, 60 }, "help", 0);
+    });
+    EXPECT_EQ (h.overlay->getCurrentRegion(), 1);
 }
 
 TEST (DynamicHelpOverlay, UserFileEntriesAndBlindRegions)

@@ -60,7 +60,7 @@ TEST (PresetComboBox, StateMenuItemsFollowTheFlags)
             { 9, "Revert Default State To Factory Setting", revert },
             { 0, "", true },
             { 5, "Copy State (Ctrl+C)", true },
-            { 6, "Paste State (Ctrl+V)", false },
+            { 6, "Paste State (Ctrl+V)", true },
             { 7, "Share State...", true },
         };
     };

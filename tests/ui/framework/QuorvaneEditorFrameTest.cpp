@@ -3,6 +3,7 @@
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "support/GuiSnapshot.h"
+#include "support/LockHeldElsewhere.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/widgets/BetterSlider.h"
 
@@ -223,36 +224,182 @@ TEST (QuorvaneEditorFrame, UndoToolTipAtRingPositionZeroDescribesTheRingsLastRec
     EXPECT_EQ (editor.redoButton.getTooltip(), "");
 }
 
-TEST (QuorvaneEditorFrame, LatencyNoticeAndItsApplication)
+namespace
 {
-    EditorFixture f;
-    f.processor.prepareToPlay (48000.0, 512);
-    FrameProbe editor (f.processor);
+/** The plug-in format a processor built meanwhile takes as its wrapper type, as the format's
+    client sets it before it builds the processor. */
+struct WrapperTypeScope
+{
+    explicit WrapperTypeScope (juce::AudioProcessor::WrapperType type) { juce::AudioProcessor::setTypeOfNextNewPlugin (type); }
+    ~WrapperTypeScope() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+};
+
+/** A processor whose editor is a frame probe, opened as a host opens editors (so the processor
+    knows it is open while it prepares). */
+struct ProbedProcessor : ZemOrvaneTwAudioProcessor
+{
+    using ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor;
+    juce::AudioProcessorEditor* createEditor() override { return new FrameProbe (*this); }
+};
+
+/** A processor of one plug-in format, prepared and running audio, with its editor open. */
+struct FormatFixture
+{
+    explicit FormatFixture (juce::AudioProcessor::WrapperType type) : format (type)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        editor.reset (processor.createEditorIfNeeded());
+    }
+    ~FormatFixture()
+    {
+        editor.reset();
+        processor.releaseResources();
+    }
+
+    FrameProbe& probe() { return dynamic_cast<FrameProbe&> (*editor); }
+
+    WrapperTypeScope format;
+    testsupport::ScopedDataFolder data;
+    ProbedProcessor processor { testsupport::ProcessorHarness::testOptions() };
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST (QuorvaneEditorFrame, LatencyNoticeTakesTheFormTheHostsFormatNeeds)
+{
+    using Processor = juce::AudioProcessor;
+    const struct
+    {
+        Processor::WrapperType type;
+        const char* name;
+        bool restart;
+    } cases[] = {
+        { Processor::wrapperType_VST, "VST", false },
+        { Processor::wrapperType_Standalone, "Standalone", true },
+        { Processor::wrapperType_AudioUnit, "AudioUnit", true },
+        { Processor::wrapperType_Undefined, "Undefined", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FormatFixture f (c.type);
+        ASSERT_EQ (f.processor.wrapperType, c.type);
+        auto& editor = f.probe();
+        const int prepared = f.processor.getLatencySamples();
+        ASSERT_NE (prepared, 256);
+
+        // Left for the editor by a host that takes no change while audio runs.
+        f.processor.requestLatency (256);
+        ASSERT_TRUE (f.processor.isLatencyChangePending());
+        editor.frames (1);
+        EXPECT_FALSE (f.processor.isLatencyChangePending());
+        ASSERT_NE (editor.infoBanner, nullptr);
+        EXPECT_EQ (editor.infoBanner->getColour(), juce::Colour (0xffcdff80));
+        EXPECT_EQ (editor.infoBanner->getAction(), "");
+        const juce::String changed ("The plugin latency has been changed to 256 samples.");
+        if (c.restart)
+        {
+            // Reported by the next prepare, which closes the notice.
+            EXPECT_EQ (editor.infoBanner->getMessage(), changed + " Please restart playback to refresh DAW latency compensation.");
+            EXPECT_EQ (editor.infoBanner->getTimerInterval(), 6000);
+            EXPECT_TRUE (editor.infoBannerClosesOnPrepare);
+            EXPECT_EQ (f.processor.getLatencySamples(), prepared);
+        }
+        else
+        {
+            EXPECT_EQ (editor.infoBanner->getMessage(), changed);
+            EXPECT_EQ (editor.infoBanner->getTimerInterval(), 2000);
+            EXPECT_FALSE (editor.infoBannerClosesOnPrepare);
+            EXPECT_EQ (f.processor.getLatencySamples(), 256);
+        }
+
+        editor.frames (1);
+        EXPECT_NE (editor.infoBanner, nullptr);
+        f.processor.prepareToPlay (48000.0, 512);
+        editor.frames (1);
+        EXPECT_EQ (editor.infoBanner == nullptr, c.restart);
+        EXPECT_EQ (f.processor.getLatencySamples(), prepared); // the processor's own, reported by the prepare
+    }
+}
+
+TEST (QuorvaneEditorFrame, FormatsThatTakeALatencyAtOnceShowNoNotice)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        FormatFixture f (type);
+        f.processor.requestLatency (256);
+        EXPECT_FALSE (f.processor.isLatencyChangePending());
+        EXPECT_EQ (f.processor.getLatencySamples(), 256);
+        f.probe().frames (1);
+        EXPECT_EQ (f.probe().infoBanner, nullptr);
+    }
+}
+
+TEST (QuorvaneEditorFrame, ALatencyRequestBackToTheReportedOneClosesAnyBanner)
+{
+    FormatFixture f (juce::AudioProcessor::wrapperType_VST);
+    auto& editor = f.probe();
     const int prepared = f.processor.getLatencySamples();
-    ASSERT_NE (prepared, 256);
 
-    // Outside the formats that report at once (here: the host running prepared audio).
-    f.processor.requestLatency (256);
-    ASSERT_TRUE (f.processor.isLatencyChangePending());
-    editor.frames (1);
-    ASSERT_NE (editor.infoBanner, nullptr);
-    EXPECT_EQ (editor.infoBanner->getMessage(), "The plugin latency has been changed to 256 samples.");
-    EXPECT_EQ (editor.infoBanner->getColour(), juce::Colour (0xffcdff80));
-    EXPECT_EQ (editor.infoBanner->getAction(), "");
-    EXPECT_EQ (editor.infoBanner->getTimerInterval(), 2000);
-    EXPECT_FALSE (editor.infoBannerClosesOnPrepare);
-    EXPECT_EQ (f.processor.getLatencySamples(), 256);
-    EXPECT_FALSE (f.processor.isLatencyChangePending());
-
-    // A request back to the current latency closes whatever banner is shown.
     editor.showInfoBanner (0xff9acd32, "Version 9.9.9 now available!", "updateNotificationBanner_download", 0, false);
-    f.processor.requestLatency (prepared);
     f.processor.requestLatency (256);
+    f.processor.requestLatency (prepared);
     ASSERT_TRUE (f.processor.isLatencyChangePending());
     editor.frames (1);
     EXPECT_EQ (editor.infoBanner, nullptr);
-    EXPECT_EQ (f.processor.getLatencySamples(), 256);
-    f.processor.releaseResources();
+    EXPECT_FALSE (f.processor.isLatencyChangePending());
+    EXPECT_EQ (f.processor.getLatencySamples(), prepared);
+}
+
+TEST (QuorvaneEditorFrame, PendingParameterChangesGoToTheProcessorOnlyWhileTheAudioThreadIsOut)
+{
+    EditorFixture f;
+    FrameProbe editor (f.processor);
+    auto& parameter = f.config().getManager().getParameter (ParamIndex::LatheWidth);
+    parameter.setChangeBits (Parameter::processorChange);
+    {
+        // Inside a block: the frame goes on without waiting and leaves the change.
+        testsupport::LockHeldElsewhere block (f.processor.getCallbackLock());
+        editor.frames (2);
+        EXPECT_TRUE (parameter.testChangeBits (Parameter::processorChange));
+    }
+    editor.frames (1);
+    EXPECT_FALSE (parameter.testChangeBits (Parameter::processorChange));
+}
+
+TEST (QuorvaneEditorFrame, TheFrameEndsBySendingTheQueryRequests)
+{
+    EditorFixture f;
+    FrameProbe editor (f.processor);
+    constexpr int transportQuery = 1;
+
+    // A renewed result counts as changed until the end of the frame.
+    ASSERT_TRUE (f.processor.queryNow (transportQuery));
+    ASSERT_TRUE (f.processor.isQueryResultChanged (transportQuery));
+    editor.frames (1);
+    EXPECT_FALSE (f.processor.isQueryResultChanged (transportQuery));
+
+    // Over a remote connection the subscribed ids go out, in order, once per frame.
+    struct SentMessages : RemoteConnection
+    {
+        bool send (int tag, juce::var& payload) override
+        {
+            sent.emplace_back (tag, payload);
+            return true;
+        }
+        bool receive (int&, juce::var&) override { return false; }
+        std::vector<std::pair<int, juce::var>> sent;
+    } connection;
+    f.processor.setRemoteConnection (&connection);
+    f.processor.requestQuery (7);
+    f.processor.requestQuery (2);
+    editor.frames (1);
+    f.processor.setRemoteConnection (nullptr);
+    ASSERT_EQ (connection.sent.size(), 1u);
+    EXPECT_EQ (connection.sent[0].first, DataInterface::requestTag);
+    const auto* ids = connection.sent[0].second.getArray();
+    ASSERT_NE (ids, nullptr);
+    EXPECT_EQ (*ids, (juce::Array<juce::var> { 2, 7 }));
 }
 
 TEST (QuorvaneEditorFrame, UpdateNoticeOncePerDayAtFrameHundredAndEveryTwoHundred)

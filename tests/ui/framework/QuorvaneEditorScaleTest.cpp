@@ -49,7 +49,7 @@ juce::StringArray describe (const juce::PopupMenu& menu)
         else if (item.isSectionHeader)
             items.add ("# " + item.text);
         else
-            items.add (juce::String (item.itemID) + " " + item.text + (item.isTicked ? " [x]" : ""));
+            items.add (juce::String (item.itemID) + " " + item.text + (item.isTicked ? " [x]" : "") + (item.isEnabled ? "" : " [disabled]"));
     }
     return items;
 }
@@ -117,6 +117,13 @@ TEST (QuorvaneEditorScale, ContextMenuTicksTheScaleAndNamesTheInstance)
                                        "6 Paste State (Ctrl+V)",
                                        "7 Share State..." };
     EXPECT_EQ (describe (editor.createContextMenu (callerItems)), expected);
+
+    // The state items exactly as the preset menu offers them, pasting enabled in both.
+    PresetComboBox presets;
+    presets.userPresetsAvailable = true;
+    const auto presetMenuItems = describe (presets.createStateMenu());
+    for (const auto* item : { "5 Copy State (Ctrl+C)", "6 Paste State (Ctrl+V)", "7 Share State..." })
+        EXPECT_TRUE (presetMenuItems.contains (item)) << item;
 
     f.processor.makeUniqueInstanceName ("Side A cut", false);
     EXPECT_TRUE (describe (editor.createContextMenu ({})).contains ("99 Instance: Side A cut"));

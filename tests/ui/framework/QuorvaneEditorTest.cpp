@@ -213,16 +213,21 @@ TEST (QuorvaneEditor, FramesReachALiveEditorOnly)
     messagepump::pumpFor (50);
 }
 
-TEST (QuorvaneEditor, TheEditorBuiltLastGivesTheDefaultLook)
+TEST (QuorvaneEditor, TheEditorsLookIsItsOwnAndTheProcessDefaultStaysAsItWas)
 {
     EditorFixture f;
-    EditorProbe first (f.processor);
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &first.lookAndFeelOverlay);
+    auto& processDefault = juce::LookAndFeel::getDefaultLookAndFeel();
     {
-        EditorProbe second (f.processor);
-        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &second.lookAndFeelOverlay);
+        EditorProbe editor (f.processor);
+        EXPECT_EQ (&editor.getLookAndFeel(), &editor.lookAndFeelOverlay);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &processDefault);
+
+        // A host's window around the editor keeps its own look.
+        juce::DocumentWindow hostWindow ("host", juce::Colours::grey, juce::DocumentWindow::allButtons, false);
+        hostWindow.setContentNonOwned (&editor, true);
+        EXPECT_EQ (&hostWindow.getLookAndFeel(), &processDefault);
+        EXPECT_EQ (&editor.getLookAndFeel(), &editor.lookAndFeelOverlay);
+        hostWindow.clearContentComponent();
     }
-    // JUCE's own look until another editor is built.
-    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), &first.lookAndFeelOverlay);
-    EXPECT_EQ (dynamic_cast<LookAndFeelOverlay*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &processDefault);
 }

@@ -200,12 +200,12 @@ TEST (QuorvaneEditorUpdate, FailuresReachOnlyAnOpenPage)
     EXPECT_EQ (page.statusShown[0], "http error status: 404");
     EXPECT_EQ (f.value ("last_update_check", "time"), noVersion);
 
-    // No service built in: nothing is asked, the page reads status 0.
+    // No service built in: nothing is asked, and the page says so instead of a network error.
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return ! editor.asyncUrl.isThreadRunning(); }, waitLimitMs));
     editor.updateServiceAddress = {};
     editor.startUpdateCheck();
     EXPECT_FALSE (editor.asyncUrl.isThreadRunning());
-    EXPECT_EQ (page.statusShown, juce::StringArray ({ "http error status: 404", "http error status: 0" }));
+    EXPECT_EQ (page.statusShown, juce::StringArray ({ "http error status: 404", "no update address is configured" }));
     EXPECT_EQ (server.requests().size(), 1);
 }
 

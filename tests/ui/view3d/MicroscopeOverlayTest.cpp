@@ -119,6 +119,34 @@ TEST_F (MicroscopeOverlayTest, OverTheWholeDiscTheReticleStandsOnTheFollowedRadi
     EXPECT_FLOAT_EQ (fills[4].fill.gradient->point1.x, 200.0f + 80.0f);
 }
 
+TEST_F (MicroscopeOverlayTest, TheCaptionStandsInTheBottomLeftCornerClearOfTheDisc)
+{
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        view.uiScale = scale;
+        view.setSize ((int) (600 * scale), (int) (479 * scale));
+        juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        testsupport::RecordingGraphicsContext context (image);
+        juce::Graphics g (context);
+        view.paint (g);
+
+        juce::Rectangle<float> ink;
+        for (const auto& glyph : context.fillsOfKind (RecordedFill::Kind::glyph))
+            if (glyph.fill.colour.getAlpha() == 0x7f)
+                ink = ink.isEmpty() ? glyph.bounds.withSize (1.0f, 1.0f) : ink.getUnion (glyph.bounds.withSize (1.0f, 1.0f));
+        ASSERT_FALSE (ink.isEmpty());
+
+        // Glyph origins on the baseline: within the lower left corner, outside the widest disc
+        // the view draws (as high as the view, centred).
+        const juce::Point<float> centre ((float) view.getWidth() / 2.0f, (float) view.getHeight() / 2.0f);
+        const float radius = (float) view.getHeight() / 2.0f;
+        EXPECT_LT (ink.getRight(), 200.0f * scale);
+        EXPECT_GT (ink.getY(), (float) view.getHeight() - 30.0f * scale);
+        EXPECT_GT (ink.getTopRight().translated (18.0f * scale, -18.0f * scale).getDistanceFrom (centre), radius);
+    }
+}
+
 TEST_F (MicroscopeOverlayTest, ASnapshotForAPerson)
 {
     driver.setDiscRadius (0.15f);

@@ -1,0 +1,188 @@
+// The main editor as the X display shows it (the server's pixels, not a component's own
+// painting): a scale change in a host's window with the pointer left alone, and the groove
+// microscope from the moment it opens, before and after the 3D view's first frame.
+#include "framework/parameters/ParameterTable.h"
+#include "support/GuiSnapshot.h"
+#include "ui/framework/MessagePump.h"
+#include "window/GlTestView.h"
+#include "window/ScreenGrab.h"
+#include "window/editor/ScriptedEditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using testsupport::EditorTest;
+using Editor = ZemOrvaneTwAudioProcessorEditor;
+
+constexpr int waitLimitMs = 20000;
+
+/** The share of pixels of `a` within `tolerance` per channel of the pixel at the same place in
+    `b` (both the same size). */
+double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds() || a.getBounds().isEmpty())
+        return 0.0;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    int alike = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto c = pa.getPixelColour (x, y), d = pb.getPixelColour (x, y);
+            alike += std::abs (c.getRed() - d.getRed()) <= tolerance && std::abs (c.getGreen() - d.getGreen()) <= tolerance
+                             && std::abs (c.getBlue() - d.getBlue()) <= tolerance
+                         ? 1
+                         : 0;
+        }
+    return (double) alike / (double) (a.getWidth() * a.getHeight());
+}
+
+/** A groove of 4 s at 1000 points per second, 33 1/3 rpm, about 60 um wide, whose levels hold
+    four noise bursts over a slow bass sweep, all well below level 1 (150 um), as real programmes
+    are. */
+GrooveBuffer::Buffer::Ptr grooveWithBursts()
+{
+    constexpr std::size_t n = 4000;
+    GrooveBuffer::Buffer::Ptr snapshot = new GrooveBuffer::Buffer();
+    snapshot->rate = 1000.0;
+    snapshot->rpm = 100.0 / 3.0;
+    snapshot->fillCount = n;
+    snapshot->lastPosition = 10'000;
+    snapshot->lateralLevel.resize (n);
+    snapshot->verticalLevel.resize (n);
+    juce::Random random (7);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double t = (double) i / 1000.0;
+        const bool burst = std::fmod (t, 1.0) > 0.4 && std::fmod (t, 1.0) < 0.6;
+        const double sweep = 0.01 * std::sin (2.0 * juce::MathConstants<double>::pi * (2.0 + 3.0 * t) * t);
+        const double noise = burst ? 0.05 * (2.0 * random.nextDouble() - 1.0) : 0.0;
+        snapshot->lateralLevel[i] = (float) (sweep + noise);
+        snapshot->verticalLevel[i] = (float) (0.5 * noise - 0.3 * sweep);
+        const double radius = 0.14 - 2e-7 * (double) i;
+        const double excursion = 150e-6 * snapshot->lateralLevel[i];
+        snapshot->points.push_back (GroovePoint { radius + excursion - 30e-6, radius + excursion + 30e-6, t * snapshot->rpm / 60.0, radius });
+    }
+    return snapshot;
+}
+} // namespace
+
+TEST_F (EditorTest, AScaleChangeInAHostsWindowIsDrawnWholeWithoutThePointerMoving)
+{
+    Editor editor (processor);
+    juce::DocumentWindow window ("host", juce::Colours::white, juce::DocumentWindow::closeButton, true);
+    window.setUsingNativeTitleBar (false);
+    window.setContentNonOwned (&editor, true);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    messagepump::pumpFor (500);
+
+    // Chosen from the context menu; nothing moves the pointer afterwards.
+    editor.handleStateMenuResult (QuorvaneEditor::scale150, &editor);
+    ASSERT_EQ (editor.getWidth(), 1644);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.getScreenBounds().getWidth() == 1644 && window.getContentComponent() == &editor
+                                                      && window.getWidth() >= 1644; },
+                                         waitLimitMs));
+    messagepump::pumpFor (1500);
+
+    // The part of the enlarged editor that the screen holds.
+    const auto editorArea = editor.getScreenBounds();
+    const auto visible = editorArea.getIntersection (juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
+    ASSERT_GT (visible.getHeight(), 900);
+    const auto onScreen = testsupport::grabScreen (visible);
+    ASSERT_TRUE (onScreen.isValid()) << "the display could not be read";
+    testsupport::writeArtefact (onScreen, "editor-on-screen", "scale-150-without-pointer-movement");
+    const auto painted = testsupport::snapshot (editor)
+                             .getClippedImage (visible.translated (-editorArea.getX(), -editorArea.getY()))
+                             .convertedToFormat (juce::Image::RGB);
+    EXPECT_GT (shareAlike (onScreen, painted, 8), 0.97) << "the screen does not show the whole editor";
+
+    window.clearContentComponent();
+}
+
+TEST_F (EditorTest, TheMicroscopeOpensOnItsOwnBackgroundAndReadsTheGrooveAtItsPosition)
+{
+    processor.queryTable[3] = juce::var (grooveWithBursts().get());
+    Editor editor (processor);
+    auto& page = editor.inspectionPage;
+    std::atomic<int> framesDrawn { 0 };
+    page.microscope.clockMs = [&framesDrawn] {
+        ++framesDrawn;
+        return juce::Time::getMillisecondCounterHiRes();
+    };
+    editor.setTopLeftPosition (40, 40);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    messagepump::pumpFor (500);
+
+    const auto viewArea = [&] { return page.microscope.getScreenBounds(); };
+    const auto lathePage = testsupport::grabScreen (viewArea());
+    ASSERT_TRUE (lathePage.isValid()) << "the display could not be read";
+
+    // From the opening until the first frame of the 3D view the lathe page never shows there.
+    // The message thread may wait while the view starts, so the screen is read on a thread of
+    // its own meanwhile.
+    struct Grab
+    {
+        juce::Image statistics, view;
+    };
+    std::vector<Grab> grabs;
+    std::atomic<bool> grabbing { true };
+    const auto statisticsArea = page.statsPanelContainer.getScreenBounds();
+    const auto viewOnScreen = viewArea();
+    const auto statisticsBefore = testsupport::grabScreen (statisticsArea);
+    std::thread grabber ([&] {
+        while (grabbing)
+        {
+            grabs.push_back ({ testsupport::grabScreen (statisticsArea), testsupport::grabScreen (viewOnScreen) });
+            juce::Thread::sleep (50);
+        }
+    });
+    editor.buttonClicked (&editor.microscopeButton);
+    ASSERT_TRUE (page.isVisible());
+    const bool drawn = messagepump::pumpUntil ([&] { return page.microscope.areTexturesLoaded() && framesDrawn.load() > 1; }, waitLimitMs);
+    grabbing = false;
+    grabber.join();
+    if (! drawn)
+    {
+        if (testsupport::glMustRun())
+            FAIL() << "the 3D view did not draw";
+        GTEST_SKIP() << "no OpenGL context";
+    }
+
+    // Once the page's own drawing is on the screen, the view's area shows the view's background.
+    int pageShown = 0, lathePageInView = 0;
+    for (const auto& grab : grabs)
+    {
+        if (pageShown == 0 && shareAlike (grab.statistics, statisticsBefore, 2) > 0.5)
+            continue;
+        if (++pageShown == 2)
+            testsupport::writeArtefact (grab.view, "editor-on-screen", "microscope-view-on-opening");
+        lathePageInView += shareAlike (grab.view, lathePage, 2) > 0.9 ? 1 : 0;
+    }
+    // The window JUCE gives the view holds its parent's old pixels until the view's thread has
+    // cleared it: a moment (one picture at most), not the seconds its programs take to compile.
+    EXPECT_GT (pageShown, 10);
+    EXPECT_LE (lathePageInView, 1) << "the lathe page showed through the 3D view in " << lathePageInView << " of " << pageShown
+                                   << " pictures";
+
+    // The readouts read the groove at the opening position (its start), never the softened end.
+    const auto& width = page.statsPanels[(std::size_t) StatisticCategory::width];
+    const auto& velocity = page.statsPanels[(std::size_t) StatisticCategory::velocity];
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return width.currentValueValid; }, waitLimitMs));
+    EXPECT_NEAR (width.currentValue, 60e-6f, 1e-7f);
+    EXPECT_GT (velocity.currentValue, 0.0f);
+    messagepump::pumpFor (300);
+    testsupport::writeArtefact (testsupport::grabScreen (editor.getScreenBounds()), "editor-on-screen", "microscope-first-frame");
+    testsupport::writeArtefact (testsupport::snapshot (page.thumbnail), "editor-on-screen", "waveform-strip-with-bursts");
+
+    editor.backToLatheRequested();
+    editor.removeFromDesktop();
+}
