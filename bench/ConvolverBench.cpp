@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -63,9 +64,32 @@ void monoConvolverPerSample (benchmark::State& state)
 }
 BENCHMARK (monoConvolverPerSample)->Arg (2304);
 
+// Plans measured by FFTW for the floor alone: FFTW's wisdom, which the convolvers' measured
+// plans fill, is set aside while they are made and restored after, so that the floor neither
+// reuses the convolvers' plans nor leaves its own to them.
+std::pair<fftw_plan, fftw_plan> measureFloorPlans (int points, int channels, double* signal, fftw_complex* spectrum, double* result)
+{
+    RealFft::finishMeasuring(); // no plan of the program's is being made meanwhile
+    char* programWisdom = fftw_export_wisdom_to_string();
+    fftw_forget_wisdom();
+
+    const int bins = points / 2 + 1;
+    const int size[] = { points };
+    auto forward = fftw_plan_many_dft_r2c (1, size, channels, signal, nullptr, 1, points, spectrum, nullptr, 1, bins, FFTW_MEASURE);
+    auto inverse = fftw_plan_many_dft_c2r (1, size, channels, spectrum, nullptr, 1, bins, result, nullptr, 1, points, FFTW_MEASURE);
+
+    fftw_forget_wisdom();
+    if (programWisdom != nullptr)
+    {
+        fftw_import_wisdom_from_string (programWisdom);
+        fftw_free (programWisdom);
+    }
+    return { forward, inverse };
+}
+
 // The floor of a convolver of block size N with `channels` channels: bare FFTW transforms of 2N
-// points with measured plans on planar channels (each channel's 2N points in one run), and the
-// spectral product, once per block; no per-frame work at all. Items are frames.
+// points with plans measured for it alone on planar channels (each channel's 2N points in one
+// run), and the spectral product, once per block; no per-frame work at all. Items are frames.
 void convolverFloor (benchmark::State& state, int channels)
 {
     const auto n = (int) state.range (0);
@@ -75,9 +99,7 @@ void convolverFloor (benchmark::State& state, int channels)
     auto* spectrum = fftw_alloc_complex ((size_t) (bins * channels));
     auto* kernel = fftw_alloc_complex ((size_t) bins);
 
-    const int size[] = { points };
-    auto forward = fftw_plan_many_dft_r2c (1, size, channels, signal, nullptr, 1, points, spectrum, nullptr, 1, bins, FFTW_MEASURE);
-    auto inverse = fftw_plan_many_dft_c2r (1, size, channels, spectrum, nullptr, 1, bins, result, nullptr, 1, points, FFTW_MEASURE);
+    const auto [forward, inverse] = measureFloorPlans (points, channels, signal, spectrum, result);
 
     for (int i = 0; i < points * channels; ++i)
         signal[i] = i % points < n ? std::sin (0.01 * i) : 0.0;

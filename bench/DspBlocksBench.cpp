@@ -2,9 +2,13 @@
 #include "dsp/FirStage.h"
 #include "dsp/SlidingTree.h"
 #include "dsp/WindowedSincFir.h"
+#include "engine/ResamplerSet.h"
+#include "lathe/GroovePlayback.h"
 
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
+#include <set>
 #include <type_traits>
 #include <vector>
 
@@ -60,22 +64,47 @@ void firStageFrame (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * blockFrames);
 }
-// Tap counts around every length the pipeline runs, so that no count falls off a cliff.
+// Every tap count an FIR stage of the engine runs: the phases of each resampling set's
+// up-sampler (but a phase that runs as a delay) and its decimators, the side taps of the
+// playback's half-band stages, and the safety filter's 1 ms either side of its centre at 44.1,
+// 48, 88.2, 96, 176.4 and 192 kHz.
 void firTapCounts (benchmark::internal::Benchmark* b)
 {
-    for (int count : { 23, 24, 25, 26, 27, 28, 172, 173, 174, 175, 688, 689, 690 })
+    std::set<std::uint32_t> counts { 91, 97, 177, 193, 353, 385 };
+    for (const auto& design : resamplerSetDesigns)
+    {
+        ResamplerSet set;
+        set.design (design.prototypeLength, design.factor, resamplerWindow);
+        for (std::uint32_t p = set.upsampler.isPureDelayPhase() ? 1 : 0; p < design.factor; ++p)
+            counts.insert (set.upsampler.getPhase (p).getTapCount());
+        counts.insert (set.decimatorMain.getStage().getTapCount());
+    }
+    FirResampler2x halfBand;
+    halfBand.setup (GroovePlayback::halfBandTaps, 1.0);
+    counts.insert (halfBand.getSideTaps().getTapCount());
+
+    for (std::uint32_t count : counts)
         b->Arg (count);
 }
 BENCHMARK (firStageFrame)->Apply (firTapCounts);
 
-// The FIR's roofline: the same taps over the same frames in a plain multiply-add loop with four
-// accumulators, run over the taps padded with zeros to a multiple of 4.
-void firStageFrameFloor (benchmark::State& state)
+// The FIR's roofline, written apart from the stage: the taps laid out once as (t, t) pairs per
+// frame, zero-padded to a multiple of 4 taps, over the same frames in an inline AVX2 loop of
+// fused multiply-adds with four sums, two frames per register.
+__attribute__ ((target ("avx2,fma"))) void firStageFrameFloor (benchmark::State& state)
 {
+    if (! __builtin_cpu_supports ("avx2") || ! __builtin_cpu_supports ("fma"))
+    {
+        state.SkipWithError ("no AVX2 and FMA");
+        return;
+    }
+
     const auto length = (std::uint32_t) state.range (0);
-    auto taps = designWindowedSincFir (length, blackmanHarris7Window, 4.0);
+    const auto kernel = designWindowedSincFir (length, blackmanHarris7Window, 4.0);
     const std::uint32_t padded = (length + 3) / 4 * 4;
-    taps.resize (padded, 0.0);
+    std::vector<double> pairs (2 * (std::size_t) padded, 0.0);
+    for (std::uint32_t k = 0; k < length; ++k)
+        pairs[2 * k] = pairs[2 * k + 1] = kernel[k];
     const auto input = testSignal (4096 + padded + blockFrames);
     std::vector<StereoFrame> output (blockFrames);
     std::size_t offset = 0;
@@ -84,20 +113,24 @@ void firStageFrameFloor (benchmark::State& state)
     {
         for (std::uint32_t i = 0; i < blockFrames; ++i)
         {
-            const StereoFrame* window = &input[offset + i];
-            double l0 = 0, l1 = 0, l2 = 0, l3 = 0, r0 = 0, r1 = 0, r2 = 0, r3 = 0;
-            for (std::uint32_t k = 0; k < padded; k += 4)
+            const double* window = input[offset + i].data();
+            const double* t = pairs.data();
+            __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+            std::uint32_t k = 0;
+            for (; k + 8 <= padded; k += 8)
             {
-                l0 += taps[k] * window[k][0];
-                r0 += taps[k] * window[k][1];
-                l1 += taps[k + 1] * window[k + 1][0];
-                r1 += taps[k + 1] * window[k + 1][1];
-                l2 += taps[k + 2] * window[k + 2][0];
-                r2 += taps[k + 2] * window[k + 2][1];
-                l3 += taps[k + 3] * window[k + 3][0];
-                r3 += taps[k + 3] * window[k + 3][1];
+                s0 = _mm256_fmadd_pd (_mm256_loadu_pd (t + 2 * k), _mm256_loadu_pd (window + 2 * k), s0);
+                s1 = _mm256_fmadd_pd (_mm256_loadu_pd (t + 2 * k + 4), _mm256_loadu_pd (window + 2 * k + 4), s1);
+                s2 = _mm256_fmadd_pd (_mm256_loadu_pd (t + 2 * k + 8), _mm256_loadu_pd (window + 2 * k + 8), s2);
+                s3 = _mm256_fmadd_pd (_mm256_loadu_pd (t + 2 * k + 12), _mm256_loadu_pd (window + 2 * k + 12), s3);
             }
-            output[i] = { (l0 + l1) + (l2 + l3), (r0 + r1) + (r2 + r3) };
+            if (k < padded)
+            {
+                s0 = _mm256_fmadd_pd (_mm256_loadu_pd (t + 2 * k), _mm256_loadu_pd (window + 2 * k), s0);
+                s1 = _mm256_fmadd_pd (_mm256_loadu_pd (t + 2 * k + 4), _mm256_loadu_pd (window + 2 * k + 4), s1);
+            }
+            const __m256d s = _mm256_add_pd (_mm256_add_pd (s0, s1), _mm256_add_pd (s2, s3));
+            _mm_storeu_pd (output[i].data(), _mm_add_pd (_mm256_castpd256_pd128 (s), _mm256_extractf128_pd (s, 1)));
         }
         offset = (offset + blockFrames) % 4096;
         benchmark::DoNotOptimize (output.data());

@@ -61,7 +61,15 @@ bool FftConvolverCore<numChannels>::setup (uint32_t n, bool isCentred)
     }
 
     blockSize = n;
+    pointAtOutputs();
     return true;
+}
+
+template <int numChannels>
+void FftConvolverCore<numChannels>::pointAtOutputs() noexcept
+{
+    olderTail = output[olderIndex].data() + blockSize;
+    newerHead = output[newerIndex].data();
 }
 
 template <int numChannels>
@@ -144,6 +152,7 @@ void FftConvolverCore<numChannels>::finishBlock() noexcept
     }
 
     std::swap (olderIndex, newerIndex);
+    pointAtOutputs();
     writePos = 0;
 }
 

@@ -71,8 +71,8 @@ protected:
         // Each channel's 2N points follow the other's.
         const size_t points = 2 * (size_t) blockSize;
         double* pending = input.data() + writePos;
-        const double* older = output[olderIndex].data() + blockSize + writePos;
-        const double* newer = output[newerIndex].data() + writePos;
+        const double* older = olderTail + writePos;
+        const double* newer = newerHead + writePos;
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -94,6 +94,11 @@ private:
     bool passThrough = true;
     uint32_t writePos = 0;
     int olderIndex = 0, newerIndex = 1;
+    // The second half of the older output buffer and the first half of the newer one, kept
+    // beside the indices so that a frame reads them without looking the buffers up.
+    const double* olderTail = nullptr;
+    const double* newerHead = nullptr;
+    void pointAtOutputs() noexcept;
     AlignedBuffer<double> input; // 2N points per channel; the second half of each stays zero
     AlignedBuffer<double> output[2]; // 2N points per channel each: the two latest block results
     // Per bin k of the kernel spectrum, scaled by 1/(2N): (re, re, -im, im), the factors of a

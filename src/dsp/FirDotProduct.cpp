@@ -1,10 +1,12 @@
 #include "dsp/FirDotProduct.h"
 
+#include <array>
 #include <immintrin.h>
+#include <utility>
 
 namespace FirDotProduct
 {
-StereoFrame baseline (const double* taps, const StereoFrame* window, std::uint32_t count) noexcept
+void baseline (const double* taps, const StereoFrame* window, std::uint32_t count, StereoFrame& sum) noexcept
 {
     const double* w = window[0].data();
     __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
@@ -35,9 +37,7 @@ StereoFrame baseline (const double* taps, const StereoFrame* window, std::uint32
             break;
     }
 
-    StereoFrame sum;
     _mm_storeu_pd (sum.data(), _mm_add_pd (_mm_add_pd (_mm_add_pd (s0, s1), s2), s3));
-    return sum;
 }
 
 namespace
@@ -47,9 +47,10 @@ __attribute__ ((target ("avx2,fma"))) inline __m256d tapPair (const double* taps
 {
     return _mm256_permute_pd (_mm256_broadcast_pd (reinterpret_cast<const __m128d*> (taps)), 0b1100);
 }
-} // namespace
 
-__attribute__ ((target ("avx2,fma"))) StereoFrame avx2Fma (const double* taps, const StereoFrame* window, std::uint32_t count) noexcept
+// The AVX2 sum, inlined into each caller so that a constant count leaves straight-line code.
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void sumAvx2Fma (const double* taps, const StereoFrame* window,
+                                                                          std::uint32_t count, StereoFrame& sum) noexcept
 {
     const double* w = window[0].data();
     __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
@@ -64,42 +65,70 @@ __attribute__ ((target ("avx2,fma"))) StereoFrame avx2Fma (const double* taps, c
         s3 = _mm256_fmadd_pd (tapPair (taps + k + 6), _mm256_loadu_pd (w + 2 * k + 12), s3);
     }
 
-    // Up to three more pairs of taps, then a last single tap.
+    // Up to three more pairs of taps, then a last single tap over its frame alone (the mask
+    // reads nothing past it), each into a sum of its own.
     const std::uint32_t pairs = (count - whole) / 2;
-    if (pairs >= 1)
-        s0 = _mm256_fmadd_pd (tapPair (taps + k), _mm256_loadu_pd (w + 2 * k), s0);
-    if (pairs >= 2)
-        s1 = _mm256_fmadd_pd (tapPair (taps + k + 2), _mm256_loadu_pd (w + 2 * k + 4), s1);
-    if (pairs >= 3)
-        s2 = _mm256_fmadd_pd (tapPair (taps + k + 4), _mm256_loadu_pd (w + 2 * k + 8), s2);
+    switch (pairs)
+    {
+        case 3:
+            s2 = _mm256_fmadd_pd (tapPair (taps + k + 4), _mm256_loadu_pd (w + 2 * k + 8), s2);
+            [[fallthrough]];
+        case 2:
+            s1 = _mm256_fmadd_pd (tapPair (taps + k + 2), _mm256_loadu_pd (w + 2 * k + 4), s1);
+            [[fallthrough]];
+        case 1:
+            s0 = _mm256_fmadd_pd (tapPair (taps + k), _mm256_loadu_pd (w + 2 * k), s0);
+            break;
+        default:
+            break;
+    }
     k += 2 * pairs;
+    if (k < count)
+    {
+        const __m256i firstFrame = _mm256_set_epi64x (0, 0, -1, -1);
+        s3 = _mm256_fmadd_pd (_mm256_broadcast_sd (taps + k), _mm256_maskload_pd (w + 2 * k, firstFrame), s3);
+    }
 
     const __m256d s = _mm256_add_pd (_mm256_add_pd (s0, s1), _mm256_add_pd (s2, s3));
-    __m128d frame = _mm_add_pd (_mm256_castpd256_pd128 (s), _mm256_extractf128_pd (s, 1));
-    if (k < count)
-        frame = _mm_fmadd_pd (_mm_set1_pd (taps[k]), _mm_loadu_pd (w + 2 * k), frame);
+    _mm_storeu_pd (sum.data(), _mm_add_pd (_mm256_castpd256_pd128 (s), _mm256_extractf128_pd (s, 1)));
+}
 
-    StereoFrame sum;
-    _mm_storeu_pd (sum.data(), frame);
-    return sum;
+template <std::uint32_t count>
+__attribute__ ((target ("avx2,fma"))) void avx2FmaFor (const double* taps, const StereoFrame* window, std::uint32_t,
+                                                       StereoFrame& sum) noexcept
+{
+    sumAvx2Fma (taps, window, count, sum);
+}
+
+template <std::uint32_t... counts>
+constexpr std::array<Function, sizeof...(counts)> fixedVersions (std::integer_sequence<std::uint32_t, counts...>) noexcept
+{
+    return { avx2FmaFor<counts>... };
+}
+
+constexpr auto avx2FmaByCount = fixedVersions (std::make_integer_sequence<std::uint32_t, longestFixedCount + 1> {});
+} // namespace
+
+__attribute__ ((target ("avx2,fma"))) void avx2Fma (const double* taps, const StereoFrame* window, std::uint32_t count,
+                                                   StereoFrame& sum) noexcept
+{
+    sumAvx2Fma (taps, window, count, sum);
 }
 
 bool hasAvx2Fma() noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    static const bool supported = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }();
+    return supported;
 }
 
-namespace
+Function forCount (std::uint32_t count) noexcept
 {
-// The first call through `chosen` lands here, stores the version for the processor and runs it.
-StereoFrame chooseAndApply (const double* taps, const StereoFrame* window, std::uint32_t count) noexcept
-{
-    const Function best = hasAvx2Fma() ? avx2Fma : baseline;
-    chosen.store (best, std::memory_order_relaxed);
-    return best (taps, window, count);
+    if (! hasAvx2Fma())
+        return baseline;
+    return count <= longestFixedCount ? avx2FmaByCount[count] : avx2Fma;
 }
-} // namespace
-
-std::atomic<Function> chosen { chooseAndApply };
 } // namespace FirDotProduct

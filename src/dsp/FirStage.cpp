@@ -26,6 +26,7 @@ FirStage::FirStage (const double* sourceTaps, std::uint32_t count, std::uint32_t
     {
         std::copy (sourceTaps, sourceTaps + count, taps.data());
         tapCount = count;
+        dotProduct = FirDotProduct::forCount (count);
     }
 
     allocateHistory (length);
@@ -69,6 +70,7 @@ FirStage& FirStage::loadKernel (const FirStage& source)
     {
         taps = std::move (freshTaps);
         tapCount = source.tapCount;
+        dotProduct = source.dotProduct;
     }
     std::copy (source.taps.data(), source.taps.data() + tapCount, taps.data());
 

@@ -48,7 +48,9 @@ public:
         [audio thread] Never allocates. */
     StereoFrame apply (const StereoFrame* window) const noexcept
     {
-        return FirDotProduct::apply (taps.data(), window, tapCount);
+        StereoFrame sum;
+        dotProduct (taps.data(), window, tapCount, sum);
+        return sum;
     }
 
     /** Zeroes the history and sets the position to the history length, as after a reset.
@@ -86,6 +88,7 @@ private:
     void adoptHistory (AlignedArray<StereoFrame, 16>&& fresh, std::uint32_t length) noexcept;
 
     AlignedArray<double, 16> taps;
+    FirDotProduct::Function dotProduct = FirDotProduct::forCount (0); // the version for tapCount
     StereoFrame* historyPosition = nullptr;
     AlignedArray<StereoFrame, 16> history;
     std::uint32_t historyLength = 0;

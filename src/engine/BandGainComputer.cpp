@@ -128,28 +128,36 @@ std::array<double, 3> BandGainComputer::shareReduction (double g, const std::arr
     if (g == 1.0 || total == 0.0)
         return { 1.0, 1.0, 1.0 };
 
+    const double perTotal = 1.0 / total;
     std::array<double, 3> weights;
     for (std::size_t k = 0; k < 3; ++k)
-        weights[k] = std::max (levels[k] / total, 0.01);
+        weights[k] = std::max (levels[k] * perTotal, 0.01);
 
     const auto& m = magnitudes;
     const double sum = m[0] + m[1] + m[2];
     const double target = g * sum;
+    if (target <= 0.0 && sum > 0.0)
+        return { 0.0, 0.0, 0.0 }; // the root lies at infinity
 
-    // Newton from q = 0 on a convex falling function: the first step lands on the start value
-    // below, and every step stays left of the root, so q never turns negative on the way.
-    double q = (1.0 - g) * sum / (m[0] * weights[0] + m[1] * weights[1] + m[2] * weights[2]);
+    // With Dk = 1 + wk·q the bands pass G(q) = Σ mk/Dk, and 1/G(q) is the parallel sum of the
+    // lines Dk/mk: concave and rising, and a line when all weights are equal. Newton on
+    // 1/G(q) = 1/target therefore needs few steps, and started left of the root it stays left
+    // of it. The start is the root for equal weights at their magnitude-weighted mean, which
+    // Jensen's inequality puts left of the true root. In products (Ak the product of the
+    // other two D, P = D0·D1·D2) a step is N·(N - target·P) / (target·Σ mk·wk·Ak²) with
+    // N = Σ mk·Ak: one division per step.
+    const double weighted = m[0] * weights[0] + m[1] * weights[1] + m[2] * weights[2];
+    double q = (1.0 - g) * sum / (g * weighted);
     for (int iteration = 0; iteration < 10; ++iteration)
     {
-        double e = -target, slope = 0.0;
-        for (std::size_t k = 0; k < 3; ++k)
-        {
-            const double d = 1.0 / (1.0 + weights[k] * q);
-            e += m[k] * d;
-            slope -= m[k] * weights[k] * d * d;
-        }
-        const double step = e / slope;
-        q -= step;
+        const double d0 = 1.0 + weights[0] * q, d1 = 1.0 + weights[1] * q, d2 = 1.0 + weights[2] * q;
+        const double others[3] = { d1 * d2, d0 * d2, d0 * d1 };
+        const double product = d0 * others[0];
+        const double n = m[0] * others[0] + m[1] * others[1] + m[2] * others[2];
+        const double slope = m[0] * weights[0] * others[0] * others[0] + m[1] * weights[1] * others[1] * others[1]
+                             + m[2] * weights[2] * others[2] * others[2];
+        const double step = n * (n - target * product) / (target * slope);
+        q += step;
         if (std::abs (step) < 1e-8)
             break;
     }
@@ -157,7 +165,9 @@ std::array<double, 3> BandGainComputer::shareReduction (double g, const std::arr
     if (! (q >= 0.0))
         return { 1.0, 1.0, 1.0 };
 
-    return { 1.0 / (1.0 + weights[0] * q), 1.0 / (1.0 + weights[1] * q), 1.0 / (1.0 + weights[2] * q) };
+    const double d0 = 1.0 + weights[0] * q, d1 = 1.0 + weights[1] * q, d2 = 1.0 + weights[2] * q;
+    const double perProduct = 1.0 / (d0 * d1 * d2);
+    return { d1 * d2 * perProduct, d0 * d2 * perProduct, d0 * d1 * perProduct };
 }
 
 void BandGainComputer::computeGains (const MonoBlock& c1, const MonoBlock& c2, const MonoBlock& c3, BandGains* gains,
@@ -175,6 +185,10 @@ void BandGainComputer::computeGains (const MonoBlock& c1, const MonoBlock& c2, c
             level[k][(std::size_t) i] = envelopeFilters[k].processSample (magnitude[k][(std::size_t) i]);
         }
 
+    // The shares of every sample first: they depend on no earlier share, so that the solves of
+    // successive samples overlap. Then per band their look-ahead minimum, average, gain filter
+    // and release.
+    std::array<std::array<double, MonoBlock::capacity>, 3> shares;
     for (int i = 0; i < n; ++i)
     {
         const auto at = (std::size_t) i;
@@ -190,21 +204,21 @@ void BandGainComputer::computeGains (const MonoBlock& c1, const MonoBlock& c2, c
         g1 = std::max (g1, attackSmoother.processSample (g1));
         const double g = std::min (g1, limiterCurve (s, absoluteCeiling));
 
-        const auto shares = shareReduction (g, a, { level[0][at], level[1][at], level[2][at] });
+        const auto share = shareReduction (g, a, { level[0][at], level[1][at], level[2][at] });
+        for (std::size_t k = 0; k < 3; ++k)
+            shares[k][at] = share[k];
+    }
 
+    for (int i = 0; i < n; ++i)
+    {
         BandGains& out = gains[i];
-        double meter = 0.0;
         for (std::size_t k = 0; k < 3; ++k)
         {
-            lookaheadTrees[k].push (shares[k]);
-            const double smoothed = gainAverages[k].process (lookaheadTrees[k].extremum());
-            const double released = releaseFilters[k].processRelease (gainFilters[k].processSample (smoothed));
-
-            out.smoothed[k] = smoothed;
-            out.released[k] = released;
-            meter += out.applied ((int) k);
+            lookaheadTrees[k].push (shares[k][(std::size_t) i]);
+            out.smoothed[k] = gainAverages[k].process (lookaheadTrees[k].extremum());
+            out.released[k] = releaseFilters[k].processRelease (gainFilters[k].processSample (out.smoothed[k]));
         }
-        meterFollower.followDown (meter / 3.0);
+        meterFollower.followDown ((out.applied (0) + out.applied (1) + out.applied (2)) / 3.0);
     }
     showMeters();
 }

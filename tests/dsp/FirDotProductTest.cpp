@@ -41,11 +41,16 @@ TEST (FirDotProduct, EveryVersionIsTheDotProductForEveryTapCountAndReadsNothingP
 
         for (const auto& [name, function] : versions)
         {
-            const StereoFrame y = function (taps.data(), window.get(), count);
+            StereoFrame y;
+            function (taps.data(), window.get(), count, y);
             for (std::size_t c = 0; c < 2; ++c)
                 EXPECT_NEAR (y[c], (double) expected[c], 1e-15 * (double) scale + 1e-300) << name << " " << count;
         }
-        const StereoFrame chosen = FirDotProduct::apply (taps.data(), window.get(), count);
-        EXPECT_NEAR (chosen[0], (double) expected[0], 1e-15 * (double) scale + 1e-300) << count;
+        // The version picked for the count (on this processor the one compiled for it, up to
+        // the longest fixed count).
+        StereoFrame chosen;
+        FirDotProduct::forCount (count) (taps.data(), window.get(), count, chosen);
+        for (std::size_t c = 0; c < 2; ++c)
+            EXPECT_NEAR (chosen[c], (double) expected[c], 1e-15 * (double) scale + 1e-300) << count;
     }
 }

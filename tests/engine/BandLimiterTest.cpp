@@ -152,6 +152,51 @@ TEST (BandLimiterSharing, LargestShareTakesTheReductionAndTheMagnitudesMeetTheTa
     }
 }
 
+TEST (BandLimiterSharing, DeepReductionsAndSkewedLevelsLandOnTheRootOfTheSharing)
+{
+    // The root q of Σ ak/(1 + wk·q) = g·Σ ak by bisection in long double, as the reference.
+    const auto reference = [] (double g, const std::array<double, 3>& a, const std::array<double, 3>& level)
+    {
+        const long double total = (long double) level[0] + level[1] + level[2];
+        std::array<long double, 3> w;
+        for (std::size_t k = 0; k < 3; ++k)
+            w[k] = std::max ((long double) level[k] / total, 0.01L);
+        const long double target = g * ((long double) a[0] + a[1] + a[2]);
+        long double low = 0.0L, high = 1.0L;
+        const auto excess = [&] (long double q) { return a[0] / (1 + w[0] * q) + a[1] / (1 + w[1] * q) + a[2] / (1 + w[2] * q) - target; };
+        while (excess (high) > 0.0L)
+            high *= 2.0L;
+        for (int i = 0; i < 200; ++i)
+            (excess ((low + high) / 2) > 0.0L ? low : high) = (low + high) / 2;
+        return std::array<double, 3> { (double) (1 / (1 + w[0] * low)), (double) (1 / (1 + w[1] * low)), (double) (1 / (1 + w[2] * low)) };
+    };
+
+    struct Case
+    {
+        double g;
+        std::array<double, 3> a, level;
+    };
+    const Case cases[] = {
+        { 0.999, { 1.0, 2.0, 3.0 }, { 1.0, 1.0, 1.0 } },
+        { 0.5, { 1.0, 1e-6, 0.3 }, { 1.0, 1e-9, 0.2 } },
+        { 0.1, { 0.2, 0.7, 0.1 }, { 1e-4, 1.0, 1e-4 } }, // two bands at the 0.01 floor
+        { 0.01, { 0.3, 0.3, 0.4 }, { 0.9, 0.05, 0.05 } },
+        { 1e-3, { 1.0, 1.0, 1.0 }, { 0.0, 0.0, 1.0 } },
+        { 0.3, { 0.0, 0.0, 2.0 }, { 0.5, 0.5, 0.0 } }, // all the level where nothing is left to take
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.g);
+        const auto shares = BandGainComputer::shareReduction (c.g, c.a, c.level);
+        const auto expected = reference (c.g, c.a, c.level);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR (shares[k], expected[k], 1e-12 * expected[k] + 1e-15);
+    }
+
+    // A gain of 0 takes everything: the root lies at infinity.
+    EXPECT_EQ (BandGainComputer::shareReduction (0.0, { 1.0, 2.0, 3.0 }, { 1.0, 1.0, 1.0 }), (std::array<double, 3> { 0.0, 0.0, 0.0 }));
+}
+
 TEST (BandLimiter, QuietSignalKeepsEveryGainAtOne)
 {
     BandLimiter limiter;
