@@ -7,7 +7,9 @@
 #include "processor/ProcessorThreads.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -258,9 +260,20 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     if (mode < 0)
         return;
 
+    // The processor mutex is only tried while the callback lock is held: a refresh round of the
+    // placement models holding it keeps this thread waiting, never the audio thread.
+    for (;;)
     {
-        const juce::ScopedLock callbackLock (getCallbackLock());
-        setQualityMode (mode);
+        {
+            const juce::ScopedLock callbackLock (getCallbackLock());
+            const juce::ScopedTryLock processorLock (getProcessorMutex());
+            if (processorLock.isLocked())
+            {
+                setQualityMode (mode);
+                break;
+            }
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     engine.lathe.grooveBuffer.releaseRetired();
 }
