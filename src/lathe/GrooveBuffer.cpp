@@ -170,17 +170,41 @@ double GrooveBuffer::turnFractionAt (std::int64_t position) const noexcept
     return turns - std::floor (turns);
 }
 
+bool GrooveBuffer::tryLock() noexcept
+{
+    std::int32_t expected = 0;
+    return lockWord.compare_exchange_strong (expected, 1, std::memory_order_acquire);
+}
+
 void GrooveBuffer::writePoint (std::int64_t position, bool synchronised, const GroovePoint& point, float lateralLevel,
                                float verticalLevel) noexcept
 {
-    lock();
+    // The audio thread never waits for the lock: while another thread holds it (a snapshot
+    // copying a chunk, a new ring being exchanged), points wait in the stash and go into the
+    // ring, in order, at the next write that gets the lock. A stash that overflows loses the
+    // newest points, and the gap restarts the ring as any jump does.
+    if (! tryLock())
+    {
+        if (stashed < stashPoints)
+            stash[stashed++] = { position, synchronised, point, lateralLevel, verticalLevel };
+        return;
+    }
+
+    for (std::size_t i = 0; i < stashed; ++i)
+        writeLocked (stash[i].position, stash[i].synchronised, stash[i].point, stash[i].lateralLevel, stash[i].verticalLevel);
+    stashed = 0;
+
+    writeLocked (position, synchronised, point, lateralLevel, verticalLevel);
+    unlock();
+}
+
+void GrooveBuffer::writeLocked (std::int64_t position, bool synchronised, const GroovePoint& point, float lateralLevel,
+                                float verticalLevel) noexcept
+{
     Ring& r = *ring;
     const std::uint64_t capacity = r.capacity;
     if (capacity == 0)
-    {
-        unlock();
         return;
-    }
 
     std::int64_t expected = r.lastPosition + 1;
     if (synced != synchronised)
@@ -208,7 +232,6 @@ void GrooveBuffer::writePoint (std::int64_t position, bool synchronised, const G
         ++r.fillCount;
     r.lastPosition = position;
     ++pointsWritten;
-    unlock();
 }
 
 void GrooveBuffer::restart() noexcept

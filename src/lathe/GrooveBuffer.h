@@ -22,7 +22,8 @@ struct GroovePoint
 /** The most recently cut stretch of groove in full detail, one point per oversampled frame, for
     the groove view and the inspection page.
 
-    The audio thread writes points into the ring under a spin lock. The ring lives on pages the
+    The audio thread writes points into the ring under a spin lock that it only ever tries: when
+    another thread holds it, the points wait in a stash of the writer's own until the next write. The ring lives on pages the
     system hands out zeroed: a page becomes memory only once a point lands on it, so an instance
     costs nothing until it cuts, and a mode that cuts fewer points per second holds less. A new
     rate builds a new ring beside the old one (reserved, not touched) and exchanges the two under
@@ -97,6 +98,10 @@ public:
 
     /** Points one lock of the snapshot copies at most (about 0.3 MB with the levels). */
     static constexpr std::size_t snapshotChunkPoints = 8192;
+    /** Points the audio thread keeps aside while another thread holds the ring's lock: about
+        40 ms at the highest oversampled rate, longer than a thread that holds it is ever held
+        off the processor by the scheduler in practice. */
+    static constexpr std::size_t stashPoints = 16384;
 
     /** A ring of `seconds` (tests and processors that need no long history pass less; the
         capacity follows at the first rate). Holds no points until setLength(). */
@@ -115,7 +120,8 @@ public:
 
     /** Writes one point at absolute position `position` into the ring. `synchronised` says
         whether the lathe follows the host play head: a change of mode, or a position that does
-        not follow the last one, restarts the ring. [audio thread] Never allocates. */
+        not follow the last one, restarts the ring. [audio thread] Never allocates, never waits:
+        while another thread holds the ring, the point is kept aside and written next time. */
     void writePoint (std::int64_t position, bool synchronised, const GroovePoint& point, float lateralLevel,
                      float verticalLevel) noexcept;
 
@@ -162,6 +168,11 @@ public:
 private:
     /** Compare-and-swap once, then 20 more times, then with a yield between attempts. */
     void lock() noexcept;
+    /** Compare-and-swap once: true when the lock is now held. */
+    bool tryLock() noexcept;
+    /** writePoint's work on the ring; the lock is held. */
+    void writeLocked (std::int64_t position, bool synchronised, const GroovePoint& point, float lateralLevel,
+                      float verticalLevel) noexcept;
     void unlock() noexcept { lockWord.store (0, std::memory_order_release); }
 
     /** The ring's state at the start of a snapshot. */
@@ -187,6 +198,18 @@ private:
     std::unique_ptr<Ring> retiredRing;
     Buffer::Ptr retiredSnapshot;
     // ----------------------------------------------------------------------------------------
+
+    /** Points the audio thread wrote while another thread held the lock, oldest first; only
+        writePoint() touches them. */
+    struct StashedPoint
+    {
+        std::int64_t position = 0;
+        bool synchronised = false;
+        GroovePoint point;
+        float lateralLevel = 0.0f, verticalLevel = 0.0f;
+    };
+    std::unique_ptr<StashedPoint[]> stash { new StashedPoint[stashPoints] };
+    std::size_t stashed = 0;
 
     /** The snapshot handed out; only takeSnapshot() touches it, under `snapshotMutex`. */
     Buffer::Ptr snapshot;
