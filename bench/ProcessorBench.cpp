@@ -30,7 +30,8 @@ BENCHMARK (processorBlock)->Arg (64)->Arg (512);
 namespace
 {
 // One query 3 of the editor with the groove ring full (18 s at the oversampled rate of 44.1 kHz
-// "Precise"): the time it holds the groove buffer's lock while it unrolls the ring.
+// "Precise"): the time the polling thread takes to unroll the ring (the groove buffer's lock is
+// held for one chunk at a time; audioDuringEvent shows what the audio thread meets meanwhile).
 void grooveSnapshotQuery (benchmark::State& state)
 {
     ZemOrvaneTwAudioProcessor processor;
@@ -45,7 +46,6 @@ void grooveSnapshotQuery (benchmark::State& state)
     constexpr int snapshotQuery = 3;
     for (auto _ : state)
     {
-        const juce::ScopedLock lock (processor.getCallbackLock());
         auto snapshot = processor.queryData (snapshotQuery);
         benchmark::DoNotOptimize (snapshot.getObject());
     }

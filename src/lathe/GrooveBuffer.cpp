@@ -2,36 +2,84 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <thread>
+
+#include <sys/mman.h>
 
 namespace
 {
 constexpr int lockBurst = 20;
 
-void resizeBuffer (GrooveBuffer::Buffer& buffer, std::size_t capacity)
+/** A snapshot the writer keeps overtaking (a tiny ring, a ring restarted again and again) gives
+    up after this many attempts and hands out an empty snapshot. */
+constexpr int snapshotAttempts = 8;
+
+std::size_t mappedBytesFor (std::size_t capacity) noexcept
 {
-    buffer.points.resize (capacity);
-    buffer.lateralLevel.resize (capacity);
-    buffer.verticalLevel.resize (capacity);
-    buffer.lastPosition = -1;
-    buffer.fillCount = 0;
+    return capacity * (sizeof (GroovePoint) + 2 * sizeof (float));
 }
 
-// Copies `count` entries of every array from `from` in the ring to `to` in the snapshot.
-void copyEntries (const GrooveBuffer::Buffer& ring, GrooveBuffer::Buffer& snapshot, std::size_t from, std::size_t to, std::size_t count)
+void* mapZeroedPages (std::size_t bytes)
 {
-    std::copy_n (ring.points.begin() + (std::ptrdiff_t) from, count, snapshot.points.begin() + (std::ptrdiff_t) to);
-    std::copy_n (ring.lateralLevel.begin() + (std::ptrdiff_t) from, count, snapshot.lateralLevel.begin() + (std::ptrdiff_t) to);
-    std::copy_n (ring.verticalLevel.begin() + (std::ptrdiff_t) from, count, snapshot.verticalLevel.begin() + (std::ptrdiff_t) to);
+    if (bytes == 0)
+        return nullptr;
+
+    // Anonymous private pages read as zero and take memory only when first written.
+    void* pages = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    return pages;
+}
+
+/** Snapshot arrays of `capacity` points, reserved (no page touched). */
+GrooveBuffer::Buffer::Ptr reservedSnapshot (std::size_t capacity)
+{
+    GrooveBuffer::Buffer::Ptr buffer (new GrooveBuffer::Buffer());
+    buffer->points.reserve (capacity);
+    buffer->lateralLevel.reserve (capacity);
+    buffer->verticalLevel.reserve (capacity);
+    return buffer;
+}
+
+/** Grows the snapshot's arrays to `count` entries; they never shrink, so a later, smaller
+    snapshot writes no page twice. */
+void holdAtLeast (GrooveBuffer::Buffer& snapshot, std::size_t count)
+{
+    if (snapshot.points.size() >= count)
+        return;
+    snapshot.points.resize (count);
+    snapshot.lateralLevel.resize (count);
+    snapshot.verticalLevel.resize (count);
 }
 } // namespace
 
+//==============================================================================
+GrooveBuffer::Ring::Ring (std::size_t newCapacity)
+    : capacity (newCapacity)
+    , points (static_cast<GroovePoint*> (mapZeroedPages (mappedBytesFor (newCapacity))))
+    , lateralLevel (reinterpret_cast<float*> (points + newCapacity))
+    , verticalLevel (lateralLevel + newCapacity)
+    , mapping (points)
+    , mappedBytes (mappedBytesFor (newCapacity))
+{
+}
+
+GrooveBuffer::Ring::~Ring()
+{
+    if (mapping != nullptr)
+        munmap (mapping, mappedBytes);
+}
+
+//==============================================================================
 GrooveBuffer::GrooveBuffer (double seconds)
     : lengthSeconds (seconds)
-    , ring (new Buffer())
+    , ring (std::make_unique<Ring> (0))
     , snapshot (new Buffer())
 {
 }
+
+GrooveBuffer::~GrooveBuffer() = default;
 
 void GrooveBuffer::lock() noexcept
 {
@@ -58,27 +106,55 @@ void GrooveBuffer::setLength (double newRate)
     // From the new rate: the turn fractions of the next points are at that rate.
     samplesPerRevolution = 60.0 / rpm * newRate;
     if (newRate == rate)
+    {
+        lock();
+        publishedRpm = rpm;
+        unlock();
         return;
+    }
 
     rate = newRate;
     const auto capacity = (std::size_t) capacityFor (lengthSeconds, rate);
 
-    lock();
+    // Built outside the lock: mapping and reserving touch no page, so this is quick whatever
+    // the size. Should the system refuse, the old ring stays, emptied.
+    std::unique_ptr<Ring> fresh;
+    Buffer::Ptr freshSnapshot;
     try
     {
-        resizeBuffer (*ring, capacity);
-        resizeBuffer (*snapshot, capacity);
+        fresh = std::make_unique<Ring> (capacity);
+        freshSnapshot = reservedSnapshot (capacity);
     }
     catch (...)
     {
-        // Out of memory: both buffers empty (at the capacity they have), the lock released.
-        resizeBuffer (*ring, 0);
-        resizeBuffer (*snapshot, 0);
-        writeIndex = 0;
-        unlock();
+        restart();
         throw;
     }
+
+    std::unique_ptr<Ring> earlierRetired;
+    Buffer::Ptr earlierRetiredSnapshot;
+    lock();
+    std::swap (ring, fresh);
+    std::swap (nextSnapshot, freshSnapshot);
     writeIndex = 0;
+    ++generation;
+    publishedRate = rate;
+    publishedRpm = rpm;
+    // Two exchanges without a release in between: the older retiree goes now.
+    std::swap (earlierRetired, retiredRing);
+    std::swap (earlierRetiredSnapshot, retiredSnapshot);
+    retiredRing = std::move (fresh);
+    retiredSnapshot = std::move (freshSnapshot);
+    unlock();
+}
+
+void GrooveBuffer::releaseRetired() noexcept
+{
+    std::unique_ptr<Ring> oldRing;
+    Buffer::Ptr oldSnapshot;
+    lock();
+    std::swap (oldRing, retiredRing);
+    std::swap (oldSnapshot, retiredSnapshot);
     unlock();
 }
 
@@ -94,17 +170,41 @@ double GrooveBuffer::turnFractionAt (std::int64_t position) const noexcept
     return turns - std::floor (turns);
 }
 
+bool GrooveBuffer::tryLock() noexcept
+{
+    std::int32_t expected = 0;
+    return lockWord.compare_exchange_strong (expected, 1, std::memory_order_acquire);
+}
+
 void GrooveBuffer::writePoint (std::int64_t position, bool synchronised, const GroovePoint& point, float lateralLevel,
                                float verticalLevel) noexcept
 {
-    lock();
-    Buffer& r = *ring;
-    const std::uint64_t capacity = r.points.size();
-    if (capacity == 0)
+    // The audio thread never waits for the lock: while another thread holds it (a snapshot
+    // copying a chunk, a new ring being exchanged), points wait in the stash and go into the
+    // ring, in order, at the next write that gets the lock. A stash that overflows loses the
+    // newest points, and the gap restarts the ring as any jump does.
+    if (! tryLock())
     {
-        unlock();
+        if (stashed < stashPoints)
+            stash[stashed++] = { position, synchronised, point, lateralLevel, verticalLevel };
         return;
     }
+
+    for (std::size_t i = 0; i < stashed; ++i)
+        writeLocked (stash[i].position, stash[i].synchronised, stash[i].point, stash[i].lateralLevel, stash[i].verticalLevel);
+    stashed = 0;
+
+    writeLocked (position, synchronised, point, lateralLevel, verticalLevel);
+    unlock();
+}
+
+void GrooveBuffer::writeLocked (std::int64_t position, bool synchronised, const GroovePoint& point, float lateralLevel,
+                                float verticalLevel) noexcept
+{
+    Ring& r = *ring;
+    const std::uint64_t capacity = r.capacity;
+    if (capacity == 0)
+        return;
 
     std::int64_t expected = r.lastPosition + 1;
     if (synced != synchronised)
@@ -114,11 +214,13 @@ void GrooveBuffer::writePoint (std::int64_t position, bool synchronised, const G
         writeIndex = 0;
         synced = synchronised;
         expected = 0;
+        ++generation;
     }
     if (position != expected)
     {
         r.fillCount = 0;
         writeIndex = 0;
+        ++generation;
     }
 
     const auto index = (std::size_t) std::min (writeIndex, capacity - 1);
@@ -129,7 +231,7 @@ void GrooveBuffer::writePoint (std::int64_t position, bool synchronised, const G
     if (r.fillCount < capacity)
         ++r.fillCount;
     r.lastPosition = position;
-    unlock();
+    ++pointsWritten;
 }
 
 void GrooveBuffer::restart() noexcept
@@ -138,60 +240,117 @@ void GrooveBuffer::restart() noexcept
     ring->lastPosition = -1;
     ring->fillCount = 0;
     writeIndex = 0;
+    ++generation;
     unlock();
+}
+
+struct GrooveBuffer::CopyStart
+{
+    std::uint64_t generation = 0;
+    std::uint64_t pointsWritten = 0;
+    std::size_t capacity = 0;
+    /** Ring index of the oldest point, and how many points follow it. */
+    std::size_t first = 0;
+    std::size_t fill = 0;
+};
+
+bool GrooveBuffer::copyRing (Buffer& s, const CopyStart& start) noexcept
+{
+    std::size_t copied = 0;
+    while (copied < start.fill)
+    {
+        lock();
+        // The writer overwrites the oldest points first: those copied already may go, the
+        // next chunk must still be there.
+        const std::uint64_t written = pointsWritten - start.pointsWritten;
+        const std::uint64_t overwritten = start.fill + written > start.capacity ? start.fill + written - start.capacity : 0;
+        if (generation != start.generation || overwritten > copied)
+        {
+            unlock();
+            return false;
+        }
+
+        const Ring& r = *ring;
+        const std::size_t from = (start.first + copied) % start.capacity;
+        const std::size_t count = std::min ({ snapshotChunkPoints, start.fill - copied, start.capacity - from });
+        std::copy_n (r.points + from, count, s.points.begin() + (std::ptrdiff_t) copied);
+        std::copy_n (r.lateralLevel + from, count, s.lateralLevel.begin() + (std::ptrdiff_t) copied);
+        std::copy_n (r.verticalLevel + from, count, s.verticalLevel.begin() + (std::ptrdiff_t) copied);
+        unlock();
+        copied += count;
+    }
+    return true;
 }
 
 GrooveBuffer::Buffer::Ptr GrooveBuffer::takeSnapshot (std::int32_t seed)
 {
-    Buffer& s = *snapshot;
+    const juce::ScopedLock serving (snapshotMutex);
 
-    lock();
-    const Buffer& r = *ring;
-    const auto capacity = (std::int64_t) r.points.size();
-    // Every index is reduced to the ring, so that a ring emptied without the lock is copied
-    // stale but never read outside.
-    const auto fill = (std::int64_t) std::min<std::uint64_t> (r.fillCount, (std::uint64_t) capacity);
-    const std::int64_t end = writeIndex == 0 || (std::int64_t) writeIndex > capacity ? capacity : (std::int64_t) writeIndex;
-    std::int64_t start = end - fill;
-    if (start < 0)
-        start += capacity;
-
-    if (fill > 0 && (end - start == 0 || end < start))
+    for (int attempt = 0;; ++attempt)
     {
-        const std::int64_t tail = capacity - start;
-        copyEntries (r, s, (std::size_t) start, 0, (std::size_t) tail);
-        copyEntries (r, s, 0, (std::size_t) tail, (std::size_t) end);
-    }
-    else if (fill > 0)
-        copyEntries (r, s, (std::size_t) start, 0, (std::size_t) (end - start));
-    s.fillCount = (std::uint64_t) fill;
-    const std::int64_t ringLast = r.lastPosition;
-    const bool wasSynced = synced;
-    unlock();
+        Buffer::Ptr replaced;
+        CopyStart start;
+        std::int64_t ringLast = -1;
+        bool wasSynced = false;
+        double snapshotRate = 0.0, snapshotRpm = 0.0;
 
-    s.rate = rate;
-    if (! wasSynced)
-    {
-        if (fill > 0)
+        lock();
+        if (nextSnapshot != nullptr)
         {
-            const double shift = referenceRadius - s.points[0].centre;
-            for (std::int64_t i = 0; i < fill; ++i)
-            {
-                GroovePoint& p = s.points[(std::size_t) i];
-                p.innerEdge += shift;
-                p.outerEdge += shift;
-                p.centre += shift;
-            }
+            // A new ring: its own snapshot from now on; the old one is released below, outside
+            // the lock, unless the editor still holds it.
+            replaced = std::move (snapshot);
+            snapshot = std::move (nextSnapshot);
         }
-        s.lastPosition = fill - 1;
-    }
-    else
-        s.lastPosition = ringLast;
+        const Ring& r = *ring;
+        start.generation = generation;
+        start.pointsWritten = pointsWritten;
+        start.capacity = r.capacity;
+        // Every index is reduced to the ring, so that a ring emptied without the lock is copied
+        // stale but never read outside.
+        start.fill = (std::size_t) std::min<std::uint64_t> (r.fillCount, r.capacity);
+        const std::size_t end = writeIndex == 0 || writeIndex > r.capacity ? r.capacity : (std::size_t) writeIndex;
+        start.first = end >= start.fill ? end - start.fill : end + r.capacity - start.fill;
+        ringLast = r.lastPosition;
+        wasSynced = synced;
+        snapshotRate = publishedRate;
+        snapshotRpm = publishedRpm;
+        unlock();
+        replaced = nullptr;
 
-    s.rpm = rpm;
-    s.seed = seed;
-    s.statisticsDone = false;
-    return snapshot;
+        Buffer& s = *snapshot;
+        if (attempt == snapshotAttempts)
+            start.fill = 0;
+        holdAtLeast (s, start.fill);
+        if (start.fill > 0 && ! copyRing (s, start))
+            continue;
+
+        s.fillCount = (std::uint64_t) start.fill;
+        s.rate = snapshotRate;
+        const auto fill = (std::int64_t) start.fill;
+        if (! wasSynced)
+        {
+            if (fill > 0)
+            {
+                const double shift = getReferenceRadius() - s.points[0].centre;
+                for (std::int64_t i = 0; i < fill; ++i)
+                {
+                    GroovePoint& p = s.points[(std::size_t) i];
+                    p.innerEdge += shift;
+                    p.outerEdge += shift;
+                    p.centre += shift;
+                }
+            }
+            s.lastPosition = fill - 1;
+        }
+        else
+            s.lastPosition = ringLast;
+
+        s.rpm = snapshotRpm;
+        s.seed = seed;
+        s.statisticsDone = false;
+        return snapshot;
+    }
 }
 
 double GrooveBuffer::secondsHeld() const noexcept

@@ -65,6 +65,7 @@ void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t ne
         ring.resize (trackerDelay, 0.0, 0.0, 0.0);
 
     grooveBuffer.setLength (fs);
+    grooveBuffer.setSeed (newSeed);
 
     crossfadeLength = (std::uint32_t) std::floor (crossfadeSeconds * fs + 0.5);
     crossfadeCount = latheOutputSelected ? 0 : crossfadeLength;

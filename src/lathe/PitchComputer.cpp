@@ -20,9 +20,40 @@ std::uint32_t ringLength (double samples) noexcept
     return whole > 0.0 ? (std::uint32_t) std::min (whole, longestRing) : 0u;
 }
 
+/** The slot of `position` at `perSlot` samples per slot (slot 0 when there are none). */
+double slotAt (std::int64_t position, double perSlot) noexcept
+{
+    return perSlot > 0.0 ? std::floor ((double) position / perSlot) : 0.0;
+}
+
+/** Calls `run (begin, end, slot)` for each stretch [begin, end) of [from, to) that lies in one
+    slot, the slots exactly as slotAt() gives them: what a per-sample loop would look up again
+    for every sample is looked up once per slot (a slot spans about 5000 oversampled samples). */
+template <typename Run>
+void forEachSlotRun (std::int64_t from, std::int64_t to, double perSlot, Run&& run)
+{
+    for (std::int64_t p = from; p < to;)
+    {
+        const double slot = slotAt (p, perSlot);
+        std::int64_t end = to;
+        if (perSlot > 0.0)
+        {
+            // The division's rounding may put the boundary a sample either side of the estimate.
+            const double estimate = std::ceil ((slot + 1.0) * perSlot);
+            end = estimate < (double) to ? std::max ((std::int64_t) estimate, p + 1) : to;
+            while (end > p + 1 && slotAt (end - 1, perSlot) != slot)
+                --end;
+            while (end < to && slotAt (end, perSlot) == slot)
+                ++end;
+        }
+        run (p, end, slot);
+        p = end;
+    }
+}
+
 double slotOf (const GrooveModel& side, std::int64_t relativePosition) noexcept
 {
-    return side.samplesPerSlot > 0.0 ? std::floor ((double) relativePosition / side.samplesPerSlot) : 0.0;
+    return slotAt (relativePosition, side.samplesPerSlot);
 }
 
 /** Stores `value` at the delay line's index and advances it (nothing for length 0). */
@@ -230,35 +261,65 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
     auto innerEdgeOf = [&] (const GrooveRecord& g) { return g.verticalMin * trimVert + g.lateralMin * trimLat; };
     auto outerEdgeOf = [&] (const GrooveRecord& g) { return g.lateralMax * trimLat - g.verticalMin * trimVert; };
 
-    innerHistory.clear();
-    for (std::int64_t p = t0 - innerLength; p < t0; ++p)
-        writeAndAdvance (innerHistory, innerOf (at (p)));
-
-    radiusHistory.clear();
-    double lastRadius = r0;
-    const double perSlot = side.samplesPerSlot > 0.0 ? side.samplesPerSlot.get() : 1.0;
-    for (std::int64_t p = t1; p < t0 && revolution > 0; ++p)
+    // Seeding runs on the audio thread after every jump, so each ring is written slot by slot:
+    // a slot's record is read once for its run of samples, and a ring written over its whole
+    // length is not cleared first (its logical contents do not depend on where its index stood).
+    // The values are those of a lookup per sample.
+    const double slotSamples = side.samplesPerSlot;
+    forEachSlotRun (t0 - innerLength, t0, slotSamples, [&] (std::int64_t begin, std::int64_t end, double slot)
     {
-        // Catmull-Rom through the radii of the slots around p.
-        const double x = (double) p / perSlot, k = std::floor (x), f = x - k;
-        const double yBefore = record (k - 1.0).radius, y0 = record (k).radius;
-        const double y1 = record (k + 1.0).radius, y2 = record (k + 2.0).radius;
-        const double m0 = (y1 - yBefore) / 2.0, m1 = (y2 - y0) / 2.0;
-        lastRadius = y0 + f * m0 + f * f * (-3.0 * y0 + 3.0 * y1 - 2.0 * m0 - m1) + f * f * f * (2.0 * y0 - 2.0 * y1 + m0 + m1);
-        writeAndAdvance (radiusHistory, lastRadius);
-    }
+        const double inner = innerOf (record (slot));
+        for (std::int64_t p = begin; p < end; ++p)
+            writeAndAdvance (innerHistory, inner);
+    });
 
-    edgeRing.clear();
-    if (edgeRing.getLength() > 0)
-        for (std::int64_t p = t0 - innerLength; p < t0; ++p)
-            edgeRing.process ({ innerEdgeOf (at (p)), outerEdgeOf (at (p)) });
+    double lastRadius = r0;
+    const double perSlot = slotSamples > 0.0 ? slotSamples : 1.0;
+    if (revolution > 0)
+        forEachSlotRun (t1, t0, perSlot, [&] (std::int64_t begin, std::int64_t end, double k)
+        {
+            // Catmull-Rom through the radii of the slots around p: the slot's coefficients once,
+            // the fraction per sample.
+            const double yBefore = record (k - 1.0).radius, y0 = record (k).radius;
+            const double y1 = record (k + 1.0).radius, y2 = record (k + 2.0).radius;
+            const double m0 = (y1 - yBefore) / 2.0, m1 = (y2 - y0) / 2.0;
+            const double c2 = -3.0 * y0 + 3.0 * y1 - 2.0 * m0 - m1, c3 = 2.0 * y0 - 2.0 * y1 + m0 + m1;
+            for (std::int64_t p = begin; p < end; ++p)
+            {
+                const double f = (double) p / perSlot - k;
+                lastRadius = y0 + f * m0 + f * f * c2 + f * f * f * c3;
+                writeAndAdvance (radiusHistory, lastRadius);
+            }
+        });
+
+    // Only the last preview's worth of edges stays in the ring.
+    const std::int64_t edgeLength = edgeRing.getLength();
+    if (edgeLength > innerLength)
+        edgeRing.clear();
+    if (edgeLength > 0)
+        forEachSlotRun (t0 - std::min (innerLength, edgeLength), t0, slotSamples,
+                        [&] (std::int64_t begin, std::int64_t end, double slot)
+                        {
+                            const StereoFrame edges { innerEdgeOf (record (slot)), outerEdgeOf (record (slot)) };
+                            for (std::int64_t p = begin; p < end; ++p)
+                                edgeRing.process (edges);
+                        });
 
     landMaxTree.fill (0.0);
-    for (std::int64_t p = rel - landWindow; p < rel; ++p)
-        landMaxTree.push (outerEdgeOf (at (p)));
+    forEachSlotRun (rel - landWindow, rel, slotSamples, [&] (std::int64_t begin, std::int64_t end, double slot)
+    {
+        const double outer = outerEdgeOf (record (slot));
+        for (std::int64_t p = begin; p < end; ++p)
+            landMaxTree.push (outer);
+    });
     landMinTree.fill (0.0);
-    for (std::int64_t p = t0 - innerLength - landWindow; p < t0 - innerLength; ++p)
-        landMinTree.push (innerEdgeOf (at (p)));
+    forEachSlotRun (t0 - innerLength - landWindow, t0 - innerLength, slotSamples,
+                    [&] (std::int64_t begin, std::int64_t end, double slot)
+                    {
+                        const double inner = innerEdgeOf (record (slot));
+                        for (std::int64_t p = begin; p < end; ++p)
+                            landMinTree.push (inner);
+                    });
 
     radius = lastRadius;
     pitch = r1 - r0;

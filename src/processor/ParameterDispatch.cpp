@@ -539,7 +539,7 @@ void ZemOrvaneTwAudioProcessor::applyFreeRadius()
     // The outer radius at 0 %, the inner one at 100 %.
     const double radius = outer + (outer - inner) * share;
     engine.lathe.freeRadius = radius;
-    engine.lathe.grooveBuffer.referenceRadius = radius;
+    engine.lathe.grooveBuffer.setReferenceRadius (radius);
 }
 
 void ZemOrvaneTwAudioProcessor::applyPickupType()

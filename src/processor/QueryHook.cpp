@@ -69,8 +69,24 @@ juce::var pair (const StereoFrame& frame)
 constexpr std::int32_t freeRunning = 1;
 } // namespace
 
+bool ZemOrvaneTwAudioProcessor::isServedOutsideCallbackLock (int id) const noexcept
+{
+    return id == grooveSnapshot;
+}
+
 juce::var ZemOrvaneTwAudioProcessor::queryData (int id)
 {
+    // Outside the callback lock (first, before anything the lock guards is read): the groove
+    // buffer copies in chunks under its own lock.
+    if (id == grooveSnapshot)
+    {
+        if (hasRemoteConnection())
+            return {};
+        auto snapshot = engine.lathe.grooveBuffer.takeSnapshot (engine.lathe.grooveBuffer.getSeed());
+        snapshot->statisticsDone = false;
+        return juce::var (snapshot.get());
+    }
+
     auto& lathe = engine.lathe;
     const auto& pitchComputer = lathe.pitchComputer;
     const auto& head = lathe.cutterHead;
@@ -86,15 +102,6 @@ juce::var ZemOrvaneTwAudioProcessor::queryData (int id)
 
         case placementModel:
             return queryPlacementModel();
-
-        case grooveSnapshot:
-        {
-            if (hasRemoteConnection())
-                return {};
-            auto snapshot = lathe.grooveBuffer.takeSnapshot (seed);
-            snapshot->statisticsDone = false;
-            return juce::var (snapshot.get());
-        }
 
         case previewFill:
             // The lathe switched off has nothing to wait for.

@@ -7,7 +7,9 @@
 #include "processor/ProcessorThreads.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -156,74 +158,76 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     // being destroyed holds while it takes this instance's locks.
     QuorvaneAudioProcessor::prepareToPlay (newRate, samplesPerBlock);
 
-    const juce::ScopedLock callbackLock (getCallbackLock());
-    const juce::ScopedLock processorLock (getProcessorMutex());
-
-    auto& manager = getParamController().getManager();
-    auto& quality = manager.getParameter (ParamIndex::Quality);
-    quality.testAndClearChangeBits (Parameter::processorChange);
-    requestedQualityMode = -1;
-
-    const bool renderHighest = isNonRealtime() && isHighestQualityRendering();
-    setQualityMode (renderHighest ? (int) LatheEngine::insane : quality.getIntValue());
-
-    engine.prepareEngine (newRate, seed);
-    engine.resetEngine();
-    sampleCounter = 0;
-
-    // The handler marks dependent parameters (the free radius after the disc diameters, the
-    // width limit after the groove widths, the defect switches after their master switch); the
-    // second pass applies those that the first had passed already.
     {
-        const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
-        remarkChangesLeftForMessageThread();
-        dispatchAllParameterChanges();
-        dispatchAllParameterChanges();
-        // The latency lines follow the prepared chain even when no setting changed.
-        engine.computeLatency();
+        const juce::ScopedLock callbackLock (getCallbackLock());
+        const juce::ScopedLock processorLock (getProcessorMutex());
+
+        auto& manager = getParamController().getManager();
+        auto& quality = manager.getParameter (ParamIndex::Quality);
+        quality.testAndClearChangeBits (Parameter::processorChange);
+        requestedQualityMode = -1;
+
+        // The mode only: the preparation below builds the engine for it once, at the new rate.
+        const bool renderHighest = isNonRealtime() && isHighestQualityRendering();
+        selectQualityMode (renderHighest ? (int) LatheEngine::insane : quality.getIntValue());
+
+        engine.prepareEngine (newRate, seed);
+        engine.resetEngine();
+        sampleCounter = 0;
+
+        // The handler marks dependent parameters (the free radius after the disc diameters, the
+        // width limit after the groove widths, the defect switches after their master switch); the
+        // second pass applies those that the first had passed already.
+        {
+            const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
+            remarkChangesLeftForMessageThread();
+            dispatchAllParameterChanges();
+            dispatchAllParameterChanges();
+            // The latency lines follow the prepared chain even when no setting changed.
+            engine.computeLatency();
+        }
+
+        // The switches the dispatch set rest at their ends, as after any preparation, instead of
+        // fading from the values they had before it.
+        engine.resetEngine();
+
+        // A rate that is no rate leaves the engine at its last one; the delays follow the engine.
+        const double rate = std::isfinite (newRate) && newRate > 0.0 ? newRate : engine.hostSampleRate;
+        const double previewSeconds = 60.0 / currentRpm() * currentPreviewFraction();
+        previewDelay.resize (0, previewSeconds, rate, {});
+        previewDelay.clear();
+
+        setLatencyNow (computeReportedLatency());
+
+        alignBypassDelay();
+        bypassDelay.clear();
+
+        bypassRamp.setLength ((std::uint32_t) std::floor (rate * bypassFadeSeconds + 0.5));
+
+        if (auto* side = engine.lathe.selectedModel())
+            side->refreshSuspended.store (false);
+
+        if (engine.lathe.isSynchronised())
+            for (auto& side : engine.lathe.sides)
+                side->refresh();
+
+        lastAutoSide = -1;
     }
 
-    // The switches the dispatch set rest at their ends, as after any preparation, instead of
-    // fading from the values they had before it.
-    engine.resetEngine();
-
-    // A rate that is no rate leaves the engine at its last one; the delays follow the engine.
-    const double rate = std::isfinite (newRate) && newRate > 0.0 ? newRate : engine.hostSampleRate;
-    const double previewSeconds = 60.0 / currentRpm() * currentPreviewFraction();
-    previewDelay.resize (0, previewSeconds, rate, {});
-    previewDelay.clear();
-
-    setLatencyNow (computeReportedLatency());
-
-    alignBypassDelay();
-    bypassDelay.clear();
-
-    bypassRamp.setLength ((std::uint32_t) std::floor (rate * bypassFadeSeconds + 0.5));
-
-    if (auto* side = engine.lathe.selectedModel())
-        side->refreshSuspended.store (false);
-
-    if (engine.lathe.isSynchronised())
-        for (auto& side : engine.lathe.sides)
-            side->refresh();
-
-    lastAutoSide = -1;
+    // A ring of the rate or mode before goes back to the system outside the locks.
+    engine.lathe.grooveBuffer.releaseRetired();
 }
 
-void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
+bool ZemOrvaneTwAudioProcessor::selectQualityMode (int mode)
 {
     if (mode == engine.qualityMode)
-        return;
+        return false;
 
     const juce::ScopedLock processorLock (getProcessorMutex());
 
     engine.qualityMode = mode;
     for (auto& tracer : engine.lathe.playback.chain.tracers)
         tracer.setQuality (mode);
-
-    engine.prepareEngine (getPreparedSampleRate(), seed);
-    engine.computeLatency();
-    engine.resetEngine();
 
     const auto& manager = getParamController().getManager();
     for (int i = 0; i < manager.getCount(); ++i)
@@ -232,6 +236,19 @@ void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
         if ((parameter.getFlags() & Parameter::ReapplyOnPrepare) != 0)
             parameter.setChangeBits (Parameter::valueChange);
     }
+    return true;
+}
+
+void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
+{
+    if (! selectQualityMode (mode))
+        return;
+
+    const juce::ScopedLock processorLock (getProcessorMutex());
+
+    engine.prepareEngine (getPreparedSampleRate(), seed);
+    engine.computeLatency();
+    engine.resetEngine();
 
     alignBypassDelay();
     requestLatency (computeReportedLatency());
@@ -243,14 +260,30 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     if (mode < 0)
         return;
 
-    const juce::ScopedLock callbackLock (getCallbackLock());
-    setQualityMode (mode);
+    // The processor mutex is only tried while the callback lock is held: a refresh round of the
+    // placement models holding it keeps this thread waiting, never the audio thread.
+    for (;;)
+    {
+        {
+            const juce::ScopedLock callbackLock (getCallbackLock());
+            const juce::ScopedTryLock processorLock (getProcessorMutex());
+            if (processorLock.isLocked())
+            {
+                setQualityMode (mode);
+                break;
+            }
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    engine.lathe.grooveBuffer.releaseRetired();
 }
 
 void ZemOrvaneTwAudioProcessor::applyWorkLeftForMessageThread()
 {
     applyRequestedQualityMode();
     applyChangesLeftForMessageThread();
+    // What a quality change from the editor's parameter path replaced.
+    engine.lathe.grooveBuffer.releaseRetired();
 }
 
 //==============================================================================

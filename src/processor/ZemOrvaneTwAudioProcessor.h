@@ -104,6 +104,10 @@ public:
         "Insane") at the prepared rate, marks the parameters that depend on it and requests the
         new latency; an unchanged mode does nothing. [off the audio thread] Allocates. */
     void setQualityMode (int mode);
+    /** The mode's part of setQualityMode() without the preparation, for a caller that prepares
+        the engine next: sets `mode`, the tracers' quality and marks the parameters that depend on
+        it; false for an unchanged mode. [off the audio thread] */
+    bool selectQualityMode (int mode);
 
     /** The audio callback: the block's play position and disc side, then sub-blocks of at most
         32 frames through trim, the engine, the Bypass and host-bypass fades into the main
@@ -121,6 +125,9 @@ public:
         a void var for any other id and where there is nothing new. [callback lock held: the
         editor's poll, or the audio thread between sub-blocks] Allocates only a small array. */
     juce::var queryData (int id) override;
+    /** The groove snapshot (query 3): served on the polling thread without the callback lock,
+        never on the audio thread. [any thread] */
+    bool isServedOutsideCallbackLock (int id) const noexcept override;
 
     //==============================================================================
     bool hasEditor() const override { return true; }

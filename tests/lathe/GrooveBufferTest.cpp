@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -71,7 +75,7 @@ TEST (GrooveBuffer, SnapshotUnrollsAFullRingOldestFirst)
     buffer.setLength (100.0);
     const std::int64_t capacity = (std::int64_t) buffer.getCapacity();
     for (std::int64_t p = 0; p < capacity + 5; ++p)
-        buffer.writePoint (p, true, pointAt (p), (float) p, 0.0f);
+        buffer.writePoint (p, true, pointAt (p), (float) (p % 65536), 0.0f);
     EXPECT_EQ (buffer.getRing().fillCount, (std::uint64_t) capacity);
     EXPECT_EQ (buffer.getWriteIndex(), 5u);
 
@@ -92,7 +96,7 @@ TEST (GrooveBuffer, FreeRunningSnapshotsStartAtTheReferenceRadius)
 {
     GrooveBuffer buffer (1.0);
     buffer.setLength (100.0);
-    buffer.referenceRadius = 0.14;
+    buffer.setReferenceRadius (0.14);
     for (std::int64_t p = 0; p < 30; ++p)
     {
         GroovePoint point = pointAt (p);
@@ -112,40 +116,87 @@ TEST (GrooveBuffer, FreeRunningSnapshotsStartAtTheReferenceRadius)
 
 TEST (GrooveBuffer, SnapshotsWhileTheAudioThreadWritesAreContiguousStretches)
 {
-    GrooveBuffer buffer (0.05);
-    buffer.setLength (20000.0); // 1000 points
-    std::atomic<bool> done { false };
-    std::atomic<int> snapshots { 0 };
-
-    // The writer goes on until the reader has seen a good number of snapshots, so a reader that a
-    // loaded machine schedules late still meets the writer at work.
-    std::thread writer ([&]
+    // A ring within one copy chunk, and one many chunks long that the snapshot copies while the
+    // writer moves on.
+    for (const double rate : { 20000.0, 2000000.0 }) // 1000 and 100000 points
     {
-        std::int64_t p = 0;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-        for (int n = 0; n < 400000 || (snapshots < 50 && std::chrono::steady_clock::now() < giveUp); ++n)
+        SCOPED_TRACE (rate);
+        GrooveBuffer buffer (0.05);
+        buffer.setLength (rate);
+        std::atomic<bool> done { false };
+        std::atomic<int> snapshots { 0 };
+
+        // The writer goes on until the reader has seen a good number of snapshots, so a reader that
+        // a loaded machine schedules late still meets the writer at work.
+        std::thread writer ([&]
         {
-            p += n % 5000 == 4999 ? 777 : 1; // now and then a jump restarts the ring
-            buffer.writePoint (p, true, pointAt (p), 0.0f, 0.0f);
+            std::int64_t p = 0;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+            for (int n = 0; n < 400000 || (snapshots < 50 && std::chrono::steady_clock::now() < giveUp); ++n)
+            {
+                p += n % 150000 == 149999 ? 777 : 1; // now and then a jump restarts the ring
+                buffer.writePoint (p, true, pointAt (p), (float) (p % 65536), 0.0f);
+            }
+            done = true;
+        });
+
+        bool stretchesContiguous = true;
+        std::uint64_t longest = 0;
+        while (! done && stretchesContiguous)
+        {
+            auto snapshot = buffer.takeSnapshot (0);
+            const auto fill = (std::int64_t) snapshot->fillCount;
+            if (fill == 0)
+                continue;
+            const std::int64_t first = positionOf (snapshot->points[0]);
+            for (std::int64_t i = 1; i < fill && stretchesContiguous; ++i)
+                stretchesContiguous = positionOf (snapshot->points[(std::size_t) i]) == first + i
+                                   && snapshot->lateralLevel[(std::size_t) i] == (float) ((first + i) % 65536);
+            stretchesContiguous = stretchesContiguous && snapshot->lastPosition == first + fill - 1;
+            longest = std::max (longest, (std::uint64_t) fill);
+            ++snapshots;
         }
         done = true;
-    });
-
-    bool stretchesContiguous = true;
-    while (! done && stretchesContiguous)
-    {
-        auto snapshot = buffer.takeSnapshot (0);
-        const auto fill = (std::int64_t) snapshot->fillCount;
-        if (fill == 0)
-            continue;
-        const std::int64_t first = positionOf (snapshot->points[0]);
-        for (std::int64_t i = 1; i < fill && stretchesContiguous; ++i)
-            stretchesContiguous = positionOf (snapshot->points[(std::size_t) i]) == first + i;
-        stretchesContiguous = stretchesContiguous && snapshot->lastPosition == first + fill - 1;
-        ++snapshots;
+        writer.join();
+        EXPECT_TRUE (stretchesContiguous);
+        EXPECT_GT (snapshots.load(), 0);
+        EXPECT_GT (longest, buffer.getCapacity() / 2);
     }
-    done = true;
-    writer.join();
-    EXPECT_TRUE (stretchesContiguous);
-    EXPECT_GT (snapshots.load(), 0);
+}
+
+TEST (GrooveBuffer, ARingTakesMemoryOnlyWhereItIsWrittenAndANewRateStartsAFreshOne)
+{
+    const auto pageBytes = (std::size_t) sysconf (_SC_PAGESIZE);
+    // Pages of the ring's points the system holds in memory.
+    auto residentPages = [&] (const GrooveBuffer& buffer)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t> (buffer.getRing().points);
+        const auto start = address - address % pageBytes;
+        const auto bytes = address + buffer.getCapacity() * sizeof (GroovePoint) - start;
+        std::vector<unsigned char> resident ((bytes + pageBytes - 1) / pageBytes);
+        if (mincore (reinterpret_cast<void*> (start), bytes, resident.data()) != 0)
+            return std::size_t { 0 };
+        return (std::size_t) std::count_if (resident.begin(), resident.end(), [] (unsigned char c) { return (c & 1) != 0; });
+    };
+
+    // The product's ring at 48 kHz "Insane": 6.9 million points, about 280 MB with the levels.
+    GrooveBuffer buffer;
+    buffer.setLength (384000.0);
+    ASSERT_EQ (buffer.getCapacity(), 6912000u);
+    EXPECT_EQ (residentPages (buffer), 0u);
+
+    for (std::int64_t p = 0; p < 100000; ++p)
+        buffer.writePoint (p, true, pointAt (p), 0.0f, 0.0f);
+    const std::size_t written = 100000 * sizeof (GroovePoint) / pageBytes;
+    EXPECT_GE (residentPages (buffer), written);
+    EXPECT_LE (residentPages (buffer), written + 2);
+
+    // Eco at 44.1 kHz: a ring of its own size, nothing of it in memory yet.
+    buffer.setLength (88200.0);
+    buffer.releaseRetired();
+    EXPECT_EQ (buffer.getCapacity(), 1587600u);
+    EXPECT_EQ (buffer.getRing().fillCount, 0u);
+    EXPECT_EQ (residentPages (buffer), 0u);
+    buffer.writePoint (0, true, pointAt (0), 0.0f, 0.0f);
+    EXPECT_EQ (positionOf (buffer.takeSnapshot (0)->points[0]), 0);
 }

@@ -263,3 +263,71 @@ TEST (PitchComputer, UpdateExtremesSeedsTheLandTreesFromTheRecordedWalls)
     EXPECT_NEAR (l.lathe.pitchComputer.landMaxTree.extremum(), 0.5 * u, 1e-12);
     EXPECT_NEAR (l.lathe.pitchComputer.landMinTree.extremum(), -0.25 * u, 1e-12);
 }
+
+TEST (PitchComputer, SeedingAfterAJumpMatchesALookupPerSampleWithinAPicometre)
+{
+    // A recorded programme whose swing changes every few slots, so that the placed radii bend
+    // and the walls move from slot to slot. The seeding writes its rings slot by slot; here each
+    // sample looks up its slot and interpolates on its own, as a plain reading of the placement
+    // does. Tolerance: 1e-12 m, far below anything a groove geometry resolves.
+    constexpr double tolerance = 1e-12;
+    Lathe l (0.0, 0.5);
+    const auto position = (std::int64_t) (20.0 * rate) + 123;
+    for (std::int64_t p = 0; p < position + 1000; ++p)
+    {
+        const double swing = 0.1 + 0.4 * (double) ((p / 3000) % 5) / 4.0;
+        l.side().writeSample (p, swing * std::sin (0.05 * (double) p), 0.3 * swing * std::cos (0.031 * (double) p));
+    }
+    l.side().refresh();
+    ASSERT_NE (l.side().publishPlacement (nullptr), nullptr);
+
+    auto& computer = l.lathe.pitchComputer;
+    const double trimLat = 0.9, trimVert = 1.1;
+    computer.seedFromPlacement (l.side(), position, trimLat, trimVert);
+
+    const std::int64_t n = computer.previewLength;
+    const std::int64_t turn = computer.radiusHistory.getLength();
+    const std::int64_t innerLength = computer.innerHistory.getLength();
+    const std::int64_t t0 = position - (n + 1), t1 = t0 - turn;
+    const double perSlot = l.side().samplesPerSlot;
+    const auto first = (std::int32_t) std::floor ((double) std::min (t1, t0 - innerLength - 4000) / perSlot) - 4;
+    std::vector<GrooveRecord> records ((std::size_t) ((position - first * perSlot) / perSlot) + 8);
+    l.side().readRecords (first, records);
+    auto record = [&] (double slot) -> const GrooveRecord& { return records[(std::size_t) (slot - first)]; };
+
+    // Oldest first, from each ring's write index on.
+    auto entry = [] (const DelayLine& line, std::int64_t i)
+    { return line.getSamples()[(line.getWriteIndex() + (std::uint32_t) i) % line.getLength()]; };
+
+    double worstRadius = 0.0, worstInner = 0.0;
+    for (std::int64_t p = t1; p < t0; ++p)
+    {
+        const double x = (double) p / perSlot, k = std::floor (x), f = x - k;
+        const double ym = record (k - 1.0).radius, y0 = record (k).radius, y1 = record (k + 1.0).radius, y2 = record (k + 2.0).radius;
+        const double m0 = (y1 - ym) / 2.0, m1 = (y2 - y0) / 2.0;
+        const double expected = y0 + f * m0 + f * f * (-3.0 * y0 + 3.0 * y1 - 2.0 * m0 - m1)
+                              + f * f * f * (2.0 * y0 - 2.0 * y1 + m0 + m1);
+        worstRadius = std::max (worstRadius, std::abs (entry (computer.radiusHistory, p - t1) - expected));
+    }
+    for (std::int64_t p = t0 - innerLength; p < t0; ++p)
+    {
+        const auto& g = record (std::floor ((double) p / perSlot));
+        const double expected = g.verticalMin * trimVert + g.negHalfWidth + g.lateralMin * trimLat;
+        worstInner = std::max (worstInner, std::abs (entry (computer.innerHistory, p - (t0 - innerLength)) - expected));
+    }
+    EXPECT_LE (worstRadius, tolerance);
+    EXPECT_LE (worstInner, tolerance);
+    EXPECT_NEAR (computer.radius, entry (computer.radiusHistory, turn - 1), tolerance);
+
+    // The preview's edges: the last n samples before t0.
+    for (std::int64_t p = t0 - n; p < t0; p += 997)
+    {
+        const auto& g = record (std::floor ((double) p / perSlot));
+        const auto edges = computer.edgeRing.getSamples()[(computer.edgeRing.getWriteIndex() + (std::uint32_t) (p - (t0 - n))) % (std::uint32_t) n];
+        EXPECT_NEAR (edges[0], g.verticalMin * trimVert + g.lateralMin * trimLat, tolerance) << p;
+        EXPECT_NEAR (edges[1], g.lateralMax * trimLat - g.verticalMin * trimVert, tolerance) << p;
+    }
+
+    // The radii vary, or the comparison says little.
+    EXPECT_GT (std::abs (entry (computer.radiusHistory, 0) - entry (computer.radiusHistory, turn - 1)), 1e-5);
+}

@@ -182,7 +182,7 @@ TEST (ParameterDispatch, TheFreeRadiusRunsFromTheOuterToTheInnerRadius)
     {
         host.setValue (HostPlayheadDiscPos, c.percent);
         EXPECT_NEAR (host->engine.lathe.freeRadius, c.radius, 1.0e-12) << c.percent;
-        EXPECT_EQ (host->engine.lathe.grooveBuffer.referenceRadius, host->engine.lathe.freeRadius);
+        EXPECT_EQ (host->engine.lathe.grooveBuffer.getReferenceRadius(), host->engine.lathe.freeRadius);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "framework/processor/DataInterface.h"
 
+#include <optional>
+
 namespace
 {
 // How often a remote send or poll is retried, 1 ms apart, before it gives up.
@@ -73,7 +75,15 @@ void DataInterface::serve (int id)
 void DataInterface::serveAll()
 {
     for (int id = 0; id < numQueryIds; ++id)
-        serve (id);
+        if (! isServedOutsideCallbackLock (id))
+            serve (id);
+}
+
+void DataInterface::serveOutsideCallbackLock()
+{
+    for (int id = 0; id < numQueryIds; ++id)
+        if (isServedOutsideCallbackLock (id))
+            serve (id);
 }
 
 //==============================================================================
@@ -81,6 +91,9 @@ bool DataInterface::pollQueries()
 {
     if (auto* connection = remoteConnection.load())
         return pollRemote (*connection);
+
+    // Before anything waits for the audio thread, and before the audio thread may serve.
+    serveOutsideCallbackLock();
 
     if (! hasPendingRequests())
         return true;
@@ -161,7 +174,9 @@ bool DataInterface::queryNow (int id)
     if (hasRemoteConnection())
         return queryRemote (id);
 
-    const juce::ScopedLock lock (callbackLock);
+    std::optional<juce::ScopedLock> lock;
+    if (! isServedOutsideCallbackLock (id))
+        lock.emplace (callbackLock);
     auto result = queryData (id);
 
     if (result.isVoid())
@@ -186,6 +201,11 @@ void DataInterface::sendCommand (int id, const juce::var& argument)
 juce::var DataInterface::queryData (int)
 {
     return {};
+}
+
+bool DataInterface::isServedOutsideCallbackLock (int) const noexcept
+{
+    return false;
 }
 
 void DataInterface::performCommand (int, const juce::var&)

@@ -103,6 +103,11 @@ public:
     */
     virtual juce::var queryData (int id);
 
+    /** True for a query the product serves without the callback lock: its data keeps a lock
+        of its own, and serving it takes too long to hold the audio thread for. Polls serve it on
+        their own thread first; the audio thread never serves it. [any thread] */
+    virtual bool isServedOutsideCallbackLock (int id) const noexcept;
+
     /** The product's command hook; ids it does not know do nothing.
         [callback lock held locally] May allocate.
     */
@@ -120,6 +125,7 @@ private:
     bool takeRequest (int id) noexcept;
     void serve (int id);
     void serveAll();
+    void serveOutsideCallbackLock();
     void storeResult (int id, juce::var&& result);
     bool pollRemote (RemoteConnection& connection);
     bool queryRemote (int id);

@@ -1,0 +1,133 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using testsupport::ProcessorHarness;
+
+namespace
+{
+constexpr int blockFrames = 256;
+
+/** The engine's own Bypass On and a trim of 0 dB: the processor only delays its input by the
+    latency, so that every output can be checked against its input. */
+void prepareTransparent (ProcessorHarness& host, double rate)
+{
+    host.setValue (ParamIndex::Bypass, 1);
+    host.setValue (ParamIndex::InputTrim, 0.0);
+    host.prepare (rate, blockFrames);
+    host.playHead.playing = true;
+}
+
+/** Renders a two-tone programme in blocks and returns the largest difference between each
+    output and its input `latency` frames earlier. */
+double worstMisalignment (ProcessorHarness& host, int latency)
+{
+    const int frames = latency + 8 * blockFrames;
+    juce::AudioBuffer<float> input (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        input.setSample (0, i, (float) (0.5 * std::sin (0.013 * i)));
+        input.setSample (1, i, (float) (0.4 * std::sin (0.029 * i + 1.0)));
+    }
+    juce::AudioBuffer<float> output (input);
+    host.processInBlocks (output, blockFrames);
+
+    double worst = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = latency; i < frames; ++i)
+            worst = std::max (worst, (double) std::abs (output.getSample (c, i) - input.getSample (c, i - latency)));
+    return worst;
+}
+
+enum class Event
+{
+    qualityChange,
+    rateChange,
+    grooveSnapshot
+};
+} // namespace
+
+// While a quality change, a preparation at a new rate or the editor's groove snapshot runs on
+// another thread, the audio thread goes on completing blocks with finite output; afterwards the
+// new mode and rate are in force and the output lines up with the input by the reported latency.
+TEST (RealtimeEventsThreading, AudioKeepsFlowingWhileTheModeTheRateOrTheSnapshotChangeElsewhere)
+{
+    for (const auto event : { Event::qualityChange, Event::rateChange, Event::grooveSnapshot })
+    {
+        SCOPED_TRACE ((int) event);
+        ProcessorHarness host;
+        prepareTransparent (host, 48000.0);
+
+        std::atomic<bool> stop { false }, allFinite { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockFrames);
+            for (int b = 0; ! stop; ++b)
+            {
+                for (int i = 0; i < blockFrames; ++i)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, i, (float) (0.5 * std::sin (0.01 * (b * blockFrames + i) + c)));
+                host.process (buffer);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < blockFrames; ++i)
+                        if (! std::isfinite (buffer.getSample (c, i)))
+                            allFinite = false;
+                host.playHead.samples += blockFrames;
+                ++blocks;
+            }
+        });
+
+        // Each event a number of times, and at least as long as the audio needs to run blocks
+        // between them on a loaded machine.
+        int snapshotsTaken = 0;
+        double lastRate = 48000.0;
+        for (int n = 0; n < 12 || blocks < 40; ++n)
+        {
+            switch (event)
+            {
+                case Event::qualityChange:
+                    host.setValue (ParamIndex::Quality, n % 3);
+                    host->applyRequestedQualityMode();
+                    break;
+                case Event::rateChange:
+                    lastRate = n % 2 == 0 ? 44100.0 : 48000.0;
+                    host->prepareToPlay (lastRate, blockFrames);
+                    break;
+                case Event::grooveSnapshot:
+                    host->requestQuery (3);
+                    host->pollQueries();
+                    if (host->isQueryResultChanged (3))
+                        ++snapshotsTaken;
+                    host->sendQueryRequests();
+                    break;
+            }
+            std::this_thread::yield();
+        }
+        const int blocksDuringEvents = blocks;
+        stop = true;
+        audio.join();
+
+        EXPECT_GE (blocksDuringEvents, 40);
+        EXPECT_TRUE (allFinite);
+        if (event == Event::grooveSnapshot)
+            EXPECT_GT (snapshotsTaken, 0);
+
+        // The last mode and rate are the engine's: a change left pending reaches the handler in
+        // the next blocks (a few parameters per block), and the message thread applies it.
+        const int quality = host.parameter (ParamIndex::Quality).getIntValue();
+        for (int b = 0; b < 100 && host->engine.qualityMode != quality; ++b)
+        {
+            host.processSilence (blockFrames, blockFrames);
+            host->applyRequestedQualityMode();
+        }
+        EXPECT_EQ (host->engine.qualityMode, host.parameter (ParamIndex::Quality).getIntValue());
+        if (event == Event::rateChange)
+            EXPECT_EQ (host->engine.hostSampleRate, lastRate);
+        EXPECT_LE (worstMisalignment (host, host->computeReportedLatency()), 1.0e-6);
+    }
+}
