@@ -99,7 +99,8 @@ juce::AudioBuffer<float> renderSine (ZemOrvaneTwAudioProcessor& processor)
 
 TEST (SpecialMakerFiles, AFifoOrADeviceAsAConfigurationFileNeitherStopsNorBreaksAnInstance)
 {
-    const juce::String names[] = { ZemOrvaneTwAudioProcessor::configFileName, GlobalParamList::settingsFileName };
+    const juce::String names[] = { ZemOrvaneTwAudioProcessor::configFileName, GlobalParamList::settingsFileName,
+                                   ZemOrvaneTwAudioProcessor::measuredFftPlansFileName };
 
     juce::AudioBuffer<float> reference;
     {
