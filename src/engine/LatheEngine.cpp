@@ -266,6 +266,7 @@ void LatheEngine::resetEngine() noexcept
     latheDryDelay.clear();
     latheRamp.settle();
     latheSkippedOffline = false;
+    latheSimulated = false;
 
     resamplerSets[activeSetIndex].reset();
 

@@ -233,6 +233,10 @@ public:
     /** Set when an offline render with "Lathe: Input" passed the lathe by (it sounds the same
         without it), so that a render can say so; cleared by resetEngine(). */
     bool latheSkippedOffline = false;
+    /** Set when a block ran the lathe simulation (the cutter head, its meters and the
+        playback), so that a render can tell measured figures from ones never computed;
+        cleared by resetEngine(). */
+    bool latheSimulated = false;
 
     // Rates, latencies, resampling ---------------------------------------------------------
 

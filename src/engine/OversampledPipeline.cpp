@@ -223,6 +223,7 @@ void LatheEngine::runLatheStage (StereoBlock& block, const StereoBlock& latheInp
 
     // The lathe's time line is the input's: its positions are shifted back by the limiters.
     lathe.simulateBlock (block, position - limiterLatency, rolling);
+    latheSimulated = true;
     crossfade (latheRamp, block, latheInput);
 }
 

@@ -17,28 +17,26 @@ constexpr double limiterHeadroomDb = 30.0;
 constexpr double limiterEnvelopeHz = 39.78873577297383;
 constexpr double limiterFloor = 1.0e-6;
 
-/** The band limits of the head, in s normalised to the low-pass corner f3: a second-order
-    high-pass at f1 (Q 1), the product of first-order high-passes at f1 and f2, and a
-    Butterworth low-pass at f3; silence when f3 reaches half the rate. */
+/** The band limits of the head: a second-order high-pass at f1 (Q 1), the product of
+    first-order high-passes at f1 and f2, and a Butterworth low-pass at f3. Each part is
+    prewarped at its own corner, so the corners stay where they are at every rate; the low-pass
+    passes the signal through once its corner reaches half the rate. */
 void designBand (BiquadCascade& band, double f1, double f2, double f3, double sampleRate)
 {
     band.resizeStages (3);
-    if (! (f3 / sampleRate < 0.5))
-    {
-        for (auto& stage : band.stages)
-            stage.setCoefficients ({ 0.0, 0.0, 0.0, 0.0, 0.0 });
-        return;
-    }
 
-    const double r1 = f3 / f1, r2 = f3 / f2;
-    const AnalogSection sections[3] = {
-        { r1 * r1, 0.0, 0.0, r1 * r1, r1, 1.0 },
-        { r1 * r2, 0.0, 0.0, r1 * r2, r1 + r2, 1.0 },
-        { 0.0, 0.0, 1.0, 1.0, std::sqrt (2.0), 1.0 },
+    const double r2 = f1 / f2;
+    const AnalogSection highPasses[2] = {
+        { 1.0, 0.0, 0.0, 1.0, 1.0, 1.0 },
+        { r2, 0.0, 0.0, r2, 1.0 + r2, 1.0 },
     };
-    const double k = bilinearPrewarp (f3 / sampleRate);
-    for (size_t i = 0; i < 3; ++i)
-        band.stages[i].setCoefficients (bilinearTransform (sections[i], k));
+    const double k1 = bilinearPrewarp (f1 / sampleRate);
+    for (size_t i = 0; i < 2; ++i)
+        band.stages[i].setCoefficients (bilinearTransform (highPasses[i], k1));
+
+    const AnalogSection lowPass { 0.0, 0.0, 1.0, 1.0, std::sqrt (2.0), 1.0 };
+    band.stages[2].setCoefficients (f3 / sampleRate < 0.5 ? bilinearTransform (lowPass, bilinearPrewarp (f3 / sampleRate))
+                                                          : BiquadCoefficients {});
 }
 
 /** (1 + s/ωa) / (1 + s/ωb), each first-order factor prewarped at its own corner. */
@@ -71,7 +69,10 @@ void CutterFeedback::configure (double sampleRate, std::int32_t seed)
         EmphasisFilter::designVariant (channel.recordingCurve, 4, seed + 17 + c, sampleRate, curveTolerance);
         EmphasisFilter::designVariant (channel.playbackCurve, 5, seed + 19 + c, sampleRate, curveTolerance);
         designBand (channel.band, highPass, subsonic, lowPass, sampleRate);
-        channel.saturationSplit = designComplementaryHighpass (split, sampleRate);
+        // Where the split reaches half the rate no band lies above it: nothing goes to the
+        // saturation, where the complementary design's fallback would send the whole signal.
+        channel.saturationSplit = split / sampleRate < 0.5 ? designComplementaryHighpass (split, sampleRate)
+                                                           : OnePoleCoefficients { 0.0, 0.0, 0.0 };
         channel.saturationHighPass = designComplementaryHighpass (saturationCorner, sampleRate);
     }
 

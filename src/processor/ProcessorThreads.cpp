@@ -27,6 +27,19 @@ std::set<const QuorvaneAudioProcessor*>& openInstances()
 }
 } // namespace
 
+bool stopWithinBound (juce::Thread& thread, int boundMs)
+{
+    thread.signalThreadShouldExit();
+    thread.notify();
+    if (thread.waitForThreadToExit (boundMs))
+        return true;
+
+    juce::Logger::writeToLog ("ZEM Orvane: the \"" + thread.getThreadName() + "\" thread did not stop within "
+                              + juce::String (boundMs) + " ms; it is stopped by force");
+    thread.stopThread (0);
+    return false;
+}
+
 //==============================================================================
 ZemOrvaneTwAudioProcessor::RefreshThread::RefreshThread (LatheEngine& engineToRefresh)
     : juce::Thread ("model", 0)
@@ -213,11 +226,11 @@ ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor()
 
     messageThreadWork.stop();
 
-    // Both threads look at their exit flag at least once per round and per block; a thread is
-    // never killed, which would leave the locks it holds taken.
-    refreshThread.stopThread (-1);
+    // Both threads look at their exit flag at least once per round and per block, so they end
+    // long before the bound; only a hung one is stopped by force.
+    stopWithinBound (refreshThread, backgroundThreadStopBoundMs);
     if (analyzerThread != nullptr)
-        analyzerThread->stopThread (-1);
+        stopWithinBound (*analyzerThread, backgroundThreadStopBoundMs);
 
     if (neverRealtime)
         handOverRecordedSides();

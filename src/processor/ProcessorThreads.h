@@ -33,3 +33,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (AnalyzerThread)
 };
+
+/** How long the processor's destruction waits for each of its background threads to end. */
+constexpr int backgroundThreadStopBoundMs = 30000;
+
+/** Asks `thread` to exit, wakes it and waits up to `boundMs` for it to end. A thread still
+    running then is logged and stopped by force, as juce::Thread::stopThread does at its time-out,
+    so that a hung thread cannot hold a host that closes the plug-in. Returns whether the thread
+    ended by itself. [any thread but `thread`] */
+bool stopWithinBound (juce::Thread& thread, int boundMs);

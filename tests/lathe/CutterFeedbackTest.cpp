@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace
@@ -87,4 +88,42 @@ TEST (CutterFeedback, TripLimiterClipsTransientsThirtyDecibelsAboveTheSmoothedLe
     EXPECT_GT (free, 0.3 * spike);
     EXPECT_LT (limited, 1.5 * ceiling);
     EXPECT_LT (limited, 0.35 * free);
+}
+
+TEST (CutterFeedback, TheHeadsBandKeepsItsSubsonicCornersAtEveryRateAndItsLowPassWhereItFits)
+{
+    // The magnitude of channel 0's band sections at `f` Hz, in dB.
+    const auto bandDb = [] (const CutterFeedback& feedback, double rate, double f)
+    {
+        std::complex<double> h = 1.0;
+        for (const auto& stage : feedback.channels[0].band.stages)
+            h *= stage.getCoefficients().responseAt (f / rate);
+        return 20.0 * std::log10 (std::abs (h));
+    };
+    constexpr double highRate = 96000.0;
+    CutterFeedback reference;
+    reference.configure (highRate, 5);
+    // Four poles near 2.2 and 3.3 Hz: about -31 dB an octave below them.
+    EXPECT_NEAR (bandDb (reference, highRate, 1.0), -31.3, 0.5);
+
+    // The low-pass corner (23 kHz, varied by up to 1 %) lies above half of the first two rates,
+    // about at half of 46 kHz and below half of the others.
+    for (const double rate : { 16000.0, 44100.0, 46000.0, 64000.0, 88200.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        CutterFeedback feedback;
+        feedback.configure (rate, 5);
+
+        EXPECT_LT (bandDb (feedback, rate, 0.0), -200.0) << "DC removed";
+        EXPECT_NEAR (bandDb (feedback, rate, 1.0), bandDb (reference, highRate, 1.0), 0.01) << "the subsonic corners";
+        EXPECT_NEAR (bandDb (feedback, rate, 1000.0), 0.0, 0.05);
+    }
+
+    // Where the corner fits, the Butterworth low-pass is 3 dB down at it.
+    for (const double rate : { 64000.0, 192000.0 })
+    {
+        CutterFeedback fits;
+        fits.configure (rate, 5);
+        EXPECT_NEAR (bandDb (fits, rate, 23000.0), -3.0, 0.3) << rate;
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -101,6 +102,41 @@ TEST (ProcessorEndToEnd, AnImpulseLeavesAtTheReportedLatencyInEveryModeAt441And4
                                                 [] (double a, double b) { return std::abs (a) < std::abs (b); });
             EXPECT_EQ ((int) (peak - output.begin()) - impulseAt, latency) << rate << " Hz, mode " << mode;
             EXPECT_GT (std::abs (*peak), 0.25) << rate << " Hz, mode " << mode;
+        }
+}
+
+TEST (ProcessorEndToEnd, TheCutterFeedbackSoundsWithoutItsDcAtEveryHostRateAndMode)
+{
+    // A 500 Hz tone at -6 dBFS on a DC offset of 0.1 through "Lathe: Feedbk": the tone comes
+    // back at its level and the offset is gone once the subsonic high-passes have settled.
+    constexpr double offset = 0.1, toneHz = 500.0;
+    const double toneRms = referenceGain / std::sqrt (2.0);
+
+    for (const double rate : { 8000.0, 22050.0, 44100.0, 96000.0 })
+        for (const int mode : { LatheEngine::eco, LatheEngine::precise, LatheEngine::insane })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, mode " + juce::String (mode));
+            ProcessorHarness host;
+            cutWithLathe (host, rate, mode, 256, { { ParamIndex::PickupType, 1 } });
+            const auto output = render (host, rate, 2.5,
+                                        [rate] (int n) {
+                                            const double x = offset + referenceGain * std::sin (2.0 * M_PI * toneHz * n / rate);
+                                            return StereoFrame { x, x };
+                                        });
+
+            ASSERT_TRUE (std::all_of (output.begin(), output.end(), [] (double x) { return std::isfinite (x); }));
+
+            // The last half second, a whole number of tone periods.
+            const auto last = (size_t) (std::floor (0.5 * toneHz) / toneHz * rate);
+            double sum = 0.0, squares = 0.0;
+            for (size_t i = output.size() - last; i < output.size(); ++i)
+            {
+                sum += output[i];
+                squares += output[i] * output[i];
+            }
+            const double mean = sum / (double) last, rms = std::sqrt (squares / (double) last);
+            EXPECT_NEAR (20.0 * std::log10 (rms / toneRms), 0.0, 0.5) << "rms " << rms;
+            EXPECT_LT (std::abs (mean), 0.001 * offset);
         }
 }
 

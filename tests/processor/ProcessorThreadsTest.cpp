@@ -86,6 +86,73 @@ TEST (RefreshThread, RoundsRunUnderTheProcessorMutexEveryTimeTheWaitTimesOutAndA
 }
 
 //==============================================================================
+namespace
+{
+/** A thread that ignores its exit flag until the test lets it go, spinning without a call at
+    which a forced stop could act, so that it then ends as it would have. */
+struct StubbornThread : juce::Thread
+{
+    StubbornThread() : juce::Thread ("stubborn") {}
+
+    void run() override
+    {
+        while (! released)
+            std::this_thread::yield();
+        ended = true;
+    }
+
+    std::atomic<bool> released { false }, ended { false };
+};
+
+/** Keeps every logged line. */
+struct LogRecorder : juce::Logger
+{
+    LogRecorder() { juce::Logger::setCurrentLogger (this); }
+    ~LogRecorder() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock lock (mutex);
+        lines.add (message);
+    }
+
+    juce::String text()
+    {
+        const juce::ScopedLock lock (mutex);
+        return lines.joinIntoString ("\n");
+    }
+
+    juce::CriticalSection mutex;
+    juce::StringArray lines;
+};
+} // namespace
+
+TEST (BackgroundThreadStop, AThreadThatEndsIsStoppedQuietlyAndOneStillRunningAtTheBoundIsLoggedAndLeftBehind)
+{
+    LogRecorder log;
+
+    // The refresh thread ends at its notification, long before the bound.
+    LatheEngine engine (ProcessorHarness::grooveSeconds);
+    ZemOrvaneTwAudioProcessor::RefreshThread refresh (engine);
+    ASSERT_TRUE (refresh.startThread());
+    EXPECT_TRUE (stopWithinBound (refresh, backgroundThreadStopBoundMs));
+    EXPECT_FALSE (refresh.isThreadRunning());
+    EXPECT_EQ (log.text(), "");
+
+    // One that does not end holds the caller only for the bound. The object outlives the native
+    // thread, which a forced stop no longer follows.
+    static StubbornThread stubborn;
+    stubborn.released = stubborn.ended = false;
+    ASSERT_TRUE (stubborn.startThread());
+    EXPECT_FALSE (stopWithinBound (stubborn, 50));
+    EXPECT_FALSE (stubborn.isThreadRunning());
+    EXPECT_TRUE (log.text().contains ("\"stubborn\" thread did not stop within 50 ms")) << log.text();
+
+    stubborn.released = true;
+    EXPECT_TRUE (eventually ([] { return stubborn.ended.load(); }));
+}
+
+//==============================================================================
 TEST (Analyser, ATenSecondFileBecomesTheSelectedSideWithItsSlotsAndLevels)
 {
     testsupport::TemporaryFolder folder;

@@ -379,7 +379,7 @@ TEST_F (OrvaneOutput, HelpListsTheOptionsOfEachCommand)
     };
     const Case cases[] = {
         { { "--help" }, { "render IN OUT", "--block", "--format", "testsignal OUT", "--seconds", "--rate", "768000" } },
-        { { "render", "--help" }, { "--block", "--format" } },
+        { { "render", "--help" }, { "--block", "--format", "--realtime", "--offline", "(the default)" } },
         { { "render", "in.wav", "-h" }, { "--block", "--format" } },
         { { "testsignal", "--help" }, { "--seconds", "--rate" } },
     };
@@ -396,6 +396,11 @@ TEST_F (OrvaneOutput, HelpListsTheOptionsOfEachCommand)
         EXPECT_EQ (child.getExitCode(), 0u);
         for (const auto& text : c.lists)
             EXPECT_TRUE (help.contains (text)) << text << " missing from\n" << help;
+
+        // Every option stands apart from its help text, however long its value's name.
+        for (const auto& line : juce::StringArray::fromLines (help))
+            if (line.startsWith ("  --"))
+                EXPECT_GT (line.substring (2).indexOf ("  "), 0) << line;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "CutSummary.h"
 
+#include "framework/parameters/DistanceUnits.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <cstdio>
@@ -15,11 +16,24 @@ constexpr int breakerQuery = 20;
 
 const char* const qualityNames[] = { "Eco", "Precise", "Insane" };
 
-/** The most extreme value a tracker holds, or nothing. */
+/** The most extreme distance a tracker holds, or nothing. */
 juce::String micrometres (const ExtremeTracker& tracker)
 {
     const auto& best = tracker.entries[0];
     return best.isFilled() ? juce::String (best.value * 1.0e6, 1) + " um" : juce::String ("-");
+}
+
+/** A velocity in metres per second as the disc report writes it. */
+juce::String centimetresPerSecond (double metresPerSecond)
+{
+    return formatDistanceValue (DistanceUnits::speedCentimetres, 1, false, true, metresPerSecond * 100.0);
+}
+
+/** The fastest velocity a tracker holds, or nothing. */
+juce::String centimetresPerSecond (const ExtremeTracker& tracker)
+{
+    const auto& best = tracker.entries[0];
+    return best.isFilled() ? centimetresPerSecond (best.value) : juce::String ("-");
 }
 } // namespace
 
@@ -52,8 +66,7 @@ void CutSummary::print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds
     }
 
     const int mode = juce::jlimit (0, 2, (int) engine.qualityMode);
-    std::printf ("cut: quality %s, oversampling x%u%s\n", qualityNames[mode], engine.oversamplingFactor,
-                 engine.latheSkippedOffline ? ", lathe passed by (offline \"Lathe: Input\")" : "");
+    std::printf ("cut: quality %s, oversampling x%u\n", qualityNames[mode], engine.oversamplingFactor);
 
     if (model == nullptr)
     {
@@ -61,9 +74,9 @@ void CutSummary::print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds
     }
     else
     {
-        std::printf ("  peak excursion %s, minimum land %s, minimum groove width %s\n",
+        std::printf ("  peak excursion %s, minimum land %s, minimum groove width %s, maximum velocity %s\n",
                      micrometres (model->maxExcursion).toRawUTF8(), micrometres (model->minLand).toRawUTF8(),
-                     micrometres (model->minWidth).toRawUTF8());
+                     micrometres (model->minWidth).toRawUTF8(), centimetresPerSecond (model->maxVelocity).toRawUTF8());
 
         // Space used and time left as the editor shows them.
         const double span = model->outerRadius - model->innerRadius;
@@ -77,7 +90,12 @@ void CutSummary::print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds
             std::printf ("  side used %.1f %%\n", fill * 100.0);
     }
 
-    std::printf ("  peak velocity %.4f m/s, peak head temperature %.1f C, breaker trips %d\n", peakVelocity,
-                 peakTemperature, breakerTrips);
+    // The cutter head's figures exist only where the lathe ran: never a resting value as if measured.
+    if (engine.latheSimulated)
+        std::printf ("  cutter head: peak velocity %s, peak temperature %.1f C, breaker trips %d\n",
+                     centimetresPerSecond (peakVelocity).toRawUTF8(), peakTemperature, breakerTrips);
+    else
+        std::printf ("  cutter head: peak velocity not simulated, peak temperature not simulated, breaker trips not simulated (%s)\n",
+                     engine.latheSkippedOffline ? "offline, \"Lathe: Input\" passes the lathe by" : "the lathe is off");
 }
 } // namespace orvane

@@ -14,9 +14,10 @@ public:
     /** Reads the meters after one host block, as the editor's poll would. [callback lock held] */
     void takeBlock (ZemOrvaneTwAudioProcessor& processor);
 
-    /** Places the side once more and prints the summary: excursion, land and width extremes,
-        velocity, head temperature, breaker trips, space used and time left, quality mode and
-        oversampling factor. [audio stopped] */
+    /** Places the side once more and prints the summary: quality mode and oversampling factor;
+        the placement's excursion, land, width and velocity extremes (the disc report's figures
+        and units), space used and time left; the cutter head's peak velocity, temperature and
+        breaker trips, or "not simulated" where the lathe did not run. [audio stopped] */
     void print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds) const;
 
 private:

@@ -79,13 +79,17 @@ juce::StringArray OptionParser::parse (const juce::ArgumentList& arguments, int 
 
 juce::String OptionParser::describe() const
 {
-    juce::String text;
+    const auto leftColumn = [] (const Option& option)
+    { return "  " + option.name + (option.takesValue ? " " + option.valueName : juce::String()); };
 
+    // The help texts line up two spaces after the longest option.
+    int width = 0;
     for (auto& option : options)
-    {
-        auto left = "  " + option.name + (option.takesValue ? " " + option.valueName : juce::String());
-        text << left.paddedRight (' ', 24) << option.help << "\n";
-    }
+        width = juce::jmax (width, leftColumn (option).length() + 2);
+
+    juce::String text;
+    for (auto& option : options)
+        text << leftColumn (option).paddedRight (' ', width) << option.help << "\n";
 
     return text;
 }

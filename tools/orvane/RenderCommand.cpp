@@ -38,7 +38,9 @@ struct RenderSettings
     juce::String preset;
     /** "Eco", "Precise" or "Insane"; empty keeps the parameter's value. */
     juce::String quality;
-    bool realtime = false;
+    /** Render as a host bouncing offline, with the plug-in's offline shortcuts; by default the
+        whole lathe runs as in a host playing in real time, so the summary measures the cut. */
+    bool offline = false;
     /** The side's times from --set; without them the side spans the input file. */
     std::optional<double> sideBegin, sideEnd;
     /** Where --report writes the disc report after the render; none without it. */
@@ -103,8 +105,11 @@ OptionParser makeRenderOptions (RenderSettings& settings)
                                    failWithUsageError ("--quality takes Eco, Precise or Insane, not \"" + value + "\"");
                                settings.quality = value;
                            });
-    parser.addFlag ("--realtime", "render as a host playing in real time (default: offline)",
-                    [&settings] { settings.realtime = true; });
+    parser.addFlag ("--realtime", "render as a host playing in real time, the whole lathe simulated (the default)",
+                    [&settings] { settings.offline = false; });
+    parser.addFlag ("--offline", "render as a host bouncing offline: \"always_highest_quality\" selects Insane, and "
+                                 "\"Lathe: Input\" passes the lathe by, so the cutter head is not simulated",
+                    [&settings] { settings.offline = true; });
     parser.addValueOption ("--report", "FILE.html", "after the render, write the disc report of the cut as an HTML page",
                            [&settings] (const juce::String& value)
                            { settings.report = juce::File::getCurrentWorkingDirectory().getChildFile (value); });
@@ -240,7 +245,7 @@ void render (const RenderSettings& settings)
     const int hostChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     const bool useDouble = processor.supportsDoublePrecisionProcessing();
     processor.setProcessingPrecision (useDouble ? juce::AudioProcessor::doublePrecision : juce::AudioProcessor::singlePrecision);
-    processor.setNonRealtime (! settings.realtime);
+    processor.setNonRealtime (settings.offline);
     processor.setRateAndBufferSizeDetails (sampleRate, block);
     processor.prepareToPlay (sampleRate, block);
 
@@ -341,7 +346,8 @@ juce::ConsoleApplication::Command makeRenderCommand()
     return { "render",
              "render IN OUT [options]",
              "Renders an audio file (WAV, AIFF, FLAC, Ogg) through the plug-in into a WAV file",
-             "  Runs IN through the processor as a host would and writes OUT with the same rate and channels.\n"
+             "  Runs IN through the processor as a host playing in real time would, the whole lathe simulated,\n"
+             "  and writes OUT with the same rate and channels; then prints what the cut did to the disc side.\n"
                  "  IN: mono or stereo at " + juce::String (lowestSampleRate, 0) + " to " + juce::String (highestSampleRate, 0)
                  + " Hz; a file cut short is rendered as far as it goes, with a warning.\n"
                    "Options:\n"
