@@ -128,9 +128,9 @@ TEST (GrooveBuffer, SnapshotsWhileTheAudioThreadWritesAreContiguousStretches)
 
         // The writer goes on until the reader has seen a good number of snapshots, so a reader that
         // a loaded machine schedules late still meets the writer at work.
+        std::int64_t p = 0;
         std::thread writer ([&]
         {
-            std::int64_t p = 0;
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
             for (int n = 0; n < 400000 || (snapshots < 50 && std::chrono::steady_clock::now() < giveUp); ++n)
             {
@@ -141,7 +141,6 @@ TEST (GrooveBuffer, SnapshotsWhileTheAudioThreadWritesAreContiguousStretches)
         });
 
         bool stretchesContiguous = true;
-        std::uint64_t longest = 0;
         while (! done && stretchesContiguous)
         {
             auto snapshot = buffer.takeSnapshot (0);
@@ -153,14 +152,26 @@ TEST (GrooveBuffer, SnapshotsWhileTheAudioThreadWritesAreContiguousStretches)
                 stretchesContiguous = positionOf (snapshot->points[(std::size_t) i]) == first + i
                                    && snapshot->lateralLevel[(std::size_t) i] == (float) ((first + i) % 65536);
             stretchesContiguous = stretchesContiguous && snapshot->lastPosition == first + fill - 1;
-            longest = std::max (longest, (std::uint64_t) fill);
             ++snapshots;
         }
         done = true;
         writer.join();
         EXPECT_TRUE (stretchesContiguous);
         EXPECT_GT (snapshots.load(), 0);
-        EXPECT_GT (longest, buffer.getCapacity() / 2);
+
+        // A writer that met the snapshot's lock kept its points aside (or, far ahead of any real
+        // audio thread, lost some and restarted the ring): once it writes on alone, a whole ring
+        // of points follows on from its last one.
+        const auto capacity = (std::int64_t) buffer.getCapacity();
+        for (std::int64_t n = 0; n < capacity; ++n)
+        {
+            ++p;
+            buffer.writePoint (p, true, pointAt (p), (float) (p % 65536), 0.0f);
+        }
+        auto whole = buffer.takeSnapshot (0);
+        ASSERT_EQ ((std::int64_t) whole->fillCount, capacity);
+        EXPECT_EQ (whole->lastPosition, p);
+        EXPECT_EQ (positionOf (whole->points[0]), p - capacity + 1);
     }
 }
 

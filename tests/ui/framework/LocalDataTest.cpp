@@ -1,6 +1,7 @@
 // The preferences page's local data operations on a temporary maker's folder: export, import
 // with its checks of the package, delete and show, with boxes and choosers answered by the fake
 // platform, and no display.
+#include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
 #include "support/EditorFixture.h"
 #include "support/FakePlatformServices.h"
@@ -99,7 +100,14 @@ struct LocalData : ::testing::Test
                            { ".hidden", "dot" },
                            { "sub/preset.xml", "<preset/>" } };
 
-    LocalData() { fill (f.data.folder(), original); }
+    LocalData()
+    {
+        // The processor's FFT plans are measured a few seconds after it prepares, and kept in the
+        // maker's folder: measured now, so that no file appears in the folder during a test.
+        RealFft::finishMeasuring();
+        f.data.folder().getChildFile (ZemOrvaneTwAudioProcessor::measuredFftPlansFileName).deleteFile();
+        fill (f.data.folder(), original);
+    }
 
     void click (juce::Button& button)
     {
