@@ -14,13 +14,6 @@
 #include <string>
 #include <thread>
 
-namespace juce
-{
-// JUCE's Linux message queue: dispatches one waiting message, or returns false at once when none
-// waits. Defined in juce_events, not declared in its headers.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -153,15 +146,10 @@ TEST (ModuleUnload, BothFormatsPlanTheirTransformsAtOnce)
         }
     };
 
-    std::atomic<int> finished { 0 };
-    std::thread vst3Thread ([&] { prepareAtEveryRate (*vst3.getInstance(), true); ++finished; });
-    std::thread lv2Thread ([&] { prepareAtEveryRate (*lv2.getInstance(), false); ++finished; });
-
-    // A hosted VST3 prepares under the host's message-thread lock: this thread runs the messages.
-    while (finished.load() < 2)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    vst3Thread.join();
+    // The VST3 prepares on this thread, the host's message thread, as hosts do; the LV2 build,
+    // whose host side JUCE prepares anywhere, on another thread at the same time.
+    std::thread lv2Thread ([&] { prepareAtEveryRate (*lv2.getInstance(), false); });
+    prepareAtEveryRate (*vst3.getInstance(), true);
     lv2Thread.join();
     EXPECT_EQ (failures.load(), 0);
 }
