@@ -81,6 +81,25 @@ void LatheEngine::chooseResampling (double hostRate) noexcept
         activateSet ((std::size_t) set);
 }
 
+std::uint32_t LatheEngine::oversamplingFactorFor (std::int32_t mode, double sampleRate) noexcept
+{
+    std::uint32_t factor = 0;
+    resamplingSetFor (mode, std::min (sampleRate, highestHostRate), factor);
+    return factor;
+}
+
+std::unique_ptr<LatheSimulation::RateStorage> LatheEngine::buildRateStorage (std::int32_t mode, double sampleRate, double rpm,
+                                                                              double previewFraction)
+{
+    const std::uint32_t factor = oversamplingFactorFor (mode, sampleRate);
+    if (factor == 0 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return {};
+
+    auto storage = std::make_unique<LatheSimulation::RateStorage>();
+    storage->build (std::min (sampleRate, highestHostRate) * factor, rpm, previewFraction);
+    return storage;
+}
+
 //==============================================================================
 void LatheEngine::prepareEngine (double sampleRate, int seed)
 {

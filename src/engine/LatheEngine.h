@@ -16,6 +16,7 @@
 #include "lathe/LatheSimulation.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,18 @@ public:
         [message thread] Allocates. */
     explicit LatheEngine (double grooveBufferSeconds = GrooveBuffer::defaultLengthSeconds);
     ~LatheEngine();
+
+    /** The oversampling factor that `mode` chooses at host rate `sampleRate` (1 for none);
+        a mode outside the three gives 0. */
+    static std::uint32_t oversamplingFactorFor (std::int32_t mode, double sampleRate) noexcept;
+
+    /** The lathe storage that a preparation for host rate `sampleRate` and quality `mode` at
+        disc speed `rpm` and preview `previewFraction` would build, built here, for the caller
+        to offer in `lathe.preparedStorage` (see LatheSimulation::RateStorage). Nothing for a
+        rate that is no rate or a mode outside the three. [any thread but the audio thread]
+        Allocates. */
+    static std::unique_ptr<LatheSimulation::RateStorage> buildRateStorage (std::int32_t mode, double sampleRate, double rpm,
+                                                                            double previewFraction);
 
     /** Makes the engine ready for the host rate `sampleRate` and the current `qualityMode`:
         chooses the oversampling, configures the lathe with `seed`, designs every filter for the

@@ -44,6 +44,13 @@ void BlockAnalyser::configure (double sampleRate)
     }
 }
 
+void BlockAnalyser::swapAverages (BlockAnalyser& other) noexcept
+{
+    std::swap (squareAverage, other.squareAverage);
+    std::swap (productAverage, other.productAverage);
+    std::swap (peakAverage, other.peakAverage);
+}
+
 void BlockAnalyser::reset() noexcept
 {
     squareAverage.fill ({ meterFloor, meterFloor });

@@ -55,6 +55,10 @@ public:
     /** Smallest magnitude that enters the power and correlation sums. */
     static constexpr double meterFloor = 1.0e-10;
 
+    /** Exchanges the averages (their lengths and contents) with `other`'s; the settings and
+        the followers stay. Never allocates. */
+    void swapAverages (BlockAnalyser& other) noexcept;
+
 private:
     void analyseDigital (const double* scaled, int numFrames) noexcept;
     void analyseAnalog (const double* scaled, int numFrames) noexcept;

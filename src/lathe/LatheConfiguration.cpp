@@ -29,9 +29,37 @@ std::int64_t rescale (std::int64_t position, double oldRate, double newRate) noe
 }
 } // namespace
 
+void LatheSimulation::RateStorage::build (double newSampleRate, double newRpm, double newPreviewFraction)
+{
+    sampleRate = newSampleRate;
+    rpm = newRpm;
+    previewFraction = newPreviewFraction;
+    pitchComputer.configure (sampleRate, rpm, previewFraction);
+    previewInputDelay.resize (pitchComputer.previewLength, 0.0, 0.0, {});
+    analyser.configure (sampleRate);
+}
+
 void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t newSeed)
 {
     const double fs = newSampleRate;
+
+    // Storage built for the new rate replaces the old, which goes back to its builder; the
+    // configuration below then finds every length as it wants it.
+    const bool storageWanted = fs != storageRate || rpm != storageRpm || previewFraction != storagePreview;
+    if (auto* prepared = preparedStorage.get(); prepared != nullptr && storageWanted && prepared->sampleRate == fs
+                                                && prepared->rpm == rpm && prepared->previewFraction == previewFraction)
+    {
+        std::swap (pitchComputer, prepared->pitchComputer);
+        std::swap (previewInputDelay, prepared->previewInputDelay);
+        analyser.swapAverages (prepared->analyser);
+        prepared->sampleRate = storageRate;
+        prepared->rpm = storageRpm;
+        prepared->previewFraction = storagePreview;
+    }
+    storageRate = fs;
+    storageRpm = rpm;
+    storagePreview = previewFraction;
+
     sampleRate = fs;
     seed = newSeed;
 

@@ -110,7 +110,6 @@ void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& b
     if (! nonRealtime)
         neverRealtime = false;
 
-    inAudioCallback = true;
     for (int offset = 0; offset < numSamples; offset += StereoBlock::maxFrames)
     {
         const int n = std::min (StereoBlock::maxFrames, numSamples - offset);
@@ -125,7 +124,6 @@ void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& b
         if (rolling)
             position += n;
     }
-    inAudioCallback = false;
 
     finishBlockPosition (numSamples);
 }

@@ -12,6 +12,7 @@
 #include "framework/parameters/ParameterTable.h"
 #include "processor/DiscSides.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ParamIndex;
@@ -23,6 +24,14 @@ constexpr int lastHandledIndex = ReportPreviewLatency;
 
 /** The playback de-emphasis curve of the pickup decoder. */
 constexpr std::uint32_t pickupDecoderCurve = 7;
+
+/** The parameters whose change resizes the lathe's rings (a new disc speed or preview). */
+constexpr int latheResizingParameters[] { DiscDiameterType, DiscSpeedRPM, PreviewLookaheadR, ImperialDistances };
+
+bool resizesTheLathe (int index) noexcept
+{
+    return std::find (std::begin (latheResizingParameters), std::end (latheResizingParameters), index) != std::end (latheResizingParameters);
+}
 
 /** The automated play position spans 30 minutes over the parameter's range. */
 constexpr double automatedPositionSeconds = 1800.0;
@@ -346,9 +355,11 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
             return;
 
         case Quality:
-            // The audio thread never prepares the engine: it leaves the mode to the message
-            // thread, unless the host renders offline and waits for every block anyway.
-            if (inAudioCallback && ! isNonRealtime())
+            // A new mode is never prepared under the callback lock that the audio thread waits
+            // for, unless the host renders offline and waits for every block anyway: it is left
+            // to a thread that builds the new storage first (the message thread's poll, or the
+            // editor's change right after its dispatch).
+            if (! isNonRealtime())
             {
                 requestedQualityMode = parameter.getIntValue();
                 return;
@@ -656,8 +667,7 @@ bool ZemOrvaneTwAudioProcessor::mustLeaveForMessageThread (int index) noexcept
     // A new disc speed or preview rebuilds the lathe's rings: never on the audio thread, and on
     // another thread than the message thread not while it holds the callback lock that the
     // audio thread waits for; the message thread's poll applies the latest value once.
-    const bool rebuildsTheLathe = index == DiscDiameterType || index == DiscSpeedRPM || index == PreviewLookaheadR
-                               || index == ImperialDistances;
+    const bool rebuildsTheLathe = resizesTheLathe (index);
     if (! dispatchingBetweenSubBlocks)
         return rebuildsTheLathe && ! isMessageThread();
     if (rebuildsTheLathe)
@@ -739,17 +749,38 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
     if (changesForMessageThread[0].load() == 0 && changesForMessageThread[1].load() == 0 && ! latencyLeftForMessageThread.load())
         return;
 
-    const juce::ScopedLock callbackLock (getCallbackLock());
-    const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
-
-    if (latencyLeftForMessageThread.exchange (false))
-        updateLatency();
-
-    for (std::size_t word = 0; word < changesForMessageThread.size(); ++word)
+    // A new disc speed or preview resizes the lathe's largest storage: it is built first, while
+    // the audio runs on, for the mode in use.
+    std::unique_ptr<LatheSimulation::RateStorage> storage;
+    const auto isLeft = [this] (int index) { return ((changesForMessageThread[(std::size_t) index / 64].load() >> (index % 64)) & 1u) != 0; };
+    if (std::any_of (std::begin (latheResizingParameters), std::end (latheResizingParameters), isLeft))
     {
-        const auto bits = changesForMessageThread[word].exchange (0);
-        for (int bit = 0; bit < 64; ++bit)
-            if ((bits >> bit) & 1u)
-                parameterChanged ((int) word * 64 + bit);
+        int mode = 0;
+        {
+            const juce::ScopedLock processorLock (getProcessorMutex());
+            mode = engine.qualityMode;
+        }
+        storage = buildLatheStorage (mode, getPreparedSampleRate());
     }
+
+    {
+        const juce::ScopedLock callbackLock (getCallbackLock());
+        const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
+        engine.lathe.preparedStorage = std::move (storage);
+
+        if (latencyLeftForMessageThread.exchange (false))
+            updateLatency();
+
+        for (std::size_t word = 0; word < changesForMessageThread.size(); ++word)
+        {
+            const auto bits = changesForMessageThread[word].exchange (0);
+            for (int bit = 0; bit < 64; ++bit)
+                if ((bits >> bit) & 1u)
+                    parameterChanged ((int) word * 64 + bit);
+        }
+        storage = std::move (engine.lathe.preparedStorage);
+    }
+
+    // What the speed or preview before used goes back to the system outside the lock.
+    storage.reset();
 }

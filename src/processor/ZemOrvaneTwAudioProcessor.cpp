@@ -158,19 +158,25 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     // being destroyed holds while it takes this instance's locks.
     QuorvaneAudioProcessor::prepareToPlay (newRate, samplesPerBlock);
 
+    auto& quality = getParamController().getManager().getParameter (ParamIndex::Quality);
+    const bool renderHighest = isNonRealtime() && isHighestQualityRendering();
+    const int mode = renderHighest ? (int) LatheEngine::insane : quality.getIntValue();
+
+    // The lathe's largest storage is built before the locks: a sibling's editor or a query
+    // that tries them meanwhile is not kept waiting.
+    auto storage = buildLatheStorage (mode, newRate);
+
     {
         const juce::ScopedLock callbackLock (getCallbackLock());
         const juce::ScopedLock processorLock (getProcessorMutex());
 
-        auto& manager = getParamController().getManager();
-        auto& quality = manager.getParameter (ParamIndex::Quality);
         quality.testAndClearChangeBits (Parameter::processorChange);
         requestedQualityMode = -1;
 
         // The mode only: the preparation below builds the engine for it once, at the new rate.
-        const bool renderHighest = isNonRealtime() && isHighestQualityRendering();
-        selectQualityMode (renderHighest ? (int) LatheEngine::insane : quality.getIntValue());
+        selectQualityMode (mode);
 
+        engine.lathe.preparedStorage = std::move (storage);
         engine.prepareEngine (newRate, seed);
         engine.resetEngine();
         sampleCounter = 0;
@@ -212,10 +218,17 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
                 side->refresh();
 
         lastAutoSide = -1;
+        storage = std::move (engine.lathe.preparedStorage);
     }
 
-    // A ring of the rate or mode before goes back to the system outside the locks.
+    // What the rate or mode before used goes back to the system outside the locks.
+    storage.reset();
     engine.lathe.grooveBuffer.releaseRetired();
+}
+
+std::unique_ptr<LatheSimulation::RateStorage> ZemOrvaneTwAudioProcessor::buildLatheStorage (int mode, double rate)
+{
+    return LatheEngine::buildRateStorage (mode, rate, currentRpm(), currentPreviewFraction());
 }
 
 bool ZemOrvaneTwAudioProcessor::selectQualityMode (int mode)
@@ -260,6 +273,10 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     if (mode < 0)
         return;
 
+    // The storage of the new mode is built while the audio runs on; under the lock the lathe
+    // only exchanges it for its own.
+    auto storage = buildLatheStorage (mode, getPreparedSampleRate());
+
     // The processor mutex is only tried while the callback lock is held: a refresh round of the
     // placement models holding it keeps this thread waiting, never the audio thread.
     for (;;)
@@ -269,12 +286,17 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
             const juce::ScopedTryLock processorLock (getProcessorMutex());
             if (processorLock.isLocked())
             {
+                engine.lathe.preparedStorage = std::move (storage);
                 setQualityMode (mode);
+                storage = std::move (engine.lathe.preparedStorage);
                 break;
             }
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
+
+    // What the mode before used goes back to the system outside the locks.
+    storage.reset();
     engine.lathe.grooveBuffer.releaseRetired();
 }
 

@@ -120,6 +120,8 @@ public:
     bool wasLastBlockBypassed() const noexcept { return lastBlockBypassed.load (std::memory_order_relaxed); }
     /** Applies one changed parameter to the signal path. [callback lock held] */
     void parameterChanged (int index) override;
+    /** A `Quality` change from the editor: applied at once, its storage built first. */
+    void applyWorkAfterEditorChange() override { applyRequestedQualityMode(); }
 
     /** The editor's meters, positions, placement model and groove snapshot by query id 0..34;
         a void var for any other id and where there is nothing new. [callback lock held: the
@@ -151,8 +153,15 @@ public:
         reported and heard. [callback lock or processor mutex held] */
     int computeReportedLatency() const noexcept;
 
-    /** Applies a `Quality` change that the audio thread recorded. [message thread] */
+    /** Applies a recorded `Quality` change: the lathe's storage for the new mode is built
+        first, and the engine is prepared for it under the callback lock with that storage.
+        [message thread, or any thread but the audio thread] Allocates. */
     void applyRequestedQualityMode();
+
+    /** The lathe's largest storage for quality `mode` at host rate `rate` and the current disc
+        speed and preview, built off the audio path (see LatheSimulation::RateStorage).
+        [any thread but the audio thread] Allocates. */
+    std::unique_ptr<LatheSimulation::RateStorage> buildLatheStorage (int mode, double rate);
 
     /** Hands the handler the parameters whose changes the audio thread left to this thread
         because applying them allocates (a new disc speed, a new latency), under the callback
@@ -407,8 +416,6 @@ private:
     /** True on JUCE's message thread (false without a message manager). */
     static bool isMessageThread() noexcept;
 
-    /** True while processDoubleBlock runs on the audio thread (guarded by the callback lock). */
-    bool inAudioCallback = false;
     /** True while the audio thread dispatches changes between two sub-blocks. */
     bool dispatchingBetweenSubBlocks = false;
     /** True while preparation or the message thread's poll applies changes: nothing is left

@@ -397,6 +397,7 @@ void QuorvaneAudioProcessor::setParameterFromEditor (int index, float normalised
         if (callbackLock.isLocked())
             dispatchParameterChanges();
     }
+    applyWorkAfterEditorChange();
 
     notifyHost (index, normalisedValue);
     paramController.getManager().getParameter (index).testAndClearChangeBits (Parameter::hostChange);

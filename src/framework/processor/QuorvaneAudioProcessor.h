@@ -247,6 +247,11 @@ public:
         afterwards. [callback lock held] */
     virtual void parameterChanged (int index) = 0;
 
+    /** Called by setParameterFromEditor() after its dispatch, with the callback lock released:
+        the product applies here what it left out of the dispatch because it must be built off
+        the audio path first. Does nothing here. [message thread] */
+    virtual void applyWorkAfterEditorChange() {}
+
     //==============================================================================
     /** Names the instance under the registry's mutex (see InstanceNameRegistry): numbered
         from `name` (the product name when empty) with `makeUnique`, else `name` itself when
