@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -56,6 +57,52 @@ double slotOf (const GrooveModel& side, std::int64_t relativePosition) noexcept
     return slotAt (relativePosition, side.samplesPerSlot);
 }
 
+/** Catmull-Rom through the radii of the slots around slot `k`, which `record` looks up: the
+    slot's coefficients once, the fraction per sample. */
+struct RadiusSegment
+{
+    template <typename Records>
+    RadiusSegment (double slot, double samplesPerSlot, Records&& record) noexcept
+        : k (slot)
+        , perSlot (samplesPerSlot)
+    {
+        const double yBefore = record (k - 1.0).radius;
+        y0 = record (k).radius;
+        const double y1 = record (k + 1.0).radius, y2 = record (k + 2.0).radius;
+        m0 = (y1 - yBefore) / 2.0;
+        const double m1 = (y2 - y0) / 2.0;
+        c2 = -3.0 * y0 + 3.0 * y1 - 2.0 * m0 - m1;
+        c3 = 2.0 * y0 - 2.0 * y1 + m0 + m1;
+    }
+
+    /** The radius at position `p` of the slot. */
+    double at (std::int64_t p) const noexcept
+    {
+        const double f = (double) p / perSlot - k;
+        return y0 + f * m0 + f * f * c2 + f * f * f * c3;
+    }
+
+    double k, perSlot, y0 = 0.0, m0 = 0.0, c2 = 0.0, c3 = 0.0;
+};
+
+/** A placement record's inner edge offset with the half width, its inner edge and its outer
+    edge, through the preview-path gains. */
+double innerOf (const GrooveRecord& g, double trimLat, double trimVert) noexcept
+{
+    return g.verticalMin * trimVert + g.negHalfWidth + g.lateralMin * trimLat;
+}
+double innerEdgeOf (const GrooveRecord& g, double trimLat, double trimVert) noexcept
+{
+    return g.verticalMin * trimVert + g.lateralMin * trimLat;
+}
+double outerEdgeOf (const GrooveRecord& g, double trimLat, double trimVert) noexcept
+{
+    return g.lateralMax * trimLat - g.verticalMin * trimVert;
+}
+
+/** Entries the lazy seed writes per frame the dynamic stage consumes. */
+constexpr std::uint32_t seedEntriesPerFrame = 4;
+
 /** Stores `value` at the delay line's index and advances it (nothing for length 0). */
 void writeAndAdvance (DelayLine& line, double value) noexcept
 {
@@ -72,6 +119,9 @@ double oldest (const DelayLine& line, double fallback) noexcept
 
 void PitchComputer::configure (double sampleRate, double rpm, double previewFraction)
 {
+    // A resized ring keeps its newest entries: they must be the seed's.
+    finishSeeding();
+
     const double revolution = 60.0 / rpm;
     const double preview = previewFraction * revolution;
     const std::uint32_t n = ringLength (preview * sampleRate);
@@ -175,6 +225,14 @@ void PitchComputer::computeRadii (StereoBlock& cut, const double* halfWidths, do
         return;
     }
 
+    // The seed's entries that this block reads, and some more.
+    if (pending.active)
+    {
+        const auto frames = (std::uint32_t) std::max (cut.count, 0);
+        writePendingHistories (std::max (pending.consumed + frames, pending.written + seedEntriesPerFrame * frames));
+        pending.consumed += frames;
+    }
+
     const double w0 = side.initialWidth;
     for (int i = 0; i < cut.count; ++i)
     {
@@ -234,18 +292,15 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
 
     const std::int64_t t0 = rel - (n + 1);
     const std::int64_t t1 = t0 - revolution;
+    pending.active = false;
 
     // One read of every record the seeding uses: from a slot before the earliest position to
     // two after the latest. Positions beyond the buffer read its nearest record.
     const double firstSlot = slotOf (side, std::min (t1, t0 - innerLength - landWindow)) - 1.0;
     const auto first = (std::int32_t) std::clamp (firstSlot, -2147483648.0, 2147483647.0);
     side.readRecords (first, seedRecords);
-    const auto count = (std::int64_t) seedRecords.size();
-    auto record = [&] (double slot) -> const GrooveRecord&
-    {
-        const double index = std::clamp (slot - (double) first, 0.0, (double) (count - 1));
-        return seedRecords[(std::size_t) index];
-    };
+    pending.firstRecord = first;
+    const auto record = [this] (double slot) -> const GrooveRecord& { return seedRecord (slot); };
     auto at = [&] (std::int64_t p) -> const GrooveRecord& { return record (slotOf (side, p)); };
 
     const double r0 = at (t0).radius, h0 = at (t0).negHalfWidth;
@@ -257,58 +312,20 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
     spacingTree.fill (spacing);
     spacingAverage.fill (spacing);
 
-    auto innerOf = [&] (const GrooveRecord& g) { return g.verticalMin * trimVert + g.negHalfWidth + g.lateralMin * trimLat; };
-    auto innerEdgeOf = [&] (const GrooveRecord& g) { return g.verticalMin * trimVert + g.lateralMin * trimLat; };
-    auto outerEdgeOf = [&] (const GrooveRecord& g) { return g.lateralMax * trimLat - g.verticalMin * trimVert; };
-
-    // Seeding runs on the audio thread after every jump, so each ring is written slot by slot:
-    // a slot's record is read once for its run of samples, and a ring written over its whole
-    // length is not cleared first (its logical contents do not depend on where its index stood).
-    // The values are those of a lookup per sample.
+    // The two histories and the edge ring are written lazily, ahead of the stage (see
+    // PendingHistories); the radius the seed ends on is the last one of the revolution.
     const double slotSamples = side.samplesPerSlot;
-    forEachSlotRun (t0 - innerLength, t0, slotSamples, [&] (std::int64_t begin, std::int64_t end, double slot)
-    {
-        const double inner = innerOf (record (slot));
-        for (std::int64_t p = begin; p < end; ++p)
-            writeAndAdvance (innerHistory, inner);
-    });
-
-    double lastRadius = r0;
     const double perSlot = slotSamples > 0.0 ? slotSamples : 1.0;
+    pending = { true, t0, slotSamples, perSlot, first, trimLat, trimVert, radiusHistory.getWriteIndex(),
+                innerHistory.getWriteIndex(), edgeRing.getWriteIndex(), 0, 0 };
+    double lastRadius = r0;
     if (revolution > 0)
-        forEachSlotRun (t1, t0, perSlot, [&] (std::int64_t begin, std::int64_t end, double k)
-        {
-            // Catmull-Rom through the radii of the slots around p: the slot's coefficients once,
-            // the fraction per sample.
-            const double yBefore = record (k - 1.0).radius, y0 = record (k).radius;
-            const double y1 = record (k + 1.0).radius, y2 = record (k + 2.0).radius;
-            const double m0 = (y1 - yBefore) / 2.0, m1 = (y2 - y0) / 2.0;
-            const double c2 = -3.0 * y0 + 3.0 * y1 - 2.0 * m0 - m1, c3 = 2.0 * y0 - 2.0 * y1 + m0 + m1;
-            for (std::int64_t p = begin; p < end; ++p)
-            {
-                const double f = (double) p / perSlot - k;
-                lastRadius = y0 + f * m0 + f * f * c2 + f * f * f * c3;
-                writeAndAdvance (radiusHistory, lastRadius);
-            }
-        });
-
-    // Only the last preview's worth of edges stays in the ring.
-    const std::int64_t edgeLength = edgeRing.getLength();
-    if (edgeLength > innerLength)
-        edgeRing.clear();
-    if (edgeLength > 0)
-        forEachSlotRun (t0 - std::min (innerLength, edgeLength), t0, slotSamples,
-                        [&] (std::int64_t begin, std::int64_t end, double slot)
-                        {
-                            const StereoFrame edges { innerEdgeOf (record (slot)), outerEdgeOf (record (slot)) };
-                            for (std::int64_t p = begin; p < end; ++p)
-                                edgeRing.process (edges);
-                        });
+        lastRadius = RadiusSegment (slotAt (t0 - 1, perSlot), perSlot, record).at (t0 - 1);
 
     landMaxTree.fill (0.0);
     forEachSlotRun (rel - landWindow, rel, slotSamples, [&] (std::int64_t begin, std::int64_t end, double slot)
     {
-        const double outer = outerEdgeOf (record (slot));
+        const double outer = outerEdgeOf (record (slot), trimLat, trimVert);
         for (std::int64_t p = begin; p < end; ++p)
             landMaxTree.push (outer);
     });
@@ -316,7 +333,7 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
     forEachSlotRun (t0 - innerLength - landWindow, t0 - innerLength, slotSamples,
                     [&] (std::int64_t begin, std::int64_t end, double slot)
                     {
-                        const double inner = innerEdgeOf (record (slot));
+                        const double inner = innerEdgeOf (record (slot), trimLat, trimVert);
                         for (std::int64_t p = begin; p < end; ++p)
                             landMinTree.push (inner);
                     });
@@ -329,8 +346,89 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
     markerSlotIsMark = side.live.isMark (markerSlot);
 }
 
+const GrooveRecord& PitchComputer::seedRecord (double slot) const noexcept
+{
+    const auto count = (double) seedRecords.size();
+    const double index = std::clamp (slot - (double) pending.firstRecord, 0.0, count - 1.0);
+    return seedRecords[(std::size_t) index];
+}
+
+void PitchComputer::writePendingHistories (std::uint32_t upTo) noexcept
+{
+    const std::uint32_t from = pending.written;
+    const std::int64_t t0 = pending.t0;
+    const auto record = [this] (double slot) -> const GrooveRecord& { return seedRecord (slot); };
+
+    // Entry k of each ring lies k slots after the ring's write index at the seed, and holds
+    // what a per-sample seed would have written k-th.
+    const auto writeRing = [&] (auto& ring, std::uint32_t base, std::int64_t firstPosition, std::uint32_t skipped, double perSlot,
+                                auto&& valueOf)
+    {
+        const std::uint32_t length = ring.getLength();
+        const std::uint32_t end = std::min (upTo, length);
+        auto* samples = ring.getSamples();
+        const auto slotOfEntry = [&] (std::uint32_t k) { return base + k < length ? base + k : base + k - length; };
+
+        for (std::uint32_t k = from; k < std::min (end, skipped); ++k)
+            samples[slotOfEntry (k)] = {};
+
+        const std::uint32_t begin = std::max (from, skipped);
+        if (begin >= end)
+            return;
+        forEachSlotRun (firstPosition + (begin - skipped), firstPosition + (end - skipped), perSlot,
+                        [&] (std::int64_t runBegin, std::int64_t runEnd, double slot)
+                        {
+                            valueOf (slot, runBegin, runEnd, [&] (std::int64_t p, auto value)
+                                     { samples[slotOfEntry ((std::uint32_t) (p - firstPosition) + skipped)] = value; });
+                        });
+    };
+
+    const std::int64_t revolution = radiusHistory.getLength();
+    writeRing (radiusHistory, pending.radiusBase, t0 - revolution, 0, pending.radiusPerSlot,
+               [&] (double slot, std::int64_t begin, std::int64_t end, auto&& store)
+               {
+                   const RadiusSegment segment (slot, pending.radiusPerSlot, record);
+                   for (std::int64_t p = begin; p < end; ++p)
+                       store (p, segment.at (p));
+               });
+
+    const double trimLat = pending.trimLat, trimVert = pending.trimVert;
+    const std::int64_t innerLength = innerHistory.getLength();
+    writeRing (innerHistory, pending.innerBase, t0 - innerLength, 0, pending.slotSamples,
+               [&] (double slot, std::int64_t begin, std::int64_t end, auto&& store)
+               {
+                   const double inner = innerOf (record (slot), trimLat, trimVert);
+                   for (std::int64_t p = begin; p < end; ++p)
+                       store (p, inner);
+               });
+
+    // Only the last preview's worth of edges stays in the ring, after silence.
+    const std::int64_t edgeLength = edgeRing.getLength();
+    const std::int64_t edges = std::min (innerLength, edgeLength);
+    writeRing (edgeRing, pending.edgeBase, t0 - edges, (std::uint32_t) (edgeLength - edges), pending.slotSamples,
+               [&] (double slot, std::int64_t begin, std::int64_t end, auto&& store)
+               {
+                   const StereoFrame frame { innerEdgeOf (record (slot), trimLat, trimVert),
+                                             outerEdgeOf (record (slot), trimLat, trimVert) };
+                   for (std::int64_t p = begin; p < end; ++p)
+                       store (p, frame);
+               });
+
+    pending.written = std::max (from, upTo);
+    const auto longest = std::max ({ radiusHistory.getLength(), innerHistory.getLength(), edgeRing.getLength() });
+    if (pending.written >= longest)
+        pending.active = false;
+}
+
+void PitchComputer::finishSeeding() noexcept
+{
+    if (pending.active)
+        writePendingHistories (std::numeric_limits<std::uint32_t>::max());
+}
+
 void PitchComputer::seedSilent (const GrooveModel& side) noexcept
 {
+    pending.active = false;
     const double w0 = side.initialWidth, land = side.land;
     const double d0 = -w0 / 2.0;
 

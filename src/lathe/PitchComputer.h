@@ -105,8 +105,37 @@ public:
     /** Fixed-pitch smoother states: previous inputs and outputs. */
     double smootherX1 = 0.0, smootherX2 = 0.0, smootherY1 = 0.0, smootherY2 = 0.0;
 
+    /** Writes what seeding left of the two histories and the edge ring at once. Called by
+        configure(); tests call it to compare with a seed written whole. Never allocates. */
+    void finishSeeding() noexcept;
+
 private:
     bool isMarkAt (const GrooveModel& side, std::int64_t relativePosition) noexcept;
+
+    /** Seeding after a jump writes the revolution history (a revolution), the inner history
+        and the edge ring (about a preview each) lazily: the dynamic stage reads each of them
+        only at its write index, oldest entry first, so the entries are written in that order
+        a few times faster than the stage consumes them, from the records read at the seed.
+        The stage then sees exactly what a seed written whole would have left, while no
+        block pays for a whole revolution. */
+    struct PendingHistories
+    {
+        bool active = false;
+        /** The seed's positions (relative samples), slot widths and first record. */
+        std::int64_t t0 = 0;
+        double slotSamples = 0.0, radiusPerSlot = 1.0;
+        std::int32_t firstRecord = 0;
+        double trimLat = 1.0, trimVert = 1.0;
+        /** Write indices at the seed; the entry k of a ring lies k slots after its own. */
+        std::uint32_t radiusBase = 0, innerBase = 0, edgeBase = 0;
+        /** Entries written so far, and entries the stage has consumed since the seed. */
+        std::uint32_t written = 0;
+        std::uint32_t consumed = 0;
+    } pending;
+
+    /** Writes the pending entries up to `upTo` (of the longest ring) for every ring. */
+    void writePendingHistories (std::uint32_t upTo) noexcept;
+    const GrooveRecord& seedRecord (double slot) const noexcept;
 
     /** Placement records that seeding reads, sized by configure(). */
     std::vector<GrooveRecord> seedRecords;

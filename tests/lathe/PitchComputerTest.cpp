@@ -284,6 +284,7 @@ TEST (PitchComputer, SeedingAfterAJumpMatchesALookupPerSampleWithinAPicometre)
     auto& computer = l.lathe.pitchComputer;
     const double trimLat = 0.9, trimVert = 1.1;
     computer.seedFromPlacement (l.side(), position, trimLat, trimVert);
+    computer.finishSeeding();
 
     const std::int64_t n = computer.previewLength;
     const std::int64_t turn = computer.radiusHistory.getLength();
@@ -330,4 +331,55 @@ TEST (PitchComputer, SeedingAfterAJumpMatchesALookupPerSampleWithinAPicometre)
 
     // The radii vary, or the comparison says little.
     EXPECT_GT (std::abs (entry (computer.radiusHistory, 0) - entry (computer.radiusHistory, turn - 1)), 1e-5);
+}
+
+TEST (PitchComputer, ASeedWrittenAheadOfTheStageCutsExactlyAsASeedWrittenWhole)
+{
+    // After a jump the seed writes its histories a few entries per frame ahead of the stage that
+    // reads them. Cut on for more than a revolution from the seed, with the dynamic land and a
+    // tone whose swing changes, it gives the very radii and half widths of a seed written whole
+    // at once: tolerance 0. The blocks vary in length, down to one frame.
+    const auto cutAfterSeed = [] (bool wholeAtOnce)
+    {
+        auto l = std::make_unique<Lathe> (0.0, 0.5);
+        const auto position = (std::int64_t) (20.0 * rate) + 77;
+        for (std::int64_t p = 0; p < position; ++p)
+        {
+            const double swing = 0.1 + 0.4 * (double) ((p / 3000) % 5) / 4.0;
+            l->side().writeSample (p, swing * std::sin (0.05 * (double) p), 0.3 * swing * std::cos (0.031 * (double) p));
+        }
+        l->side().refresh();
+        l->side().publishPlacement (nullptr);
+
+        auto& computer = l->lathe.pitchComputer;
+        computer.seedFromPlacement (l->side(), position, 0.9, 1.1);
+        if (wholeAtOnce)
+            computer.finishSeeding();
+
+        std::vector<double> trace;
+        std::int64_t p = position;
+        for (int block = 0; p < position + (std::int64_t) (1.3 * revolution); ++block)
+        {
+            StereoBlock cut;
+            cut.count = 1 + (block * 7) % StereoBlock::maxFrames;
+            for (int i = 0; i < cut.count; ++i)
+            {
+                const double x = 2e-5 * std::sin (2.0 * M_PI * 300.0 * (double) (p + i) / rate) * (1.0 + (double) ((p / 5000) % 3));
+                cut[i] = { x, 0.4 * x };
+            }
+            double halfWidths[StereoBlock::capacity], radii[StereoBlock::capacity];
+            l->lathe.computeGeometry (cut, halfWidths, radii, p);
+            trace.insert (trace.end(), radii, radii + cut.count);
+            trace.insert (trace.end(), halfWidths, halfWidths + cut.count);
+            p += cut.count;
+        }
+        return trace;
+    };
+
+    const auto lazy = cutAfterSeed (false);
+    const auto whole = cutAfterSeed (true);
+    ASSERT_EQ (lazy.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        ASSERT_EQ (lazy[i], whole[i]) << i;
+    EXPECT_GT (std::abs (whole.front() - whole[whole.size() / 2]), 1e-6);
 }
