@@ -59,7 +59,10 @@ void CutSummary::print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds
     CoarsePlacementModel::Ptr model;
     if (side != nullptr)
     {
-        // Offline renders suspend the placement; the summary wants the last one.
+        // Offline renders suspend the placement; the summary wants the last one. Under the
+        // processor mutex, so that a round of the refresh thread that has taken the side's
+        // last changes has finished its model before this one is read.
+        const juce::ScopedLock processorLock (processor.getProcessorMutex());
         side->refreshSuspended.store (false);
         side->refresh();
         model = side->publishPlacement (nullptr);
