@@ -254,46 +254,62 @@ double ringMegabytes (double rate, int mode)
          * (sizeof (GroovePoint) + 2 * sizeof (float)) / 1048576.0;
 }
 
-/** Arguments: rate, mode. The instance's resident memory once its ring is full and the editor
-    took a snapshot, as a share of its ring and snapshot; the peak while it changes to the next
-    mode and back and to the other rate, as a share of the larger ring; its construction's CPU
-    time. */
+struct InstanceMemory
+{
+    double held, heldPerRing, peakPerLargerRing, constructionCpuMs;
+};
+
+/** The instance's resident memory once its ring is full and the editor took a snapshot, as a
+    share of its ring and snapshot; the peak while it changes to the next mode and back and to
+    the other rate, as a share of the larger ring; its construction's CPU time. */
+InstanceMemory measureInstance (double rate, int mode)
+{
+    const double before = residentMegabytes();
+    const double cpuBefore = threadCpuSeconds();
+    auto host = std::make_unique<Host> (fullRingOptions());
+    const double constructionCpu = threadCpuSeconds() - cpuBefore;
+
+    prepareHost (*host, rate, mode);
+    host->playHead.playing = true;
+    runSilence (*host, (int) (rate * (GrooveBuffer::defaultLengthSeconds + 1.0)));
+    (*host)->queryNow (3);
+    const double held = residentMegabytes() - before;
+
+    const int larger = std::max (mode, (mode + 1) % 3);
+    resetPeakResident();
+    const double peakBase = residentMegabytes();
+    host->setValue (ParamIndex::Quality, (mode + 1) % 3);
+    (*host)->applyRequestedQualityMode();
+    runSilence (*host, blockFrames * 4);
+    const double otherRate = rate == 44100.0 ? 48000.0 : 44100.0;
+    host->setValue (ParamIndex::Quality, mode);
+    host->prepare (otherRate, blockFrames);
+    runSilence (*host, blockFrames * 4);
+    const double peakAdded = peakResidentMegabytes() - peakBase + held;
+
+    return { held, held / ringMegabytes (rate, mode),
+             peakAdded / std::max ({ ringMegabytes (rate, mode), ringMegabytes (rate, larger), ringMegabytes (otherRate, mode) }),
+             1000.0 * constructionCpu };
+}
+
+/** Arguments: rate, mode. What one instance adds, measured by measureInstance(). */
 void instanceMemory (benchmark::State& state)
 {
+    // What the process sets up once for all its instances (the library's statics, the memory
+    // the allocator keeps, the FFT plans measured in the background) is not what one instance
+    // adds: a first instance runs the same course unmeasured.
+    static const bool warmedUp = (measureInstance (44100.0, LatheEngine::eco), true);
+    juce::ignoreUnused (warmedUp);
+
     const double rate = rateOf (state.range (0));
     const int mode = (int) state.range (1);
-
     for (auto _ : state)
     {
-        const double before = residentMegabytes();
-        const double cpuBefore = threadCpuSeconds();
-        auto host = std::make_unique<Host> (fullRingOptions());
-        const double constructionCpu = threadCpuSeconds() - cpuBefore;
-
-        prepareHost (*host, rate, mode);
-        host->playHead.playing = true;
-        runSilence (*host, (int) (rate * (GrooveBuffer::defaultLengthSeconds + 1.0)));
-        (*host)->queryNow (3);
-        const double held = residentMegabytes() - before;
-
-        const int larger = std::max (mode, (mode + 1) % 3);
-        resetPeakResident();
-        const double peakBase = residentMegabytes();
-        host->setValue (ParamIndex::Quality, (mode + 1) % 3);
-        (*host)->applyRequestedQualityMode();
-        runSilence (*host, blockFrames * 4);
-        const double otherRate = rate == 44100.0 ? 48000.0 : 44100.0;
-        host->setValue (ParamIndex::Quality, mode);
-        host->prepare (otherRate, blockFrames);
-        runSilence (*host, blockFrames * 4);
-        const double peakAdded = peakResidentMegabytes() - peakBase + held;
-
-        state.counters["MB held"] = held;
-        state.counters["held/ring"] = held / ringMegabytes (rate, mode);
-        state.counters["peak/larger ring"] = peakAdded / std::max ({ ringMegabytes (rate, mode), ringMegabytes (rate, larger),
-                                                                     ringMegabytes (otherRate, mode) });
-        state.counters["construction CPU ms"] = 1000.0 * constructionCpu;
-        host.reset();
+        const auto measured = measureInstance (rate, mode);
+        state.counters["MB held"] = measured.held;
+        state.counters["held/ring"] = measured.heldPerRing;
+        state.counters["peak/larger ring"] = measured.peakPerLargerRing;
+        state.counters["construction CPU ms"] = measured.constructionCpuMs;
     }
     static const char* const modes[] { "Eco", "Precise", "Insane" };
     state.SetLabel (std::string (modes[mode]) + " " + std::to_string ((int) rate));
