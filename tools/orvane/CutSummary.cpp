@@ -59,6 +59,9 @@ void CutSummary::print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds
     CoarsePlacementModel::Ptr model;
     if (side != nullptr)
     {
+        // The processor's model thread refreshes the sides too, under the same locks.
+        const juce::ScopedLock callbackLock (processor.getCallbackLock());
+        const juce::ScopedLock processorLock (processor.getProcessorMutex());
         // Offline renders suspend the placement; the summary wants the last one.
         side->refreshSuspended.store (false);
         side->refresh();
