@@ -60,8 +60,9 @@ void CutSummary::print (ZemOrvaneTwAudioProcessor& processor, double sideSeconds
     if (side != nullptr)
     {
         // Offline renders suspend the placement; the summary wants the last one. Under the
-        // processor mutex, so that a round of the refresh thread that has taken the side's
-        // last changes has finished its model before this one is read.
+        // locks the processor's model thread refreshes the sides with, so that a round that
+        // has taken the side's last changes has finished its model before this one is read.
+        const juce::ScopedLock callbackLock (processor.getCallbackLock());
         const juce::ScopedLock processorLock (processor.getProcessorMutex());
         side->refreshSuspended.store (false);
         side->refresh();

@@ -69,7 +69,10 @@ TEST (PlatformServices, AnOpenerThatKeepsRunningLeavesNoThreadOrChildOfOurs)
     // plug-in may be left waiting for it.
     RecordingOpener opener;
     const auto script = opener.folder.file ("xdg-open");
-    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\necho $$ > '" + opener.record.getFullPathName() + "'\nexec sleep 30\n", false, false, "\n"));
+    // The process id goes in whole: the record is read as soon as it exists.
+    const auto record = opener.record.getFullPathName();
+    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\necho $$ > '" + record + ".part'\nmv '" + record + ".part' '" + record + "'\nexec sleep 30\n",
+                                         false, false, "\n"));
     ASSERT_TRUE (script.setExecutePermission (true));
 
     const int threadsBefore = threadCount();
