@@ -219,10 +219,11 @@ void GroovePlayback::play (const GrooveFrames& groove, StereoBlock& out, bool de
     if (skippedFrames > 0)
         catchUpSkippedFrames();
 
+    const double perUnit = displacementPerUnit != 0.0 ? 1.0 / displacementPerUnit : 0.0;
     const int count = std::min (groove.numFrames, StereoBlock::capacity);
     for (int i = 0; i < count; ++i)
         out[i] = playFrame (groove.innerEdges[i], groove.outerEdges[i], groove.radii[i], groove.halfWidths[i], defectsRun,
-                            displacementPerUnit, outputMode, distortionMeter, noiseMeter);
+                            perUnit, outputMode, distortionMeter, noiseMeter);
 }
 
 void GroovePlayback::skip (const GrooveFrames& groove, StereoBlock& out) noexcept
@@ -263,11 +264,9 @@ void GroovePlayback::catchUpSkippedFrames() noexcept
 }
 
 StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, double radius, double halfWidth, bool defectsRun,
-                                       double displacementPerUnit, std::int32_t outputMode, double& distortionMeter,
+                                       double perUnit, std::int32_t outputMode, double& distortionMeter,
                                        double& noiseMeter) noexcept
 {
-    const double perUnit = displacementPerUnit != 0.0 ? 1.0 / displacementPerUnit : 0.0;
-
     // The walls; once the edges have crossed (the cutter left the lacquer) both sit in the middle.
     const double middle = (innerEdge + outerEdge) / 2.0;
     double a = (innerEdge <= outerEdge ? innerEdge : middle) - halfWidth;

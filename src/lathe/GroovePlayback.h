@@ -155,9 +155,10 @@ public:
     std::uint32_t measurementRampLength = 0;
 
 private:
-    /** One frame of the 20-step path; returns the output frame. */
+    /** One frame of the 20-step path; `perUnit` is the full-scale units per m. Returns the
+        output frame. */
     StereoFrame playFrame (double innerEdge, double outerEdge, double radius, double halfWidth, bool defectsRun,
-                           double displacementPerUnit, std::int32_t outputMode, double& distortionMeter,
+                           double perUnit, std::int32_t outputMode, double& distortionMeter,
                            double& noiseMeter) noexcept;
 
     /** Runs the interpolator and the tracers' histories over the skipped frames that still
