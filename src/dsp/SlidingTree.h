@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 /** The extremum of the last W values at the cost of one group of 8 comparisons per level.
 
@@ -69,8 +70,9 @@ public:
         position = 0;
     }
 
-    /** Stores `value` over the oldest leaf and updates the groups above it up to the root.
-        [audio thread] Never allocates. */
+    /** Stores `value` over the oldest leaf and updates the groups above it up to the root,
+        stopping at the first group whose extremum stays as it was (bit for bit), since nothing
+        above it changes then. [audio thread] Never allocates. */
     void push (Value value) noexcept
     {
         std::uint32_t i = position;
@@ -85,12 +87,11 @@ public:
         std::uint32_t size = leafLevelSize;
         for (;;)
         {
-            const Value* group = level + (i & ~(fanOut - 1));
-            Value extremum = group[0];
-            for (std::uint32_t k = 1; k < fanOut; ++k)
-                extremum = Order::pick (extremum, group[k]);
-
-            level[size + i / fanOut] = extremum;
+            const Value extremum = groupExtremum (level + (i & ~(fanOut - 1)));
+            Value& above = level[size + i / fanOut];
+            if (std::memcmp (&above, &extremum, sizeof (Value)) == 0)
+                break;
+            above = extremum;
 
             if (size < 16)
                 break;
@@ -114,6 +115,15 @@ public:
     std::uint32_t getPosition() const noexcept { return position; }
 
 private:
+    /** The extremum of 8 entries in pairs: the same entry as picking them in order (the first
+        of equal ones, a NaN only from the first), in three steps instead of seven. */
+    static Value groupExtremum (const Value* group) noexcept
+    {
+        const Value first = Order::pick (Order::pick (group[0], group[1]), Order::pick (group[2], group[3]));
+        const Value second = Order::pick (Order::pick (group[4], group[5]), Order::pick (group[6], group[7]));
+        return Order::pick (first, second);
+    }
+
     static constexpr std::uint32_t roundUp (std::uint32_t count) noexcept
     {
         return (count + fanOut - 1) / fanOut * fanOut;

@@ -49,11 +49,12 @@ void GeometryTracker::process (double& first, double& second, double& radius) no
     const double middle = (a + b) * 0.5;
     double* firstRing = firstWall.getSamples();
     double* secondRing = secondWall.getSamples();
-    const std::uint32_t newest = firstWall.getWriteIndex() + length - 1; // index of `a`, unwrapped
+    // From the sample before `a` backwards, wrapping once below index 0.
+    std::uint32_t index = (firstWall.getWriteIndex() + length - 1) % length;
     for (std::uint32_t k = 2; k <= n + 1; ++k)
     {
+        index = (index == 0 ? length : index) - 1;
         const double t = (k - 1) / span;
-        const std::uint32_t index = (newest + length - (k - 1)) % length;
         firstRing[index] = std::min (firstRing[index], a + (middle - a) * t);
         secondRing[index] = std::max (secondRing[index], b + (middle - b) * t);
     }

@@ -101,6 +101,9 @@ void GroovePlayback::configure (double newSampleRate)
     tracerParity = (halfHistory + taps) % 2 != 0;
     const std::int32_t parity = tracerParity ? 1 : 0;
 
+    // Two tracer samples per frame: half the ring after the interpolator's own history.
+    skippedWalls.resize (interpolator.getHistoryLength() + (chain.tracers[0].getRingLength() + 1) / 2, 0.0, 0.0, StereoFrame {});
+
     const std::int32_t dryLength = (halfHistory + taps - 1 + parity - 1) / rateFactor;
     dryRing.resize ((std::uint32_t) std::max (dryLength, 0), 0.0, 0.0, StereoFrame {});
 
@@ -170,6 +173,7 @@ void GroovePlayback::reset() noexcept
     parityDelay = {};
     centreDelay.clear();
     dryRing.clear();
+    skippedFrames = 0;
 
     for (auto* cascade : { &chain.pickupEq, &chain.inverseEq, &chain.cartridgeEq, &referenceWeighting, &playedWeighting, &noiseWeighting })
         cascade->reset();
@@ -212,10 +216,14 @@ void GroovePlayback::reset() noexcept
 void GroovePlayback::play (const GrooveFrames& groove, StereoBlock& out, bool defectsRun, double displacementPerUnit,
                            std::int32_t outputMode, double& distortionMeter, double& noiseMeter) noexcept
 {
+    if (skippedFrames > 0)
+        catchUpSkippedFrames();
+
+    const double perUnit = displacementPerUnit != 0.0 ? 1.0 / displacementPerUnit : 0.0;
     const int count = std::min (groove.numFrames, StereoBlock::capacity);
     for (int i = 0; i < count; ++i)
         out[i] = playFrame (groove.innerEdges[i], groove.outerEdges[i], groove.radii[i], groove.halfWidths[i], defectsRun,
-                            displacementPerUnit, outputMode, distortionMeter, noiseMeter);
+                            perUnit, outputMode, distortionMeter, noiseMeter);
 }
 
 void GroovePlayback::skip (const GrooveFrames& groove, StereoBlock& out) noexcept
@@ -225,7 +233,25 @@ void GroovePlayback::skip (const GrooveFrames& groove, StereoBlock& out) noexcep
     {
         const double inner = groove.innerEdges[i], outer = groove.outerEdges[i];
         dryRing.process ({ (inner + outer) / 2.0, (inner - outer) / 2.0 });
-        interpolator.push (unevenness.process ({ inner, outer }, false));
+        skippedWalls.process (unevenness.process ({ inner, outer }, false));
+        out[i] = {};
+    }
+    skippedFrames = (std::uint32_t) std::min ((std::uint64_t) skippedFrames + (std::uint64_t) std::max (count, 0),
+                                              (std::uint64_t) skippedWalls.getLength());
+}
+
+void GroovePlayback::catchUpSkippedFrames() noexcept
+{
+    // Older skipped frames have left both histories by the time these have run through.
+    const std::uint32_t length = skippedWalls.getLength();
+    const std::uint32_t frames = std::min (skippedFrames, length);
+    const StereoFrame* walls = skippedWalls.getSamples();
+    std::uint32_t index = (skippedWalls.getWriteIndex() + length - frames) % std::max (length, 1u);
+    for (std::uint32_t i = 0; i < frames; ++i)
+    {
+        interpolator.push (walls[index]);
+        if (++index == length)
+            index = 0;
 
         const StereoFrame centre = interpolator.centre(), filtered = interpolator.filtered();
         for (size_t c = 0; c < 2; ++c)
@@ -233,16 +259,14 @@ void GroovePlayback::skip (const GrooveFrames& groove, StereoBlock& out) noexcep
             chain.tracers[c].pushWall (centre[c]);
             chain.tracers[c].pushWall (filtered[c]);
         }
-        out[i] = {};
     }
+    skippedFrames = 0;
 }
 
 StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, double radius, double halfWidth, bool defectsRun,
-                                       double displacementPerUnit, std::int32_t outputMode, double& distortionMeter,
+                                       double perUnit, std::int32_t outputMode, double& distortionMeter,
                                        double& noiseMeter) noexcept
 {
-    const double perUnit = displacementPerUnit != 0.0 ? 1.0 / displacementPerUnit : 0.0;
-
     // The walls; once the edges have crossed (the cutter left the lacquer) both sit in the middle.
     const double middle = (innerEdge + outerEdge) / 2.0;
     double a = (innerEdge <= outerEdge ? innerEdge : middle) - halfWidth;

@@ -106,9 +106,10 @@ public:
     void play (const GrooveFrames& groove, StereoBlock& out, bool defectsRun, double displacementPerUnit,
                std::int32_t outputMode, double& distortionMeter, double& noiseMeter) noexcept;
 
-    /** Runs the delay lines and the tracers' histories on for a block whose playback is not
-        heard and writes silence into `out`. The meters keep their values. [audio thread]
-        Never allocates. */
+    /** Runs the delay lines on for a block whose playback is not heard and writes silence into
+        `out`; the interpolator's inputs are kept, and the interpolator's and the tracers'
+        histories are rebuilt from the last of them when the playback is heard again, exactly
+        as if they had run on. The meters keep their values. [audio thread] Never allocates. */
     void skip (const GrooveFrames& groove, StereoBlock& out) noexcept;
 
     /** The turntable: pickup model, generators, defects, tracers. */
@@ -131,6 +132,10 @@ public:
     StereoDelayLine centreDelay;
     /** (mid, side) of the stylus output, aligned with the decimator output. */
     StereoDelayLine dryRing;
+    /** The interpolator's inputs of the frames skipped since the playback was last heard,
+        newest last: as many as fill the interpolator's history and then the tracers' rings. */
+    StereoDelayLine skippedWalls;
+    std::uint32_t skippedFrames = 0;
 
     // Surface noise -------------------------------------------------------------------------
 
@@ -150,10 +155,15 @@ public:
     std::uint32_t measurementRampLength = 0;
 
 private:
-    /** One frame of the 20-step path; returns the output frame. */
+    /** One frame of the 20-step path; `perUnit` is the full-scale units per m. Returns the
+        output frame. */
     StereoFrame playFrame (double innerEdge, double outerEdge, double radius, double halfWidth, bool defectsRun,
-                           double displacementPerUnit, std::int32_t outputMode, double& distortionMeter,
+                           double perUnit, std::int32_t outputMode, double& distortionMeter,
                            double& noiseMeter) noexcept;
+
+    /** Runs the interpolator and the tracers' histories over the skipped frames that still
+        reach their state, and forgets the skipped frames. */
+    void catchUpSkippedFrames() noexcept;
 
     /** The dust and white noise of one frame through the cartridge equaliser. */
     StereoFrame surfaceDefects (double halfWidth, double radius) noexcept;

@@ -24,10 +24,10 @@ void TrackingGeometry::setup (double newSampleRate)
     const std::uint32_t length = 2 * half + 1;
 
     wallRing.resize (length, 0.0, 0.0, 0.0);
-    contactTable.resize (length);
     tipProfile.resize (length);
 
     sampleRate = newSampleRate;
+    samplePeriod = 1.0 / sampleRate;
     setRpm (rpm);
     contactFilter.setCoefficients (designSecondOrderLowpass (contactFilterFrequency, sampleRate, contactFilterQ));
     geometryChanged = true;
@@ -64,7 +64,6 @@ void TrackingGeometry::setAngle (bool automatic, double manualDegrees) noexcept
 void TrackingGeometry::reset() noexcept
 {
     wallRing.clear();
-    std::fill (contactTable.begin(), contactTable.end(), std::pair<double, double> {});
     contactFilter.reset();
     q1 = q2 = flightPosition = flightVelocity = 0.0;
     inContact = true;
@@ -99,7 +98,8 @@ void TrackingGeometry::updateGeometry (double radius) noexcept
     }
 
     // The tip's outline over the contact window, tilted by the tracking error.
-    const auto [n, step] = contactWindow (radius);
+    window = contactWindow (radius);
+    const auto [n, step] = window;
     const int centre = (int) ((wallRing.getLength() - 1) / 2);
     const double slope = sinAngle / cosAngle;
     for (int k = -n; k <= n; ++k)
@@ -119,46 +119,59 @@ double TrackingGeometry::searchContact (int n, double step) noexcept
     const std::uint32_t start = wallRing.getWriteIndex() + (std::uint32_t) centre;
     const double a = stylus.tipLength, b = stylus.tipHeight;
     const bool upper = side == 0;
+    const auto wallAt = [&] (int k) { return wall[(start + (std::uint32_t) (k + (int) length)) % length]; };
 
-    // The candidate heights v = Y + H (first wall) or Y - H (second wall) go into the contact
-    // table; a tilted tip that reaches past its own length at a candidate cannot touch there.
+    // The candidate heights v = Y + H (first wall) or Y - H (second wall); a tilted tip that
+    // reaches past its own length at a candidate cannot touch there.
+    const auto tiltedTip = [&] (int k, double s)
+    {
+        const double x = k * step * cosAngle - s * sinAngle;
+        const double h = std::abs (x) <= a ? b * std::sqrt (1.0 - x * x / (a * a)) : std::numeric_limits<double>::quiet_NaN();
+        return std::pair<double, double> { s * cosAngle + k * step * sinAngle, h };
+    };
+    const auto storedTip = [&] (int k, double s)
+    {
+        const auto& profile = tipProfile[(size_t) (centre + k)];
+        return std::pair<double, double> { s + profile.first, profile.second };
+    };
+
     int best = 0;
     bool found = false;
     double bestValue = 0.0;
-    for (int k = -n; k <= n; ++k)
+    const auto search = [&] (auto&& tip)
     {
-        const double s = wall[(start + (std::uint32_t) (k + (int) length)) % length];
-        double y, h;
-        if (quality == insane)
+        // The ring is walked from the window's oldest sample on, wrapping once.
+        std::uint32_t index = (start + (std::uint32_t) ((int) length - n)) % length;
+        for (int k = -n; k <= n; ++k)
         {
-            const double x = k * step * cosAngle - s * sinAngle;
-            y = s * cosAngle + k * step * sinAngle;
-            h = std::abs (x) <= a ? b * std::sqrt (1.0 - x * x / (a * a)) : std::numeric_limits<double>::quiet_NaN();
+            const auto [y, h] = tip (k, wall[index]);
+            if (++index == length)
+                index = 0;
+            if (std::isnan (h))
+                continue;
+            const double v = upper ? y + h : y - h;
+            if (! found || (upper ? v > bestValue : v < bestValue))
+            {
+                found = true;
+                best = k;
+                bestValue = v;
+            }
         }
-        else
-        {
-            const auto& profile = tipProfile[(size_t) (centre + k)];
-            y = s + profile.first;
-            h = profile.second;
-        }
-        contactTable[(size_t) (centre + k)] = { y, h };
-
-        if (std::isnan (h))
-            continue;
-        const double v = upper ? y + h : y - h;
-        if (! found || (upper ? v > bestValue : v < bestValue))
-        {
-            found = true;
-            best = k;
-            bestValue = v;
-        }
-    }
+    };
+    const auto candidate = [&] (int k)
+    {
+        return quality == insane ? tiltedTip (k, wallAt (k)) : storedTip (k, wallAt (k));
+    };
+    if (quality == insane)
+        search (tiltedTip);
+    else
+        search (storedTip);
 
     // Nothing can touch: the stylus follows the wall under its centre.
     if (! found)
         return wall[start % length];
 
-    const auto& chosen = contactTable[(size_t) (centre + best)];
+    const auto chosen = candidate (best);
     double contact = upper ? chosen.first + chosen.second - b : chosen.first - chosen.second + b;
 
     // Parabolic refinement between the best candidate and its neighbours in this window.
@@ -166,10 +179,10 @@ double TrackingGeometry::searchContact (int n, double step) noexcept
     {
         const auto value = [&] (int k)
         {
-            const auto& entry = contactTable[(size_t) (centre + k)];
-            return upper ? entry.first + entry.second : entry.first - entry.second;
+            const auto [y, h] = candidate (k);
+            return upper ? y + h : y - h;
         };
-        const double before = value (best - 1), here = value (best), after = value (best + 1);
+        const double before = value (best - 1), here = bestValue, after = value (best + 1);
         const double curvature = before + after - 2.0 * here;
         if (curvature != 0.0 && std::isfinite (curvature))
         {
@@ -183,7 +196,7 @@ double TrackingGeometry::searchContact (int n, double step) noexcept
 
 double TrackingGeometry::fly (double q) noexcept
 {
-    const double dt = 1.0 / sampleRate;
+    const double dt = samplePeriod;
     const double acceleration = side == 0 ? -stylus.trackingAcceleration : stylus.trackingAcceleration;
     const bool upper = side == 0;
     double position;
@@ -236,7 +249,7 @@ double TrackingGeometry::trackingError (double wall, double radius) noexcept
     if (std::abs (rr - lastRadius) >= geometryUpdateStep || geometryChanged)
         updateGeometry (rr);
 
-    const auto [n, step] = contactWindow (quality == insane ? rr : lastRadius);
+    const auto [n, step] = quality == insane ? contactWindow (rr) : window;
     if (n == 0)
         return wallRing.getSamples()[(wallRing.getWriteIndex() + (length - 1) / 2) % length];
 

@@ -98,14 +98,17 @@ private:
     double fly (double contact) noexcept;
 
     Stylus stylus;
-    double sampleRate = 0.0;
+    double sampleRate = 0.0, samplePeriod = 0.0;
     double rpm = 33.333333333333336;
     double samplesPerRevolution = 0.0;
     bool automaticAngle = true;
 
     DelayLine wallRing;
-    std::vector<std::pair<double, double>> contactTable, tipProfile;
+    /** The tip's outline (offset along the wall, height) over the longest contact window. */
+    std::vector<std::pair<double, double>> tipProfile;
     double lastRadius = 0.0;
+    /** The contact window at `lastRadius`, kept by updateGeometry(). */
+    std::pair<int, double> window { 0, 0.0 };
     bool geometryChanged = true;
 
     double cosAngle = 1.0, sinAngle = 0.0, angleDegrees = 0.0;

@@ -151,3 +151,32 @@ TEST (SlidingMinTree, MinimumMatchesABruteForceWindowAndFillersNeverWin)
         }
     }
 }
+
+TEST (SlidingTree, WindowsFullOfEqualValuesKeepTheExtremumWhereAPushLeavesAGroupUnchanged)
+{
+    // Few distinct values: most pushes leave their group's extremum as it was, so the update
+    // stops early; the extremum must still follow the window exactly, both ways.
+    std::mt19937 random (99);
+    std::uniform_int_distribution<int> level (0, 3);
+    for (std::uint32_t window : { 9u, 64u, 65u, 600u })
+    {
+        SlidingMaxTree maximum;
+        SlidingMinTree minimum;
+        maximum.prepare (window);
+        minimum.prepare (window);
+        maximum.fill (0.5);
+        minimum.fill (0.5);
+        std::deque<double> last (window, 0.5);
+        for (int n = 0; n < 4000; ++n)
+        {
+            // Long runs of one value, now and then another.
+            const double x = n % 97 < 90 ? 0.25 * (n / 97 % 4) : 0.25 * level (random);
+            maximum.push (x);
+            minimum.push (x);
+            last.pop_front();
+            last.push_back (x);
+            ASSERT_EQ (maximum.extremum(), *std::max_element (last.begin(), last.end())) << "window " << window << " step " << n;
+            ASSERT_EQ (minimum.extremum(), *std::min_element (last.begin(), last.end())) << "window " << window << " step " << n;
+        }
+    }
+}

@@ -31,17 +31,25 @@ struct Turntable
         playback->reset();
     }
 
-    /** One programme frame (full scale 1) in, one output frame out. */
-    StereoFrame step (StereoFrame programme)
+    /** The groove's inner and outer edge for a programme frame (full scale 1). */
+    StereoFrame edges (StereoFrame programme) const
     {
         const double left = programme[0] * displacementPerUnit, right = programme[1] * displacementPerUnit;
         const double lateral = (left + right) / 2.0, vertical = (left - right) / 2.0 + halfWidth;
-        const double inner = lateral + vertical, outer = lateral - vertical;
+        return { lateral + vertical, lateral - vertical };
+    }
 
+    /** One programme frame in, one output frame out; `heard` false skips the frame. */
+    StereoFrame step (StereoFrame programme, bool heard = true)
+    {
+        const auto [inner, outer] = edges (programme);
         StereoBlock out;
         out.count = 1;
         const GrooveFrames groove { &inner, &outer, &radius, &halfWidth, 1 };
-        playback->play (groove, out, defectsRun, displacementPerUnit, outputMode, distortion, noise);
+        if (heard)
+            playback->play (groove, out, defectsRun, displacementPerUnit, outputMode, distortion, noise);
+        else
+            playback->skip (groove, out);
         return out[0];
     }
 
@@ -231,6 +239,53 @@ TEST (GroovePlayback, DistortionMeterRisesWhenTheTipCannotFollowTheGroove)
     // A loud 10 kHz groove bends tighter than the tip.
     const double loud = meterAfter (0.5, 10000.0).first;
     EXPECT_GT (loud, 10.0 * quiet);
+}
+
+TEST (GroovePlayback, PlaybackHeardAgainAfterSkippedFramesPlaysAsIfTheTracersHistoriesHadRunOn)
+{
+    // The reference runs the interpolator and both tracers' histories through every skipped
+    // frame; the playback keeps the skipped walls and rebuilds the histories on its return.
+    constexpr double rate = 88200.0;
+    const auto tone = [] (int n) { return StereoFrame { 0.3 * std::sin (0.05 * n), 0.2 * std::sin (0.031 * n + 1.0) }; };
+    const auto skipRunningOn = [] (Turntable& turntable, StereoFrame programme)
+    {
+        auto& playback = *turntable.playback;
+        const auto [inner, outer] = turntable.edges (programme);
+        playback.dryRing.process ({ (inner + outer) / 2.0, (inner - outer) / 2.0 });
+        playback.interpolator.push (playback.unevenness.process ({ inner, outer }, false));
+        const StereoFrame centre = playback.interpolator.centre(), filtered = playback.interpolator.filtered();
+        for (size_t c = 0; c < 2; ++c)
+        {
+            playback.chain.tracers[c].pushWall (centre[c]);
+            playback.chain.tracers[c].pushWall (filtered[c]);
+        }
+    };
+
+    const auto kept = (int) Turntable (2, rate).playback->skippedWalls.getLength();
+    ASSERT_GT (kept, 13 + (int) Turntable (2, rate).playback->chain.tracers[0].getRingLength() / 2);
+    for (const int skipped : { 1, 40, kept - 1, kept, kept + 1, 5000 })
+    {
+        Turntable playback (2, rate), reference (2, rate);
+        int n = 0;
+        for (int round = 0; round < 2; ++round) // the second round skips again after hearing
+        {
+            for (const int end = n + 3000; n < end; ++n)
+                ASSERT_EQ (playback.step (tone (n)), reference.step (tone (n))) << skipped << " skipped, frame " << n;
+            for (const int end = n + skipped; n < end; ++n)
+            {
+                EXPECT_EQ (playback.step (tone (n), false), StereoFrame {});
+                skipRunningOn (reference, tone (n));
+            }
+        }
+        double largest = 0.0;
+        for (const int end = n + 3000; n < end; ++n)
+        {
+            const auto out = playback.step (tone (n));
+            ASSERT_EQ (out, reference.step (tone (n))) << skipped << " skipped, frame " << n;
+            largest = std::max (largest, std::abs (out[0]));
+        }
+        EXPECT_GT (largest, 0.01) << skipped << " skipped";
+    }
 }
 
 TEST (OutputEqualiser, PlacementIsSixDecibelsDownAndVelocityDifferentiatesBelowThirtyKilohertz)
