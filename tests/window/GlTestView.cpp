@@ -7,13 +7,20 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace juce::gl;
 
-// JUCE never frees the X visual it looks up for each context (640 bytes); not ours to fix.
+// JUCE never frees the X visual it looks up for each context (640 bytes), and Mesa's software
+// driver keeps buffers that it allocates for a screen (about 1.1 MB, every block allocated
+// inside the driver and held only by its own objects) until the process ends; not ours to fix.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:juce::OpenGLContext::CachedImage::CachedImage\n";
+    return "leak:juce::OpenGLContext::CachedImage::CachedImage\n"
+           "leak:swrast_dri.so\n";
 }
 
 namespace testsupport
@@ -32,6 +39,23 @@ void keepGlDriverLoaded()
         return 0;
     }, nullptr);
 }
+
+/** The editor's own GL views end their contexts without a test view's help: Mesa's software
+    driver is mapped from the start of the run and stays, for the reason above. */
+struct GlDriverPin : testing::Environment
+{
+    void SetUp() override
+    {
+        for (const char* folder : { "/usr/lib/x86_64-linux-gnu/dri", "/usr/lib64/dri", "/usr/lib/dri" })
+        {
+            const auto path = std::string (folder) + "/swrast_dri.so";
+            if (::access (path.c_str(), R_OK) == 0 && dlopen (path.c_str(), RTLD_LAZY | RTLD_NODELETE) != nullptr)
+                return;
+        }
+    }
+};
+
+[[maybe_unused]] testing::Environment* const glDriverPin = testing::AddGlobalTestEnvironment (new GlDriverPin);
 } // namespace
 
 GlTestView::GlTestView (int width, int height)
