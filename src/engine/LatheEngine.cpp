@@ -88,16 +88,24 @@ std::uint32_t LatheEngine::oversamplingFactorFor (std::int32_t mode, double samp
     return factor;
 }
 
-std::unique_ptr<LatheSimulation::RateStorage> LatheEngine::buildRateStorage (std::int32_t mode, double sampleRate, double rpm,
-                                                                              double previewFraction)
+LatheEngine::PreparedStorage LatheEngine::buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm,
+                                                                double previewFraction)
 {
     const std::uint32_t factor = oversamplingFactorFor (mode, sampleRate);
     if (factor == 0 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
         return {};
 
-    auto storage = std::make_unique<LatheSimulation::RateStorage>();
-    storage->build (std::min (sampleRate, highestHostRate) * factor, rpm, previewFraction);
+    const double oversampledRate = std::min (sampleRate, highestHostRate) * factor;
+    PreparedStorage storage { std::make_unique<LatheSimulation::RateStorage>(), std::make_unique<VelocityLimiter::Crossover>() };
+    storage.lathe->build (oversampledRate, rpm, previewFraction);
+    storage.crossover->build (oversampledRate);
     return storage;
+}
+
+void LatheEngine::exchangePreparedStorage (PreparedStorage& storage) noexcept
+{
+    std::swap (storage.lathe, lathe.preparedStorage);
+    std::swap (storage.crossover, velocityLimiter.preparedCrossover);
 }
 
 //==============================================================================

@@ -60,13 +60,26 @@ public:
         a mode outside the three gives 0. */
     static std::uint32_t oversamplingFactorFor (std::int32_t mode, double sampleRate) noexcept;
 
-    /** The lathe storage that a preparation for host rate `sampleRate` and quality `mode` at
-        disc speed `rpm` and preview `previewFraction` would build, built here, for the caller
-        to offer in `lathe.preparedStorage` (see LatheSimulation::RateStorage). Nothing for a
-        rate that is no rate or a mode outside the three. [any thread but the audio thread]
+    /** What a preparation for a new rate, mode, disc speed or preview would build and spend
+        the most time on: the lathe's largest storage and the velocity limiter's crossover (see
+        LatheSimulation::RateStorage and VelocityLimiter::Crossover). */
+    struct PreparedStorage
+    {
+        std::unique_ptr<LatheSimulation::RateStorage> lathe;
+        std::unique_ptr<VelocityLimiter::Crossover> crossover;
+    };
+
+    /** The storage that a preparation for host rate `sampleRate` and quality `mode` at disc
+        speed `rpm` and preview `previewFraction` would build, built here. Nothing for a rate
+        that is no rate or a mode outside the three. [any thread but the audio thread]
         Allocates. */
-    static std::unique_ptr<LatheSimulation::RateStorage> buildRateStorage (std::int32_t mode, double sampleRate, double rpm,
-                                                                            double previewFraction);
+    static PreparedStorage buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm, double previewFraction);
+
+    /** Offers `storage` to the lathe and the velocity limiter and takes back what they were
+        offered. Called once before a preparation and once after it, under the same lock, it
+        leaves in `storage` what the preparation replaced, to be freed off the audio path.
+        [audio thread kept out of the engine] Never allocates. */
+    void exchangePreparedStorage (PreparedStorage& storage) noexcept;
 
     /** Makes the engine ready for the host rate `sampleRate` and the current `qualityMode`:
         chooses the oversampling, configures the lathe with `seed`, designs every filter for the

@@ -56,6 +56,23 @@ std::vector<double> crossoverKernel (double splitHz, double sampleRate)
     return taps;
 }
 
+bool VelocityLimiter::Crossover::build (double sampleRate)
+{
+    // The low band lags by the block plus the kernel's own half length, and the full band is
+    // delayed by as much so that the high band is their difference.
+    const auto kernel = crossoverKernel (splitFrequency, sampleRate);
+    const auto taps = (std::uint32_t) kernel.size();
+    rate = convolver.setup (chooseBlockSize (taps), false) ? sampleRate : 0.0;
+    convolver.loadKernel (kernel.data(), taps);
+    resizeStereoDelay (delay, taps / 2 + convolver.getBlockSize(), 0.0, 0.0, 0.0, 0.0);
+    return rate == sampleRate;
+}
+
+VelocityLimiter::VelocityLimiter()
+    : crossover (std::make_unique<Crossover>())
+{
+}
+
 bool VelocityLimiter::prepare (double sampleRate)
 {
     EmphasisFilter::design (velocityPreEmphasis, 0, sampleRate);
@@ -73,16 +90,14 @@ bool VelocityLimiter::prepare (double sampleRate)
 
     averageFilter.setCoefficients (sustainedAverage (sampleRate));
 
-    // The crossover: its low band lags by the block plus the kernel's own half length, and the
-    // full band is delayed by as much so that the high band is their difference. Built once per
-    // rate, so that a repeated preparation keeps the signal in flight.
-    if (sampleRate != crossoverRate || splitConvolver.getBlockSize() == 0)
+    // Built once per rate, so that a repeated preparation keeps the signal in flight; one built
+    // beforehand for this rate takes the old one's place.
+    if (sampleRate != crossover->rate || crossover->convolver.getBlockSize() == 0)
     {
-        const auto kernel = crossoverKernel (splitFrequency, sampleRate);
-        const auto taps = (std::uint32_t) kernel.size();
-        crossoverRate = splitConvolver.setup (chooseBlockSize (taps), false) ? sampleRate : 0.0;
-        splitConvolver.loadKernel (kernel.data(), taps);
-        resizeStereoDelay (splitDelay, taps / 2 + splitConvolver.getBlockSize(), 0.0, 0.0, 0.0, 0.0);
+        if (preparedCrossover != nullptr && preparedCrossover->rate == sampleRate)
+            std::swap (crossover, preparedCrossover);
+        else
+            crossover->build (sampleRate);
     }
 
     const auto release = designOnePoleLowpass (followerReleaseHz, sampleRate);
@@ -95,7 +110,7 @@ bool VelocityLimiter::prepare (double sampleRate)
     for (std::size_t j = 0; j < 3; ++j)
         gainFilters[j].setCoefficients (SmootherDesign::twoPoleSmoother (1000.0 / gainFilterMs[j], sampleRate));
 
-    return crossoverRate == sampleRate;
+    return crossover->rate == sampleRate;
 }
 
 void VelocityLimiter::reset() noexcept
@@ -105,8 +120,8 @@ void VelocityLimiter::reset() noexcept
     averageFilter.reset();
     lookaheadDelayLo.clear();
     lookaheadDelayHi.clear();
-    splitConvolver.clear();
-    splitDelay.clear();
+    crossover->convolver.clear();
+    crossover->delay.clear();
 
     treeLo.fill ({ 1.0, 1.0 });
     treeHi.fill ({ 1.0, 1.0 });
@@ -158,8 +173,8 @@ void VelocityLimiter::process (StereoBlock& block) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        const StereoFrame lo = splitConvolver.processSample (velocity[i][0], velocity[i][1]);
-        const StereoFrame full = splitDelay.process (velocity[i]);
+        const StereoFrame lo = crossover->convolver.processSample (velocity[i][0], velocity[i][1]);
+        const StereoFrame full = crossover->delay.process (velocity[i]);
         const StereoFrame hi { full[0] - lo[0], full[1] - lo[1] };
 
         StereoFrame a, b, s;

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 /** Keeps the cutting velocity of each channel below a limit in m/s.
 
@@ -45,11 +46,34 @@ public:
     static constexpr double sustainedCeiling = 0.285;
     static constexpr double splitFrequency = 6410.0;
 
+    /** The linear-phase crossover of one rate: its convolver and the full band's matching
+        delay. Designing it at a new rate takes milliseconds, so a thread about to prepare the
+        limiter under the audio thread's lock builds it beforehand, off the audio path, and
+        offers it in `preparedCrossover`. */
+    struct Crossover
+    {
+        /** Designs the crossover for `sampleRate`; false when its memory cannot be had (it
+            then passes silence). [any thread but the audio thread] Allocates. */
+        bool build (double sampleRate);
+
+        /** The rate it was built for; 0 when it is not built. */
+        double rate = 0.0;
+        StereoFftConvolver convolver;
+        StereoDelayLine delay;
+    };
+
+    VelocityLimiter();
+
     /** Designs the filters and the crossover and sizes the delays, trees and averages for the
-        oversampled `sampleRate`; states whose size stays keep their contents. Returns false
-        when the crossover's memory cannot be had (the crossover then passes silence).
-        [message thread, audio stopped] Allocates. */
+        oversampled `sampleRate`; states whose size stays keep their contents. A crossover
+        offered in `preparedCrossover` for the new rate is taken over by exchange, and the one
+        it replaces stays there, for its builder to free off the audio path. Returns false when
+        the crossover's memory cannot be had (the crossover then passes silence).
+        [message thread, audio stopped] Allocates, unless the crossover was prepared. */
     bool prepare (double sampleRate);
+
+    /** A crossover offered to the next prepare(); see Crossover. */
+    std::unique_ptr<Crossover> preparedCrossover;
 
     /** Silence in every filter and delay, gains 1 in trees, averages and smoothers, level 0,
         meter (1, 1). [audio stopped] No allocation. */
@@ -63,7 +87,7 @@ public:
     void process (StereoBlock& block) noexcept;
 
     /** Frames from input to output: the look-ahead plus the crossover's delay. */
-    std::uint32_t getLatency() const noexcept { return lookaheadDelayLo.getLength() + splitDelay.getLength(); }
+    std::uint32_t getLatency() const noexcept { return lookaheadDelayLo.getLength() + crossover->delay.getLength(); }
 
     /** The followed peak velocity of the louder channel, m/s. [any thread] */
     double velocityLevel() const noexcept { return shownLevel.load (std::memory_order_relaxed); }
@@ -80,9 +104,8 @@ private:
     FilterSection velocityPreEmphasis, velocityDeEmphasis;
     StereoDelayLine lookaheadDelayLo, lookaheadDelayHi;
     FilterSection averageFilter; // lanes: left, right
-    StereoFftConvolver splitConvolver;
-    double crossoverRate = 0.0; // the rate the crossover was built for; 0 when it is not built
-    StereoDelayLine splitDelay;
+    /** The crossover in use, never null. */
+    std::unique_ptr<Crossover> crossover;
     LookaheadTree treeLo, treeHi; // lanes: left, right
     StereoRingAverage averageLo, averageHi; // lanes: left, right
     LevelFollower levelFollower;

@@ -751,7 +751,7 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
 
     // A new disc speed or preview resizes the lathe's largest storage: it is built first, while
     // the audio runs on, for the mode in use.
-    std::unique_ptr<LatheSimulation::RateStorage> storage;
+    LatheEngine::PreparedStorage storage;
     const auto isLeft = [this] (int index) { return ((changesForMessageThread[(std::size_t) index / 64].load() >> (index % 64)) & 1u) != 0; };
     if (std::any_of (std::begin (latheResizingParameters), std::end (latheResizingParameters), isLeft))
     {
@@ -760,13 +760,13 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
             const juce::ScopedLock processorLock (getProcessorMutex());
             mode = engine.qualityMode;
         }
-        storage = buildLatheStorage (mode, getPreparedSampleRate());
+        storage = buildPreparedStorage (mode, getPreparedSampleRate());
     }
 
     {
         const juce::ScopedLock callbackLock (getCallbackLock());
         const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
-        engine.lathe.preparedStorage = std::move (storage);
+        engine.exchangePreparedStorage (storage);
 
         if (latencyLeftForMessageThread.exchange (false))
             updateLatency();
@@ -778,9 +778,9 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
                 if ((bits >> bit) & 1u)
                     parameterChanged ((int) word * 64 + bit);
         }
-        storage = std::move (engine.lathe.preparedStorage);
+        engine.exchangePreparedStorage (storage);
     }
 
     // What the speed or preview before used goes back to the system outside the lock.
-    storage.reset();
+    storage = {};
 }

@@ -162,9 +162,9 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     const bool renderHighest = isNonRealtime() && isHighestQualityRendering();
     const int mode = renderHighest ? (int) LatheEngine::insane : quality.getIntValue();
 
-    // The lathe's largest storage is built before the locks: a sibling's editor or a query
+    // The engine's largest storage is built before the locks: a sibling's editor or a query
     // that tries them meanwhile is not kept waiting.
-    auto storage = buildLatheStorage (mode, newRate);
+    auto storage = buildPreparedStorage (mode, newRate);
 
     {
         const juce::ScopedLock callbackLock (getCallbackLock());
@@ -176,7 +176,7 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
         // The mode only: the preparation below builds the engine for it once, at the new rate.
         selectQualityMode (mode);
 
-        engine.lathe.preparedStorage = std::move (storage);
+        engine.exchangePreparedStorage (storage);
         engine.prepareEngine (newRate, seed);
         engine.resetEngine();
         sampleCounter = 0;
@@ -218,17 +218,17 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
                 side->refresh();
 
         lastAutoSide = -1;
-        storage = std::move (engine.lathe.preparedStorage);
+        engine.exchangePreparedStorage (storage);
     }
 
     // What the rate or mode before used goes back to the system outside the locks.
-    storage.reset();
+    storage = {};
     engine.lathe.grooveBuffer.releaseRetired();
 }
 
-std::unique_ptr<LatheSimulation::RateStorage> ZemOrvaneTwAudioProcessor::buildLatheStorage (int mode, double rate)
+LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (int mode, double rate)
 {
-    return LatheEngine::buildRateStorage (mode, rate, currentRpm(), currentPreviewFraction());
+    return LatheEngine::buildPreparedStorage (mode, rate, currentRpm(), currentPreviewFraction());
 }
 
 bool ZemOrvaneTwAudioProcessor::selectQualityMode (int mode)
@@ -273,9 +273,9 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     if (mode < 0)
         return;
 
-    // The storage of the new mode is built while the audio runs on; under the lock the lathe
+    // The storage of the new mode is built while the audio runs on; under the lock the engine
     // only exchanges it for its own.
-    auto storage = buildLatheStorage (mode, getPreparedSampleRate());
+    auto storage = buildPreparedStorage (mode, getPreparedSampleRate());
 
     // The processor mutex is only tried while the callback lock is held: a refresh round of the
     // placement models holding it keeps this thread waiting, never the audio thread.
@@ -286,9 +286,9 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
             const juce::ScopedTryLock processorLock (getProcessorMutex());
             if (processorLock.isLocked())
             {
-                engine.lathe.preparedStorage = std::move (storage);
+                engine.exchangePreparedStorage (storage);
                 setQualityMode (mode);
-                storage = std::move (engine.lathe.preparedStorage);
+                engine.exchangePreparedStorage (storage);
                 break;
             }
         }
@@ -296,7 +296,7 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     }
 
     // What the mode before used goes back to the system outside the locks.
-    storage.reset();
+    storage = {};
     engine.lathe.grooveBuffer.releaseRetired();
 }
 

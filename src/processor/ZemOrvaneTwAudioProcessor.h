@@ -158,10 +158,10 @@ public:
         [message thread, or any thread but the audio thread] Allocates. */
     void applyRequestedQualityMode();
 
-    /** The lathe's largest storage for quality `mode` at host rate `rate` and the current disc
-        speed and preview, built off the audio path (see LatheSimulation::RateStorage).
+    /** The engine's largest storage for quality `mode` at host rate `rate` and the current disc
+        speed and preview, built off the audio path (see LatheEngine::PreparedStorage).
         [any thread but the audio thread] Allocates. */
-    std::unique_ptr<LatheSimulation::RateStorage> buildLatheStorage (int mode, double rate);
+    LatheEngine::PreparedStorage buildPreparedStorage (int mode, double rate);
 
     /** Hands the handler the parameters whose changes the audio thread left to this thread
         because applying them allocates (a new disc speed, a new latency), under the callback
