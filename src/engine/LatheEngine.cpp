@@ -89,16 +89,21 @@ std::uint32_t LatheEngine::oversamplingFactorFor (std::int32_t mode, double samp
 }
 
 LatheEngine::PreparedStorage LatheEngine::buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm,
-                                                                double previewFraction)
+                                                                double previewFraction, bool withCrossover)
 {
     const std::uint32_t factor = oversamplingFactorFor (mode, sampleRate);
     if (factor == 0 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
         return {};
 
     const double oversampledRate = std::min (sampleRate, highestHostRate) * factor;
-    PreparedStorage storage { std::make_unique<LatheSimulation::RateStorage>(), std::make_unique<VelocityLimiter::Crossover>() };
+    PreparedStorage storage;
+    storage.lathe = std::make_unique<LatheSimulation::RateStorage>();
     storage.lathe->build (oversampledRate, rpm, previewFraction);
-    storage.crossover->build (oversampledRate);
+    if (withCrossover)
+    {
+        storage.crossover = std::make_unique<VelocityLimiter::Crossover>();
+        storage.crossover->build (oversampledRate);
+    }
     return storage;
 }
 

@@ -70,10 +70,12 @@ public:
     };
 
     /** The storage that a preparation for host rate `sampleRate` and quality `mode` at disc
-        speed `rpm` and preview `previewFraction` would build, built here. Nothing for a rate
-        that is no rate or a mode outside the three. [any thread but the audio thread]
-        Allocates. */
-    static PreparedStorage buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm, double previewFraction);
+        speed `rpm` and preview `previewFraction` would build, built here; without
+        `withCrossover` (a new disc speed or preview at the same rate) the lathe's part only.
+        Nothing for a rate that is no rate or a mode outside the three. [any thread but the
+        audio thread] Allocates. */
+    static PreparedStorage buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm, double previewFraction,
+                                                 bool withCrossover = true);
 
     /** Offers `storage` to the lathe and the velocity limiter and takes back what they were
         offered. Called once before a preparation and once after it, under the same lock, it

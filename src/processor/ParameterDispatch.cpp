@@ -760,7 +760,7 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
             const juce::ScopedLock processorLock (getProcessorMutex());
             mode = engine.qualityMode;
         }
-        storage = buildPreparedStorage (mode, getPreparedSampleRate());
+        storage = buildPreparedStorage (mode, getPreparedSampleRate(), false);
     }
 
     {

@@ -226,9 +226,9 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     engine.lathe.grooveBuffer.releaseRetired();
 }
 
-LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (int mode, double rate)
+LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (int mode, double rate, bool withCrossover)
 {
-    return LatheEngine::buildPreparedStorage (mode, rate, currentRpm(), currentPreviewFraction());
+    return LatheEngine::buildPreparedStorage (mode, rate, currentRpm(), currentPreviewFraction(), withCrossover);
 }
 
 bool ZemOrvaneTwAudioProcessor::selectQualityMode (int mode)

@@ -161,7 +161,7 @@ public:
     /** The engine's largest storage for quality `mode` at host rate `rate` and the current disc
         speed and preview, built off the audio path (see LatheEngine::PreparedStorage).
         [any thread but the audio thread] Allocates. */
-    LatheEngine::PreparedStorage buildPreparedStorage (int mode, double rate);
+    LatheEngine::PreparedStorage buildPreparedStorage (int mode, double rate, bool withCrossover = true);
 
     /** Hands the handler the parameters whose changes the audio thread left to this thread
         because applying them allocates (a new disc speed, a new latency), under the callback
