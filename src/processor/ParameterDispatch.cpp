@@ -361,10 +361,10 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
             // editor's change right after its dispatch).
             if (! isNonRealtime())
             {
-                requestedQualityMode = parameter.getIntValue();
+                requestQualityMode (parameter.getIntValue());
                 return;
             }
-            requestedQualityMode = -1;
+            dropRequestedQualityMode();
             setQualityMode (parameter.getIntValue());
             return;
 

@@ -171,7 +171,7 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
         const juce::ScopedLock processorLock (getProcessorMutex());
 
         quality.testAndClearChangeBits (Parameter::processorChange);
-        requestedQualityMode = -1;
+        dropRequestedQualityMode();
 
         // The mode only: the preparation below builds the engine for it once, at the new rate.
         selectQualityMode (mode);
@@ -267,11 +267,24 @@ void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
     requestLatency (computeReportedLatency());
 }
 
+void ZemOrvaneTwAudioProcessor::requestQualityMode (int mode) noexcept
+{
+    requestedQuality = (++qualityRequestsMade << 8) | (std::uint64_t) (mode & 0xff);
+}
+
+void ZemOrvaneTwAudioProcessor::dropRequestedQualityMode() noexcept
+{
+    requestedQuality = 0;
+    qualityRequestApplied = qualityRequestsMade;
+}
+
 void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
 {
-    const int mode = requestedQualityMode.exchange (-1);
-    if (mode < 0)
+    const auto request = requestedQuality.exchange (0);
+    if (request == 0)
         return;
+    const int mode = (int) (request & 0xff);
+    const auto number = request >> 8;
 
     // The storage of the new mode is built while the audio runs on; under the lock the engine
     // only exchanges it for its own.
@@ -286,9 +299,15 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
             const juce::ScopedTryLock processorLock (getProcessorMutex());
             if (processorLock.isLocked())
             {
-                engine.exchangePreparedStorage (storage);
-                setQualityMode (mode);
-                engine.exchangePreparedStorage (storage);
+                // Another thread took a newer request while this one built its storage and has
+                // applied it already, or a preparation has: the older mode is not brought back.
+                if (number > qualityRequestApplied)
+                {
+                    qualityRequestApplied = number;
+                    engine.exchangePreparedStorage (storage);
+                    setQualityMode (mode);
+                    engine.exchangePreparedStorage (storage);
+                }
                 break;
             }
         }

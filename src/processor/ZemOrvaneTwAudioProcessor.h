@@ -427,8 +427,17 @@ private:
     /** Parameter indices (bit i of word i / 64) whose changes the audio thread left to the
         message thread. Writer: the audio thread; reader: the message thread and preparation. */
     std::array<std::atomic<std::uint64_t>, 2> changesForMessageThread {};
-    /** A `Quality` mode recorded on the audio thread and not yet applied; -1 for none. */
-    std::atomic<int> requestedQualityMode { -1 };
+    /** A `Quality` mode recorded and not yet applied: its request number times 256 plus the
+        mode, 0 for none. Writers hold the callback lock; appliers take it with exchange. */
+    std::atomic<std::uint64_t> requestedQuality { 0 };
+    /** Request numbers handed out, and the newest one applied or overtaken by a prepare. Two
+        appliers may build their storage at once: the one holding the older request finds the
+        newer one applied under the lock and leaves the mode as it is. [callback lock held] */
+    std::uint64_t qualityRequestsMade = 0, qualityRequestApplied = 0;
+    /** Records `mode` as the newest request. [callback lock held] */
+    void requestQualityMode (int mode) noexcept;
+    /** Drops a request not yet applied: what the preparation applies is newer. [callback lock held] */
+    void dropRequestedQualityMode() noexcept;
     std::atomic<bool> lastBlockBypassed { false };
     std::atomic<int> inspectionMode { 0 };
     /** Copies of "side_selected" and "side_count". Writer: whoever writes the attributes

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 using testsupport::ProcessorHarness;
 
@@ -337,6 +338,33 @@ TEST (ProcessorQualityMode, AChangeReachingTheAudioThreadWaitsForTheMessageThrea
     quality.setValue (LatheEngine::eco);
     host.processSilence (64 * 200, 64);
     EXPECT_EQ (host->engine.qualityMode, LatheEngine::eco);
+}
+
+TEST (ProcessorQualityMode, AnApplierHoldingAnOlderRequestDoesNotUndoANewerOne)
+{
+    ProcessorHarness host;
+    host.prepare (44100.0, 64);
+    auto& quality = host.parameter (ParamIndex::Quality);
+    quality.setValue (LatheEngine::insane);
+    host.processSilence (64 * 200, 64);
+
+    // One applier takes the Insane request and builds its storage while the callback lock is
+    // held elsewhere; meanwhile Eco is requested and applied by another thread.
+    std::thread olderApplier;
+    {
+        const juce::ScopedLock callbackLock (host->getCallbackLock());
+        olderApplier = std::thread ([&] { host->applyRequestedQualityMode(); });
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+        quality.setValue (LatheEngine::eco);
+        host.processSilence (64 * 200, 64);
+        host->applyRequestedQualityMode();
+        EXPECT_EQ (host->engine.qualityMode, LatheEngine::eco);
+    }
+    olderApplier.join();
+
+    EXPECT_EQ (host->engine.qualityMode, LatheEngine::eco);
+    EXPECT_EQ (host->engine.oversamplingFactor, 2u);
 }
 
 TEST (ProcessorHostBypass, IsTheMasterBypassParameterAndKeepsTheTiming)
