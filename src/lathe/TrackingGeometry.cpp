@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 #include <limits>
 
 namespace
@@ -24,7 +25,11 @@ void TrackingGeometry::setup (double newSampleRate)
     const std::uint32_t length = 2 * half + 1;
 
     wallRing.resize (length, 0.0, 0.0, 0.0);
-    tipProfile.resize (length);
+    for (auto* values : { &profileShift, &profileHeight })
+        values->resize (length);
+    // One more for the second lane of an odd window.
+    for (auto* values : { &candidateWalls, &candidateY, &candidateH })
+        values->resize (length + 1);
 
     sampleRate = newSampleRate;
     samplePeriod = 1.0 / sampleRate;
@@ -106,83 +111,128 @@ void TrackingGeometry::updateGeometry (double radius) noexcept
     {
         const double along = k * step;
         const double height = stylus.tipHeight * std::sqrt (std::max (0.0, 1.0 - along * along / (stylus.tipLength * stylus.tipLength)));
-        tipProfile[(size_t) (centre + k)] = { along * slope, height };
+        profileShift[(size_t) (centre + k)] = along * slope;
+        profileHeight[(size_t) (centre + k)] = height;
     }
     lastRadius = radius;
+    tiltedWindowRadius = -1.0;
+}
+
+void TrackingGeometry::gatherWindow (int n) noexcept
+{
+    // Oldest first: candidateWalls[n + k] lies k samples after the centre.
+    const std::uint32_t length = wallRing.getLength();
+    const double* ring = wallRing.getSamples();
+    const auto count = (std::uint32_t) (2 * n + 1);
+    const std::uint32_t oldest = (wallRing.getWriteIndex() + (length - 1) / 2 + length - (std::uint32_t) n) % length;
+    const std::uint32_t firstRun = std::min (count, length - oldest);
+    std::copy (ring + oldest, ring + oldest + firstRun, candidateWalls.data());
+    std::copy (ring, ring + (count - firstRun), candidateWalls.data() + firstRun);
+}
+
+void TrackingGeometry::outlineStoredTip (int n) noexcept
+{
+    const auto count = (size_t) (2 * n + 1);
+    const auto centre = (size_t) ((wallRing.getLength() - 1) / 2);
+    const double* shift = profileShift.data() + centre - (size_t) n;
+    const double* height = profileHeight.data() + centre - (size_t) n;
+    for (size_t i = 0; i < count; ++i)
+    {
+        candidateY[i] = candidateWalls[i] + shift[i];
+        candidateH[i] = height[i];
+    }
+}
+
+void TrackingGeometry::outlineTiltedTip (int n, double step) noexcept
+{
+    // Two candidates at a time, each rounded exactly as one alone:
+    // x = k·step·cos θ - s·sin θ, Y = s·cos θ + k·step·sin θ, H = b·sqrt(1 - x²/a²), and H is
+    // NaN where |x| > a (the tilted tip reaches past its own length and cannot touch there).
+    const auto count = (size_t) (2 * n + 1);
+    candidateWalls[count] = 0.0; // the second lane of an odd count
+    const __m128d a = _mm_set1_pd (stylus.tipLength), b = _mm_set1_pd (stylus.tipHeight);
+    const __m128d squaredLength = _mm_mul_pd (a, a), one = _mm_set1_pd (1.0);
+    const __m128d cosine = _mm_set1_pd (cosAngle), sine = _mm_set1_pd (sinAngle), stepV = _mm_set1_pd (step);
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
+    const __m128d notANumber = _mm_set1_pd (std::numeric_limits<double>::quiet_NaN());
+    __m128d k = _mm_set_pd (1.0 - n, -n);
+    for (size_t i = 0; i < count; i += 2, k = _mm_add_pd (k, _mm_set1_pd (2.0)))
+    {
+        const __m128d wall = _mm_loadu_pd (candidateWalls.data() + i);
+        const __m128d along = _mm_mul_pd (k, stepV);
+        const __m128d x = _mm_sub_pd (_mm_mul_pd (along, cosine), _mm_mul_pd (wall, sine));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (wall, cosine), _mm_mul_pd (along, sine));
+        const __m128d h = _mm_mul_pd (b, _mm_sqrt_pd (_mm_sub_pd (one, _mm_div_pd (_mm_mul_pd (x, x), squaredLength))));
+        const __m128d touches = _mm_cmple_pd (_mm_and_pd (x, magnitude), a);
+        _mm_storeu_pd (candidateY.data() + i, y);
+        _mm_storeu_pd (candidateH.data() + i, _mm_or_pd (_mm_and_pd (touches, h), _mm_andnot_pd (touches, notANumber)));
+    }
+}
+
+int TrackingGeometry::highestCandidate (int n) const noexcept
+{
+    // v = Y + H on the first wall, Y - H on the second; the first of the highest (first wall) or
+    // lowest (second wall) v wins, a NaN H never. Compared as w = Y + H or -Y + H (exactly -v),
+    // without a branch; a candidate that can touch but has no ordered w (a wall that is no
+    // number or infinite) takes the plain walk, which keeps its place in the order.
+    const auto count = (size_t) (2 * n + 1);
+    const double sign = side == 0 ? 1.0 : -1.0;
+    double bestValue = -std::numeric_limits<double>::infinity();
+    int best = -1;
+    bool unordered = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double h = candidateH[i], w = sign * candidateY[i] + h;
+        unordered |= ! std::isnan (h) && ! (w > -std::numeric_limits<double>::infinity());
+        best = w > bestValue ? (int) i : best;
+        bestValue = w > bestValue ? w : bestValue;
+    }
+    if (! unordered)
+        return best;
+
+    bool found = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double h = candidateH[i], w = sign * candidateY[i] + h;
+        if (! std::isnan (h) && (! found || w > bestValue))
+        {
+            found = true;
+            best = (int) i;
+            bestValue = w;
+        }
+    }
+    return found ? best : -1;
 }
 
 double TrackingGeometry::searchContact (int n, double step) noexcept
 {
-    const std::uint32_t length = wallRing.getLength();
-    const double* wall = wallRing.getSamples();
-    const int centre = (int) ((length - 1) / 2);
-    const std::uint32_t start = wallRing.getWriteIndex() + (std::uint32_t) centre;
-    const double a = stylus.tipLength, b = stylus.tipHeight;
-    const bool upper = side == 0;
-    const auto wallAt = [&] (int k) { return wall[(start + (std::uint32_t) (k + (int) length)) % length]; };
-
-    // The candidate heights v = Y + H (first wall) or Y - H (second wall); a tilted tip that
-    // reaches past its own length at a candidate cannot touch there.
-    const auto tiltedTip = [&] (int k, double s)
-    {
-        const double x = k * step * cosAngle - s * sinAngle;
-        const double h = std::abs (x) <= a ? b * std::sqrt (1.0 - x * x / (a * a)) : std::numeric_limits<double>::quiet_NaN();
-        return std::pair<double, double> { s * cosAngle + k * step * sinAngle, h };
-    };
-    const auto storedTip = [&] (int k, double s)
-    {
-        const auto& profile = tipProfile[(size_t) (centre + k)];
-        return std::pair<double, double> { s + profile.first, profile.second };
-    };
-
-    int best = 0;
-    bool found = false;
-    double bestValue = 0.0;
-    const auto search = [&] (auto&& tip)
-    {
-        // The ring is walked from the window's oldest sample on, wrapping once.
-        std::uint32_t index = (start + (std::uint32_t) ((int) length - n)) % length;
-        for (int k = -n; k <= n; ++k)
-        {
-            const auto [y, h] = tip (k, wall[index]);
-            if (++index == length)
-                index = 0;
-            if (std::isnan (h))
-                continue;
-            const double v = upper ? y + h : y - h;
-            if (! found || (upper ? v > bestValue : v < bestValue))
-            {
-                found = true;
-                best = k;
-                bestValue = v;
-            }
-        }
-    };
-    const auto candidate = [&] (int k)
-    {
-        return quality == insane ? tiltedTip (k, wallAt (k)) : storedTip (k, wallAt (k));
-    };
+    gatherWindow (n);
     if (quality == insane)
-        search (tiltedTip);
+        outlineTiltedTip (n, step);
     else
-        search (storedTip);
+        outlineStoredTip (n);
+
+    const int highest = highestCandidate (n);
 
     // Nothing can touch: the stylus follows the wall under its centre.
-    if (! found)
-        return wall[start % length];
+    if (highest < 0)
+        return candidateWalls[(size_t) n];
+    const int best = highest - n;
 
-    const auto chosen = candidate (best);
-    double contact = upper ? chosen.first + chosen.second - b : chosen.first - chosen.second + b;
+    const bool upper = side == 0;
+    const double b = stylus.tipHeight;
+    const auto value = [&] (int k)
+    {
+        const double y = candidateY[(size_t) (n + k)], h = candidateH[(size_t) (n + k)];
+        return upper ? y + h : y - h;
+    };
+    const double here = value (best);
+    double contact = upper ? here - b : here + b;
 
     // Parabolic refinement between the best candidate and its neighbours in this window.
     if (quality != eco && n >= 3 && best > -n && best < n)
     {
-        const auto value = [&] (int k)
-        {
-            const auto [y, h] = candidate (k);
-            return upper ? y + h : y - h;
-        };
-        const double before = value (best - 1), here = bestValue, after = value (best + 1);
+        const double before = value (best - 1), after = value (best + 1);
         const double curvature = before + after - 2.0 * here;
         if (curvature != 0.0 && std::isfinite (curvature))
         {
@@ -249,7 +299,12 @@ double TrackingGeometry::trackingError (double wall, double radius) noexcept
     if (std::abs (rr - lastRadius) >= geometryUpdateStep || geometryChanged)
         updateGeometry (rr);
 
-    const auto [n, step] = quality == insane ? contactWindow (rr) : window;
+    if (quality == insane && rr != tiltedWindowRadius)
+    {
+        tiltedWindow = contactWindow (rr);
+        tiltedWindowRadius = rr;
+    }
+    const auto [n, step] = quality == insane ? tiltedWindow : window;
     if (n == 0)
         return wallRing.getSamples()[(wallRing.getWriteIndex() + (length - 1) / 2) % length];
 
