@@ -99,7 +99,6 @@ void TrackingGeometry::updateGeometry (double radius) noexcept
         angleDegrees = std::clamp (90.0 - phi * 180.0 / M_PI - stylus.offsetAngleDegrees, -maximumAngleDegrees, maximumAngleDegrees);
         cosAngle = std::cos (angleDegrees * M_PI / 180.0);
         sinAngle = std::sin (angleDegrees * M_PI / 180.0);
-        geometryChanged = false;
     }
 
     // The tip's outline over the contact window, tilted by the tracking error.
@@ -116,6 +115,7 @@ void TrackingGeometry::updateGeometry (double radius) noexcept
     }
     lastRadius = radius;
     tiltedWindowRadius = -1.0;
+    geometryChanged = false;
 }
 
 void TrackingGeometry::gatherWindow (int n) noexcept
