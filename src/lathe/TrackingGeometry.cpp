@@ -118,29 +118,52 @@ void TrackingGeometry::updateGeometry (double radius) noexcept
     geometryChanged = false;
 }
 
+std::uint32_t TrackingGeometry::oldestInWindow (int n) const noexcept
+{
+    const std::uint32_t length = wallRing.getLength();
+    return (wallRing.getWriteIndex() + (length - 1) / 2 + length - (std::uint32_t) n) % length;
+}
+
 void TrackingGeometry::gatherWindow (int n) noexcept
 {
     // Oldest first: candidateWalls[n + k] lies k samples after the centre.
     const std::uint32_t length = wallRing.getLength();
     const double* ring = wallRing.getSamples();
     const auto count = (std::uint32_t) (2 * n + 1);
-    const std::uint32_t oldest = (wallRing.getWriteIndex() + (length - 1) / 2 + length - (std::uint32_t) n) % length;
+    const std::uint32_t oldest = oldestInWindow (n);
     const std::uint32_t firstRun = std::min (count, length - oldest);
     std::copy (ring + oldest, ring + oldest + firstRun, candidateWalls.data());
     std::copy (ring, ring + (count - firstRun), candidateWalls.data() + firstRun);
 }
 
-void TrackingGeometry::outlineStoredTip (int n) noexcept
+int TrackingGeometry::restStoredTip (int n) noexcept
 {
-    const auto count = (size_t) (2 * n + 1);
-    const auto centre = (size_t) ((wallRing.getLength() - 1) / 2);
+    // The few candidates of the stored outline straight from the ring: v = Y + H on the first
+    // wall, Y - H on the second, the first of the highest (first wall) or lowest (second wall).
+    const std::uint32_t length = wallRing.getLength();
+    const double* ring = wallRing.getSamples();
+    const auto centre = (size_t) ((length - 1) / 2);
     const double* shift = profileShift.data() + centre - (size_t) n;
     const double* height = profileHeight.data() + centre - (size_t) n;
-    for (size_t i = 0; i < count; ++i)
+    const bool upper = side == 0;
+    std::uint32_t index = oldestInWindow (n);
+    int best = 0;
+    double bestValue = 0.0;
+    for (int i = 0; i < 2 * n + 1; ++i)
     {
-        candidateY[i] = candidateWalls[i] + shift[i];
-        candidateH[i] = height[i];
+        const double y = ring[index] + shift[i], h = height[i];
+        if (++index == length)
+            index = 0;
+        candidateY[(size_t) i] = y;
+        candidateH[(size_t) i] = h;
+        const double v = upper ? y + h : y - h;
+        if (i == 0 || (upper ? v > bestValue : v < bestValue))
+        {
+            best = i;
+            bestValue = v;
+        }
     }
+    return best;
 }
 
 void TrackingGeometry::outlineTiltedTip (int n, double step) noexcept
@@ -206,17 +229,21 @@ int TrackingGeometry::highestCandidate (int n) const noexcept
 
 double TrackingGeometry::searchContact (int n, double step) noexcept
 {
-    gatherWindow (n);
+    int highest = 0;
     if (quality == insane)
+    {
+        gatherWindow (n);
         outlineTiltedTip (n, step);
+        highest = highestCandidate (n);
+    }
     else
-        outlineStoredTip (n);
-
-    const int highest = highestCandidate (n);
+    {
+        highest = restStoredTip (n);
+    }
 
     // Nothing can touch: the stylus follows the wall under its centre.
     if (highest < 0)
-        return candidateWalls[(size_t) n];
+        return wallRing.getSamples()[(oldestInWindow (n) + (std::uint32_t) n) % wallRing.getLength()];
     const int best = highest - n;
 
     const bool upper = side == 0;

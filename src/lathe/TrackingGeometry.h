@@ -95,13 +95,17 @@ private:
     /** Samples of the half contact window at `radius` and the groove length per sample. */
     std::pair<int, double> contactWindow (double radius) const noexcept;
     double searchContact (int halfWindow, double step) noexcept;
+    /** The ring slot of the contact window's oldest wall. */
+    std::uint32_t oldestInWindow (int halfWindow) const noexcept;
     /** Copies the contact window's walls into candidateWalls in one run. */
     void gatherWindow (int halfWindow) noexcept;
-    /** The candidates' outline points (height Y, half-thickness H) of the stored tip outline,
-        or of the tip tilted by the tracking error, resting on each wall of the window. */
-    void outlineStoredTip (int halfWindow) noexcept;
+    /** Fills candidateY and candidateH with the stored outline resting on each wall of the
+        window and returns the window index of the candidate the tip rests on. */
+    int restStoredTip (int halfWindow) noexcept;
+    /** The candidates' outline points (height Y, half-thickness H) of the tip tilted by the
+        tracking error, resting on each wall of the window. */
     void outlineTiltedTip (int halfWindow, double step) noexcept;
-    /** The window index of the candidate the tip rests on, or -1 when none can touch. */
+    /** The window index of the tilted candidate the tip rests on, or -1 when none can touch. */
     int highestCandidate (int halfWindow) const noexcept;
     double fly (double contact) noexcept;
 
