@@ -14,6 +14,57 @@ constexpr double geometryUpdateStep = 0.0001; // m of radius between two tip-pro
 constexpr double contactFilterFrequency = 462.0;
 constexpr double contactFilterQ = 0.7071067811865476;
 constexpr double slowestRevolutionSeconds = 3.5999999999999996;
+
+/** The tilted tip resting on each candidate of a contact window, several candidates at a time,
+    each rounded exactly as one alone: x = k·step·cos θ - s·sin θ, Y = s·cos θ + k·step·sin θ,
+    H = b·sqrt(1 - x²/a²), and H is NaN where |x| > a (the tip reaches past its own length and
+    cannot touch there). The arrays hold whole groups of lanes past the window's 2n + 1. */
+struct TiltedOutline
+{
+    double a, b, cosine, sine, step;
+};
+
+void outlineTwoAtATime (const TiltedOutline& tip, int n, const double* walls, double* ys, double* hs) noexcept
+{
+    const __m128d a = _mm_set1_pd (tip.a), b = _mm_set1_pd (tip.b);
+    const __m128d squaredLength = _mm_mul_pd (a, a), one = _mm_set1_pd (1.0);
+    const __m128d cosine = _mm_set1_pd (tip.cosine), sine = _mm_set1_pd (tip.sine), step = _mm_set1_pd (tip.step);
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
+    const __m128d notANumber = _mm_set1_pd (std::numeric_limits<double>::quiet_NaN());
+    __m128d k = _mm_set_pd (1.0 - n, -n);
+    for (int i = 0; i < 2 * n + 1; i += 2, k = _mm_add_pd (k, _mm_set1_pd (2.0)))
+    {
+        const __m128d wall = _mm_loadu_pd (walls + i);
+        const __m128d along = _mm_mul_pd (k, step);
+        const __m128d x = _mm_sub_pd (_mm_mul_pd (along, cosine), _mm_mul_pd (wall, sine));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (wall, cosine), _mm_mul_pd (along, sine));
+        const __m128d h = _mm_mul_pd (b, _mm_sqrt_pd (_mm_sub_pd (one, _mm_div_pd (_mm_mul_pd (x, x), squaredLength))));
+        const __m128d touches = _mm_cmple_pd (_mm_and_pd (x, magnitude), a);
+        _mm_storeu_pd (ys + i, y);
+        _mm_storeu_pd (hs + i, _mm_or_pd (_mm_and_pd (touches, h), _mm_andnot_pd (touches, notANumber)));
+    }
+}
+
+__attribute__ ((target ("avx"))) void outlineFourAtATime (const TiltedOutline& tip, int n, const double* walls, double* ys, double* hs) noexcept
+{
+    const __m256d a = _mm256_set1_pd (tip.a), b = _mm256_set1_pd (tip.b);
+    const __m256d squaredLength = _mm256_mul_pd (a, a), one = _mm256_set1_pd (1.0);
+    const __m256d cosine = _mm256_set1_pd (tip.cosine), sine = _mm256_set1_pd (tip.sine), step = _mm256_set1_pd (tip.step);
+    const __m256d magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+    const __m256d notANumber = _mm256_set1_pd (std::numeric_limits<double>::quiet_NaN());
+    __m256d k = _mm256_set_pd (3.0 - n, 2.0 - n, 1.0 - n, -n);
+    for (int i = 0; i < 2 * n + 1; i += 4, k = _mm256_add_pd (k, _mm256_set1_pd (4.0)))
+    {
+        const __m256d wall = _mm256_loadu_pd (walls + i);
+        const __m256d along = _mm256_mul_pd (k, step);
+        const __m256d x = _mm256_sub_pd (_mm256_mul_pd (along, cosine), _mm256_mul_pd (wall, sine));
+        const __m256d y = _mm256_add_pd (_mm256_mul_pd (wall, cosine), _mm256_mul_pd (along, sine));
+        const __m256d h = _mm256_mul_pd (b, _mm256_sqrt_pd (_mm256_sub_pd (one, _mm256_div_pd (_mm256_mul_pd (x, x), squaredLength))));
+        const __m256d touches = _mm256_cmp_pd (_mm256_and_pd (x, magnitude), a, _CMP_LE_OQ);
+        _mm256_storeu_pd (ys + i, y);
+        _mm256_storeu_pd (hs + i, _mm256_blendv_pd (notANumber, h, touches));
+    }
+}
 } // namespace
 
 void TrackingGeometry::setup (double newSampleRate)
@@ -27,9 +78,9 @@ void TrackingGeometry::setup (double newSampleRate)
     wallRing.resize (length, 0.0, 0.0, 0.0);
     for (auto* values : { &profileShift, &profileHeight })
         values->resize (length);
-    // One more for the second lane of an odd window.
     for (auto* values : { &candidateWalls, &candidateY, &candidateH })
-        values->resize (length + 1);
+        values->resize (length + lanesPastWindow);
+    fourAtATime = __builtin_cpu_supports ("avx");
 
     sampleRate = newSampleRate;
     samplePeriod = 1.0 / sampleRate;
@@ -124,16 +175,21 @@ std::uint32_t TrackingGeometry::oldestInWindow (int n) const noexcept
     return (wallRing.getWriteIndex() + (length - 1) / 2 + length - (std::uint32_t) n) % length;
 }
 
-void TrackingGeometry::gatherWindow (int n) noexcept
+const double* TrackingGeometry::windowWalls (int n) noexcept
 {
-    // Oldest first: candidateWalls[n + k] lies k samples after the centre.
+    // Oldest first: walls[n + k] lies k samples after the centre. Straight from the ring unless
+    // the window or the lanes past it wrap around.
     const std::uint32_t length = wallRing.getLength();
     const double* ring = wallRing.getSamples();
     const auto count = (std::uint32_t) (2 * n + 1);
     const std::uint32_t oldest = oldestInWindow (n);
+    if (oldest + count + lanesPastWindow <= length)
+        return ring + oldest;
+
     const std::uint32_t firstRun = std::min (count, length - oldest);
     std::copy (ring + oldest, ring + oldest + firstRun, candidateWalls.data());
     std::copy (ring, ring + (count - firstRun), candidateWalls.data() + firstRun);
+    return candidateWalls.data();
 }
 
 int TrackingGeometry::restStoredTip (int n) noexcept
@@ -168,28 +224,14 @@ int TrackingGeometry::restStoredTip (int n) noexcept
 
 void TrackingGeometry::outlineTiltedTip (int n, double step) noexcept
 {
-    // Two candidates at a time, each rounded exactly as one alone:
-    // x = k·step·cos θ - s·sin θ, Y = s·cos θ + k·step·sin θ, H = b·sqrt(1 - x²/a²), and H is
-    // NaN where |x| > a (the tilted tip reaches past its own length and cannot touch there).
-    const auto count = (size_t) (2 * n + 1);
-    candidateWalls[count] = 0.0; // the second lane of an odd count
-    const __m128d a = _mm_set1_pd (stylus.tipLength), b = _mm_set1_pd (stylus.tipHeight);
-    const __m128d squaredLength = _mm_mul_pd (a, a), one = _mm_set1_pd (1.0);
-    const __m128d cosine = _mm_set1_pd (cosAngle), sine = _mm_set1_pd (sinAngle), stepV = _mm_set1_pd (step);
-    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
-    const __m128d notANumber = _mm_set1_pd (std::numeric_limits<double>::quiet_NaN());
-    __m128d k = _mm_set_pd (1.0 - n, -n);
-    for (size_t i = 0; i < count; i += 2, k = _mm_add_pd (k, _mm_set1_pd (2.0)))
-    {
-        const __m128d wall = _mm_loadu_pd (candidateWalls.data() + i);
-        const __m128d along = _mm_mul_pd (k, stepV);
-        const __m128d x = _mm_sub_pd (_mm_mul_pd (along, cosine), _mm_mul_pd (wall, sine));
-        const __m128d y = _mm_add_pd (_mm_mul_pd (wall, cosine), _mm_mul_pd (along, sine));
-        const __m128d h = _mm_mul_pd (b, _mm_sqrt_pd (_mm_sub_pd (one, _mm_div_pd (_mm_mul_pd (x, x), squaredLength))));
-        const __m128d touches = _mm_cmple_pd (_mm_and_pd (x, magnitude), a);
-        _mm_storeu_pd (candidateY.data() + i, y);
-        _mm_storeu_pd (candidateH.data() + i, _mm_or_pd (_mm_and_pd (touches, h), _mm_andnot_pd (touches, notANumber)));
-    }
+    const double* walls = windowWalls (n);
+    const TiltedOutline outline { stylus.tipLength, stylus.tipHeight, cosAngle, sinAngle, step };
+    // The lanes past the window work on whatever the last window left there, and nobody reads
+    // their outline.
+    if (fourAtATime)
+        outlineFourAtATime (outline, n, walls, candidateY.data(), candidateH.data());
+    else
+        outlineTwoAtATime (outline, n, walls, candidateY.data(), candidateH.data());
 }
 
 int TrackingGeometry::highestCandidate (int n) const noexcept
@@ -232,7 +274,6 @@ double TrackingGeometry::searchContact (int n, double step) noexcept
     int highest = 0;
     if (quality == insane)
     {
-        gatherWindow (n);
         outlineTiltedTip (n, step);
         highest = highestCandidate (n);
     }

@@ -97,8 +97,9 @@ private:
     double searchContact (int halfWindow, double step) noexcept;
     /** The ring slot of the contact window's oldest wall. */
     std::uint32_t oldestInWindow (int halfWindow) const noexcept;
-    /** Copies the contact window's walls into candidateWalls in one run. */
-    void gatherWindow (int halfWindow) noexcept;
+    /** The contact window's walls in one run with lanesPastWindow readable after them: in the
+        ring itself, or copied into candidateWalls where they wrap. */
+    const double* windowWalls (int halfWindow) noexcept;
     /** Fills candidateY and candidateH with the stored outline resting on each wall of the
         window and returns the window index of the candidate the tip rests on. */
     int restStoredTip (int halfWindow) noexcept;
@@ -128,8 +129,13 @@ private:
     double tiltedWindowRadius = -1.0;
     bool geometryChanged = true;
 
-    /** Per candidate of the contact window: its wall, its outline point's Y and H. */
+    /** How far the last group of four candidates reaches past the contact window. */
+    static constexpr std::uint32_t lanesPastWindow = 3;
+    /** Per candidate of the contact window and the lanes past it: its wall (where the window
+        wraps around the ring), its outline point's Y and H. */
     std::vector<double> candidateWalls, candidateY, candidateH;
+    /** The processor runs four doubles side by side. */
+    bool fourAtATime = false;
 
     double cosAngle = 1.0, sinAngle = 0.0, angleDegrees = 0.0;
     int32_t side = 0;
