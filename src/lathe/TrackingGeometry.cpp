@@ -1,10 +1,10 @@
 #include "lathe/TrackingGeometry.h"
 
 #include "lathe/LatheFilterDesigns.h"
+#include "lathe/TiltedOutline.h"
 
 #include <algorithm>
 #include <cmath>
-#include <immintrin.h>
 #include <limits>
 
 namespace
@@ -15,56 +15,6 @@ constexpr double contactFilterFrequency = 462.0;
 constexpr double contactFilterQ = 0.7071067811865476;
 constexpr double slowestRevolutionSeconds = 3.5999999999999996;
 
-/** The tilted tip resting on each candidate of a contact window, several candidates at a time,
-    each rounded exactly as one alone: x = k·step·cos θ - s·sin θ, Y = s·cos θ + k·step·sin θ,
-    H = b·sqrt(1 - x²/a²), and H is NaN where |x| > a (the tip reaches past its own length and
-    cannot touch there). The arrays hold whole groups of lanes past the window's 2n + 1. */
-struct TiltedOutline
-{
-    double a, b, cosine, sine, step;
-};
-
-void outlineTwoAtATime (const TiltedOutline& tip, int n, const double* walls, double* ys, double* hs) noexcept
-{
-    const __m128d a = _mm_set1_pd (tip.a), b = _mm_set1_pd (tip.b);
-    const __m128d squaredLength = _mm_mul_pd (a, a), one = _mm_set1_pd (1.0);
-    const __m128d cosine = _mm_set1_pd (tip.cosine), sine = _mm_set1_pd (tip.sine), step = _mm_set1_pd (tip.step);
-    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
-    const __m128d notANumber = _mm_set1_pd (std::numeric_limits<double>::quiet_NaN());
-    __m128d k = _mm_set_pd (1.0 - n, -n);
-    for (int i = 0; i < 2 * n + 1; i += 2, k = _mm_add_pd (k, _mm_set1_pd (2.0)))
-    {
-        const __m128d wall = _mm_loadu_pd (walls + i);
-        const __m128d along = _mm_mul_pd (k, step);
-        const __m128d x = _mm_sub_pd (_mm_mul_pd (along, cosine), _mm_mul_pd (wall, sine));
-        const __m128d y = _mm_add_pd (_mm_mul_pd (wall, cosine), _mm_mul_pd (along, sine));
-        const __m128d h = _mm_mul_pd (b, _mm_sqrt_pd (_mm_sub_pd (one, _mm_div_pd (_mm_mul_pd (x, x), squaredLength))));
-        const __m128d touches = _mm_cmple_pd (_mm_and_pd (x, magnitude), a);
-        _mm_storeu_pd (ys + i, y);
-        _mm_storeu_pd (hs + i, _mm_or_pd (_mm_and_pd (touches, h), _mm_andnot_pd (touches, notANumber)));
-    }
-}
-
-__attribute__ ((target ("avx"))) void outlineFourAtATime (const TiltedOutline& tip, int n, const double* walls, double* ys, double* hs) noexcept
-{
-    const __m256d a = _mm256_set1_pd (tip.a), b = _mm256_set1_pd (tip.b);
-    const __m256d squaredLength = _mm256_mul_pd (a, a), one = _mm256_set1_pd (1.0);
-    const __m256d cosine = _mm256_set1_pd (tip.cosine), sine = _mm256_set1_pd (tip.sine), step = _mm256_set1_pd (tip.step);
-    const __m256d magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
-    const __m256d notANumber = _mm256_set1_pd (std::numeric_limits<double>::quiet_NaN());
-    __m256d k = _mm256_set_pd (3.0 - n, 2.0 - n, 1.0 - n, -n);
-    for (int i = 0; i < 2 * n + 1; i += 4, k = _mm256_add_pd (k, _mm256_set1_pd (4.0)))
-    {
-        const __m256d wall = _mm256_loadu_pd (walls + i);
-        const __m256d along = _mm256_mul_pd (k, step);
-        const __m256d x = _mm256_sub_pd (_mm256_mul_pd (along, cosine), _mm256_mul_pd (wall, sine));
-        const __m256d y = _mm256_add_pd (_mm256_mul_pd (wall, cosine), _mm256_mul_pd (along, sine));
-        const __m256d h = _mm256_mul_pd (b, _mm256_sqrt_pd (_mm256_sub_pd (one, _mm256_div_pd (_mm256_mul_pd (x, x), squaredLength))));
-        const __m256d touches = _mm256_cmp_pd (_mm256_and_pd (x, magnitude), a, _CMP_LE_OQ);
-        _mm256_storeu_pd (ys + i, y);
-        _mm256_storeu_pd (hs + i, _mm256_blendv_pd (notANumber, h, touches));
-    }
-}
 } // namespace
 
 void TrackingGeometry::setup (double newSampleRate)
@@ -80,7 +30,7 @@ void TrackingGeometry::setup (double newSampleRate)
         values->resize (length);
     for (auto* values : { &candidateWalls, &candidateY, &candidateH })
         values->resize (length + lanesPastWindow);
-    fourAtATime = __builtin_cpu_supports ("avx");
+    fourAtATime = TiltedOutline::fourAtATimeRuns();
 
     sampleRate = newSampleRate;
     samplePeriod = 1.0 / sampleRate;
@@ -225,13 +175,13 @@ int TrackingGeometry::restStoredTip (int n) noexcept
 void TrackingGeometry::outlineTiltedTip (int n, double step) noexcept
 {
     const double* walls = windowWalls (n);
-    const TiltedOutline outline { stylus.tipLength, stylus.tipHeight, cosAngle, sinAngle, step };
+    const TiltedOutline::Tip outline { stylus.tipLength, stylus.tipHeight, cosAngle, sinAngle, step };
     // The lanes past the window work on whatever the last window left there, and nobody reads
     // their outline.
     if (fourAtATime)
-        outlineFourAtATime (outline, n, walls, candidateY.data(), candidateH.data());
+        TiltedOutline::fourAtATime (outline, n, walls, candidateY.data(), candidateH.data());
     else
-        outlineTwoAtATime (outline, n, walls, candidateY.data(), candidateH.data());
+        TiltedOutline::twoAtATime (outline, n, walls, candidateY.data(), candidateH.data());
 }
 
 int TrackingGeometry::highestCandidate (int n) const noexcept
