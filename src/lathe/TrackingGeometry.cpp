@@ -1,6 +1,7 @@
 #include "lathe/TrackingGeometry.h"
 
 #include "lathe/LatheFilterDesigns.h"
+#include "lathe/TiltedOutline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ constexpr double geometryUpdateStep = 0.0001; // m of radius between two tip-pro
 constexpr double contactFilterFrequency = 462.0;
 constexpr double contactFilterQ = 0.7071067811865476;
 constexpr double slowestRevolutionSeconds = 3.5999999999999996;
+
 } // namespace
 
 void TrackingGeometry::setup (double newSampleRate)
@@ -24,7 +26,11 @@ void TrackingGeometry::setup (double newSampleRate)
     const std::uint32_t length = 2 * half + 1;
 
     wallRing.resize (length, 0.0, 0.0, 0.0);
-    tipProfile.resize (length);
+    for (auto* values : { &profileShift, &profileHeight })
+        values->resize (length);
+    for (auto* values : { &candidateWalls, &candidateY, &candidateH })
+        values->resize (length + lanesPastWindow);
+    fourAtATime = TiltedOutline::fourAtATimeRuns();
 
     sampleRate = newSampleRate;
     samplePeriod = 1.0 / sampleRate;
@@ -94,7 +100,6 @@ void TrackingGeometry::updateGeometry (double radius) noexcept
         angleDegrees = std::clamp (90.0 - phi * 180.0 / M_PI - stylus.offsetAngleDegrees, -maximumAngleDegrees, maximumAngleDegrees);
         cosAngle = std::cos (angleDegrees * M_PI / 180.0);
         sinAngle = std::sin (angleDegrees * M_PI / 180.0);
-        geometryChanged = false;
     }
 
     // The tip's outline over the contact window, tilted by the tracking error.
@@ -106,83 +111,146 @@ void TrackingGeometry::updateGeometry (double radius) noexcept
     {
         const double along = k * step;
         const double height = stylus.tipHeight * std::sqrt (std::max (0.0, 1.0 - along * along / (stylus.tipLength * stylus.tipLength)));
-        tipProfile[(size_t) (centre + k)] = { along * slope, height };
+        profileShift[(size_t) (centre + k)] = along * slope;
+        profileHeight[(size_t) (centre + k)] = height;
     }
     lastRadius = radius;
+    tiltedWindowRadius = -1.0;
+    geometryChanged = false;
+}
+
+std::uint32_t TrackingGeometry::oldestInWindow (int n) const noexcept
+{
+    const std::uint32_t length = wallRing.getLength();
+    return (wallRing.getWriteIndex() + (length - 1) / 2 + length - (std::uint32_t) n) % length;
+}
+
+const double* TrackingGeometry::windowWalls (int n) noexcept
+{
+    // Oldest first: walls[n + k] lies k samples after the centre. Straight from the ring unless
+    // the window or the lanes past it wrap around.
+    const std::uint32_t length = wallRing.getLength();
+    const double* ring = wallRing.getSamples();
+    const auto count = (std::uint32_t) (2 * n + 1);
+    const std::uint32_t oldest = oldestInWindow (n);
+    if (oldest + count + lanesPastWindow <= length)
+        return ring + oldest;
+
+    const std::uint32_t firstRun = std::min (count, length - oldest);
+    std::copy (ring + oldest, ring + oldest + firstRun, candidateWalls.data());
+    std::copy (ring, ring + (count - firstRun), candidateWalls.data() + firstRun);
+    return candidateWalls.data();
+}
+
+int TrackingGeometry::restStoredTip (int n) noexcept
+{
+    // The few candidates of the stored outline straight from the ring: v = Y + H on the first
+    // wall, Y - H on the second, the first of the highest (first wall) or lowest (second wall).
+    const std::uint32_t length = wallRing.getLength();
+    const double* ring = wallRing.getSamples();
+    const auto centre = (size_t) ((length - 1) / 2);
+    const double* shift = profileShift.data() + centre - (size_t) n;
+    const double* height = profileHeight.data() + centre - (size_t) n;
+    const bool upper = side == 0;
+    std::uint32_t index = oldestInWindow (n);
+    int best = 0;
+    double bestValue = 0.0;
+    for (int i = 0; i < 2 * n + 1; ++i)
+    {
+        const double y = ring[index] + shift[i], h = height[i];
+        if (++index == length)
+            index = 0;
+        candidateY[(size_t) i] = y;
+        candidateH[(size_t) i] = h;
+        const double v = upper ? y + h : y - h;
+        if (i == 0 || (upper ? v > bestValue : v < bestValue))
+        {
+            best = i;
+            bestValue = v;
+        }
+    }
+    return best;
+}
+
+void TrackingGeometry::outlineTiltedTip (int n, double step) noexcept
+{
+    const double* walls = windowWalls (n);
+    const TiltedOutline::Tip outline { stylus.tipLength, stylus.tipHeight, cosAngle, sinAngle, step };
+    // The lanes past the window work on whatever the last window left there, and nobody reads
+    // their outline.
+    if (fourAtATime)
+        TiltedOutline::fourAtATime (outline, n, walls, candidateY.data(), candidateH.data());
+    else
+        TiltedOutline::twoAtATime (outline, n, walls, candidateY.data(), candidateH.data());
+}
+
+int TrackingGeometry::highestCandidate (int n) const noexcept
+{
+    // v = Y + H on the first wall, Y - H on the second; the first of the highest (first wall) or
+    // lowest (second wall) v wins, a NaN H never. Compared as w = Y + H or -Y + H (exactly -v),
+    // without a branch; a candidate that can touch but has no ordered w (a wall that is no
+    // number or infinite) takes the plain walk, which keeps its place in the order.
+    const auto count = (size_t) (2 * n + 1);
+    const double sign = side == 0 ? 1.0 : -1.0;
+    double bestValue = -std::numeric_limits<double>::infinity();
+    int best = -1;
+    bool unordered = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double h = candidateH[i], w = sign * candidateY[i] + h;
+        unordered |= ! std::isnan (h) && ! (w > -std::numeric_limits<double>::infinity());
+        best = w > bestValue ? (int) i : best;
+        bestValue = w > bestValue ? w : bestValue;
+    }
+    if (! unordered)
+        return best;
+
+    bool found = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double h = candidateH[i], w = sign * candidateY[i] + h;
+        if (! std::isnan (h) && (! found || w > bestValue))
+        {
+            found = true;
+            best = (int) i;
+            bestValue = w;
+        }
+    }
+    return found ? best : -1;
 }
 
 double TrackingGeometry::searchContact (int n, double step) noexcept
 {
-    const std::uint32_t length = wallRing.getLength();
-    const double* wall = wallRing.getSamples();
-    const int centre = (int) ((length - 1) / 2);
-    const std::uint32_t start = wallRing.getWriteIndex() + (std::uint32_t) centre;
-    const double a = stylus.tipLength, b = stylus.tipHeight;
-    const bool upper = side == 0;
-    const auto wallAt = [&] (int k) { return wall[(start + (std::uint32_t) (k + (int) length)) % length]; };
-
-    // The candidate heights v = Y + H (first wall) or Y - H (second wall); a tilted tip that
-    // reaches past its own length at a candidate cannot touch there.
-    const auto tiltedTip = [&] (int k, double s)
-    {
-        const double x = k * step * cosAngle - s * sinAngle;
-        const double h = std::abs (x) <= a ? b * std::sqrt (1.0 - x * x / (a * a)) : std::numeric_limits<double>::quiet_NaN();
-        return std::pair<double, double> { s * cosAngle + k * step * sinAngle, h };
-    };
-    const auto storedTip = [&] (int k, double s)
-    {
-        const auto& profile = tipProfile[(size_t) (centre + k)];
-        return std::pair<double, double> { s + profile.first, profile.second };
-    };
-
-    int best = 0;
-    bool found = false;
-    double bestValue = 0.0;
-    const auto search = [&] (auto&& tip)
-    {
-        // The ring is walked from the window's oldest sample on, wrapping once.
-        std::uint32_t index = (start + (std::uint32_t) ((int) length - n)) % length;
-        for (int k = -n; k <= n; ++k)
-        {
-            const auto [y, h] = tip (k, wall[index]);
-            if (++index == length)
-                index = 0;
-            if (std::isnan (h))
-                continue;
-            const double v = upper ? y + h : y - h;
-            if (! found || (upper ? v > bestValue : v < bestValue))
-            {
-                found = true;
-                best = k;
-                bestValue = v;
-            }
-        }
-    };
-    const auto candidate = [&] (int k)
-    {
-        return quality == insane ? tiltedTip (k, wallAt (k)) : storedTip (k, wallAt (k));
-    };
+    int highest = 0;
     if (quality == insane)
-        search (tiltedTip);
+    {
+        outlineTiltedTip (n, step);
+        highest = highestCandidate (n);
+    }
     else
-        search (storedTip);
+    {
+        highest = restStoredTip (n);
+    }
 
     // Nothing can touch: the stylus follows the wall under its centre.
-    if (! found)
-        return wall[start % length];
+    if (highest < 0)
+        return wallRing.getSamples()[(oldestInWindow (n) + (std::uint32_t) n) % wallRing.getLength()];
+    const int best = highest - n;
 
-    const auto chosen = candidate (best);
-    double contact = upper ? chosen.first + chosen.second - b : chosen.first - chosen.second + b;
+    const bool upper = side == 0;
+    const double b = stylus.tipHeight;
+    const auto value = [&] (int k)
+    {
+        const double y = candidateY[(size_t) (n + k)], h = candidateH[(size_t) (n + k)];
+        return upper ? y + h : y - h;
+    };
+    const double here = value (best);
+    double contact = upper ? here - b : here + b;
 
     // Parabolic refinement between the best candidate and its neighbours in this window.
     if (quality != eco && n >= 3 && best > -n && best < n)
     {
-        const auto value = [&] (int k)
-        {
-            const auto [y, h] = candidate (k);
-            return upper ? y + h : y - h;
-        };
-        const double before = value (best - 1), here = bestValue, after = value (best + 1);
+        const double before = value (best - 1), after = value (best + 1);
         const double curvature = before + after - 2.0 * here;
         if (curvature != 0.0 && std::isfinite (curvature))
         {
@@ -249,7 +317,12 @@ double TrackingGeometry::trackingError (double wall, double radius) noexcept
     if (std::abs (rr - lastRadius) >= geometryUpdateStep || geometryChanged)
         updateGeometry (rr);
 
-    const auto [n, step] = quality == insane ? contactWindow (rr) : window;
+    if (quality == insane && rr != tiltedWindowRadius)
+    {
+        tiltedWindow = contactWindow (rr);
+        tiltedWindowRadius = rr;
+    }
+    const auto [n, step] = quality == insane ? tiltedWindow : window;
     if (n == 0)
         return wallRing.getSamples()[(wallRing.getWriteIndex() + (length - 1) / 2) % length];
 

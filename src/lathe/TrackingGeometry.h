@@ -95,6 +95,19 @@ private:
     /** Samples of the half contact window at `radius` and the groove length per sample. */
     std::pair<int, double> contactWindow (double radius) const noexcept;
     double searchContact (int halfWindow, double step) noexcept;
+    /** The ring slot of the contact window's oldest wall. */
+    std::uint32_t oldestInWindow (int halfWindow) const noexcept;
+    /** The contact window's walls in one run with lanesPastWindow readable after them: in the
+        ring itself, or copied into candidateWalls where they wrap. */
+    const double* windowWalls (int halfWindow) noexcept;
+    /** Fills candidateY and candidateH with the stored outline resting on each wall of the
+        window and returns the window index of the candidate the tip rests on. */
+    int restStoredTip (int halfWindow) noexcept;
+    /** The candidates' outline points (height Y, half-thickness H) of the tip tilted by the
+        tracking error, resting on each wall of the window. */
+    void outlineTiltedTip (int halfWindow, double step) noexcept;
+    /** The window index of the tilted candidate the tip rests on, or -1 when none can touch. */
+    int highestCandidate (int halfWindow) const noexcept;
     double fly (double contact) noexcept;
 
     Stylus stylus;
@@ -104,12 +117,25 @@ private:
     bool automaticAngle = true;
 
     DelayLine wallRing;
-    /** The tip's outline (offset along the wall, height) over the longest contact window. */
-    std::vector<std::pair<double, double>> tipProfile;
+    /** The tip's outline over the longest contact window: the tilt's offset across the wall
+        and the height, by sample along it. */
+    std::vector<double> profileShift, profileHeight;
     double lastRadius = 0.0;
     /** The contact window at `lastRadius`, kept by updateGeometry(). */
     std::pair<int, double> window { 0, 0.0 };
+    /** The tilted tip's contact window at `tiltedWindowRadius` (the finest quality follows
+        every radius); a radius below 0 asks for a new one. */
+    std::pair<int, double> tiltedWindow { 0, 0.0 };
+    double tiltedWindowRadius = -1.0;
     bool geometryChanged = true;
+
+    /** How far the last group of four candidates reaches past the contact window. */
+    static constexpr std::uint32_t lanesPastWindow = 3;
+    /** Per candidate of the contact window and the lanes past it: its wall (where the window
+        wraps around the ring), its outline point's Y and H. */
+    std::vector<double> candidateWalls, candidateY, candidateH;
+    /** The processor runs four doubles side by side. */
+    bool fourAtATime = false;
 
     double cosAngle = 1.0, sinAngle = 0.0, angleDegrees = 0.0;
     int32_t side = 0;

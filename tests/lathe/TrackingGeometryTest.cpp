@@ -246,3 +246,74 @@ TEST (TrackingGeometry, FinestQualityStaysFiniteWhereTheTiltedTipMissesTheWall)
         ASSERT_TRUE (std::isfinite (y));
     EXPECT_NEAR (out.back(), 4.0e-4, 1.0e-12);
 }
+
+TEST (TrackingGeometry, TiltedTipRestsOnTheFirstHighestCandidateOfTheWindowOnEitherWall)
+{
+    // The finest quality against trying every candidate of the window in turn: the tilted tip's
+    // outline point, the first of the highest (first wall) or lowest (second wall), refined
+    // between its neighbours. Flat stretches make exact ties, a wall far off the zero line
+    // turns candidates past the tip's length. The stylus never flies here, so the output is
+    // the contact.
+    constexpr double fineRate = 705600.0, radius = 0.07;
+    TrackingGeometry::Stylus stylus;
+    stylus.trackingAcceleration = 1.0e12;
+    const double a = stylus.tipLength, b = stylus.tipHeight;
+
+    std::vector<double> walls;
+    for (int n = 0; n < 3000; ++n)
+        walls.push_back (n < 600 ? 0.0 : n < 1800 ? 2.0e-5 * std::sin (0.013 * n) + 3.0e-6 * std::sin (0.21 * n) : 2.5e-4);
+
+    for (int side : { 0, 1 })
+        for (double angle : { 0.0, -4.0, 6.0 })
+        {
+            TrackingGeometry tracer (side);
+            tracer.setup (fineRate);
+            tracer.setStylus (stylus);
+            tracer.setAngle (false, angle);
+            tracer.setQuality (TrackingGeometry::insane);
+            tracer.reset();
+            const auto out = trace (tracer, walls, radius);
+
+            const double cosine = std::cos (angle * M_PI / 180.0), sine = std::sin (angle * M_PI / 180.0);
+            const int delay = (int) (tracer.getRingLength() - 1) / 2;
+            const double step = 2.0 * M_PI * radius / tracer.getSamplesPerRevolution();
+            int n = (int) std::min (std::ceil (stylus.contactHalfLength / step), (double) delay);
+            n -= n * step > a ? 1 : 0;
+            ASSERT_GE (n, 3);
+
+            const double upper = side == 0 ? 1.0 : -1.0;
+            for (int t = 2 * delay; t < (int) walls.size(); ++t)
+            {
+                const int centre = t - delay;
+                // v(k) of the candidate k samples after the centre, NaN where it cannot touch.
+                const auto v = [&] (int k)
+                {
+                    const double s = walls[(size_t) (centre + k)];
+                    const double x = k * step * cosine - s * sine;
+                    if (std::abs (x) > a)
+                        return std::numeric_limits<double>::quiet_NaN();
+                    return s * cosine + k * step * sine + upper * b * std::sqrt (1.0 - x * x / (a * a));
+                };
+                int best = 0;
+                bool found = false;
+                for (int k = -n; k <= n; ++k)
+                    if (! std::isnan (v (k)) && (! found || upper * v (k) > upper * v (best)))
+                    {
+                        best = k;
+                        found = true;
+                    }
+
+                double expected = walls[(size_t) centre];
+                if (found)
+                {
+                    expected = v (best) - upper * b;
+                    const double before = best > -n ? v (best - 1) : 0.0, after = best < n ? v (best + 1) : 0.0;
+                    const double curvature = before + after - 2.0 * v (best);
+                    const double delta = -0.5 * (after - before) / curvature;
+                    if (best > -n && best < n && std::isfinite (curvature) && curvature != 0.0 && std::abs (delta) <= 1.0)
+                        expected += 0.25 * (after - before) * delta;
+                }
+                ASSERT_NEAR (out[(size_t) t], expected, 1.0e-19) << "side " << side << ", angle " << angle << ", sample " << t;
+            }
+        }
+}

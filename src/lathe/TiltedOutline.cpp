@@ -1,0 +1,54 @@
+#include "lathe/TiltedOutline.h"
+
+#include <immintrin.h>
+#include <limits>
+
+namespace TiltedOutline
+{
+void twoAtATime (const Tip& tip, int n, const double* walls, double* ys, double* hs) noexcept
+{
+    const __m128d a = _mm_set1_pd (tip.a), b = _mm_set1_pd (tip.b);
+    const __m128d squaredLength = _mm_mul_pd (a, a), one = _mm_set1_pd (1.0);
+    const __m128d cosine = _mm_set1_pd (tip.cosine), sine = _mm_set1_pd (tip.sine), step = _mm_set1_pd (tip.step);
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
+    const __m128d notANumber = _mm_set1_pd (std::numeric_limits<double>::quiet_NaN());
+    __m128d k = _mm_set_pd (1.0 - n, -n);
+    for (int i = 0; i < 2 * n + 1; i += 2, k = _mm_add_pd (k, _mm_set1_pd (2.0)))
+    {
+        const __m128d wall = _mm_loadu_pd (walls + i);
+        const __m128d along = _mm_mul_pd (k, step);
+        const __m128d x = _mm_sub_pd (_mm_mul_pd (along, cosine), _mm_mul_pd (wall, sine));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (wall, cosine), _mm_mul_pd (along, sine));
+        const __m128d h = _mm_mul_pd (b, _mm_sqrt_pd (_mm_sub_pd (one, _mm_div_pd (_mm_mul_pd (x, x), squaredLength))));
+        const __m128d touches = _mm_cmple_pd (_mm_and_pd (x, magnitude), a);
+        _mm_storeu_pd (ys + i, y);
+        _mm_storeu_pd (hs + i, _mm_or_pd (_mm_and_pd (touches, h), _mm_andnot_pd (touches, notANumber)));
+    }
+}
+
+__attribute__ ((target ("avx"))) void fourAtATime (const Tip& tip, int n, const double* walls, double* ys, double* hs) noexcept
+{
+    const __m256d a = _mm256_set1_pd (tip.a), b = _mm256_set1_pd (tip.b);
+    const __m256d squaredLength = _mm256_mul_pd (a, a), one = _mm256_set1_pd (1.0);
+    const __m256d cosine = _mm256_set1_pd (tip.cosine), sine = _mm256_set1_pd (tip.sine), step = _mm256_set1_pd (tip.step);
+    const __m256d magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+    const __m256d notANumber = _mm256_set1_pd (std::numeric_limits<double>::quiet_NaN());
+    __m256d k = _mm256_set_pd (3.0 - n, 2.0 - n, 1.0 - n, -n);
+    for (int i = 0; i < 2 * n + 1; i += 4, k = _mm256_add_pd (k, _mm256_set1_pd (4.0)))
+    {
+        const __m256d wall = _mm256_loadu_pd (walls + i);
+        const __m256d along = _mm256_mul_pd (k, step);
+        const __m256d x = _mm256_sub_pd (_mm256_mul_pd (along, cosine), _mm256_mul_pd (wall, sine));
+        const __m256d y = _mm256_add_pd (_mm256_mul_pd (wall, cosine), _mm256_mul_pd (along, sine));
+        const __m256d h = _mm256_mul_pd (b, _mm256_sqrt_pd (_mm256_sub_pd (one, _mm256_div_pd (_mm256_mul_pd (x, x), squaredLength))));
+        const __m256d touches = _mm256_cmp_pd (_mm256_and_pd (x, magnitude), a, _CMP_LE_OQ);
+        _mm256_storeu_pd (ys + i, y);
+        _mm256_storeu_pd (hs + i, _mm256_blendv_pd (notANumber, h, touches));
+    }
+}
+
+bool fourAtATimeRuns() noexcept
+{
+    return __builtin_cpu_supports ("avx");
+}
+} // namespace TiltedOutline
