@@ -1,5 +1,7 @@
 #include "ui/widgets/RotaryVUSlider.h"
 
+#include "ui/widgets/LayerImage.h"
+
 namespace
 {
 /** A normalised position's angle on the knob's sweep, in radians clockwise from 12 o'clock:
@@ -12,7 +14,7 @@ float sweepAngle (float position)
 
 RotaryVUSlider::RotaryVUSlider()
 {
-    setBufferedToImage (false);
+    layers::bufferToImage (*this, false);
 }
 
 void RotaryVUSlider::setLevelRange (float a, float b)
