@@ -103,11 +103,16 @@ void Background::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+KeptBackground::KeptBackground()
+{
+    setOpaque (true);
+}
+
 void KeptBackground::paint (juce::Graphics& g)
 {
     // The picture changes only with the page, the mode and the scale (and the size).
     const auto content = (juce::int64) std::llround (scale * 65536.0f) << 2 | (inspectionShown ? 2 : 0) | (processorOnly ? 1 : 0);
-    layer.paint (g, getLocalBounds(), content, [this] (juce::Graphics& layerGraphics) { Background::paint (layerGraphics); });
+    layer.paint (g, getLocalBounds(), content, [this] (juce::Graphics& layerGraphics) { Background::paint (layerGraphics); }, backdrop);
 }
 
 //==============================================================================

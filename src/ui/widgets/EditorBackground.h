@@ -32,10 +32,16 @@ public:
 
 /** The background as the editor shows it: its picture kept, drawn anew only for another page,
     mode, scale or size. The meters moving over it are not in that picture, so none of them
-    draws the background again. [message thread] */
+    draws the background again. Opaque: the picture lies on the backdrop the editor fills
+    itself with, and is copied to the screen rather than blended. [message thread] */
 class KeptBackground : public Background
 {
 public:
+    /** The editor's own fill under the picture. */
+    static inline const juce::Colour backdrop = juce::Colours::black;
+
+    KeptBackground();
+
     void paint (juce::Graphics&) override;
 
     /** How often the picture was drawn anew. */

@@ -80,15 +80,19 @@ void bufferToImage (juce::Component& component, bool shouldBeBuffered)
 }
 
 //==============================================================================
-void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw)
+void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,
+                      juce::Colour backdrop)
 {
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto size = pixelBounds (area, pixelScale);
+    const bool opaque = backdrop.isOpaque();
 
-    if (image.isNull() || image.getBounds() != size || contentKey != keptKey)
+    if (image.isNull() || image.getBounds() != size || contentKey != keptKey || opaque != (image.getFormat() == juce::Image::RGB))
     {
-        image = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
         juce::Graphics imageGraphics (image);
+        if (opaque)
+            imageGraphics.fillAll (backdrop);
         imageGraphics.addTransform (juce::AffineTransform::scale (pixelScale));
         draw (imageGraphics);
         keptKey = contentKey;

@@ -48,8 +48,10 @@ class OwnLayer
 public:
     /** Draws the kept picture over `area`, after drawing it anew with `draw` (at the origin,
         in the component's coordinates) when it is missing or anything it depends on changed.
-        `contentKey` stands for the owner's state that the drawing shows. */
-    void paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw);
+        `contentKey` stands for the owner's state that the drawing shows. An opaque `backdrop`
+        makes an opaque picture drawn over that colour, which is copied rather than blended. */
+    void paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,
+                juce::Colour backdrop = {});
 
     /** How often the picture was drawn anew. */
     int getRedrawCount() const noexcept { return redraws; }

@@ -96,7 +96,7 @@ TEST (BufferedImage, DrawsWhatTheComponentPaintsAndRedrawsOnlyWhatWasRepainted)
 
 TEST (KeptBackground, DrawsTheBackgroundsPictureAnewForEveryModeScaleAndSizeAndOnlyThen)
 {
-    // Every state against a background drawn directly.
+    // Every state against a background drawn directly on the editor's backdrop.
     const auto direct = [] (bool processorOnly, bool inspection, float scale, juce::Rectangle<int> bounds, float pixelScale)
     {
         Background background;
@@ -104,7 +104,12 @@ TEST (KeptBackground, DrawsTheBackgroundsPictureAnewForEveryModeScaleAndSizeAndO
         background.inspectionShown = inspection;
         background.setScale (scale);
         background.setBounds (bounds);
-        return testsupport::snapshot (background, pixelScale);
+        juce::Image image (juce::Image::ARGB, (int) ((float) bounds.getWidth() * pixelScale), (int) ((float) bounds.getHeight() * pixelScale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (pixelScale));
+        g.fillAll (KeptBackground::backdrop);
+        background.paintEntireComponent (g, true);
+        return image;
     };
 
     KeptBackground kept;
