@@ -4,6 +4,7 @@
 // in a window at 30 and 60 frames per second (the CPU the whole process spends per frame and per
 // second, painting included), and its frame callback alone, without a window to paint, also with
 // help mode on.
+#include "dsp/RealFft.h"
 #include "framework/parameters/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
@@ -88,6 +89,7 @@ public:
         const auto pair = [] (double a, double b) { return juce::var (juce::Array<juce::var> { a, b }); };
         switch (id)
         {
+            case 0: return false; // not bypassed: every section's controls lit
             case 7: case 9: case 10: case 11: case 14: case 30: return pair (wave, 1.0 - wave);
             case 12: case 13: return pair (0.3 * wave, 0.3 * (1.0 - wave));
             case 15: return -40.0e-6 * wave;
@@ -193,6 +195,7 @@ void mainEditorFrameLoop (benchmark::State& state, bool moving)
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
     messagepump::pumpFor (500); // the first paint of the whole window
+    RealFft::finishMeasuring();  // the processor's plans are measured now, not during the frames
 
     double cpu = 0.0, wall = 0.0;
     int frames = 0;

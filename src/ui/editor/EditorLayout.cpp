@@ -45,7 +45,7 @@ juce::Rectangle<int> ZemOrvaneTwAudioProcessorEditor::editorSize (float uiScale,
 
 void ZemOrvaneTwAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    g.fillAll (KeptBackground::backdrop);
 }
 
 int ZemOrvaneTwAudioProcessorEditor::toolbarRoomLeftOfHelp() const

@@ -56,7 +56,6 @@ void ZemOrvaneTwAudioProcessorEditor::setUpInfoBubble()
 
 void ZemOrvaneTwAudioProcessorEditor::setUpPages()
 {
-    pageBackground.setBufferedToImage (true);
     pageBackground.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (pageBackground);
 

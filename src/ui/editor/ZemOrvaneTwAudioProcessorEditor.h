@@ -363,7 +363,7 @@ public:
     LookAndFeelLargeLabel lafLargeLabel;
 
     // Pages.
-    Background pageBackground;
+    KeptBackground pageBackground;
     /** The container of the lathe page. */
     juce::Component mainPage;
     InspectionPage inspectionPage;

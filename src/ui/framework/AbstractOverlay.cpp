@@ -1,10 +1,11 @@
 #include "ui/framework/AbstractOverlay.h"
 
 #include "ui/theme/TypefaceStore.h"
+#include "ui/widgets/LayerImage.h"
 
 AbstractOverlay::AbstractOverlay()
 {
-    setBufferedToImage (true);
+    layers::bufferToImage (*this);
 }
 
 void AbstractOverlay::setScale (float newScale)

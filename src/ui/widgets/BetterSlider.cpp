@@ -1,6 +1,7 @@
 #include "ui/widgets/BetterSlider.h"
 
 #include "framework/parameters/Parameter.h"
+#include "ui/widgets/LayerImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ BetterSlider::BetterSlider (const juce::String& name) : juce::Slider (name)
 {
     setRepaintsOnMouseActivity (false);
     setOpaque (false);
-    setBufferedToImage (true);
+    layers::bufferToImage (*this);
 }
 
 //==============================================================================

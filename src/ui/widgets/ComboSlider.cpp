@@ -1,10 +1,11 @@
 #include "ui/widgets/ComboSlider.h"
 
+#include "ui/widgets/LayerImage.h"
+
 ComboSlider::ComboSlider() : juce::ComboBox (juce::String())
 {
     setRepaintsOnMouseActivity (false);
-    setPaintingIsUnclipped (true);
-    setBufferedToImage (false);
+    layers::bufferToImage (*this, false);
 }
 
 void ComboSlider::stepTo (int itemIndex)

@@ -1,9 +1,12 @@
 #include "ui/widgets/EditorBackground.h"
 
 #include "ui/theme/PathResource.h"
+#include "ui/widgets/LayerImage.h"
 #include "ui/widgets/WidgetSupport.h"
 
 #include "BinaryData.h"
+
+#include <cmath>
 
 namespace
 {
@@ -55,10 +58,7 @@ void fillFitted (juce::Graphics& g, const juce::Path& shape, juce::Rectangle<flo
 }
 } // namespace
 
-Background::Background()
-{
-    setBufferedToImage (true);
-}
+Background::Background() = default;
 
 std::array<juce::Rectangle<int>, 2> Background::getPanels() const
 {
@@ -103,6 +103,19 @@ void Background::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+KeptBackground::KeptBackground()
+{
+    setOpaque (true);
+}
+
+void KeptBackground::paint (juce::Graphics& g)
+{
+    // The picture changes only with the page, the mode and the scale (and the size).
+    const auto content = (juce::int64) std::llround (scale * 65536.0f) << 2 | (inspectionShown ? 2 : 0) | (processorOnly ? 1 : 0);
+    layer.paint (g, getLocalBounds(), content, [this] (juce::Graphics& layerGraphics) { Background::paint (layerGraphics); }, backdrop);
+}
+
+//==============================================================================
 void MainMeterBackground::Background::paint (juce::Graphics& g)
 {
     panelLookAndFeel.drawPanelFrame (g, getWidth(), getHeight(), isEnabled());
@@ -116,7 +129,7 @@ void MainMeterBackground::Background::setScale (float newScale)
 
 MainMeterBackground::MainMeterBackground()
 {
-    panel.setBufferedToImage (true);
+    layers::bufferToImage (panel);
 }
 
 void MainMeterBackground::resized()

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "ui/theme/LookAndFeelCustom.h"
+#include "ui/widgets/LayerImage.h"
 
 /** The main editor's background: the artwork for the current UI scale, two faint panels and
-    the product's emblem and lettering, buffered to an image.
+    the product's emblem and lettering.
 
     Artwork: the main or the inspection-page picture at 1096 x 664, 1370 x 830 or 1644 x 996
     (scales 1.25 and 1.5 exactly; every other scale takes the first, drawn at its own size and
@@ -27,6 +28,27 @@ public:
     static juce::Rectangle<float> emblemBox (float scale) { return { 16 * scale, 18 * scale, 43 * scale, 35 * scale }; }
     static juce::Rectangle<float> nameBox (float scale) { return { 68 * scale, 18 * scale, 151 * scale, 21 * scale }; }
     static juce::Rectangle<float> subtitleBox (float scale) { return { 68 * scale, 43 * scale, 152 * scale, 10 * scale }; }
+};
+
+/** The background as the editor shows it: its picture kept, drawn anew only for another page,
+    mode, scale or size. The meters moving over it are not in that picture, so none of them
+    draws the background again. Opaque: the picture lies on the backdrop the editor fills
+    itself with, and is copied to the screen rather than blended. [message thread] */
+class KeptBackground : public Background
+{
+public:
+    /** The editor's own fill under the picture. */
+    static inline const juce::Colour backdrop = juce::Colours::black;
+
+    KeptBackground();
+
+    void paint (juce::Graphics&) override;
+
+    /** How often the picture was drawn anew. */
+    int getRedrawCount() const noexcept { return layer.getRedrawCount(); }
+
+private:
+    layers::OwnLayer layer;
 };
 
 /** The container of the main meter area. Its member panel draws a panel frame over the whole

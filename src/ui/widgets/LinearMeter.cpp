@@ -152,22 +152,30 @@ void LinearMeter::paint (juce::Graphics& g)
     if (! widgets::isVisibleUpTheChain (*this))
         return;
 
-    g.setColour (ThemePalette::white.withMultipliedBrightness (0.3f));
-    g.fillPath (minorTickPath);
-    g.setColour (ThemePalette::white);
-    g.fillPath (majorTickPath);
+    // The scale above the bars is drawn only when its part is repainted, not for a moving marker.
+    const bool scaleRepainted = g.clipRegionIntersects (juce::Rectangle<int> (0, 0, getWidth(), scaleArea.getBottom()));
+    if (scaleRepainted)
+    {
+        g.setColour (ThemePalette::white.withMultipliedBrightness (0.3f));
+        g.fillPath (minorTickPath);
+        g.setColour (ThemePalette::white);
+        g.fillPath (majorTickPath);
+    }
 
     if (scaleStart == scaleEnd)
         return;
 
     const float p = pixelsPerUnit();
-    g.setFont (TypefaceStore::getSemiBoldFont (15.0f * scale));
-    const int baseline = widgets::scaled (17.0f, scale);
-    for (int i = 0; i < labelPositions.size(); ++i)
+    if (scaleRepainted)
     {
-        // Positions beyond the texts draw an empty text, that is nothing.
-        const int x = margin + (int) ((labelPositions[i] - scaleStart) * p);
-        g.drawSingleLineText (labelTexts[i], x, baseline, juce::Justification::horizontallyCentred);
+        g.setFont (TypefaceStore::getSemiBoldFont (15.0f * scale));
+        const int baseline = widgets::scaled (17.0f, scale);
+        for (int i = 0; i < labelPositions.size(); ++i)
+        {
+            // Positions beyond the texts draw an empty text, that is nothing.
+            const int x = margin + (int) ((labelPositions[i] - scaleStart) * p);
+            g.drawSingleLineText (labelTexts[i], x, baseline, juce::Justification::horizontallyCentred);
+        }
     }
 
     g.setColour (ThemePalette::fieldBackground);

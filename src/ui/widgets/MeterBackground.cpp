@@ -1,8 +1,10 @@
 #include "ui/widgets/MeterBackground.h"
 
+#include "ui/widgets/LayerImage.h"
+
 GRMeterBackground::GRMeterBackground()
 {
-    setBufferedToImage (true);
+    layers::bufferToImage (*this);
 }
 
 void GRMeterBackground::setScale (float newScale)

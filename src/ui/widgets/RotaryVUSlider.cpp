@@ -1,5 +1,12 @@
 #include "ui/widgets/RotaryVUSlider.h"
 
+#include "ui/theme/ScalableComp.h"
+#include "ui/widgets/LayerImage.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 /** A normalised position's angle on the knob's sweep, in radians clockwise from 12 o'clock:
@@ -12,7 +19,7 @@ float sweepAngle (float position)
 
 RotaryVUSlider::RotaryVUSlider()
 {
-    setBufferedToImage (false);
+    layers::bufferToImage (*this, false);
 }
 
 void RotaryVUSlider::setLevelRange (float a, float b)
@@ -39,9 +46,35 @@ void RotaryVUSlider::setRingThickness (float thickness)
 }
 
 //==============================================================================
+juce::int64 RotaryVUSlider2::faceKey()
+{
+    // FNV-1a over the face's inputs.
+    juce::uint64 key = 14695981039346656037ull;
+    const auto mix = [&key] (juce::uint64 value)
+    {
+        for (int byte = 0; byte < 8; ++byte)
+        {
+            key ^= (value >> (8 * byte)) & 0xff;
+            key *= 1099511628211ull;
+        }
+    };
+    const double value = getValue();
+    juce::uint64 valueBits = 0;
+    std::memcpy (&valueBits, &value, sizeof (value));
+    mix (valueBits);
+    mix ((juce::uint64) getName().hashCode64());
+    for (const int colour : { juce::Slider::trackColourId, juce::Slider::rotarySliderFillColourId, juce::Slider::thumbColourId })
+        mix (findColour (colour).getARGB());
+    auto& look = getLookAndFeel();
+    mix ((juce::uint64) reinterpret_cast<std::uintptr_t> (&look));
+    if (const auto* scalable = dynamic_cast<const ScalableLookAndFeel*> (&look))
+        mix ((juce::uint64) std::llround (scalable->scale * 65536.0f));
+    return (juce::int64) key;
+}
+
 void RotaryVUSlider2::paint (juce::Graphics& g)
 {
-    juce::Slider::paint (g);
+    face.paint (g, getLocalBounds(), faceKey(), [this] (juce::Graphics& faceGraphics) { juce::Slider::paint (faceGraphics); });
     if (levelFrom != levelTo)
     {
         g.setColour (ringColour);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/BetterSlider.h"
+#include "ui/widgets/LayerImage.h"
 
 /** A parameter-bound knob with a thin coloured ring that shows a signal level: the ring's arc
     runs from one normalised level to another over the knob's 280 degree sweep. The ring changes
@@ -36,11 +37,15 @@ protected:
 };
 
 /** The level-ring knob of the editor: the look-and-feel's knob face with the ring over it; a
-    level change repaints only the wedges that the arc's ends swept. */
+    level change repaints only the wedges that the arc's ends swept. The face is kept as a
+    picture while what it shows (value, name, colours, look and size) stays, so that a moving
+    ring does not draw it again. */
 class RotaryVUSlider2 : public RotaryVUSlider
 {
 public:
     void paint (juce::Graphics&) override;
+    /** How often the face was drawn anew. */
+    int getFaceRedrawCount() const noexcept { return face.getRedrawCount(); }
     void paintOverChildren (juce::Graphics&) override {}
     void resized() override;
     void updateLevelRing() override;
@@ -51,5 +56,9 @@ protected:
 
 private:
     juce::Rectangle<float> ringSquare() const;
+    /** Stands for everything the face shows but its size. */
+    juce::int64 faceKey();
+
+    layers::OwnLayer face;
     float innerProportion() const noexcept { return 1.0f - 0.12f * ringThickness; }
 };

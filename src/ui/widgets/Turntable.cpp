@@ -1,5 +1,6 @@
 #include "ui/widgets/Turntable.h"
 
+#include "ui/widgets/LayerImage.h"
 #include "ui/widgets/WidgetVisibility.h"
 
 #include "BinaryData.h"
@@ -38,7 +39,7 @@ void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle
 //==============================================================================
 TurntableCachedLayer::TurntableCachedLayer()
 {
-    setBufferedToImage (true);
+    layers::bufferToImage (*this);
 }
 
 void TurntableCachedLayer::setScale (float newScale)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using Mods = juce::ModifierKeys;
@@ -366,6 +368,59 @@ TEST (RotaryVUSlider, RingSquareAndThickness)
     ring.setLevelRange (0.0f, 1.0f);
     const auto image = testsupport::snapshot (ring);
     EXPECT_TRUE (testsupport::pixelIs (image, 1, 30, juce::Colour (0xff8bb9e7), 40));
+}
+
+TEST (RotaryVUSlider, TheFaceIsDrawnAnewForWhatItShowsButNotForTheRing)
+{
+    // Each step against a knob that never drew another face: the kept face is never stale.
+    LookAndFeelCustom look, otherLook;
+    otherLook.scale = 1.25f;
+    const auto setUp = [&look] (RotaryVUSlider2& knob)
+    {
+        knob.setName ("Drive");
+        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.setRange (0.0, 1.0);
+        knob.setLookAndFeel (&look);
+        knob.setSize (80, 80);
+    };
+    RotaryVUSlider2 kept;
+    setUp (kept);
+    testsupport::snapshot (kept);
+
+    struct Step
+    {
+        const char* change;
+        std::function<void (RotaryVUSlider2&)> apply;
+        bool facesAnew;
+    };
+    const Step steps[] = {
+        { "ring", [] (RotaryVUSlider2& k) { k.setLevelRange (0.1f, 0.6f); }, false },
+        { "value", [] (RotaryVUSlider2& k) { k.setValue (0.7, juce::dontSendNotification); }, true },
+        { "ring again", [] (RotaryVUSlider2& k) { k.setLevelRange (0.3f, 0.9f); }, false },
+        { "colour", [] (RotaryVUSlider2& k) { k.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xff8bb9e7)); }, true },
+        { "name", [] (RotaryVUSlider2& k) { k.setName ("Tone"); }, true },
+        { "look", [&otherLook] (RotaryVUSlider2& k) { k.setLookAndFeel (&otherLook); }, true },
+        { "size", [] (RotaryVUSlider2& k) { k.setSize (100, 100); }, true },
+    };
+    std::vector<const Step*> applied;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.change);
+        const int before = kept.getFaceRedrawCount();
+        step.apply (kept);
+        applied.push_back (&step);
+        const auto picture = testsupport::snapshot (kept);
+        EXPECT_EQ (kept.getFaceRedrawCount() - before, step.facesAnew ? 1 : 0);
+
+        RotaryVUSlider2 fresh;
+        setUp (fresh);
+        for (const auto* done : applied)
+            done->apply (fresh);
+        EXPECT_TRUE (testsupport::imagesEqual (picture, testsupport::snapshot (fresh)));
+        fresh.setLookAndFeel (nullptr);
+    }
+    kept.setLookAndFeel (nullptr);
 }
 
 TEST (BetterSlider, Snapshot)

@@ -65,6 +65,49 @@ struct CountingComboSlider : ComboSlider
 };
 } // namespace
 
+TEST (ComboSlider, IsDrawnOnlyWhereItsParentIsRepainted)
+{
+    // A box outside the repainted part is not drawn: faded or disabled, drawing it would cost a
+    // transparency layer as large as everything repainted.
+    struct CountingLook : LookAndFeelCustom
+    {
+        int boxesDrawn = 0;
+        void drawComboBox (juce::Graphics& g, int w, int h, bool down, int x, int y, int bw, int bh, juce::ComboBox& box) override
+        {
+            ++boxesDrawn;
+            LookAndFeelCustom::drawComboBox (g, w, h, down, x, y, bw, bh, box);
+        }
+    } look;
+    juce::Component parent;
+    parent.setSize (400, 40);
+    ComboSlider faded, disabled;
+    faded.setBounds (0, 8, 120, 24);
+    faded.setAlpha (0.3f);
+    disabled.setBounds (130, 8, 120, 24);
+    disabled.setEnabled (false);
+    for (auto* box : { &faded, &disabled })
+    {
+        box->setLookAndFeel (&look);
+        parent.addAndMakeVisible (box);
+    }
+
+    const auto drawnIn = [&] (juce::Rectangle<int> repainted)
+    {
+        look.boxesDrawn = 0;
+        juce::Image image (juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (repainted);
+        parent.paintEntireComponent (g, false);
+        return look.boxesDrawn;
+    };
+    EXPECT_EQ (drawnIn ({ 300, 0, 100, 40 }), 0);
+    EXPECT_EQ (drawnIn ({ 100, 0, 40, 40 }), 2);
+    EXPECT_EQ (drawnIn ({ 200, 0, 100, 40 }), 1);
+
+    for (auto* box : { &faded, &disabled })
+        box->setLookAndFeel (nullptr);
+}
+
 TEST (ComboSlider, DragStepsOneItemPer51Pixels)
 {
     CountingComboSlider combo;

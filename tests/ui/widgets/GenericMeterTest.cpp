@@ -134,6 +134,34 @@ TEST (LinearMeter, EqualEndsDrawOnlyTicksAndExtraLabelPositionsDrawNothing)
     EXPECT_EQ (lines, (std::map<float, int> { { 17.0f, 3 } }));
 }
 
+TEST (LinearMeter, AMovingMarkerRepaintsItsBarWithoutTheScaleAndLooksAsAWholePainting)
+{
+    TestLinearMeter meter;
+    meter.setValue (20.0f);
+    meter.take();
+    meter.setValue (60.0f);
+    const auto repainted = meter.take();
+    ASSERT_FALSE (repainted.empty());
+
+    // The repainted part alone, below the scale: the same pixels there as a whole painting.
+    juce::Image whole (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true), part = whole.createCopy();
+    {
+        juce::Graphics g (whole);
+        meter.paintEntireComponent (g, true);
+    }
+    juce::RectangleList<int> region;
+    for (const auto& area : repainted)
+        region.add (area);
+    {
+        juce::Graphics g (part);
+        g.reduceClipRegion (region);
+        meter.paintEntireComponent (g, true);
+    }
+    for (const auto& area : region)
+        EXPECT_TRUE (testsupport::imagesEqual (part.getClippedImage (area).createCopy(), whole.getClippedImage (area).createCopy())) << area.toString();
+    EXPECT_FALSE (region.intersects (juce::Rectangle<int> (0, 0, meter.getWidth(), meter.getScaleArea().getBottom())));
+}
+
 TEST (LinearMeter, DerivedScaleEnds)
 {
     struct Case

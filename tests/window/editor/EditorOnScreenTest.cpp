@@ -1,9 +1,11 @@
 // The main editor as the X display shows it (the server's pixels, not a component's own
-// painting): a scale change in a host's window with the pointer left alone, and the groove
-// microscope from the moment it opens, before and after the 3D view's first frame.
+// painting): a scale change in a host's window with the pointer left alone, a changed value and
+// mode drawn from the kept pictures as a fresh painting draws them, and the groove microscope
+// from the moment it opens, before and after the 3D view's first frame.
 #include "framework/parameters/ParameterTable.h"
 #include "support/GuiSnapshot.h"
 #include "ui/framework/MessagePump.h"
+#include "ui/widgets/LayerImage.h"
 #include "window/GlTestView.h"
 #include "window/ScreenGrab.h"
 #include "window/editor/ScriptedEditorFixture.h"
@@ -104,6 +106,45 @@ TEST_F (EditorTest, AScaleChangeInAHostsWindowIsDrawnWholeWithoutThePointerMovin
     EXPECT_GT (shareAlike (onScreen, painted, 8), 0.97) << "the screen does not show the whole editor";
 
     window.clearContentComponent();
+}
+
+TEST_F (EditorTest, ChangedValuesAndModesReachTheScreenAsAFreshPaintingDrawsThem)
+{
+    // The editor's own frame thread runs; the parameters change as a host changes them.
+    Editor editor (processor);
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    messagepump::pumpFor (1000);
+
+    // The share of the screen over `part` that the editor painted with the part's kept picture
+    // dropped shows alike.
+    const auto screenMatchesFreshPainting = [&] (juce::Component& part, const char* name)
+    {
+        const auto area = editor.getLocalArea (&part, part.getLocalBounds());
+        const auto onScreen = testsupport::grabScreen (area + editor.getScreenPosition());
+        const bool buffered = part.getCachedComponentImage() != nullptr;
+        layers::bufferToImage (part, false);
+        const auto fresh = testsupport::snapshot (editor).getClippedImage (area).convertedToFormat (juce::Image::RGB);
+        layers::bufferToImage (part, buffered);
+        testsupport::writeArtefact (onScreen, "editor-on-screen", name);
+        return shareAlike (onScreen, fresh, 2);
+    };
+
+    auto& trim = editor.inputTrimSlider;
+    const auto before = testsupport::grabScreen (trim.getScreenBounds());
+    parameter (ParamIndex::InputTrim).setNormalisedValue (0.9f);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return std::abs (trim.getValue() - 0.9) < 1.0e-6; }, waitLimitMs));
+    messagepump::pumpFor (500);
+    EXPECT_LT (shareAlike (testsupport::grabScreen (trim.getScreenBounds()), before, 2), 0.99) << "the new value is not shown";
+    EXPECT_GT (screenMatchesFreshPainting (trim, "trim-at-new-value"), 0.999);
+
+    // The processor-only mode: a smaller editor on another picture.
+    parameter (ParamIndex::ProcessorOnly).setValue (1.0);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.getWidth() == Editor::processorOnlyWidth; }, waitLimitMs));
+    messagepump::pumpFor (1000);
+    EXPECT_GT (screenMatchesFreshPainting (editor.pageBackground, "processor-only-mode"), 0.999);
 }
 
 TEST_F (EditorTest, TheMicroscopeOpensOnItsOwnBackgroundAndReadsTheGrooveAtItsPosition)

@@ -1,0 +1,104 @@
+#include "ui/widgets/LayerImage.h"
+
+namespace layers
+{
+namespace
+{
+/** The pixel size of a picture of `area` at the display's density, never empty. */
+juce::Rectangle<int> pixelBounds (juce::Rectangle<int> area, float pixelScale)
+{
+    const auto bounds = area.withZeroOrigin() * pixelScale;
+    return { std::max (1, bounds.getWidth()), std::max (1, bounds.getHeight()) };
+}
+} // namespace
+
+void drawKept (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, float alpha)
+{
+    if (image.isNull() || area.isEmpty())
+        return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale ((float) area.getWidth() / (float) image.getWidth(),
+                                                  (float) area.getHeight() / (float) image.getHeight())
+                        .translated ((float) area.getX(), (float) area.getY()));
+    g.setTiledImageFill (image, 0, 0, alpha);
+    g.fillRect (image.getBounds());
+}
+
+//==============================================================================
+void BufferedImage::paint (juce::Graphics& g)
+{
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto bounds = owner.getLocalBounds();
+    const auto size = pixelBounds (bounds, pixelScale);
+
+    if (image.isNull() || image.getBounds() != size)
+    {
+        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, size.getWidth(), size.getHeight(), ! owner.isOpaque());
+        validArea.clear();
+    }
+
+    if (! validArea.containsRectangle (bounds))
+    {
+        juce::Graphics imageGraphics (image);
+        auto& context = imageGraphics.getInternalContext();
+        context.addTransform (juce::AffineTransform::scale (pixelScale));
+        for (const auto& valid : validArea)
+            context.excludeClipRectangle (valid);
+
+        if (! owner.isOpaque())
+        {
+            context.setFill (juce::Colours::transparentBlack);
+            context.fillRect (bounds, true);
+            context.setFill (juce::Colours::black);
+        }
+        owner.paintEntireComponent (imageGraphics, true);
+    }
+    validArea = bounds;
+
+    drawKept (g, image, bounds, owner.getAlpha());
+}
+
+bool BufferedImage::invalidateAll()
+{
+    validArea.clear();
+    return true;
+}
+
+bool BufferedImage::invalidate (const juce::Rectangle<int>& area)
+{
+    validArea.subtract (area);
+    return true;
+}
+
+void bufferToImage (juce::Component& component, bool shouldBeBuffered)
+{
+    if (! shouldBeBuffered)
+        component.setCachedComponentImage (nullptr);
+    else if (dynamic_cast<BufferedImage*> (component.getCachedComponentImage()) == nullptr)
+        component.setCachedComponentImage (new BufferedImage (component));
+}
+
+//==============================================================================
+void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,
+                      juce::Colour backdrop)
+{
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto size = pixelBounds (area, pixelScale);
+    const bool opaque = backdrop.isOpaque();
+
+    if (image.isNull() || image.getBounds() != size || contentKey != keptKey || opaque != (image.getFormat() == juce::Image::RGB))
+    {
+        image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        juce::Graphics imageGraphics (image);
+        if (opaque)
+            imageGraphics.fillAll (backdrop);
+        imageGraphics.addTransform (juce::AffineTransform::scale (pixelScale));
+        draw (imageGraphics);
+        keptKey = contentKey;
+        ++redraws;
+    }
+
+    drawKept (g, image, area);
+}
+} // namespace layers
