@@ -189,6 +189,10 @@ TEST_F (EditorTest, TheMicroscopeOpensOnItsOwnBackgroundAndReadsTheGrooveAtItsPo
     editor.buttonClicked (&editor.microscopeButton);
     ASSERT_TRUE (page.isVisible());
     const bool drawn = messagepump::pumpUntil ([&] { return page.microscope.areTexturesLoaded() && framesDrawn.load() > 1; }, waitLimitMs);
+    // A view that starts at once leaves few pictures of the opening: the grabs go on for a
+    // second of the running view, so that there are always enough to judge.
+    if (drawn)
+        messagepump::pumpFor (1000);
     grabbing = false;
     grabber.join();
     if (! drawn)
