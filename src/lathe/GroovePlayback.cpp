@@ -27,7 +27,7 @@ double generate (PlaybackChain::Generator& generator, double input) noexcept
     const double z = 12.75 * (u * u - y * y) + 20.425 * (u - y);
     const double output = generator.offset + k * rationalTanh (z * (M_LN10 / 2.0));
     generator.state += generator.smoothing * output;
-    return output / generator.sensitivity;
+    return output * generator.inverseSensitivity;
 }
 
 /** Starts a stereo section in its steady state for a constant input per channel. */
