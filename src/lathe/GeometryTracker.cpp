@@ -51,10 +51,11 @@ void GeometryTracker::process (double& first, double& second, double& radius) no
     double* secondRing = secondWall.getSamples();
     // From the sample before `a` backwards, wrapping once below index 0.
     std::uint32_t index = (firstWall.getWriteIndex() + length - 1) % length;
+    const double inverseSpan = 1.0 / span;
     for (std::uint32_t k = 2; k <= n + 1; ++k)
     {
         index = (index == 0 ? length : index) - 1;
-        const double t = (k - 1) / span;
+        const double t = (k - 1) * inverseSpan;
         firstRing[index] = std::min (firstRing[index], a + (middle - a) * t);
         secondRing[index] = std::max (secondRing[index], b + (middle - b) * t);
     }

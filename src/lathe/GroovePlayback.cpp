@@ -2,6 +2,7 @@
 
 #include "dsp/ChebyshevDesign.h"
 #include "dsp/EmphasisFilter.h"
+#include "dsp/RationalTanh.h"
 #include "lathe/NoiseLoop.h"
 #include "lathe/WeightingFilter.h"
 
@@ -24,9 +25,9 @@ double generate (PlaybackChain::Generator& generator, double input) noexcept
     const double u = input * generator.sensitivity;
     const double y = generator.state;
     const double z = 12.75 * (u * u - y * y) + 20.425 * (u - y);
-    const double output = generator.offset + k * std::tanh (z * (M_LN10 / 2.0));
+    const double output = generator.offset + k * rationalTanh (z * (M_LN10 / 2.0));
     generator.state += generator.smoothing * output;
-    return output / generator.sensitivity;
+    return output * generator.inverseSensitivity;
 }
 
 /** Starts a stereo section in its steady state for a constant input per channel. */

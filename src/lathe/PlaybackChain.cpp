@@ -319,6 +319,7 @@ void PlaybackChain::update() noexcept
         {
             tracers[(size_t) k].setStylus (stylusOf (pickupModel, k));
             generators[(size_t) k].sensitivity = constants->sensitivity[k];
+            generators[(size_t) k].inverseSensitivity = 1.0 / constants->sensitivity[k];
             generators[(size_t) k].offset = constants->offset[k];
         }
 

@@ -38,6 +38,7 @@ public:
     struct Generator
     {
         double sensitivity = 1.0;
+        double inverseSensitivity = 1.0; ///< 1 / sensitivity, set with it
         double offset = 0.0;
         double smoothing = 0.0; ///< set by the lathe configuration
         double state = 0.0; ///< the running input that removes the offset

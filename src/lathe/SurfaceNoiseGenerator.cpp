@@ -124,11 +124,13 @@ double LevelModel::evaluate (double x, SurfaceNoiseGenerator& gen) noexcept
 
     const double lowpassed = gen.lowpass.step (y, gen.lowpassInput, gen.lowpassOutput);
 
+    // m rises linearly from 0.85 at rest to 1 at an acceleration of +80 and of -110.
+    constexpr double risingSlope = 0.15000000000000002 / 80.0, fallingSlope = 0.15000000000000002 / 110.0;
     double m = 1.0;
     if (acceleration >= 0.0 && acceleration <= 80.0)
-        m = 0.85 + 0.15000000000000002 * acceleration / 80.0;
+        m = 0.85 + risingSlope * acceleration;
     else if (acceleration >= -110.0 && acceleration < 0.0)
-        m = 0.85 + 0.15000000000000002 * std::abs (acceleration) / 110.0;
+        m = 0.85 - fallingSlope * acceleration;
 
     const double g = 1.0 - (1.0 - m) * gen.wearAmount;
     const double blend = g < 1.0 ? (lowpassed - y) * (1.0 - g) : 0.0;

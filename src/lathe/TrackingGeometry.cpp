@@ -271,13 +271,13 @@ double TrackingGeometry::fly (double q) noexcept
 
     if (inContact)
     {
-        const double velocity = (q - q2) / (2.0 * dt);
-        const double reach = q1 + velocity * dt + acceleration * dt * dt * 0.5;
+        // The central difference's velocity times dt is half the step over two samples.
+        const double reach = q1 + (q - q2) * 0.5 + acceleration * dt * dt * 0.5;
         if (upper ? reach > q : reach < q)
         {
             inContact = false;
             flightPosition = reach;
-            flightVelocity = velocity;
+            flightVelocity = (q - q2) / (2.0 * dt);
             position = reach;
         }
         else
