@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/ScalableComp.h"
+#include "ui/widgets/LayerImage.h"
 
 /** The look-and-feel of the editor's own widgets: bevelled text buttons, toggles with a fixed
     20 px box, combo boxes and their popup menus, labels, slider text boxes, rotary knobs and the
@@ -97,6 +98,10 @@ protected:
         editing text and background of the custom look; otherwise the editor's text takes the
         slider's text-box text colour. */
     juce::Label* makeSliderTextBox (juce::Slider&, const juce::Font&, juce::Justification, int width, bool editingColours);
+
+    /** The labels' text as kept pictures: a label repainted for what moves around it, with the
+        same text, font, colours and area, copies its picture instead of drawing the glyphs. */
+    layers::KeptPictures labelPictures { 64 };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeelCustom)

@@ -3,6 +3,7 @@
 #include "ui/theme/ColourScheme.h"
 #include "ui/theme/PathResource.h"
 #include "ui/theme/TypefaceStore.h"
+#include "ui/widgets/LayerImage.h"
 
 #include "BinaryData.h"
 
@@ -37,18 +38,44 @@ struct LabelText
     juce::Point<int> shadowOffset;
 };
 
-void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text)
+/** Draws a label's text with its shadow, from the picture `pictures` keep of it while the
+    label shows the same text alike. */
+void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text, layers::KeptPictures& pictures)
 {
     const float a = labelAlpha (label);
-    g.setFont (text.font);
+    const auto shadowColour = juce::Colours::black.withAlpha (text.shadowAlpha * a);
+    const auto textColour = label.findColour (juce::Label::textColourId).withMultipliedAlpha (a);
+    const auto labelText = label.getText();
+    if (labelText.isEmpty())
+        return;
+    const auto justification = label.getJustificationType();
+
+    layers::ContentKey key;
+    key.add ((juce::uint64) labelText.hashCode64())
+        .add ((juce::uint64) text.font.getTypefaceName().hashCode64())
+        .add ((double) text.font.getHeight())
+        .add ((juce::uint64) text.font.getStyleFlags())
+        .add ((double) text.font.getHorizontalScale())
+        .add ((double) text.font.getExtraKerningFactor())
+        .add (text.area)
+        .add (label.getLocalBounds())
+        .add ((double) text.minimumHorizontalScale)
+        .add ((juce::uint64) justification.getFlags())
+        .add ((juce::uint64) textColour.getARGB());
     if (text.shadowAlpha > 0.0f)
+        key.add ((juce::uint64) shadowColour.getARGB()).add (text.area + text.shadowOffset);
+
+    pictures.paint (g, label.getLocalBounds(), key.get(), [&] (juce::Graphics& pg)
     {
-        g.setColour (juce::Colours::black.withAlpha (text.shadowAlpha * a));
-        g.drawFittedText (label.getText(), text.area + text.shadowOffset, label.getJustificationType(), 1,
-                          text.minimumHorizontalScale);
-    }
-    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (a));
-    g.drawFittedText (label.getText(), text.area, label.getJustificationType(), 1, text.minimumHorizontalScale);
+        pg.setFont (text.font);
+        if (text.shadowAlpha > 0.0f)
+        {
+            pg.setColour (shadowColour);
+            pg.drawFittedText (labelText, text.area + text.shadowOffset, justification, 1, text.minimumHorizontalScale);
+        }
+        pg.setColour (textColour);
+        pg.drawFittedText (labelText, text.area, justification, 1, text.minimumHorizontalScale);
+    });
 }
 
 /** The area of a label inside its border: (left, 1, W - 2 left, H - 2 top). */
@@ -100,7 +127,7 @@ void LookAndFeelNakedButton::drawComboBox (juce::Graphics& g, int width, int hei
 void LookAndFeelNakedButton::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     drawLabelText (g, label, { TypefaceStore::getBoldFont (15.5f * scale), label.getLocalBounds(), 1.0f, 0.5f,
-                               { truncScaled (1.5f), truncScaled (1.5f) } });
+                               { truncScaled (1.5f), truncScaled (1.5f) } }, labelPictures);
 }
 
 juce::Label* LookAndFeelNakedButton::createSliderTextBox (juce::Slider& slider)
@@ -276,7 +303,7 @@ void LookAndFeelList::positionComboBoxText (juce::ComboBox& box, juce::Label& la
 void LookAndFeelList::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     drawLabelText (g, label, { TypefaceStore::getBoldFont (15.5f * scale), insideBorder (label), 1.0f, 0.2f,
-                               { truncScaled (1.5f), truncScaled (1.5f) } });
+                               { truncScaled (1.5f), truncScaled (1.5f) } }, labelPictures);
 }
 
 juce::Label* LookAndFeelList::createSliderTextBox (juce::Slider& slider)
@@ -288,18 +315,18 @@ juce::Label* LookAndFeelList::createSliderTextBox (juce::Slider& slider)
 //==============================================================================
 void LookAndFeelHugeLabel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    drawLabelText (g, label, { TypefaceStore::getBoldFont (100.0f * scale), label.getLocalBounds(), 1.0f, 0.0f, {} });
+    drawLabelText (g, label, { TypefaceStore::getBoldFont (100.0f * scale), label.getLocalBounds(), 1.0f, 0.0f, {} }, labelPictures);
 }
 
 void LookAndFeelLargeLabel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    drawLabelText (g, label, { TypefaceStore::getBoldFont (17.0f * scale), insideBorder (label), 1.0f, 0.0f, {} });
+    drawLabelText (g, label, { TypefaceStore::getBoldFont (17.0f * scale), insideBorder (label), 1.0f, 0.0f, {} }, labelPictures);
 }
 
 void LookAndFeelSmallLabel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     drawLabelText (g, label, { TypefaceStore::getBoldFont (15.0f * scale), insideBorder (label), 0.75f, 0.2f,
-                               { truncScaled (1.5f), truncScaled (1.5f) } });
+                               { truncScaled (1.5f), truncScaled (1.5f) } }, labelPictures);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "ui/widgets/LayerImage.h"
 
+#include <algorithm>
+
 namespace layers
 {
 namespace
@@ -100,5 +102,31 @@ void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 
     }
 
     drawKept (g, image, area);
+}
+
+//==============================================================================
+void KeptPictures::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw)
+{
+    auto found = pictures.find (contentKey);
+    if (found == pictures.end())
+    {
+        if (pictures.size() >= maxPictures)
+            pictures.erase (std::min_element (pictures.begin(), pictures.end(),
+                                              [] (const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; }));
+        found = pictures.emplace (contentKey, Picture {}).first;
+    }
+    auto& picture = found->second;
+    picture.lastUse = ++uses;
+    if (picture.firstSight)
+    {
+        // Drawings seen once are drawn straight away: a text that changes with every paint
+        // never pays for a picture.
+        picture.firstSight = false;
+        draw (g);
+        return;
+    }
+    const int before = picture.layer.getRedrawCount();
+    picture.layer.paint (g, area, contentKey, draw);
+    redraws += picture.layer.getRedrawCount() - before;
 }
 } // namespace layers

@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <unordered_map>
 
 /** Pictures kept between paints: a buffered component's image, and the own drawing of a
     component whose children change while it stays the same.
@@ -60,5 +63,68 @@ private:
     juce::Image image;
     juce::int64 keptKey = 0;
     int redraws = 0;
+};
+
+/** Pictures of drawings that come back unchanged from paint to paint (a label's text repainted
+    because something beside it moves), found by a key of what they show. The key stands for
+    everything the drawing depends on but the display's pixel density and its area's size (a
+    change of either draws the picture anew); so a changed drawing simply has another key, and
+    the least recently used pictures go beyond `capacity`. A drawing is kept from its second
+    paint under the same key: the first is drawn straight into the graphics. */
+class KeptPictures
+{
+public:
+    explicit KeptPictures (size_t capacity) noexcept : maxPictures (std::max<size_t> (1, capacity)) {}
+
+    /** As OwnLayer::paint, for the picture under `contentKey`; the first time the key comes,
+        `draw` draws into `g` itself (in the component's coordinates). */
+    void paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw);
+
+    /** How often a picture was drawn anew. */
+    int getRedrawCount() const noexcept { return redraws; }
+    size_t size() const noexcept { return pictures.size(); }
+
+private:
+    struct Picture
+    {
+        OwnLayer layer;
+        std::uint64_t lastUse = 0;
+        bool firstSight = true;
+    };
+    std::unordered_map<juce::int64, Picture> pictures;
+    size_t maxPictures;
+    std::uint64_t uses = 0;
+    int redraws = 0;
+};
+
+/** A content key built from the values a drawing depends on: FNV-1a over their bytes. */
+class ContentKey
+{
+public:
+    ContentKey& add (juce::uint64 value) noexcept
+    {
+        for (int byte = 0; byte < 8; ++byte)
+        {
+            key ^= (value >> (8 * byte)) & 0xff;
+            key *= 1099511628211ull;
+        }
+        return *this;
+    }
+    ContentKey& add (double value) noexcept
+    {
+        juce::uint64 bits = 0;
+        std::memcpy (&bits, &value, sizeof (value));
+        return add (bits);
+    }
+    ContentKey& add (juce::Rectangle<int> area) noexcept
+    {
+        return add ((juce::uint64) (juce::uint32) area.getX() << 32 | (juce::uint32) area.getY())
+              .add ((juce::uint64) (juce::uint32) area.getWidth() << 32 | (juce::uint32) area.getHeight());
+    }
+
+    juce::int64 get() const noexcept { return (juce::int64) key; }
+
+private:
+    juce::uint64 key = 14695981039346656037ull;
 };
 } // namespace layers

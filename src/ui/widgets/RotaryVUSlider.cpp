@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -48,28 +47,15 @@ void RotaryVUSlider::setRingThickness (float thickness)
 //==============================================================================
 juce::int64 RotaryVUSlider2::faceKey()
 {
-    // FNV-1a over the face's inputs.
-    juce::uint64 key = 14695981039346656037ull;
-    const auto mix = [&key] (juce::uint64 value)
-    {
-        for (int byte = 0; byte < 8; ++byte)
-        {
-            key ^= (value >> (8 * byte)) & 0xff;
-            key *= 1099511628211ull;
-        }
-    };
-    const double value = getValue();
-    juce::uint64 valueBits = 0;
-    std::memcpy (&valueBits, &value, sizeof (value));
-    mix (valueBits);
-    mix ((juce::uint64) getName().hashCode64());
+    layers::ContentKey key;
+    key.add (getValue()).add ((juce::uint64) getName().hashCode64());
     for (const int colour : { juce::Slider::trackColourId, juce::Slider::rotarySliderFillColourId, juce::Slider::thumbColourId })
-        mix (findColour (colour).getARGB());
+        key.add ((juce::uint64) findColour (colour).getARGB());
     auto& look = getLookAndFeel();
-    mix ((juce::uint64) reinterpret_cast<std::uintptr_t> (&look));
+    key.add ((juce::uint64) reinterpret_cast<std::uintptr_t> (&look));
     if (const auto* scalable = dynamic_cast<const ScalableLookAndFeel*> (&look))
-        mix ((juce::uint64) std::llround (scalable->scale * 65536.0f));
-    return (juce::int64) key;
+        key.add ((juce::uint64) std::llround (scalable->scale * 65536.0f));
+    return key.get();
 }
 
 void RotaryVUSlider2::paint (juce::Graphics& g)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 /** A box with a gradient, a soft-edged disc and a text in the current colour, and a child
@@ -143,5 +146,71 @@ TEST (KeptBackground, DrawsTheBackgroundsPictureAnewForEveryModeScaleAndSizeAndO
         const auto picture = testsupport::snapshot (kept, state.pixelScale);
         EXPECT_EQ (kept.getRedrawCount(), ++redraws);
         EXPECT_TRUE (testsupport::imagesEqual (picture, direct (state.processorOnly, state.inspection, state.scale, state.bounds, state.pixelScale)));
+    }
+}
+
+TEST (KeptPictures, DrawsAKeyStraightFirstThenFromItsPictureAndKeepsTheMostRecentlyUsed)
+{
+    // A text over a gradient, painted once straight and then from the picture under its key:
+    // both alike with what the drawing itself paints.
+    const auto draw = [] (const juce::String& text)
+    {
+        return [text] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colour (0xccf0e0d0));
+            g.setFont (15.0f);
+            g.drawText (text, 4, 3, 70, 18, juce::Justification::left);
+        };
+    };
+    const auto paint = [] (const std::function<void (juce::Graphics&)>& drawing)
+    {
+        juce::Image image (juce::Image::RGB, 80, 24, true);
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff203040), 0.0f, 0.0f, juce::Colour (0xff806040), 80.0f, 0.0f, false));
+        g.fillAll();
+        drawing (g);
+        return image;
+    };
+    layers::KeptPictures pictures (2);
+    const auto kept = [&] (juce::int64 key, const juce::String& text)
+    {
+        return paint ([&] (juce::Graphics& g) { pictures.paint (g, { 0, 0, 80, 24 }, key, draw (text)); });
+    };
+
+    const struct
+    {
+        juce::int64 key;
+        const char* text;
+        int redraws; // pictures drawn anew by this paint
+    } paints[] = {
+        { 1, "25.0 %", 0 }, // first sight: drawn straight
+        { 1, "25.0 %", 1 }, // kept from here on
+        { 1, "25.0 %", 0 },
+        { 2, "75.0 %", 0 },
+        { 2, "75.0 %", 1 },
+        { 1, "25.0 %", 0 }, // still kept next to the other one
+        { 3, "-", 0 },      // beyond the capacity: the least recently used (key 2) goes
+        { 1, "25.0 %", 0 },
+        { 2, "75.0 %", 0 }, // seen as new again
+        { 2, "75.0 %", 1 },
+    };
+    for (const auto& step : paints)
+    {
+        SCOPED_TRACE (juce::String (step.key) + " " + step.text);
+        const int before = pictures.getRedrawCount();
+        const auto picture = kept (step.key, step.text);
+        EXPECT_EQ (pictures.getRedrawCount() - before, step.redraws);
+        EXPECT_LE (pictures.size(), 2u);
+        const auto straight = paint (draw (step.text));
+        const juce::Image::BitmapData a (picture, juce::Image::BitmapData::readOnly), b (straight, juce::Image::BitmapData::readOnly);
+        int largest = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto c = a.getPixelColour (x, y), d = b.getPixelColour (x, y);
+                largest = std::max ({ largest, std::abs (c.getRed() - d.getRed()), std::abs (c.getGreen() - d.getGreen()),
+                                      std::abs (c.getBlue() - d.getBlue()) });
+            }
+        EXPECT_LE (largest, 1) << "the picture differs from the drawing by more than rounding";
     }
 }

@@ -1,10 +1,12 @@
 // The main editor as the X display shows it (the server's pixels, not a component's own
 // painting): a scale change in a host's window with the pointer left alone, a changed value and
-// mode drawn from the kept pictures as a fresh painting draws them, and the groove microscope
-// from the moment it opens, before and after the 3D view's first frame.
+// mode drawn from the kept pictures as a fresh painting draws them, a label's kept text
+// following its parameter there and back, and the groove microscope from the moment it opens,
+// before and after the 3D view's first frame.
 #include "framework/parameters/ParameterTable.h"
 #include "support/GuiSnapshot.h"
 #include "ui/framework/MessagePump.h"
+#include "ui/theme/LookAndFeelVariants.h"
 #include "ui/widgets/LayerImage.h"
 #include "window/GlTestView.h"
 #include "window/ScreenGrab.h"
@@ -145,6 +147,55 @@ TEST_F (EditorTest, ChangedValuesAndModesReachTheScreenAsAFreshPaintingDrawsThem
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.getWidth() == Editor::processorOnlyWidth; }, waitLimitMs));
     messagepump::pumpFor (1000);
     EXPECT_GT (screenMatchesFreshPainting (editor.pageBackground, "processor-only-mode"), 0.999);
+}
+
+TEST_F (EditorTest, ALabelsKeptTextFollowsItsParameterBackAndForth)
+{
+    // The editor's own frame thread runs; the host moves the manual disc position, whose value
+    // label is kept as a picture once it has been painted twice alike.
+    parameter (ParamIndex::HostPlayHeadSync).setValue (0.0);
+    Editor editor (processor);
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    auto& label = editor.fixedPositionLabel;
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return label.isShowing(); }, waitLimitMs));
+    messagepump::pumpFor (1000);
+
+    // The label's text as the screen shows it, against a painting with a look of the same kind
+    // that has kept nothing yet, so draws the glyphs themselves.
+    const auto screenShowsTextAsDrawnAfresh = [&] (const char* name)
+    {
+        const auto area = editor.getLocalArea (&label, label.getLocalBounds());
+        const auto onScreen = testsupport::grabScreen (area + editor.getScreenPosition());
+        auto* kept = &label.getLookAndFeel();
+        LookAndFeelLargeLabel fresh;
+        fresh.scale = dynamic_cast<ScalableLookAndFeel&> (*kept).scale;
+        label.setLookAndFeel (&fresh);
+        const auto painted = testsupport::snapshot (editor).getClippedImage (area).convertedToFormat (juce::Image::RGB);
+        label.setLookAndFeel (kept);
+        testsupport::writeArtefact (onScreen, "editor-on-screen", name);
+        return shareAlike (onScreen, painted, 2);
+    };
+    const auto showPosition = [&] (float position, const char* text)
+    {
+        parameter (ParamIndex::HostPlayheadDiscPos).setNormalisedValue (position);
+        const bool shown = messagepump::pumpUntil ([&] { return label.getText() == text; }, waitLimitMs);
+        label.repaint(); // painted again with the same text: now from its kept picture
+        messagepump::pumpFor (300);
+        return shown;
+    };
+
+    ASSERT_TRUE (showPosition (0.25f, "25.0 %"));
+    const auto first = testsupport::grabScreen (label.getScreenBounds());
+    EXPECT_GT (screenShowsTextAsDrawnAfresh ("kept-label-first-text"), 0.999);
+    ASSERT_TRUE (showPosition (0.75f, "75.0 %"));
+    EXPECT_LT (shareAlike (testsupport::grabScreen (label.getScreenBounds()), first, 2), 0.99) << "the new text is not shown";
+    EXPECT_GT (screenShowsTextAsDrawnAfresh ("kept-label-second-text"), 0.999);
+    ASSERT_TRUE (showPosition (0.25f, "25.0 %")); // the first text's picture again
+    EXPECT_GT (shareAlike (testsupport::grabScreen (label.getScreenBounds()), first, 2), 0.999);
+    EXPECT_GT (screenShowsTextAsDrawnAfresh ("kept-label-first-text-again"), 0.999);
 }
 
 TEST_F (EditorTest, TheMicroscopeOpensOnItsOwnBackgroundAndReadsTheGrooveAtItsPosition)
