@@ -93,18 +93,24 @@ TEST_F (EditorTest, AScaleChangeInAHostsWindowIsDrawnWholeWithoutThePointerMovin
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.getScreenBounds().getWidth() == 1644 && window.getContentComponent() == &editor
                                                       && window.getWidth() >= 1644; },
                                          waitLimitMs));
-    messagepump::pumpFor (1500);
 
-    // The part of the enlarged editor that the screen holds.
+    // The part of the enlarged editor that the screen holds. A slow machine (or a sanitizer) may
+    // take a while to paint it; a window that is never painted whole fails at the limit.
     const auto editorArea = editor.getScreenBounds();
     const auto visible = editorArea.getIntersection (juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
     ASSERT_GT (visible.getHeight(), 900);
-    const auto onScreen = testsupport::grabScreen (visible);
-    ASSERT_TRUE (onScreen.isValid()) << "the display could not be read";
-    testsupport::writeArtefact (onScreen, "editor-on-screen", "scale-150-without-pointer-movement");
     const auto painted = testsupport::snapshot (editor)
                              .getClippedImage (visible.translated (-editorArea.getX(), -editorArea.getY()))
                              .convertedToFormat (juce::Image::RGB);
+    const auto limit = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs;
+    juce::Image onScreen;
+    do
+    {
+        messagepump::pumpFor (250);
+        onScreen = testsupport::grabScreen (visible);
+    } while (! (onScreen.isValid() && shareAlike (onScreen, painted, 8) > 0.97) && juce::Time::getMillisecondCounter() < limit);
+    ASSERT_TRUE (onScreen.isValid()) << "the display could not be read";
+    testsupport::writeArtefact (onScreen, "editor-on-screen", "scale-150-without-pointer-movement");
     EXPECT_GT (shareAlike (onScreen, painted, 8), 0.97) << "the screen does not show the whole editor";
 
     window.clearContentComponent();
