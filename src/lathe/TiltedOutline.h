@@ -21,9 +21,12 @@ struct Tip
 /** Two candidates side by side, on any processor. */
 void twoAtATime (const Tip& tip, int halfWindow, const double* walls, double* ys, double* hs) noexcept;
 
-/** Four candidates side by side; only where fourAtATimeRuns(). */
-void fourAtATime (const Tip& tip, int halfWindow, const double* walls, double* ys, double* hs) noexcept;
+/** The window index of the candidate the tilted tip rests on: the first of the highest
+    w = sign·Y + H among the candidates that can touch (sign +1 on the first wall, -1 on the
+    second), -1 when none can. Outlines four candidates side by side into `ys` and `hs` and picks
+    the winner in the same pass; only where fourAtATimeRuns(). */
+int restingCandidate (const Tip& tip, int halfWindow, const double* walls, double sign, double* ys, double* hs) noexcept;
 
-/** True when the processor runs fourAtATime(). [any thread] */
+/** True when the processor runs restingCandidate(). [any thread] */
 bool fourAtATimeRuns() noexcept;
 } // namespace TiltedOutline

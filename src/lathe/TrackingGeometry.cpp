@@ -172,16 +172,17 @@ int TrackingGeometry::restStoredTip (int n) noexcept
     return best;
 }
 
-void TrackingGeometry::outlineTiltedTip (int n, double step) noexcept
+int TrackingGeometry::restTiltedTip (int n, double step) noexcept
 {
     const double* walls = windowWalls (n);
     const TiltedOutline::Tip outline { stylus.tipLength, stylus.tipHeight, cosAngle, sinAngle, step };
     // The lanes past the window work on whatever the last window left there, and nobody reads
     // their outline.
     if (fourAtATime)
-        TiltedOutline::fourAtATime (outline, n, walls, candidateY.data(), candidateH.data());
-    else
-        TiltedOutline::twoAtATime (outline, n, walls, candidateY.data(), candidateH.data());
+        return TiltedOutline::restingCandidate (outline, n, walls, side == 0 ? 1.0 : -1.0, candidateY.data(), candidateH.data());
+
+    TiltedOutline::twoAtATime (outline, n, walls, candidateY.data(), candidateH.data());
+    return highestCandidate (n);
 }
 
 int TrackingGeometry::highestCandidate (int n) const noexcept
@@ -221,16 +222,7 @@ int TrackingGeometry::highestCandidate (int n) const noexcept
 
 double TrackingGeometry::searchContact (int n, double step) noexcept
 {
-    int highest = 0;
-    if (quality == insane)
-    {
-        outlineTiltedTip (n, step);
-        highest = highestCandidate (n);
-    }
-    else
-    {
-        highest = restStoredTip (n);
-    }
+    const int highest = quality == insane ? restTiltedTip (n, step) : restStoredTip (n);
 
     // Nothing can touch: the stylus follows the wall under its centre.
     if (highest < 0)

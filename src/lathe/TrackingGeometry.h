@@ -103,10 +103,12 @@ private:
     /** Fills candidateY and candidateH with the stored outline resting on each wall of the
         window and returns the window index of the candidate the tip rests on. */
     int restStoredTip (int halfWindow) noexcept;
-    /** The candidates' outline points (height Y, half-thickness H) of the tip tilted by the
-        tracking error, resting on each wall of the window. */
-    void outlineTiltedTip (int halfWindow, double step) noexcept;
-    /** The window index of the tilted candidate the tip rests on, or -1 when none can touch. */
+    /** The window index of the candidate the tip tilted by the tracking error rests on, or -1
+        when none can touch; candidateY and candidateH hold the outline points (height Y,
+        half-thickness H) of that candidate and its neighbours. */
+    int restTiltedTip (int halfWindow, double step) noexcept;
+    /** The window index of the tilted candidate the tip rests on, or -1 when none can touch,
+        from the outline points of every candidate. */
     int highestCandidate (int halfWindow) const noexcept;
     double fly (double contact) noexcept;
 
