@@ -398,10 +398,8 @@ StereoFrame GroovePlayback::traceAtTwiceTheRate (StereoFrame stylusFrame, double
     const StereoFrame centre = interpolator.centre(), filtered = interpolator.filtered();
 
     auto& [first, second] = chain.tracers;
-    const double x1 = first.trackingError (centre[0], radius);
-    const double x2 = second.trackingError (centre[1], radius);
-    const double y1 = first.trackingError (filtered[0], radius);
-    const double y2 = second.trackingError (filtered[1], radius);
+    const auto [x1, x2] = TrackingGeometry::trackingErrors (first, second, centre[0], centre[1], radius);
+    const auto [y1, y2] = TrackingGeometry::trackingErrors (first, second, filtered[0], filtered[1], radius);
 
     StereoFrame onPhase { (x1 + x2) / 2.0, (x1 - x2) / 2.0 };
     StereoFrame between { (y1 + y2) / 2.0, (y1 - y2) / 2.0 };

@@ -27,7 +27,7 @@ TEST (TiltedOutline, BothWidthsRoundEveryCandidateExactlyAsOneAloneAndMarkWhereT
             if (width == 0)
                 TiltedOutline::twoAtATime (tip, n, walls.data(), ys[0].data(), hs[0].data());
             else if (TiltedOutline::fourAtATimeRuns())
-                TiltedOutline::restingCandidate (tip, n, walls.data(), 1.0, ys[1].data(), hs[1].data());
+                TiltedOutline::restingCandidate (tip, n, { walls.data(), ys[1].data(), hs[1].data(), 1.0 });
             else
                 continue;
 
@@ -52,10 +52,11 @@ TEST (TiltedOutline, BothWidthsRoundEveryCandidateExactlyAsOneAloneAndMarkWhereT
 
 TEST (TiltedOutline, TheRestingCandidateIsTheFirstHighestOfTheOutlineOnEitherWall)
 {
-    // Against walking the outline of every candidate two at a time: the first of the highest w = sign·Y + H
-    // among those that can touch. The untilted tip on walls symmetric about the centre ties
-    // pairs of candidates, walls far off the zero line turn some or all of the tilted tip's
-    // candidates past its length, and a wall that is no number or infinite cannot touch.
+    // Against walking the outline of every candidate two at a time: the first of the highest
+    // w = sign·Y + H among those that can touch, alone and beside a second window. The untilted
+    // tip on walls symmetric about the centre ties pairs of candidates, walls far off the zero
+    // line turn some or all of the tilted tip's candidates past its length, and a wall that is
+    // no number or infinite cannot touch.
     if (! TiltedOutline::fourAtATimeRuns())
         GTEST_SKIP() << "the processor runs two candidates at a time only";
 
@@ -88,7 +89,7 @@ TEST (TiltedOutline, TheRestingCandidateIsTheFirstHighestOfTheOutlineOnEitherWal
                             walls[(size_t) shift % count] = spoilt;
 
                         std::vector<double> ys (count + 3), hs (count + 3), outlineYs (count + 3), outlineHs (count + 3);
-                        const int best = TiltedOutline::restingCandidate (tip, n, walls.data(), sign, ys.data(), hs.data());
+                        const int best = TiltedOutline::restingCandidate (tip, n, { walls.data(), ys.data(), hs.data(), sign });
                         TiltedOutline::twoAtATime (tip, n, walls.data(), outlineYs.data(), outlineHs.data());
 
                         int expected = -1;
@@ -109,6 +110,20 @@ TEST (TiltedOutline, TheRestingCandidateIsTheFirstHighestOfTheOutlineOnEitherWal
                             ASSERT_TRUE (same (ys[i], outlineYs[i]) && same (hs[i], outlineHs[i])) << where << ", candidate " << i;
                         if (std::string (c.name) == "all past" && tip.sine != 0.0)
                             ASSERT_EQ (best, -1) << where;
+
+                        // Beside the mirrored window on the other wall, each window as alone.
+                        std::vector<double> mirrored (walls.rbegin() + 3, walls.rend());
+                        mirrored.resize (count + 3);
+                        std::vector<double> mirroredYs (count + 3), mirroredHs (count + 3), pairYs (count + 3), pairHs (count + 3), otherYs (count + 3),
+                            otherHs (count + 3);
+                        const int alone = TiltedOutline::restingCandidate (tip, n, { mirrored.data(), mirroredYs.data(), mirroredHs.data(), -sign });
+                        const auto pair = TiltedOutline::restingCandidates (
+                            tip, n, { TiltedOutline::Window { walls.data(), pairYs.data(), pairHs.data(), sign }, { mirrored.data(), otherYs.data(), otherHs.data(), -sign } });
+                        ASSERT_EQ (pair[0], best) << where;
+                        ASSERT_EQ (pair[1], alone) << where;
+                        for (size_t i = 0; i < count; ++i)
+                            ASSERT_TRUE (same (pairYs[i], ys[i]) && same (pairHs[i], hs[i]) && same (otherYs[i], mirroredYs[i]) && same (otherHs[i], mirroredHs[i]))
+                                << where << ", candidate " << i;
                     }
     EXPECT_GT (ties, 0);
 }
