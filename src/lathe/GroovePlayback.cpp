@@ -188,6 +188,7 @@ void GroovePlayback::reset() noexcept
         generator.state = PlaybackChain::Generator::operatingPoint (generator.offset);
 
     chain.measurementReset = true;
+    meterFrames.count = 0;
     for (auto* section : { &referenceCurve, &playedCurve, &loopCurve, &noiseCurve, &errorSmoother, &powerSmoother, &noisePowerSmoother })
         section->reset();
     distortionRatioX1 = noiseRatioX1 = 0.0;
@@ -225,6 +226,7 @@ void GroovePlayback::play (const GrooveFrames& groove, StereoBlock& out, bool de
     for (int i = 0; i < count; ++i)
         out[i] = playFrame (groove.innerEdges[i], groove.outerEdges[i], groove.radii[i], groove.halfWidths[i], defectsRun,
                             perUnit, outputMode, distortionMeter, noiseMeter);
+    measure (perUnit, defectsRun, distortionMeter, noiseMeter);
 }
 
 void GroovePlayback::skip (const GrooveFrames& groove, StereoBlock& out) noexcept
@@ -273,6 +275,10 @@ StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, doubl
     double a = (innerEdge <= outerEdge ? innerEdge : middle) - halfWidth;
     double b = (outerEdge < innerEdge ? middle : outerEdge) + halfWidth;
 
+    // A model change restarts the measurement: the frames before it are measured first.
+    if (chain.modelChangeDue())
+        measure (perUnit, defectsRun, distortionMeter, noiseMeter);
+
     StereoFrame pickup;
     if (chain.advanceModelChange())
     {
@@ -320,7 +326,13 @@ StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, doubl
         second = generate (chain.generators[1], second);
         chain.inverseEq.processFrame (first, second);
 
-        measureDistortion (dry, { first, second }, wear, perUnit, distortionMeter);
+        auto& meter = meterFrames;
+        if (meter.count == 0)
+            meter.restartsAtFirst = chain.measurementReset;
+        const auto frame = (size_t) meter.count++;
+        meter.dry[frame] = dry;
+        meter.played[frame] = { first, second };
+        meter.wear[frame] = wear;
 
         double mid = (first + second) / 2.0, side = (first - second) / 2.0;
         if (defectsRun)
@@ -335,18 +347,7 @@ StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, doubl
                 side += loop[1];
             }
 
-            double noiseLeft = defects[0] + loop[0] + loop[1], noiseRight = defects[1] + loop[0] - loop[1];
-            noiseCurve.processFrame (noiseLeft, noiseRight);
-            noiseLeft *= perUnit;
-            noiseRight *= perUnit;
-            noiseWeighting.processFrame (noiseLeft, noiseRight);
-            double noiseLeftPower = noiseLeft * noiseLeft, noiseRightPower = noiseRight * noiseRight;
-            noisePowerSmoother.processFrame (noiseLeftPower, noiseRightPower);
-
-            const double noisePower = (noiseLeftPower + noiseRightPower) / 2.0;
-            const double playedPower = (powerSmoother.y1[0] + powerSmoother.y1[1]) / 2.0;
-            const double ratio = noisePower / std::max ({ playedPower, noisePower, meterPowerFloor });
-            noiseMeter = ratioSmoother.step (ratio, noiseRatioX1, noiseMeter);
+            meter.noise[frame] = { defects[0] + loop[0] + loop[1], defects[1] + loop[0] - loop[1] };
         }
 
         pickup = pickupDelta ? StereoFrame { traced[0] - dry[0], traced[1] - dry[1] } : StereoFrame { mid, side };
@@ -398,10 +399,8 @@ StereoFrame GroovePlayback::traceAtTwiceTheRate (StereoFrame stylusFrame, double
     const StereoFrame centre = interpolator.centre(), filtered = interpolator.filtered();
 
     auto& [first, second] = chain.tracers;
-    const double x1 = first.trackingError (centre[0], radius);
-    const double x2 = second.trackingError (centre[1], radius);
-    const double y1 = first.trackingError (filtered[0], radius);
-    const double y2 = second.trackingError (filtered[1], radius);
+    const auto [x1, x2] = TrackingGeometry::trackingErrors (first, second, centre[0], centre[1], radius);
+    const auto [y1, y2] = TrackingGeometry::trackingErrors (first, second, filtered[0], filtered[1], radius);
 
     StereoFrame onPhase { (x1 + x2) / 2.0, (x1 - x2) / 2.0 };
     StereoFrame between { (y1 + y2) / 2.0, (y1 - y2) / 2.0 };
@@ -415,51 +414,94 @@ StereoFrame GroovePlayback::traceAtTwiceTheRate (StereoFrame stylusFrame, double
     return { onPhase[0] * centreTap + sum[0], onPhase[1] * centreTap + sum[1] };
 }
 
-void GroovePlayback::measureDistortion (StereoFrame dry, StereoFrame played, StereoFrame wear, double perUnit,
-                                        double& distortionMeter) noexcept
+void GroovePlayback::measure (double perUnit, bool defectsRun, double& distortionMeter, double& noiseMeter) noexcept
 {
+    auto& meter = meterFrames;
+    const int count = meter.count;
+    meter.count = 0;
+    if (count == 0)
+        return;
+
     // The stylus output as cut, weighted, back on the walls and in programme units.
-    double referenceMid = dry[0], referenceSide = dry[1];
-    referenceWeighting.processFrame (referenceMid, referenceSide);
-    double reference1 = referenceMid + referenceSide, reference2 = referenceMid - referenceSide;
-    referenceCurve.processFrame (reference1, reference2);
-    reference1 *= perUnit;
-    reference2 *= perUnit;
+    StereoBlock reference, played, errors, powers;
+    for (int i = 0; i < count; ++i)
+        reference[i] = meter.dry[(size_t) i];
+    referenceWeighting.processInterleaved (reference.interleaved(), count);
+    for (int i = 0; i < count; ++i)
+        reference[i] = { reference[i][0] + reference[i][1], reference[i][0] - reference[i][1] };
+    referenceCurve.processInterleaved (reference.interleaved(), count);
 
     // What the pickup played, weighted the same way, with the wear it added.
-    double playedMid = (played[0] + played[1]) / 2.0, playedSide = (played[0] - played[1]) / 2.0;
-    playedWeighting.processFrame (playedMid, playedSide);
-    double played1 = playedMid + playedSide + wear[0], played2 = playedMid - playedSide + wear[1];
-    playedCurve.processFrame (played1, played2);
-    played1 *= perUnit;
-    played2 *= perUnit;
-
-    double power1 = played1 * played1, power2 = played2 * played2;
-    if (chain.measurementReset)
+    for (int i = 0; i < count; ++i)
     {
-        if ((power1 != 0.0 || power2 != 0.0) && 1.0 - powerSmoother.a1 - powerSmoother.a2 != 0.0)
-            settle (powerSmoother, { power1, power2 });
+        const StereoFrame generated = meter.played[(size_t) i];
+        played[i] = { (generated[0] + generated[1]) / 2.0, (generated[0] - generated[1]) / 2.0 };
+    }
+    playedWeighting.processInterleaved (played.interleaved(), count);
+    for (int i = 0; i < count; ++i)
+    {
+        const StereoFrame wear = meter.wear[(size_t) i];
+        played[i] = { played[i][0] + played[i][1] + wear[0], played[i][0] - played[i][1] + wear[1] };
+    }
+    playedCurve.processInterleaved (played.interleaved(), count);
+
+    for (int i = 0; i < count; ++i)
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const double level = played[i][c] * perUnit, difference = level - reference[i][c] * perUnit;
+            powers[i][c] = level * level;
+            errors[i][c] = difference * difference;
+        }
+
+    if (meter.restartsAtFirst)
+    {
+        if ((powers[0][0] != 0.0 || powers[0][1] != 0.0) && 1.0 - powerSmoother.a1 - powerSmoother.a2 != 0.0)
+            settle (powerSmoother, powers[0]);
         else
             powerSmoother.reset();
     }
-
-    double error1 = (played1 - reference1) * (played1 - reference1), error2 = (played2 - reference2) * (played2 - reference2);
-    errorSmoother.processFrame (error1, error2);
-    powerSmoother.processFrame (power1, power2);
+    errorSmoother.processInterleaved (errors.interleaved(), count);
+    powerSmoother.processInterleaved (powers.interleaved(), count);
 
     // The ratio fades in over the ramp after a model change.
     auto& position = chain.measurementRampPosition;
-    double ratio = 0.0;
-    if (position != 0)
+    for (int i = 0; i < count; ++i)
     {
-        ratio = meanPowerRatio ({ error1, error2 }, { power1, power2 });
-        if (position < measurementRampLength)
-            ratio *= (double) position / (double) measurementRampLength;
-    }
-    if (chain.measurementRampFalling)
-        position -= position > 0 ? 1 : 0;
-    else if (position < measurementRampLength)
-        ++position;
+        double ratio = 0.0;
+        if (position != 0)
+        {
+            ratio = meanPowerRatio (errors[i], powers[i]);
+            if (position < measurementRampLength)
+                ratio *= (double) position / (double) measurementRampLength;
+        }
+        if (chain.measurementRampFalling)
+            position -= position > 0 ? 1 : 0;
+        else if (position < measurementRampLength)
+            ++position;
 
-    distortionMeter = ratioSmoother.step (ratio, distortionRatioX1, distortionMeter);
+        distortionMeter = ratioSmoother.step (ratio, distortionRatioX1, distortionMeter);
+    }
+
+    if (! defectsRun)
+        return;
+
+    // The noise on the walls against what the pickup played, through the inverse cutting curve.
+    StereoBlock noise;
+    for (int i = 0; i < count; ++i)
+        noise[i] = meter.noise[(size_t) i];
+    noiseCurve.processInterleaved (noise.interleaved(), count);
+    for (int i = 0; i < count; ++i)
+        noise[i] = { noise[i][0] * perUnit, noise[i][1] * perUnit };
+    noiseWeighting.processInterleaved (noise.interleaved(), count);
+    for (int i = 0; i < count; ++i)
+        noise[i] = { noise[i][0] * noise[i][0], noise[i][1] * noise[i][1] };
+    noisePowerSmoother.processInterleaved (noise.interleaved(), count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double noisePower = (noise[i][0] + noise[i][1]) / 2.0;
+        const double playedPower = (powers[i][0] + powers[i][1]) / 2.0;
+        const double ratio = noisePower / std::max ({ playedPower, noisePower, meterPowerFloor });
+        noiseMeter = ratioSmoother.step (ratio, noiseRatioX1, noiseMeter);
+    }
 }

@@ -172,9 +172,20 @@ private:
         returns the decimator output (mid, side). */
     StereoFrame traceAtTwiceTheRate (StereoFrame stylusFrame, double radius) noexcept;
 
-    /** The distortion meter of one frame. */
-    void measureDistortion (StereoFrame dry, StereoFrame played, StereoFrame wear, double displacementPerUnit,
-                            double& distortionMeter) noexcept;
+    /** Runs the distortion meter, and while defects run the noise meter, over the frames kept
+        in meterFrames and forgets them: each filter over all of them with its state in
+        registers, the same readings as frame by frame. */
+    void measure (double perUnit, bool defectsRun, double& distortionMeter, double& noiseMeter) noexcept;
+
+    /** The meters' inputs of the frames played since the meters last ran: the stylus output
+        as cut (mid, side), what the generators played (first, second), the wear added to the
+        walls and the noise on the walls; and whether the measurement restarts at the first. */
+    struct MeterFrames
+    {
+        std::array<StereoFrame, StereoBlock::capacity> dry, played, wear, noise;
+        int count = 0;
+        bool restartsAtFirst = false;
+    } meterFrames;
 
     double sampleRate = 0.0;
 };

@@ -191,29 +191,33 @@ void LatheSimulation::measureCutDistortion (const StereoBlock& cut, const FrameV
                                             const FrameValues& halfWidths, int count) noexcept
 {
     // The cut as intended against the displacements the edges carry after their limit and
-    // the tracker, both A-weighted and back at the velocity of the programme.
+    // the tracker, both A-weighted and back at the velocity of the programme. Each filter runs
+    // over the whole block with its state in registers.
     const double perUnit = displacementPerUnit != 0.0 ? 1.0 / displacementPerUnit : 0.0;
+    StereoBlock reference = cut, played;
     for (int i = 0; i < count; ++i)
     {
         const auto k = (std::size_t) i;
-        StereoFrame reference = cut[i];
-        StereoFrame played { inner[k] - halfWidths[k], outer[k] + halfWidths[k] };
-        referenceWeighting.processFrame (reference[0], reference[1]);
-        cutWeighting.processFrame (played[0], played[1]);
-        referenceCurve.processFrame (reference[0], reference[1]);
-        cutCurve.processFrame (played[0], played[1]);
+        played[i] = { inner[k] - halfWidths[k], outer[k] + halfWidths[k] };
+    }
+    referenceWeighting.processInterleaved (reference.interleaved(), count);
+    cutWeighting.processInterleaved (played.interleaved(), count);
+    referenceCurve.processInterleaved (reference.interleaved(), count);
+    cutCurve.processInterleaved (played.interleaved(), count);
 
-        StereoFrame error, power;
+    StereoBlock errors, powers;
+    for (int i = 0; i < count; ++i)
         for (std::size_t c = 0; c < 2; ++c)
         {
-            const double difference = (played[c] - reference[c]) * perUnit, level = played[c] * perUnit;
-            error[c] = difference * difference;
-            power[c] = level * level;
+            const double difference = (played[i][c] - reference[i][c]) * perUnit, level = played[i][c] * perUnit;
+            errors[i][c] = difference * difference;
+            powers[i][c] = level * level;
         }
-        errorSmoother.processFrame (error[0], error[1]);
-        powerSmoother.processFrame (power[0], power[1]);
-        cutDistortion = ratioSmoother.step (meanPowerRatio (error, power), ratioX1, cutDistortion);
-    }
+    errorSmoother.processInterleaved (errors.interleaved(), count);
+    powerSmoother.processInterleaved (powers.interleaved(), count);
+
+    for (int i = 0; i < count; ++i)
+        cutDistortion = ratioSmoother.step (meanPowerRatio (errors[i], powers[i]), ratioX1, cutDistortion);
 }
 
 void LatheSimulation::recordGroove (const StereoBlock& cut, const FrameValues& inner, const FrameValues& outer,

@@ -82,6 +82,9 @@ public:
         to the fade length. [audio thread] No allocation. */
     bool advanceModelChange() noexcept;
 
+    /** True when the next advanceModelChange() applies the pending model change. */
+    bool modelChangeDue() const noexcept { return updatePending && fadePosition == 0; }
+
     /** Makes `result` the exact inverse of `source`, section by section, with cleared state. */
     static void setSections (FilterCascade& result, const FilterCascade& source) noexcept;
 

@@ -1,7 +1,6 @@
 #include "lathe/TrackingGeometry.h"
 
 #include "lathe/LatheFilterDesigns.h"
-#include "lathe/TiltedOutline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,16 +171,25 @@ int TrackingGeometry::restStoredTip (int n) noexcept
     return best;
 }
 
-void TrackingGeometry::outlineTiltedTip (int n, double step) noexcept
+int TrackingGeometry::restTiltedTip (int n, double step) noexcept
 {
-    const double* walls = windowWalls (n);
-    const TiltedOutline::Tip outline { stylus.tipLength, stylus.tipHeight, cosAngle, sinAngle, step };
     // The lanes past the window work on whatever the last window left there, and nobody reads
     // their outline.
     if (fourAtATime)
-        TiltedOutline::fourAtATime (outline, n, walls, candidateY.data(), candidateH.data());
-    else
-        TiltedOutline::twoAtATime (outline, n, walls, candidateY.data(), candidateH.data());
+        return TiltedOutline::restingCandidate (tiltedTip (step), n, outlineWindow (n));
+
+    TiltedOutline::twoAtATime (tiltedTip (step), n, windowWalls (n), candidateY.data(), candidateH.data());
+    return highestCandidate (n);
+}
+
+TiltedOutline::Tip TrackingGeometry::tiltedTip (double step) const noexcept
+{
+    return { stylus.tipLength, stylus.tipHeight, cosAngle, sinAngle, step };
+}
+
+TiltedOutline::Window TrackingGeometry::outlineWindow (int n) noexcept
+{
+    return { windowWalls (n), candidateY.data(), candidateH.data(), side == 0 ? 1.0 : -1.0 };
 }
 
 int TrackingGeometry::highestCandidate (int n) const noexcept
@@ -219,22 +227,11 @@ int TrackingGeometry::highestCandidate (int n) const noexcept
     return found ? best : -1;
 }
 
-double TrackingGeometry::searchContact (int n, double step) noexcept
+double TrackingGeometry::contactOn (int n, int highest) const noexcept
 {
-    int highest = 0;
-    if (quality == insane)
-    {
-        outlineTiltedTip (n, step);
-        highest = highestCandidate (n);
-    }
-    else
-    {
-        highest = restStoredTip (n);
-    }
-
     // Nothing can touch: the stylus follows the wall under its centre.
     if (highest < 0)
-        return wallRing.getSamples()[(oldestInWindow (n) + (std::uint32_t) n) % wallRing.getLength()];
+        return centreWall();
     const int best = highest - n;
 
     const bool upper = side == 0;
@@ -260,6 +257,12 @@ double TrackingGeometry::searchContact (int n, double step) noexcept
         }
     }
     return contact;
+}
+
+double TrackingGeometry::centreWall() const noexcept
+{
+    const std::uint32_t length = wallRing.getLength();
+    return wallRing.getSamples()[(wallRing.getWriteIndex() + (length - 1) / 2) % length];
 }
 
 double TrackingGeometry::fly (double q) noexcept
@@ -305,12 +308,8 @@ double TrackingGeometry::fly (double q) noexcept
     return position;
 }
 
-double TrackingGeometry::trackingError (double wall, double radius) noexcept
+std::pair<int, double> TrackingGeometry::advance (double wall, double radius) noexcept
 {
-    const std::uint32_t length = wallRing.getLength();
-    if (length == 0)
-        return wall;
-
     wallRing.process (wall);
     const double rr = std::max (radius, minimumRadius);
 
@@ -322,14 +321,49 @@ double TrackingGeometry::trackingError (double wall, double radius) noexcept
         tiltedWindow = contactWindow (rr);
         tiltedWindowRadius = rr;
     }
-    const auto [n, step] = quality == insane ? tiltedWindow : window;
-    if (n == 0)
-        return wallRing.getSamples()[(wallRing.getWriteIndex() + (length - 1) / 2) % length];
+    return quality == insane ? tiltedWindow : window;
+}
 
-    const double contact = searchContact (n, step);
+double TrackingGeometry::follow (double contact) noexcept
+{
     const double smoothed = contactFilter.processSample (contact);
     const double stylusPosition = fly (smoothed);
 
     // The flight limits the smoothed motion; the fast detail of the contact is added back.
     return stylusPosition + (contact - smoothed);
+}
+
+double TrackingGeometry::trace (std::pair<int, double> contactWindow) noexcept
+{
+    const auto [n, step] = contactWindow;
+    if (n == 0)
+        return centreWall();
+    return follow (contactOn (n, quality == insane ? restTiltedTip (n, step) : restStoredTip (n)));
+}
+
+double TrackingGeometry::trackingError (double wall, double radius) noexcept
+{
+    if (wallRing.getLength() == 0)
+        return wall;
+    return trace (advance (wall, radius));
+}
+
+std::array<double, 2> TrackingGeometry::trackingErrors (TrackingGeometry& first, TrackingGeometry& second, double firstWall,
+                                                        double secondWall, double radius) noexcept
+{
+    const bool sideBySide = first.quality == insane && second.quality == insane && first.fourAtATime && second.fourAtATime;
+    if (! sideBySide || first.wallRing.getLength() == 0 || second.wallRing.getLength() == 0)
+        return { first.trackingError (firstWall, radius), second.trackingError (secondWall, radius) };
+
+    // The two tracers keep their own states, so either may go first.
+    const auto firstWindow = first.advance (firstWall, radius), secondWindow = second.advance (secondWall, radius);
+    const auto [n, step] = firstWindow;
+    const auto tip = first.tiltedTip (step), secondTip = second.tiltedTip (secondWindow.second);
+    const bool oneTip = secondWindow.first == n && tip.a == secondTip.a && tip.b == secondTip.b && tip.cosine == secondTip.cosine
+                        && tip.sine == secondTip.sine && tip.step == secondTip.step;
+    if (n == 0 || ! oneTip)
+        return { first.trace (firstWindow), second.trace (secondWindow) };
+
+    const auto best = TiltedOutline::restingCandidates (tip, n, { first.outlineWindow (n), second.outlineWindow (n) });
+    return { first.follow (first.contactOn (n, best[0])), second.follow (second.contactOn (n, best[1])) };
 }

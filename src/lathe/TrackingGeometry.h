@@ -2,7 +2,9 @@
 
 #include "dsp/BiquadStage.h"
 #include "dsp/DelayLine.h"
+#include "lathe/TiltedOutline.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -63,6 +65,12 @@ public:
         [audio thread] Never allocates. */
     double trackingError (double wall, double radius) noexcept;
 
+    /** trackingError() of the two tracers of a groove's walls at one radius, the first's
+        sample first. Where both trace with the same tilted tip and contact window in the finest
+        quality, their candidates are worked out side by side. [audio thread] Never allocates. */
+    static std::array<double, 2> trackingErrors (TrackingGeometry& first, TrackingGeometry& second, double firstWall,
+                                                 double secondWall, double radius) noexcept;
+
     /** Writes one wall sample into the history without tracing it, so that the history runs on
         while the playback is not heard. [audio thread] Never allocates. */
     void pushWall (double wall) noexcept { wallRing.process (wall); }
@@ -91,10 +99,22 @@ public:
     bool isInContact() const noexcept { return inContact; }
 
 private:
+    /** Writes `wall` into the ring, follows the geometry to `radius` and returns the contact
+        window in use. */
+    std::pair<int, double> advance (double wall, double radius) noexcept;
+    /** The stylus position of the sample whose wall advance() has just taken. */
+    double trace (std::pair<int, double> contactWindow) noexcept;
+    /** The contact on the window's candidate `highest` (-1: the wall under the centre),
+        refined between its neighbours. */
+    double contactOn (int halfWindow, int highest) const noexcept;
+    /** The stylus position for `contact`: smoothed, limited by the flight, the fast detail added
+        back. */
+    double follow (double contact) noexcept;
+    /** The wall under the tip's centre, half the ring behind the newest. */
+    double centreWall() const noexcept;
     void updateGeometry (double radius) noexcept;
     /** Samples of the half contact window at `radius` and the groove length per sample. */
     std::pair<int, double> contactWindow (double radius) const noexcept;
-    double searchContact (int halfWindow, double step) noexcept;
     /** The ring slot of the contact window's oldest wall. */
     std::uint32_t oldestInWindow (int halfWindow) const noexcept;
     /** The contact window's walls in one run with lanesPastWindow readable after them: in the
@@ -103,10 +123,15 @@ private:
     /** Fills candidateY and candidateH with the stored outline resting on each wall of the
         window and returns the window index of the candidate the tip rests on. */
     int restStoredTip (int halfWindow) noexcept;
-    /** The candidates' outline points (height Y, half-thickness H) of the tip tilted by the
-        tracking error, resting on each wall of the window. */
-    void outlineTiltedTip (int halfWindow, double step) noexcept;
-    /** The window index of the tilted candidate the tip rests on, or -1 when none can touch. */
+    /** The window index of the candidate the tip tilted by the tracking error rests on, or -1
+        when none can touch; candidateY and candidateH hold the outline points (height Y,
+        half-thickness H) of that candidate and its neighbours. */
+    int restTiltedTip (int halfWindow, double step) noexcept;
+    TiltedOutline::Tip tiltedTip (double step) const noexcept;
+    /** The contact window's walls and this tracer's outline, for the four-wide kernel. */
+    TiltedOutline::Window outlineWindow (int halfWindow) noexcept;
+    /** The window index of the tilted candidate the tip rests on, or -1 when none can touch,
+        from the outline points of every candidate. */
     int highestCandidate (int halfWindow) const noexcept;
     double fly (double contact) noexcept;
 

@@ -1,9 +1,11 @@
 #include "lathe/GroovePlayback.h"
 
+#include "lathe/SurfaceRandom.h"
 #include "support/SineResponse.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -306,4 +308,61 @@ TEST (OutputEqualiser, PlacementIsSixDecibelsDownAndVelocityDifferentiatesBelowT
     EXPECT_NEAR (gainOf (OutputEqualiser::velocity, 1000.0), 0.0, 1.0e-3);
     EXPECT_NEAR (gainOf (OutputEqualiser::velocity, 500.0), -6.02, 0.01);
     EXPECT_NEAR (gainOf (OutputEqualiser::velocity, 250.0), -12.04, 0.02);
+}
+
+TEST (GroovePlayback, BlocksPlayAndMeterAsFrameByFrame)
+{
+    // The meters run over a block's frames after it: played in blocks of 32 frames and frame by
+    // frame, with wear and surface defects running and a deferred model change that falls in
+    // the middle of a block, the output and both meters are the same bit for bit.
+    static constexpr double rate = 88200.0;
+    constexpr int blockSize = 32;
+    const auto makeTurntable = []
+    {
+        restartSurfaceSeedsForTests();
+        auto turntable = std::make_unique<Turntable> (2, rate);
+        auto& chain = turntable->playback->chain;
+        chain.applyWear (true, true, 60.0);
+        chain.applyDust (true, true, 0.0, 50.0, 50.0);
+        chain.applyNoise (true, true, 0.0);
+        return turntable;
+    };
+    const auto byFrame = makeTurntable(), byBlock = makeTurntable();
+
+    const int changeAt = (int) (0.2 * rate) / blockSize * blockSize;
+    const auto fadeLength = (int) byBlock->playback->chain.fadeLength;
+    ASSERT_NE ((changeAt + fadeLength) % blockSize, 0);
+
+    for (int start = 0; start < (int) (0.5 * rate); start += blockSize)
+    {
+        if (start == changeAt)
+            for (auto* turntable : { byFrame.get(), byBlock.get() })
+                turntable->playback->chain.selectModel (3, 4321, rate);
+
+        std::array<double, blockSize> inner {}, outer {}, radii {}, halfWidths {};
+        std::array<StereoFrame, blockSize> expected {};
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const double t = (start + i) / rate;
+            const double x = 0.4 * std::sin (2.0 * M_PI * 5000.0 * t) + 0.2 * std::sin (2.0 * M_PI * 300.0 * t);
+            const auto edges = byBlock->edges ({ x, 0.5 * x });
+            inner[(size_t) i] = edges[0];
+            outer[(size_t) i] = edges[1];
+            radii[(size_t) i] = byBlock->radius;
+            halfWidths[(size_t) i] = byBlock->halfWidth;
+            expected[(size_t) i] = byFrame->step ({ x, 0.5 * x });
+        }
+
+        StereoBlock out;
+        out.count = blockSize;
+        byBlock->playback->play ({ inner.data(), outer.data(), radii.data(), halfWidths.data(), blockSize }, out, true, displacementPerUnit,
+                                 OutputEqualiser::normal, byBlock->distortion, byBlock->noise);
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (out[i], expected[(size_t) i]) << "frame " << start + i;
+        ASSERT_EQ (byBlock->distortion, byFrame->distortion) << "block at " << start;
+        ASSERT_EQ (byBlock->noise, byFrame->noise) << "block at " << start;
+    }
+    EXPECT_EQ (byBlock->playback->chain.designModel, 3);
+    EXPECT_GT (byBlock->distortion, 0.0);
+    EXPECT_GT (byBlock->noise, 0.0);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -316,4 +317,47 @@ TEST (TrackingGeometry, TiltedTipRestsOnTheFirstHighestCandidateOfTheWindowOnEit
                 ASSERT_NEAR (out[(size_t) t], expected, 1.0e-19) << "side " << side << ", angle " << angle << ", sample " << t;
             }
         }
+}
+
+TEST (TrackingGeometry, BothWallsTracedTogetherComeOutAsEachAlone)
+{
+    // The two tracers of a groove at one radius, side by side and one after the other, in each
+    // quality, with the automatic and a manual angle, and with tips that differ (each then
+    // traces alone): the same stylus positions bit for bit.
+    constexpr double fineRate = 705600.0;
+    TrackingGeometry::Stylus narrow;
+    narrow.tipLength = narrow.tipHeight = 3.8e-6;
+    narrow.contactHalfLength = 2.687e-6;
+    TrackingGeometry::Stylus wide;
+
+    struct Case
+    {
+        int quality;
+        bool automatic;
+        TrackingGeometry::Stylus second;
+    };
+    for (const auto& c : { Case { TrackingGeometry::insane, true, narrow }, Case { TrackingGeometry::insane, false, narrow },
+                           Case { TrackingGeometry::insane, true, wide }, Case { TrackingGeometry::precise, true, narrow } })
+    {
+        std::array<TrackingGeometry, 4> tracers { TrackingGeometry (0), TrackingGeometry (1), TrackingGeometry (0), TrackingGeometry (1) };
+        for (size_t t = 0; t < tracers.size(); ++t)
+        {
+            tracers[t].setup (fineRate);
+            tracers[t].setStylus (t % 2 == 0 ? narrow : c.second);
+            tracers[t].setAngle (c.automatic, 4.0);
+            tracers[t].setQuality (c.quality);
+            tracers[t].reset();
+        }
+
+        for (int n = 0; n < 6000; ++n)
+        {
+            const double groove = 3.0e-6 * std::sin (0.011 * n) + 8.0e-7 * std::sin (0.37 * n);
+            const double first = groove + 1.0e-5 + (n % 7 == 0 ? 2.0e-7 : 0.0), second = groove - 1.0e-5;
+            const double radius = 0.12 - 2.0e-8 * n;
+            const auto together = TrackingGeometry::trackingErrors (tracers[0], tracers[1], first, second, radius);
+            const double firstAlone = tracers[2].trackingError (first, radius), secondAlone = tracers[3].trackingError (second, radius);
+            ASSERT_EQ (together[0], firstAlone) << "quality " << c.quality << ", automatic " << c.automatic << ", sample " << n;
+            ASSERT_EQ (together[1], secondAlone) << "quality " << c.quality << ", automatic " << c.automatic << ", sample " << n;
+        }
+    }
 }
