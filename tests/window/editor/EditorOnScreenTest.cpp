@@ -1,10 +1,11 @@
 // The main editor as the X display shows it (the server's pixels, not a component's own
 // painting): a scale change in a host's window with the pointer left alone, a changed value and
 // mode drawn from the kept pictures as a fresh painting draws them, a label's kept text
-// following its parameter there and back, and the groove microscope from the moment it opens,
-// before and after the 3D view's first frame.
+// following its parameter there and back, a ruler marker moving over its knob, and the groove
+// microscope from the moment it opens, before and after the 3D view's first frame.
 #include "framework/parameters/ParameterTable.h"
 #include "support/GuiSnapshot.h"
+#include "support/RepaintProbe.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/theme/LookAndFeelVariants.h"
 #include "ui/widgets/LayerImage.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -196,6 +198,58 @@ TEST_F (EditorTest, ALabelsKeptTextFollowsItsParameterBackAndForth)
     ASSERT_TRUE (showPosition (0.25f, "25.0 %")); // the first text's picture again
     EXPECT_GT (shareAlike (testsupport::grabScreen (label.getScreenBounds()), first, 2), 0.999);
     EXPECT_GT (screenShowsTextAsDrawnAfresh ("kept-label-first-text-again"), 0.999);
+}
+
+TEST_F (EditorTest, AMovingRulerMarkerIsRedrawnWhereItWasAndWhereItIsAndNowhereElse)
+{
+    // The editor's own frame thread runs; the processor reports the manual position moving
+    // inwards, and the velocity limiter's ruler marks the groove's speed there.
+    parameter (ParamIndex::HostPlayHeadSync).setValue (0.0);
+    parameter (ParamIndex::VelocityActive).setValue (1.0);
+    processor.queryTable[21] = 0.14;
+    Editor editor (processor);
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    auto& knob = editor.velocityLimitSlider;
+    auto& ruler = knob.rotaryRuler;
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return ruler.marker > 0.0f; }, waitLimitMs));
+    messagepump::pumpFor (500);
+    auto& probe = testsupport::RepaintProbe::attach (ruler, true);
+
+    const auto screenMatchesFreshPainting = [&] (const char* name)
+    {
+        const auto area = editor.getLocalArea (&knob, knob.getLocalBounds());
+        const auto onScreen = testsupport::grabScreen (area + editor.getScreenPosition());
+        const auto fresh = testsupport::snapshot (editor).getClippedImage (area).convertedToFormat (juce::Image::RGB);
+        testsupport::writeArtefact (onScreen, "editor-on-screen", name);
+        return shareAlike (onScreen, fresh, 2);
+    };
+    EXPECT_GT (screenMatchesFreshPainting ("ruler-marker-outside"), 0.999);
+
+    const auto before = ruler.markerShape().getBounds();
+    const float markerBefore = ruler.marker;
+    probe.clear();
+    processor.queryTable[21] = 0.07;
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return ruler.marker != markerBefore; }, waitLimitMs));
+    messagepump::pumpFor (500);
+    const auto after = ruler.markerShape().getBounds();
+    ASSERT_FALSE (before.intersects (after)) << "the marker has not moved far enough to tell its places apart";
+
+    // Only the wedge's two places are repainted (as far as they lie on the ruler), not the knob
+    // under the whole ruler.
+    ASSERT_FALSE (probe.areas.empty());
+    EXPECT_EQ (probe.wholeRepaints, 0);
+    const auto onRuler = [&] (juce::Rectangle<float> place) { return place.getSmallestIntegerContainer().getIntersection (ruler.getLocalBounds()); };
+    const auto holds = [&] (juce::Rectangle<float> place)
+    { return std::any_of (probe.areas.begin(), probe.areas.end(), [&] (auto area) { return area.contains (onRuler (place)); }); };
+    EXPECT_TRUE (holds (before)) << "the old place is not repainted";
+    EXPECT_TRUE (holds (after)) << "the new place is not repainted";
+    for (const auto& area : probe.areas)
+        EXPECT_LT (area.getWidth() * area.getHeight(), ruler.getWidth() * ruler.getHeight() / 16) << area.toString();
+    // Nothing of the wedge stays behind at its old place.
+    EXPECT_GT (screenMatchesFreshPainting ("ruler-marker-inside"), 0.999);
 }
 
 TEST_F (EditorTest, TheMicroscopeOpensOnItsOwnBackgroundAndReadsTheGrooveAtItsPosition)
