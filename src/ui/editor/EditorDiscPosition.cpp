@@ -358,10 +358,7 @@ void ZemOrvaneTwAudioProcessorEditor::showVelocityRulerMarker()
     const float marker = manager.getParameter (ParamIndex::VelocityLimit).valueToNormalised (speed);
     auto& ruler = velocityLimitSlider.rotaryRuler;
     if (std::abs (marker - ruler.marker) > rulerTolerance)
-    {
-        ruler.marker = marker;
-        ruler.repaint();
-    }
+        ruler.setMarker (marker);
 }
 
 double ZemOrvaneTwAudioProcessorEditor::automaticTrackingAngle (int pickupType, double radiusMetres) noexcept

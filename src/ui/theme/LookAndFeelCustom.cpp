@@ -70,30 +70,37 @@ void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& b
     const bool enabled = button.isEnabled();
     const auto base = button.findColour (toggledOn && enabled ? juce::TextButton::buttonOnColourId
                                                               : juce::TextButton::buttonColourId);
-    const auto c = base.darker (1.2f).withMultipliedSaturation (0.81f);
+    const auto size = button.getLocalBounds();
 
-    const float ix = std::floor (2.0f * s);
-    const float iw = std::ceil ((float) button.getWidth() - 4.0f * s) - ix;
-    const float ih = std::ceil ((float) button.getHeight() - 4.0f * s) - ix;
-    const float d = isDown ? s : 0.0f;
+    layers::ContentKey key;
+    key.add ((double) s).add (size).add ((juce::uint64) base.getARGB()).add ((juce::uint64) (toggledOn ? 1 : 0) | (enabled ? 2 : 0) | (isDown ? 4 : 0));
+    buttonPictures.paint (g, size, key.get(), [&] (juce::Graphics& pg)
+    {
+        const auto c = base.darker (1.2f).withMultipliedSaturation (0.81f);
 
-    const juce::Rectangle<float> shadowed (ix + 0.5f, ix + d - 0.5f, std::max (iw - 1.0f, 0.0f), std::max (ih - d - 2.0f, 0.0f));
-    juce::Path shadowPath;
-    shadowPath.addRoundedRectangle (shadowed, 6.0f);
-    const juce::DropShadow shadow (juce::Colour (enabled ? 0x26000000u : 0x04000000u), 2,
-                                   { (int) s, isDown ? (int) s : (int) (2.5f * s) });
+        const float ix = std::floor (2.0f * s);
+        const float iw = std::ceil ((float) size.getWidth() - 4.0f * s) - ix;
+        const float ih = std::ceil ((float) size.getHeight() - 4.0f * s) - ix;
+        const float d = isDown ? s : 0.0f;
 
-    fillLayer (g, ix, ix, iw, ih - 1.0f, 6.0f, juce::Colour (0x48000000), juce::Colour (0x48000000));
-    shadow.drawForPath (g, shadowPath);
-    fillLayer (g, shadowed.getX(), shadowed.getY(), shadowed.getWidth(), shadowed.getHeight(), 6.0f,
-               offset (c, -4), offset (c, toggledOn ? -18 : -5));
-    shadow.drawForPath (g, shadowPath);
+        const juce::Rectangle<float> shadowed (ix + 0.5f, ix + d - 0.5f, std::max (iw - 1.0f, 0.0f), std::max (ih - d - 2.0f, 0.0f));
+        juce::Path shadowPath;
+        shadowPath.addRoundedRectangle (shadowed, 6.0f);
+        const juce::DropShadow shadow (juce::Colour (enabled ? 0x26000000u : 0x04000000u), 2,
+                                       { (int) s, isDown ? (int) s : (int) (2.5f * s) });
 
-    const float h2 = std::max (ih - 3.0f * s, 0.0f);
-    fillLayer (g, ix, ix + d, iw, h2, 4.0f, offset (c, 30), offset (c, toggledOn ? 26 : 10));
-    const float h3 = std::max (h2 - 2.0f * s, 0.0f);
-    fillLayer (g, ix + s, ix + d + s, iw - 2.0f * s, h3, 4.0f, offset (c, 12), offset (c, -11));
-    fillLayer (g, ix + 2.0f * s, ix + d + 2.0f * s, iw - 4.0f * s, h3 - 2.0f * s, 3.0f, offset (c, 4), offset (c, -4));
+        fillLayer (pg, ix, ix, iw, ih - 1.0f, 6.0f, juce::Colour (0x48000000), juce::Colour (0x48000000));
+        shadow.drawForPath (pg, shadowPath);
+        fillLayer (pg, shadowed.getX(), shadowed.getY(), shadowed.getWidth(), shadowed.getHeight(), 6.0f,
+                   offset (c, -4), offset (c, toggledOn ? -18 : -5));
+        shadow.drawForPath (pg, shadowPath);
+
+        const float h2 = std::max (ih - 3.0f * s, 0.0f);
+        fillLayer (pg, ix, ix + d, iw, h2, 4.0f, offset (c, 30), offset (c, toggledOn ? 26 : 10));
+        const float h3 = std::max (h2 - 2.0f * s, 0.0f);
+        fillLayer (pg, ix + s, ix + d + s, iw - 2.0f * s, h3, 4.0f, offset (c, 12), offset (c, -11));
+        fillLayer (pg, ix + 2.0f * s, ix + d + 2.0f * s, iw - 4.0f * s, h3 - 2.0f * s, 3.0f, offset (c, 4), offset (c, -4));
+    });
 }
 
 bool LookAndFeelCustom::buttonTextHasShadow (juce::Button& button, bool isHighlighted, bool isDown)

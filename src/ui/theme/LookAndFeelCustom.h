@@ -80,6 +80,9 @@ public:
     /** The knob's cap: a soft highlight (with `withBody`) and a one-pixel rim. */
     void drawKnobCap (juce::Graphics&, juce::Rectangle<float> area, bool withBody);
 
+    /** How many buttons' backgrounds are kept (see buttonPictures). */
+    size_t getKeptButtonCount() const noexcept { return buttonPictures.size(); }
+
 protected:
     /** Whether a button's text gets its faint shadow copy: neither toggled on nor down, and not
         highlighted or disabled. */
@@ -102,6 +105,10 @@ protected:
     /** The labels' text as kept pictures: a label repainted for what moves around it, with the
         same text, font, colours and area, copies its picture instead of drawing the glyphs. */
     layers::KeptPictures labelPictures { 64 };
+    /** The buttons' backgrounds with their drop shadows as kept pictures, by size, scale,
+        colour and state: a button repainted for what moves around it copies its background
+        instead of blurring its shadow again. */
+    layers::KeptPictures buttonPictures { 64 };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeelCustom)

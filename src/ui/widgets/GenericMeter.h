@@ -170,10 +170,22 @@ private:
     float pixelsPerUnit() const noexcept;
     /** The x of a scale value. */
     float scaleX (float value) const noexcept;
-    /** A channel's min/max band, half a marker wider on each side, kept inside its bar. */
-    void paintBand (juce::Graphics&, size_t channel, juce::Rectangle<int> bar) const;
-    /** A channel's marker at its value, held at the scale's ends. */
-    void paintMarker (juce::Graphics&, size_t channel, juce::Rectangle<int> bar) const;
+    /** What a channel shows on its bar: its band, its marker and their colour. */
+    struct Shown
+    {
+        juce::Rectangle<float> band, marker;
+        juce::Colour colour;
+    };
+    /** A channel's min/max band, half a marker wider on each side, kept inside its bar (empty
+        without a band). */
+    juce::Rectangle<float> bandArea (size_t channel, juce::Rectangle<int> bar) const;
+    /** A channel's marker at its value, held at the scale's ends (empty without a value). */
+    juce::Rectangle<float> markerArea (size_t channel, juce::Rectangle<int> bar) const;
+    Shown shownOn (size_t channel, juce::Rectangle<int> bar) const;
+    /** Repaints what changed on a channel's bar since it showed `before`: the columns of the
+        marker's old and new places and of the band's moved ends, or the whole bar for another
+        colour, new ranges or anything not finite. */
+    void repaintChanges (size_t channel, juce::Rectangle<int> bar, const Shown& before, bool rangesWereStarted);
 
     juce::Path minorTickPath, majorTickPath;
     float scaleStart = 0.0f, scaleEnd = 0.0f;

@@ -9,14 +9,18 @@ void LinearMeter::setValue (float value)
 {
     if (values[0] == value)
         return;
+    const auto before = shownOn (0, bar1);
+    const bool started = rangesStarted;
     values[0] = value;
     widen (ranges[0], value);
     startRanges();
-    repaintArea (bar1);
+    repaintChanges (0, bar1, before, started);
 }
 
 void LinearMeter::setValues (float first, float second)
 {
+    const std::array<Shown, 2> before { shownOn (0, bar1), shownOn (1, bar2) };
+    const bool started = rangesStarted;
     const bool firstChanged = replaceValue (0, first);
     const bool secondChanged = replaceValue (1, second);
     if (! (firstChanged || secondChanged))
@@ -24,9 +28,47 @@ void LinearMeter::setValues (float first, float second)
 
     startRanges();
     if (firstChanged)
-        repaintArea (bar1);
-    if (secondChanged)
-        repaintArea (bar2);
+        repaintChanges (0, bar1, before[0], started);
+    // Both bars take their colour from the first value.
+    if (secondChanged || shownOn (1, bar2).colour != before[1].colour)
+        repaintChanges (1, bar2, before[1], started);
+}
+
+LinearMeter::Shown LinearMeter::shownOn (size_t channel, juce::Rectangle<int> bar) const
+{
+    return { bandArea (channel, bar), markerArea (channel, bar), colourZones != nullptr ? colourZones->colourFor (values[0]) : barColour };
+}
+
+void LinearMeter::repaintChanges (size_t channel, juce::Rectangle<int> bar, const Shown& before, bool rangesWereStarted)
+{
+    const auto after = shownOn (channel, bar);
+    const auto finite = [] (juce::Rectangle<float> r)
+    { return std::isfinite (r.getX()) && std::isfinite (r.getY()) && std::isfinite (r.getWidth()) && std::isfinite (r.getHeight()); };
+    if (! rangesWereStarted || after.colour != before.colour || ! finite (before.band) || ! finite (after.band) || ! finite (before.marker)
+        || ! finite (after.marker))
+    {
+        repaintArea (bar);
+        return;
+    }
+
+    // The columns between two x positions, a pixel wider on each side for the smoothed edges.
+    const auto repaintColumns = [&] (float x1, float x2)
+    {
+        if (x1 == x2)
+            return;
+        const int left = (int) std::floor (std::min (x1, x2)) - 1, right = (int) std::ceil (std::max (x1, x2)) + 1;
+        repaintArea ({ left, bar.getY(), right - left, bar.getHeight() });
+    };
+    repaintColumns (before.marker.getX(), before.marker.getRight());
+    repaintColumns (after.marker.getX(), after.marker.getRight());
+    if (before.band.isEmpty() || after.band.isEmpty())
+    {
+        repaintColumns (before.band.getX(), before.band.getRight());
+        repaintColumns (after.band.getX(), after.band.getRight());
+        return;
+    }
+    repaintColumns (before.band.getX(), after.band.getX());
+    repaintColumns (before.band.getRight(), after.band.getRight());
 }
 
 void LinearMeter::setValueText (float value)
@@ -186,15 +228,18 @@ void LinearMeter::paint (juce::Graphics& g)
     if (colourZones != nullptr)
         barColour = colourZones->colourFor (values[0]);
 
-    paintBand (g, 0, bar1);
-    g.reduceClipRegion (bar1.getX(), bar1.getY(), bar1.getWidth(), 2 * bar1.getHeight() + widgets::scaled (4.0f, scale));
-    paintMarker (g, 0, bar1);
-
-    if (stereo)
+    const auto paintChannel = [&] (size_t channel, juce::Rectangle<int> bar)
     {
-        paintBand (g, 1, bar2);
-        paintMarker (g, 1, bar2);
-    }
+        const auto shown = shownOn (channel, bar);
+        g.setColour (barColour.withMultipliedAlpha (0.1f));
+        g.fillRect (shown.band);
+        g.setColour (barColour);
+        g.fillRect (shown.marker);
+    };
+    g.reduceClipRegion (bar1.getX(), bar1.getY(), bar1.getWidth(), 2 * bar1.getHeight() + widgets::scaled (4.0f, scale));
+    paintChannel (0, bar1);
+    if (stereo)
+        paintChannel (1, bar2);
 }
 
 float LinearMeter::scaleX (float value) const noexcept
@@ -202,23 +247,21 @@ float LinearMeter::scaleX (float value) const noexcept
     return (float) margin + (value - scaleStart) * pixelsPerUnit();
 }
 
-void LinearMeter::paintBand (juce::Graphics& g, size_t channel, juce::Rectangle<int> bar) const
+juce::Rectangle<float> LinearMeter::bandArea (size_t channel, juce::Rectangle<int> bar) const
 {
-    if (! showBand)
-        return;
+    if (! showBand || scaleStart == scaleEnd)
+        return {};
 
     const auto area = bar.toFloat();
     const float xa = scaleX (ranges[channel].getStart()), xb = scaleX (ranges[channel].getEnd());
     const float left = juce::jmin (xa, xb) - markerWidth * 0.5f, right = juce::jmax (xa, xb) + markerWidth * 0.5f;
-    g.setColour (barColour.withMultipliedAlpha (0.1f));
-    g.fillRect (juce::Rectangle<float> (left, area.getY(), right - left, area.getHeight()).constrainedWithin (area));
+    return juce::Rectangle<float> (left, area.getY(), right - left, area.getHeight()).constrainedWithin (area);
 }
 
-void LinearMeter::paintMarker (juce::Graphics& g, size_t channel, juce::Rectangle<int> bar) const
+juce::Rectangle<float> LinearMeter::markerArea (size_t channel, juce::Rectangle<int> bar) const
 {
-    if (std::isnan (values[channel]))
-        return;
+    if (std::isnan (values[channel]) || scaleStart == scaleEnd)
+        return {};
     const float value = juce::jlimit (juce::jmin (scaleStart, scaleEnd), juce::jmax (scaleStart, scaleEnd), values[channel]);
-    g.setColour (barColour);
-    g.fillRect (juce::Rectangle<float> (scaleX (value) - markerWidth * 0.5f, (float) bar.getY(), markerWidth, (float) bar.getHeight()));
+    return { scaleX (value) - markerWidth * 0.5f, (float) bar.getY(), markerWidth, (float) bar.getHeight() };
 }

@@ -33,6 +33,21 @@ juce::Path RotaryRuler::markerShape() const
     return wedge;
 }
 
+juce::Rectangle<int> RotaryRuler::markerArea() const
+{
+    const auto wedge = markerShape();
+    return wedge.isEmpty() ? juce::Rectangle<int>() : wedge.getBounds().getSmallestIntegerContainer().expanded (1);
+}
+
+void RotaryRuler::setMarker (float newMarker)
+{
+    if (newMarker == marker)
+        return;
+    repaint (markerArea());
+    marker = newMarker;
+    repaint (markerArea());
+}
+
 void RotaryRuler::paint (juce::Graphics& g)
 {
     const auto wedge = markerShape();

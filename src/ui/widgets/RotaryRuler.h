@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The scale drawn around a rotary knob, with a marker at a normalised position. Its owner
-    writes the fields directly, then lays it out (`resized`) or repaints it. [message thread] */
+    writes the scale directly, then lays it out (`resized`) or repaints it, and moves the
+    marker through setMarker. [message thread] */
 class RotaryRuler : public juce::Component
 {
 public:
@@ -19,4 +20,12 @@ public:
 
     /** The marker's wedge in the ruler's coordinates, empty without one. */
     juce::Path markerShape() const;
+
+    /** Moves the marker to `newMarker` (-1 for none) and repaints only the wedge's old and new
+        places, so the knob under it is drawn again only there. */
+    void setMarker (float newMarker);
+
+private:
+    /** The pixels the wedge touches, its smoothed edges included; empty without a wedge. */
+    juce::Rectangle<int> markerArea() const;
 };

@@ -162,6 +162,66 @@ TEST (LinearMeter, AMovingMarkerRepaintsItsBarWithoutTheScaleAndLooksAsAWholePai
     EXPECT_FALSE (region.intersects (juce::Rectangle<int> (0, 0, meter.getWidth(), meter.getScaleArea().getBottom())));
 }
 
+TEST (LinearMeter, AMoveRepaintsOnlyTheColumnsItChangesAndEveryPixelThatChanges)
+{
+    // Each case: the values shown before, then the new ones; every pixel that differs between a
+    // whole painting before and after lies in what the move repainted, which is less than the
+    // bars whenever neither the colour nor the ranges' start changes.
+    const MeterColourZones zones { 40.0f, 50.0f, 80.0f, 90.0f, ThemePalette::white, ThemePalette::accentOrange, ThemePalette::accentPink };
+    struct Case
+    {
+        const char* name;
+        bool stereo, coloured;
+        std::vector<std::pair<float, float>> before;
+        std::pair<float, float> after;
+        bool wholeBars;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& c : { Case { "up", false, false, { { 20, 0 }, { 30, 0 } }, { 60, 0 }, false },
+                           Case { "down below the band", false, false, { { 50, 0 }, { 60, 0 } }, { 10, 0 }, false },
+                           Case { "beyond the scale and back", false, false, { { 50, 0 }, { 150, 0 } }, { 70, 0 }, false },
+                           Case { "two channels, the band trailing", true, false, { { 10, 20 }, { 30, 25 } }, { 45, 70 }, false },
+                           Case { "second channel alone", true, false, { { 10, 20 }, { 30, 25 } }, { 30, 5 }, false },
+                           Case { "within one colour", true, true, { { 60, 20 }, { 65, 25 } }, { 70, 30 }, false },
+                           Case { "into another colour", true, true, { { 60, 20 }, { 65, 25 } }, { 95, 30 }, true },
+                           Case { "from no value", false, false, { { 20, 0 }, { nan, 0 } }, { 40, 0 }, true },
+                           Case { "the first value", false, false, {}, { 40, 0 }, true } })
+    {
+        SCOPED_TRACE (c.name);
+        TestLinearMeter meter (0.0f, 100.0f, c.stereo);
+        if (c.coloured)
+            meter.colourZones = &zones;
+        for (const auto& [first, second] : c.before)
+            c.stereo ? meter.setValues (first, second) : meter.setValue (first);
+        const auto before = testsupport::snapshot (meter);
+        meter.take();
+        c.stereo ? meter.setValues (c.after.first, c.after.second) : meter.setValue (c.after.first);
+        const auto after = testsupport::snapshot (meter);
+
+        juce::RectangleList<int> repainted;
+        for (const auto& area : meter.take())
+            repainted.add (area);
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                    ASSERT_TRUE (repainted.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed outside the repainted part";
+        juce::RectangleList<int> bars (meter.getBar (0));
+        if (c.stereo)
+            bars.add (meter.getBar (1));
+        const auto area = [] (const juce::RectangleList<int>& list)
+        {
+            int pixels = 0;
+            for (const auto& r : list)
+                pixels += r.getWidth() * r.getHeight();
+            return pixels;
+        };
+        if (c.wholeBars)
+            EXPECT_TRUE (repainted.containsRectangle (meter.getBar (0)));
+        else
+            EXPECT_LT (area (repainted), area (bars) / 2);
+    }
+}
+
 TEST (LinearMeter, DerivedScaleEnds)
 {
     struct Case

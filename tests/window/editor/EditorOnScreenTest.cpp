@@ -1,10 +1,12 @@
 // The main editor as the X display shows it (the server's pixels, not a component's own
 // painting): a scale change in a host's window with the pointer left alone, a changed value and
 // mode drawn from the kept pictures as a fresh painting draws them, a label's kept text
-// following its parameter there and back, and the groove microscope from the moment it opens,
-// before and after the 3D view's first frame.
+// following its parameter there and back, a button's kept background following its state, a
+// ruler marker moving over its knob, and the groove microscope from the moment it opens, before
+// and after the 3D view's first frame.
 #include "framework/parameters/ParameterTable.h"
 #include "support/GuiSnapshot.h"
+#include "support/RepaintProbe.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/theme/LookAndFeelVariants.h"
 #include "ui/widgets/LayerImage.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -44,6 +47,21 @@ double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
                          : 0;
         }
     return (double) alike / (double) (a.getWidth() * a.getHeight());
+}
+
+/** The share of the screen over `part` alike to a painting of the editor in which `part` has
+    `freshLook`: a look of the same kind as its own that has kept no picture yet, so draws
+    everything itself. */
+double screenAlikeWithFreshLook (juce::Component& editor, juce::Component& part, juce::LookAndFeel& freshLook, const char* name)
+{
+    const auto area = editor.getLocalArea (&part, part.getLocalBounds());
+    const auto onScreen = testsupport::grabScreen (area + editor.getScreenPosition());
+    auto* kept = &part.getLookAndFeel();
+    part.setLookAndFeel (&freshLook);
+    const auto painted = testsupport::snapshot (editor).getClippedImage (area).convertedToFormat (juce::Image::RGB);
+    part.setLookAndFeel (kept);
+    testsupport::writeArtefact (onScreen, "editor-on-screen", name);
+    return shareAlike (onScreen, painted, 2);
 }
 
 /** A groove of 4 s at 1000 points per second, 33 1/3 rpm, about 60 um wide, whose levels hold
@@ -173,16 +191,9 @@ TEST_F (EditorTest, ALabelsKeptTextFollowsItsParameterBackAndForth)
     // that has kept nothing yet, so draws the glyphs themselves.
     const auto screenShowsTextAsDrawnAfresh = [&] (const char* name)
     {
-        const auto area = editor.getLocalArea (&label, label.getLocalBounds());
-        const auto onScreen = testsupport::grabScreen (area + editor.getScreenPosition());
-        auto* kept = &label.getLookAndFeel();
         LookAndFeelLargeLabel fresh;
-        fresh.scale = dynamic_cast<ScalableLookAndFeel&> (*kept).scale;
-        label.setLookAndFeel (&fresh);
-        const auto painted = testsupport::snapshot (editor).getClippedImage (area).convertedToFormat (juce::Image::RGB);
-        label.setLookAndFeel (kept);
-        testsupport::writeArtefact (onScreen, "editor-on-screen", name);
-        return shareAlike (onScreen, painted, 2);
+        fresh.scale = dynamic_cast<ScalableLookAndFeel&> (label.getLookAndFeel()).scale;
+        return screenAlikeWithFreshLook (editor, label, fresh, name);
     };
     const auto showPosition = [&] (float position, const char* text)
     {
@@ -202,6 +213,103 @@ TEST_F (EditorTest, ALabelsKeptTextFollowsItsParameterBackAndForth)
     ASSERT_TRUE (showPosition (0.25f, "25.0 %")); // the first text's picture again
     EXPECT_GT (shareAlike (testsupport::grabScreen (label.getScreenBounds()), first, 2), 0.999);
     EXPECT_GT (screenShowsTextAsDrawnAfresh ("kept-label-first-text-again"), 0.999);
+}
+
+TEST_F (EditorTest, AButtonsKeptBackgroundFollowsItsStateBackAndForth)
+{
+    // The editor's own frame thread runs; the host switches the excursion limiter on and off,
+    // and its button, repainted alike, draws its background from a kept picture.
+    parameter (ParamIndex::ExcursionActive).setValue (0.0);
+    Editor editor (processor);
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    auto& button = editor.excursionActiveButton;
+    messagepump::pumpFor (1000);
+
+    // The button as the screen shows it, against a painting with a look of the same kind that
+    // has kept nothing yet, so draws the background and its shadows itself.
+    const auto screenShowsButtonAsDrawnAfresh = [&] (const char* name)
+    {
+        LookAndFeelCustom fresh;
+        fresh.scale = dynamic_cast<LookAndFeelCustom&> (button.getLookAndFeel()).scale;
+        return screenAlikeWithFreshLook (editor, button, fresh, name);
+    };
+    const auto switchTo = [&] (bool on)
+    {
+        parameter (ParamIndex::ExcursionActive).setValue (on ? 1.0 : 0.0);
+        const bool shown = messagepump::pumpUntil ([&] { return button.getToggleState() == on; }, waitLimitMs);
+        for (int i = 0; i < 2; ++i) // painted again alike: from then on from its kept picture
+        {
+            button.repaint();
+            messagepump::pumpFor (300);
+        }
+        return shown;
+    };
+
+    ASSERT_TRUE (switchTo (false));
+    const auto off = testsupport::grabScreen (button.getScreenBounds());
+    EXPECT_GT (screenShowsButtonAsDrawnAfresh ("kept-button-off"), 0.999);
+    ASSERT_TRUE (switchTo (true));
+    EXPECT_LT (shareAlike (testsupport::grabScreen (button.getScreenBounds()), off, 2), 0.99) << "the new state is not shown";
+    EXPECT_GT (screenShowsButtonAsDrawnAfresh ("kept-button-on"), 0.999);
+    ASSERT_TRUE (switchTo (false)); // the first state's picture again
+    EXPECT_GT (shareAlike (testsupport::grabScreen (button.getScreenBounds()), off, 2), 0.999);
+    EXPECT_GT (screenShowsButtonAsDrawnAfresh ("kept-button-off-again"), 0.999);
+    EXPECT_GT (dynamic_cast<LookAndFeelCustom&> (button.getLookAndFeel()).getKeptButtonCount(), 0u) << "nothing was kept";
+}
+
+TEST_F (EditorTest, AMovingRulerMarkerIsRedrawnWhereItWasAndWhereItIsAndNowhereElse)
+{
+    // The editor's own frame thread runs; the processor reports the manual position moving
+    // inwards, and the velocity limiter's ruler marks the groove's speed there.
+    parameter (ParamIndex::HostPlayHeadSync).setValue (0.0);
+    parameter (ParamIndex::VelocityActive).setValue (1.0);
+    processor.queryTable[21] = 0.14;
+    Editor editor (processor);
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    auto& knob = editor.velocityLimitSlider;
+    auto& ruler = knob.rotaryRuler;
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return ruler.marker > 0.0f; }, waitLimitMs));
+    messagepump::pumpFor (500);
+    auto& probe = testsupport::RepaintProbe::attach (ruler, true);
+
+    const auto screenMatchesFreshPainting = [&] (const char* name)
+    {
+        const auto area = editor.getLocalArea (&knob, knob.getLocalBounds());
+        const auto onScreen = testsupport::grabScreen (area + editor.getScreenPosition());
+        const auto fresh = testsupport::snapshot (editor).getClippedImage (area).convertedToFormat (juce::Image::RGB);
+        testsupport::writeArtefact (onScreen, "editor-on-screen", name);
+        return shareAlike (onScreen, fresh, 2);
+    };
+    EXPECT_GT (screenMatchesFreshPainting ("ruler-marker-outside"), 0.999);
+
+    const auto before = ruler.markerShape().getBounds();
+    const float markerBefore = ruler.marker;
+    probe.clear();
+    processor.queryTable[21] = 0.07;
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return ruler.marker != markerBefore; }, waitLimitMs));
+    messagepump::pumpFor (500);
+    const auto after = ruler.markerShape().getBounds();
+    ASSERT_FALSE (before.intersects (after)) << "the marker has not moved far enough to tell its places apart";
+
+    // Only the wedge's two places are repainted (as far as they lie on the ruler), not the knob
+    // under the whole ruler.
+    ASSERT_FALSE (probe.areas.empty());
+    EXPECT_EQ (probe.wholeRepaints, 0);
+    const auto onRuler = [&] (juce::Rectangle<float> place) { return place.getSmallestIntegerContainer().getIntersection (ruler.getLocalBounds()); };
+    const auto holds = [&] (juce::Rectangle<float> place)
+    { return std::any_of (probe.areas.begin(), probe.areas.end(), [&] (auto area) { return area.contains (onRuler (place)); }); };
+    EXPECT_TRUE (holds (before)) << "the old place is not repainted";
+    EXPECT_TRUE (holds (after)) << "the new place is not repainted";
+    for (const auto& area : probe.areas)
+        EXPECT_LT (area.getWidth() * area.getHeight(), ruler.getWidth() * ruler.getHeight() / 16) << area.toString();
+    // Nothing of the wedge stays behind at its old place.
+    EXPECT_GT (screenMatchesFreshPainting ("ruler-marker-inside"), 0.999);
 }
 
 TEST_F (EditorTest, TheMicroscopeOpensOnItsOwnBackgroundAndReadsTheGrooveAtItsPosition)
