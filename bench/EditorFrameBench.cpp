@@ -90,6 +90,8 @@ public:
         switch (id)
         {
             case 0: return false; // not bypassed: every section's controls lit
+            case 4: return 1.0;   // the preview buffer full, as from a few seconds after the start
+            case 20: return 0.0;  // the circuit breaker holds: no warning over the meters
             case 7: case 9: case 10: case 11: case 14: case 30: return pair (wave, 1.0 - wave);
             case 12: case 13: return pair (0.3 * wave, 0.3 * (1.0 - wave));
             case 15: return -40.0e-6 * wave;
