@@ -29,6 +29,15 @@ using Editor = ZemOrvaneTwAudioProcessorEditor;
 
 constexpr int waitLimitMs = 20000;
 
+/** Shows `editor` in a window of its own at the screen's top left; true once it shows. */
+bool showInOwnWindow (juce::Component& editor)
+{
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    return messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs);
+}
+
 /** The share of pixels of `a` within `tolerance` per channel of the pixel at the same place in
     `b` (both the same size). */
 double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
@@ -138,10 +147,7 @@ TEST_F (EditorTest, ChangedValuesAndModesReachTheScreenAsAFreshPaintingDrawsThem
 {
     // The editor's own frame thread runs; the parameters change as a host changes them.
     Editor editor (processor);
-    editor.setTopLeftPosition (0, 0);
-    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (showInOwnWindow (editor));
     messagepump::pumpFor (1000);
 
     // The share of the screen over `part` that the editor painted with the part's kept picture
@@ -179,10 +185,7 @@ TEST_F (EditorTest, ALabelsKeptTextFollowsItsParameterBackAndForth)
     // label is kept as a picture once it has been painted twice alike.
     parameter (ParamIndex::HostPlayHeadSync).setValue (0.0);
     Editor editor (processor);
-    editor.setTopLeftPosition (0, 0);
-    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (showInOwnWindow (editor));
     auto& label = editor.fixedPositionLabel;
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return label.isShowing(); }, waitLimitMs));
     messagepump::pumpFor (1000);
@@ -221,10 +224,7 @@ TEST_F (EditorTest, AButtonsKeptBackgroundFollowsItsStateBackAndForth)
     // and its button, repainted alike, draws its background from a kept picture.
     parameter (ParamIndex::ExcursionActive).setValue (0.0);
     Editor editor (processor);
-    editor.setTopLeftPosition (0, 0);
-    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (showInOwnWindow (editor));
     auto& button = editor.excursionActiveButton;
     messagepump::pumpFor (1000);
 
@@ -268,10 +268,7 @@ TEST_F (EditorTest, AMovingRulerMarkerIsRedrawnWhereItWasAndWhereItIsAndNowhereE
     parameter (ParamIndex::VelocityActive).setValue (1.0);
     processor.queryTable[21] = 0.14;
     Editor editor (processor);
-    editor.setTopLeftPosition (0, 0);
-    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (showInOwnWindow (editor));
     auto& knob = editor.velocityLimitSlider;
     auto& ruler = knob.rotaryRuler;
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return ruler.marker > 0.0f; }, waitLimitMs));
