@@ -232,11 +232,8 @@ juce::Path TurntableDisc::markerPin() const
     return pin;
 }
 
-void TurntableDisc::paint (juce::Graphics& g)
+void TurntableDisc::paintSurface (juce::Graphics& g) const
 {
-    if (! isShownInItsParents (*this))
-        return;
-
     const auto w = (float) getWidth();
     const auto centre = area.getCentre();
     const auto disc = area.transformedBy (juce::AffineTransform::scale (juce::jmax (0.0f, discSizeRatio), juce::jmax (0.0f, discSizeRatio),
@@ -309,6 +306,39 @@ void TurntableDisc::paint (juce::Graphics& g)
     g.setOpacity (0.1f);
     drawStretched (g, smoothTexture(), box (dx + 2.5f, dy + 2.8f - 3.6f - lift, dw - 5.0f, dh - 5.6f));
     g.restoreState();
+}
+
+juce::int64 TurntableDisc::surfaceKey() const
+{
+    layers::ContentKey key;
+    key.add (getLocalBounds())
+        .add ((double) discSizeRatio)
+        .add ((double) referenceDiameter)
+        .add ((double) innerDiameter)
+        .add ((double) outerDiameter)
+        .add ((double) getProgressDiameter())
+        .add ((juce::uint64) (usedFraction > 1.0f))
+        .add ((double) labelDiameterSmall)
+        .add ((double) labelDiameterLarge);
+    for (const auto colour : { labelRingColour, labelCentreColour, labelRingColourOverfull, labelCentreColourOverfull })
+        key.add ((juce::uint64) colour.getARGB());
+    key.add ((juce::uint64) bandOuterDiameters.size());
+    for (int i = 0; i < bandOuterDiameters.size(); ++i)
+    {
+        const auto outer = bandOuterDiameters.getUnchecked (i), inner = bandInner (i);
+        key.add ((double) outer).add ((double) inner).add ((juce::uint64) (inner <= position && position <= outer));
+    }
+    return key.get();
+}
+
+void TurntableDisc::paint (juce::Graphics& g)
+{
+    if (! isShownInItsParents (*this))
+        return;
+
+    surfacePictures.paint (g, getLocalBounds(), surfaceKey(), [this] (juce::Graphics& surface) { paintSurface (surface); });
+
+    const auto labelDiameter = discSizeRatio >= 0.6f ? labelDiameterLarge : labelDiameterSmall;
 
     // The star turns against the platter's angle, squashed to the disc's perspective.
     starArea = getScaledBounds (0.8f * labelDiameter, -4.5f - lift);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/ScalableComp.h"
 #include "ui/theme/ThemePalette.h"
+#include "ui/widgets/LayerImage.h"
 
 /** A layer that changes only with its size: drawn once per size and kept as an image. */
 class TurntableCachedLayer : public ScalableComp
@@ -32,6 +33,10 @@ public:
     part grooved, the bands of the track marks (the band under the play position glowing), the
     label with a star that turns with the platter, and a marker pin standing on the circle of
     the play position.
+
+    Everything but the turning star and the marker pin is kept as a picture while what it shows
+    stays (see surfaceKey), so that a turning platter or a moving marker does not draw the disc
+    again.
 
     All diameters are in millimetres; `referenceDiameter` exactly fills `area`, the platter's
     footprint. The owner writes the public fields once per frame and repaints what changed
@@ -75,6 +80,9 @@ public:
         or -1. */
     int findBand (float diameter) const noexcept;
 
+    /** How often the kept picture of the disc's surface was drawn anew. */
+    int getSurfaceRedrawCount() const noexcept { return surfacePictures.getRedrawCount(); }
+
     //==============================================================================
     // Written by the owner; each write is followed by a repaint of what it changes.
     bool positionValid = false;                                 // repaint all
@@ -109,6 +117,14 @@ private:
     float bandInner (int index) const noexcept;
     juce::Rectangle<int> markerBox (juce::Point<float> tip) const;
     juce::Path markerPin() const;
+    /** The disc under the star and the marker: edge, textures, bands and label. */
+    void paintSurface (juce::Graphics&) const;
+    /** Stands for everything paintSurface shows but the display's pixel density. */
+    juce::int64 surfaceKey() const;
+
+    /** The surface under the last keys seen: a band that starts or stops glowing as the marker
+        moves back and forth finds its picture again. */
+    layers::KeptPictures surfacePictures { 2 };
 };
 
 /** The turntable drawing: platter, disc and spindle as three layers over the whole box. Takes

@@ -29,6 +29,8 @@ struct TurntableAt449x101 : ::testing::Test
         turntable.setVisible (true);
     }
 
+    /** What a paint of the disc draws. The first paint after a change of what the surface shows
+        draws it; later ones copy the surface's kept picture, as an image. */
     std::vector<RecordedFill> paintDisc() { return testsupport::recordPaint (disc).fills; }
 
     static std::vector<RecordedFill> ofKind (const std::vector<RecordedFill>& fills, Kind kind)
@@ -50,9 +52,9 @@ struct TurntableAt449x101 : ::testing::Test
     }
 
     /** Where the smooth texture of the uncut part lands: the third image the disc draws. */
-    juce::Rectangle<float> uncutArea()
+    static juce::Rectangle<float> uncutArea (const std::vector<RecordedFill>& fills)
     {
-        const auto images = ofKind (paintDisc(), Kind::image);
+        const auto images = ofKind (fills, Kind::image);
         return images.size() >= 3 ? images[2].bounds : juce::Rectangle<float>();
     }
 
@@ -125,9 +127,8 @@ TEST_F (TurntableAt449x101, UsedFractionSetsTheCutPartOfTheProgrammeArea)
     {
         SCOPED_TRACE (c.used);
         disc.usedFraction = c.used;
-        expectRect (uncutArea(), disc.getScaledBounds (c.progressDiameter, surfaceLift), 0.01f);
-
         const auto fills = paintDisc();
+        expectRect (uncutArea (fills), disc.getScaledBounds (c.progressDiameter, surfaceLift), 0.01f);
         EXPECT_EQ (inColour (fills, juce::Colour (0xfffe8fb5)).size(), c.overfull ? 1u : 0u);
         EXPECT_EQ (inColour (fills, juce::Colour (0xff444444)).size(), c.overfull ? 0u : 1u);
     }
@@ -301,6 +302,67 @@ TEST_F (TurntableAt449x101, StarTurnsAgainstTheRotationInPerspective)
             EXPECT_NEAR (points[(size_t) tip * 2].x, c.x + radius * std::sin (angle), 0.01f);
             EXPECT_NEAR (points[(size_t) tip * 2].y, c.y - radius * std::cos (angle) * squash, 0.01f);
         }
+    }
+}
+
+TEST (Turntable, TheDiscSurfaceIsKeptWhileOnlyTheStarAndTheMarkerMove)
+{
+    struct Step
+    {
+        const char* change;
+        std::function<void (Turntable&)> apply;
+        bool surfaceAnew;
+    };
+    const auto used = [] (float fraction)
+    {
+        return [fraction] (Turntable& t)
+        {
+            t.disc.usedFraction = fraction;
+            t.disc.progressDiameter = t.disc.getProgressDiameter();
+        };
+    };
+    const Step steps[] = {
+        { "bands", [] (Turntable& t) { t.disc.setMarkBands ({ 290.0f, 260.0f }, { 270.0f, 240.0f }); }, true },
+        { "turning", [] (Turntable& t) { t.disc.rotation = 120.0f; }, false },
+        { "marker inside its band", [] (Turntable& t) { t.disc.setPosition (252.0f, false); }, false },
+        { "marker into the other band", [] (Turntable& t) { t.disc.setPosition (280.0f, false); }, true },
+        { "marker back", [] (Turntable& t) { t.disc.setPosition (252.0f, false); }, false },  // its picture is still kept
+        { "cut further", used (0.4f), true },
+        { "over-full", used (1.2f), true },
+        { "other bands", [] (Turntable& t) { t.disc.setMarkBands ({ 290.0f }, { 250.0f }); }, true },
+        { "disc size", [] (Turntable& t) { t.disc.discSizeRatio = 10.0f / 12.0f; }, true },
+        { "programme area", [] (Turntable& t) { t.disc.innerDiameter = 110.0f; t.disc.outerDiameter = 240.0f; }, true },
+        { "label colour", [] (Turntable& t) { t.disc.labelRingColourOverfull = juce::Colours::red; }, true },
+        { "size", [] (Turntable& t) { t.setSize (674, 152); t.setScale (1.5f); }, true },
+    };
+    const auto setUp = [] (Turntable& t)
+    {
+        t.setVisible (true);
+        t.setSize (449, 101);
+        t.disc.positionValid = true;
+        t.disc.setPosition (250.0f, true);
+    };
+
+    Turntable kept;
+    setUp (kept);
+    std::vector<const Step*> applied;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.change);
+        step.apply (kept);
+        applied.push_back (&step);
+        testsupport::snapshot (kept.disc, 2.0f);  // a state seen for the first time is drawn straight
+        const int before = kept.disc.getSurfaceRedrawCount();
+        const auto picture = testsupport::snapshot (kept.disc, 2.0f);
+        const auto again = testsupport::snapshot (kept.disc, 2.0f);
+        EXPECT_EQ (kept.disc.getSurfaceRedrawCount() - before, step.surfaceAnew ? 1 : 0);
+        EXPECT_TRUE (testsupport::imagesEqual (picture, again));
+
+        Turntable fresh;
+        setUp (fresh);
+        for (const auto* done : applied)
+            done->apply (fresh);
+        EXPECT_TRUE (testsupport::imagesEqual (picture, testsupport::snapshot (fresh.disc, 2.0f)));
     }
 }
 
