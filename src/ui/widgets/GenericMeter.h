@@ -64,7 +64,7 @@ public:
     virtual void resetMinMax (bool repaintNow);
     /** Widens a channel's (0 or 1) running minimum and maximum to take in `value`, which must be
         finite; the value stays. Repaints when the range grew. */
-    void widenRange (int channel, float value);
+    virtual void widenRange (int channel, float value);
     virtual void setLabelTexts (const juce::String& title, const juce::String& unit);
     /** Tick values, label positions and texts of a scale; the base has none. */
     virtual void setScaleTicks (const juce::Array<float>& minorTicks, const juce::Array<float>& majorTicks,
@@ -147,6 +147,8 @@ public:
     void setValueText (float value) override;
     void setValuesText (float first, float second) override;
     void setStereo (bool shouldBeStereo) override;
+    /** As the base, repainting only the columns the band grew over. */
+    void widenRange (int channel, float value) override;
     /** Derives the scale ends from the tick lists, then sets them as the overload below. */
     void setScaleTicks (const juce::Array<float>& minorTicks, const juce::Array<float>& majorTicks,
                         const juce::Array<float>& labelPositions, const juce::StringArray& labelTexts) override;

@@ -34,6 +34,17 @@ void LinearMeter::setValues (float first, float second)
         repaintChanges (1, bar2, before[1], started);
 }
 
+void LinearMeter::widenRange (int channel, float value)
+{
+    const auto c = (size_t) juce::jlimit (0, 1, channel);
+    const auto bar = c == 0 ? bar1 : bar2;
+    const auto before = shownOn (c, bar);
+    const auto range = ranges[c];
+    widen (ranges[c], value);
+    if (ranges[c] != range)
+        repaintChanges (c, bar, before, rangesStarted);
+}
+
 LinearMeter::Shown LinearMeter::shownOn (size_t channel, juce::Rectangle<int> bar) const
 {
     return { bandArea (channel, bar), markerArea (channel, bar), colourZones != nullptr ? colourZones->colourFor (values[0]) : barColour };

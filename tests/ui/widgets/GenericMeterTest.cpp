@@ -41,6 +41,32 @@ std::vector<juce::Rectangle<float>> markersOf (LinearMeter& meter)
     return fillsIn (recorded.image, recorded.fills, ThemePalette::accentOrange);
 }
 
+/** Whether every pixel that differs between two whole paintings lies in `repainted`. */
+testing::AssertionResult changedOnlyIn (const juce::Image& before, const juce::Image& after, const juce::RectangleList<int>& repainted)
+{
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y) && ! repainted.containsPoint ({ x, y }))
+                return testing::AssertionFailure() << "(" << x << ", " << y << ") changed outside the repainted part";
+    return testing::AssertionSuccess();
+}
+
+int pixelArea (const juce::RectangleList<int>& list)
+{
+    int pixels = 0;
+    for (const auto& r : list)
+        pixels += r.getWidth() * r.getHeight();
+    return pixels;
+}
+
+juce::RectangleList<int> repaintedBy (TestLinearMeter& meter)
+{
+    juce::RectangleList<int> repainted;
+    for (const auto& area : meter.take())
+        repainted.add (area);
+    return repainted;
+}
+
 struct ClickLog : GenericMeter::Listener
 {
     ClickLog (std::vector<juce::String>& l, juce::String n) : log (l), name (std::move (n)) {}
@@ -198,27 +224,44 @@ TEST (LinearMeter, AMoveRepaintsOnlyTheColumnsItChangesAndEveryPixelThatChanges)
         c.stereo ? meter.setValues (c.after.first, c.after.second) : meter.setValue (c.after.first);
         const auto after = testsupport::snapshot (meter);
 
-        juce::RectangleList<int> repainted;
-        for (const auto& area : meter.take())
-            repainted.add (area);
-        for (int y = 0; y < after.getHeight(); ++y)
-            for (int x = 0; x < after.getWidth(); ++x)
-                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-                    ASSERT_TRUE (repainted.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed outside the repainted part";
+        const auto repainted = repaintedBy (meter);
+        EXPECT_TRUE (changedOnlyIn (before, after, repainted));
         juce::RectangleList<int> bars (meter.getBar (0));
         if (c.stereo)
             bars.add (meter.getBar (1));
-        const auto area = [] (const juce::RectangleList<int>& list)
-        {
-            int pixels = 0;
-            for (const auto& r : list)
-                pixels += r.getWidth() * r.getHeight();
-            return pixels;
-        };
         if (c.wholeBars)
             EXPECT_TRUE (repainted.containsRectangle (meter.getBar (0)));
         else
-            EXPECT_LT (area (repainted), area (bars) / 2);
+            EXPECT_LT (pixelArea (repainted), pixelArea (bars) / 2);
+    }
+}
+
+TEST (LinearMeter, AWidenedRangeRepaintsOnlyTheColumnsTheBandGrewOver)
+{
+    TestLinearMeter meter (0.0f, 100.0f, true);
+    for (const auto& [first, second] : { std::pair (40.0f, 50.0f), std::pair (45.0f, 55.0f), std::pair (42.0f, 52.0f) })
+        meter.setValues (first, second);
+    meter.take();
+
+    // Each step widens one channel's range (peaks between frames) or keeps it.
+    const struct { const char* name; int channel; float peak; bool grows; } steps[] = {
+        { "first channel up", 0, 80.0f, true },
+        { "second channel down", 1, 10.0f, true },
+        { "inside the range", 0, 60.0f, false },
+    };
+    juce::RectangleList<int> bars (meter.getBar (0));
+    bars.add (meter.getBar (1));
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        const auto before = testsupport::snapshot (meter);
+        meter.widenRange (step.channel, step.peak);
+        const auto after = testsupport::snapshot (meter);
+        const auto repainted = repaintedBy (meter);
+        EXPECT_TRUE (changedOnlyIn (before, after, repainted));
+        EXPECT_EQ (repainted.isEmpty(), ! step.grows);
+        EXPECT_EQ (testsupport::imagesEqual (before, after), ! step.grows);
+        EXPECT_LT (pixelArea (repainted), pixelArea (bars) / 2);
     }
 }
 
