@@ -191,14 +191,19 @@ juce::Rectangle<int> inkBox (const juce::Image& image, juce::Rectangle<int> area
     return { left, top, right - left + 1, bottom - top + 1 };
 }
 
-testing::AssertionResult imagesEqual (const juce::Image& a, const juce::Image& b)
+testing::AssertionResult imagesEqual (const juce::Image& a, const juce::Image& b, int tolerance)
 {
     if (a.getBounds() != b.getBounds())
         return testing::AssertionFailure() << "sizes differ: " << a.getWidth() << " x " << a.getHeight()
                                            << " and " << b.getWidth() << " x " << b.getHeight();
+    const auto apart = [tolerance] (juce::Colour p, juce::Colour q)
+    {
+        return std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+            || std::abs (p.getBlue() - q.getBlue()) > tolerance || std::abs (p.getAlpha() - q.getAlpha()) > tolerance;
+    };
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            if (apart (a.getPixelAt (x, y), b.getPixelAt (x, y)))
                 return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs: "
                                                    << describe (a.getPixelAt (x, y)) << " and "
                                                    << describe (b.getPixelAt (x, y));

@@ -64,6 +64,7 @@ testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::
     none. */
 juce::Rectangle<int> inkBox (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int tolerance = 1);
 
-/** Whether two images have the same size and pixels. */
-testing::AssertionResult imagesEqual (const juce::Image& a, const juce::Image& b);
+/** Whether two images have the same size and pixels, each channel within `tolerance` (a
+    drawing copied from a kept picture may round a channel of a blended pixel apart by 1). */
+testing::AssertionResult imagesEqual (const juce::Image& a, const juce::Image& b, int tolerance = 0);
 } // namespace testsupport

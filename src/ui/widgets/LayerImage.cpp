@@ -107,26 +107,36 @@ void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 
 //==============================================================================
 void KeptPictures::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw)
 {
+    ++uses;
     auto found = pictures.find (contentKey);
     if (found == pictures.end())
     {
+        const auto seen = sightings.find (contentKey);
+        if (seen == sightings.end() || uses - seen->second > maxPictures)
+        {
+            sightings[contentKey] = uses;
+            forgetOldSightings();
+            draw (g);
+            return;
+        }
+        sightings.erase (seen);
         if (pictures.size() >= maxPictures)
             pictures.erase (std::min_element (pictures.begin(), pictures.end(),
                                               [] (const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; }));
         found = pictures.emplace (contentKey, Picture {}).first;
     }
     auto& picture = found->second;
-    picture.lastUse = ++uses;
-    if (picture.firstSight)
-    {
-        // Drawings seen once are drawn straight away: a text that changes with every paint
-        // never pays for a picture.
-        picture.firstSight = false;
-        draw (g);
-        return;
-    }
+    picture.lastUse = uses;
     const int before = picture.layer.getRedrawCount();
     picture.layer.paint (g, area, contentKey, draw);
     redraws += picture.layer.getRedrawCount() - before;
+}
+
+void KeptPictures::forgetOldSightings()
+{
+    if (sightings.size() <= 4 * maxPictures)
+        return;
+    for (auto it = sightings.begin(); it != sightings.end();)
+        it = uses - it->second > maxPictures ? sightings.erase (it) : std::next (it);
 }
 } // namespace layers

@@ -69,14 +69,16 @@ private:
     because something beside it moves), found by a key of what they show. The key stands for
     everything the drawing depends on but the display's pixel density and its area's size (a
     change of either draws the picture anew); so a changed drawing simply has another key, and
-    the least recently used pictures go beyond `capacity`. A drawing is kept from its second
-    paint under the same key: the first is drawn straight into the graphics. */
+    the least recently used pictures go beyond `capacity`. A drawing is kept once its key comes
+    again within `capacity` paints: before that, and for keys that come back only now and then
+    (a value that moves to and fro), it is drawn straight into the graphics, which costs less
+    than making a picture that goes before it is used. */
 class KeptPictures
 {
 public:
     explicit KeptPictures (size_t capacity) noexcept : maxPictures (std::max<size_t> (1, capacity)) {}
 
-    /** As OwnLayer::paint, for the picture under `contentKey`; the first time the key comes,
+    /** As OwnLayer::paint, for the picture under `contentKey`; while the key is not kept,
         `draw` draws into `g` itself (in the component's coordinates). */
     void paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw);
 
@@ -89,9 +91,13 @@ private:
     {
         OwnLayer layer;
         std::uint64_t lastUse = 0;
-        bool firstSight = true;
     };
+    /** Forgets the sightings too old to make a picture. */
+    void forgetOldSightings();
+
     std::unordered_map<juce::int64, Picture> pictures;
+    /** Keys drawn straight, by the paint that drew them last. */
+    std::unordered_map<juce::int64, std::uint64_t> sightings;
     size_t maxPictures;
     std::uint64_t uses = 0;
     int redraws = 0;

@@ -189,10 +189,16 @@ TEST (KeptPictures, DrawsAKeyStraightFirstThenFromItsPictureAndKeepsTheMostRecen
         { 2, "75.0 %", 0 },
         { 2, "75.0 %", 1 },
         { 1, "25.0 %", 0 }, // still kept next to the other one
-        { 3, "-", 0 },      // beyond the capacity: the least recently used (key 2) goes
+        { 3, "-", 0 },      // seen once: drawn straight, nothing goes
+        { 2, "75.0 %", 0 },
+        { 3, "-", 1 },      // kept beyond the capacity: the least recently used (key 1) goes
+        { 2, "75.0 %", 0 },
+        { 1, "25.0 %", 0 }, // seen as new again
+        { 1, "25.0 %", 1 },
+        { 4, "+", 0 },      // a key that comes back only after more paints than the capacity...
         { 1, "25.0 %", 0 },
-        { 2, "75.0 %", 0 }, // seen as new again
-        { 2, "75.0 %", 1 },
+        { 3, "-", 0 },
+        { 4, "+", 0 },      // ...is drawn straight again
     };
     for (const auto& step : paints)
     {
@@ -201,16 +207,6 @@ TEST (KeptPictures, DrawsAKeyStraightFirstThenFromItsPictureAndKeepsTheMostRecen
         const auto picture = kept (step.key, step.text);
         EXPECT_EQ (pictures.getRedrawCount() - before, step.redraws);
         EXPECT_LE (pictures.size(), 2u);
-        const auto straight = paint (draw (step.text));
-        const juce::Image::BitmapData a (picture, juce::Image::BitmapData::readOnly), b (straight, juce::Image::BitmapData::readOnly);
-        int largest = 0;
-        for (int y = 0; y < picture.getHeight(); ++y)
-            for (int x = 0; x < picture.getWidth(); ++x)
-            {
-                const auto c = a.getPixelColour (x, y), d = b.getPixelColour (x, y);
-                largest = std::max ({ largest, std::abs (c.getRed() - d.getRed()), std::abs (c.getGreen() - d.getGreen()),
-                                      std::abs (c.getBlue() - d.getBlue()) });
-            }
-        EXPECT_LE (largest, 1) << "the picture differs from the drawing by more than rounding";
+        EXPECT_TRUE (testsupport::imagesEqual (picture, paint (draw (step.text)), 1)) << "the picture differs from the drawing by more than rounding";
     }
 }
