@@ -139,12 +139,14 @@ void TempBoxMeter::paint (juce::Graphics& g)
 {
     if (! widgets::isVisibleUpTheChain (*this))
         return;
-    BoxMeter::paint (g);
-
-    static const auto outline = loadPathResource (BinaryData::thermometer_path, BinaryData::thermometer_pathSize);
     const float s = scale;
-    g.setColour (ThemePalette::darkGrey);
-    g.fillPath (outline, outline.getTransformToScaleToFit (34.0f * s, 20.0f * s, 21.0f * s, 53.0f * s, true));
+    face.paint (g, getLocalBounds(), layers::ContentKey().add ((double) s).add (getLocalBounds()).get(), [this, s] (juce::Graphics& fg)
+    {
+        BoxMeter::paint (fg);
+        static const auto outline = loadPathResource (BinaryData::thermometer_path, BinaryData::thermometer_pathSize);
+        fg.setColour (ThemePalette::darkGrey);
+        fg.fillPath (outline, outline.getTransformToScaleToFit (34.0f * s, 20.0f * s, 21.0f * s, 53.0f * s, true));
+    });
 
     g.setColour (getColumnColour());
     g.fillEllipse (37.0f * s, 55.5f * s, 9.0f * s, 9.0f * s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/LookAndFeelVariants.h"
+#include "ui/widgets/LayerImage.h"
 
 #include <array>
 
@@ -251,4 +252,11 @@ public:
     float getColumnHeight() const noexcept;
     /** Pink from the limit on, else the text colour. */
     juce::Colour getColumnColour() const noexcept;
+    /** How often the box with the thermometer's outline was drawn anew. */
+    int getFaceRedrawCount() const noexcept { return face.getRedrawCount(); }
+
+private:
+    /** The box and the thermometer's outline, kept while the size and the scale stay: a moving
+        column does not draw them again. */
+    layers::OwnLayer face;
 };

@@ -465,6 +465,42 @@ TEST (TempBoxMeter, ThermometerColumnAndItsRepaints)
     EXPECT_EQ (meter.getColumnHeight(), 0.0f);
 }
 
+TEST (TempBoxMeter, TheBoxAndOutlineAreKeptWhileOnlyTheColumnMoves)
+{
+    const auto setUp = [] (TempBoxMeter& m, float scale, int width, int height)
+    {
+        m.textColour = ThemePalette::white;
+        m.setScale (scale);
+        m.setBounds (0, 0, width, height);
+        m.setVisible (true);
+        m.setLimit (100.0f);
+    };
+    TempBoxMeter kept;
+    setUp (kept, 1.0f, 120, 80);
+    const struct { const char* change; float scale; int width, height; float value; bool faceAnew; } steps[] = {
+        { "first paint", 1.0f, 120, 80, 20.0f, true },
+        { "column up", 1.0f, 120, 80, 70.0f, false },
+        { "column at the limit", 1.0f, 120, 80, 100.0f, false },
+        { "scale", 1.5f, 180, 120, 100.0f, true },
+        { "column down", 1.5f, 180, 120, 30.0f, false },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.change);
+        setUp (kept, step.scale, step.width, step.height);
+        kept.setValues (step.value, 0.0f);
+        const int before = kept.getFaceRedrawCount();
+        const auto picture = testsupport::snapshot (kept);
+        EXPECT_EQ (kept.getFaceRedrawCount() - before, step.faceAnew ? 1 : 0);
+
+        TempBoxMeter fresh;
+        setUp (fresh, step.scale, step.width, step.height);
+        fresh.setValues (step.value, 0.0f);
+        // The labels over the box may come from their own kept pictures: within rounding.
+        EXPECT_TRUE (testsupport::imagesEqual (picture, testsupport::snapshot (fresh), 1));
+    }
+}
+
 //==============================================================================
 TEST (GenericMeters, ContactSheet)
 {
