@@ -181,7 +181,8 @@ double processCpuSeconds()
 }
 
 // The frame loop in a window for 150 frames: process CPU per frame and in per cent of one core.
-// Its floor: the same loop while no answer changes.
+// Its floor: the same loop while no answer changes. The message loop waits for its messages as a
+// host's does (a loop that wakes to look would add its own CPU to both).
 void mainEditorFrameLoop (benchmark::State& state, bool moving)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -207,7 +208,7 @@ void mainEditorFrameLoop (benchmark::State& state, bool moving)
         const double cpuBefore = processCpuSeconds();
         const double wallBefore = juce::Time::getMillisecondCounterHiRes();
         editor.runFrames (framesPerSecond);
-        messagepump::pumpUntil ([&] { return editor.frames - first >= framesPerRun; }, 60000);
+        messagepump::waitUntil ([&] { return editor.frames - first >= framesPerRun; }, 60000);
         editor.stopFrames();
         cpu += processCpuSeconds() - cpuBefore;
         wall += (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;

@@ -44,6 +44,20 @@ bool pumpUntil (const std::function<bool()>& done, int limitMs)
     }
 }
 
+bool waitUntil (const std::function<bool()>& done, int limitMs)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (! done())
+    {
+        if ((int) (juce::Time::getMillisecondCounter() - start) >= limitMs)
+            return done();
+        juce::dispatchNextMessageOnSystemQueue (false);
+    }
+    return true;
+}
+
 void pumpFor (int milliseconds)
 {
     pumpUntil ([] { return false; }, milliseconds);

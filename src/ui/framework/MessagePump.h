@@ -18,6 +18,12 @@ int dispatchPending();
     is empty. */
 bool pumpUntil (const std::function<bool()>& done, int limitMs);
 
+/** As pumpUntil, but waiting in the message queue for the next message as a running
+    application does, where pumpUntil wakes every millisecond to look: for measuring the CPU a
+    message loop takes. `limitMs` is checked between messages only, so use it where messages
+    keep coming (a running frame loop, JUCE's own window timers). */
+bool waitUntil (const std::function<bool()>& done, int limitMs);
+
 /** Dispatches messages for `milliseconds`. */
 void pumpFor (int milliseconds);
 } // namespace messagepump
