@@ -104,30 +104,60 @@ void TurntableBackground::paint (juce::Graphics& g)
 
 //==============================================================================
 
+namespace
+{
+/** The spindle's parts on a turntable of w x h. */
+struct Spindle
+{
+    Spindle (float w, float h)
+        : pw (0.022f * w), ph (0.4f * pw), centre (0.5f * w, 0.45f * h - 5.5f), topLeft (centre.x - pw / 2.0f, centre.y - ph / 2.0f),
+          capY (centre.y - 1.8f * pw)
+    {
+    }
+
+    juce::Rectangle<float> shadow() const { return { topLeft.x - 0.1f * pw, topLeft.y + 1.0f - 0.1f * pw, 1.2f * pw, ph + 0.2f * pw }; }
+    juce::Rectangle<float> foot() const { return { topLeft.x, topLeft.y, pw, ph }; }
+    juce::Rectangle<float> shaft() const { return { topLeft.x, capY, pw, 1.8f * pw }; }
+    juce::Rectangle<float> cap() const { return { topLeft.x, capY - ph / 2.0f, pw, ph }; }
+
+    const float pw, ph;
+    const juce::Point<float> centre, topLeft;
+    const float capY;
+};
+} // namespace
+
+juce::Rectangle<int> TurntablePin::boundsOn (juce::Rectangle<int> size)
+{
+    const Spindle spindle ((float) size.getWidth(), (float) size.getHeight());
+    return spindle.shadow().getUnion (spindle.foot()).getUnion (spindle.shaft()).getUnion (spindle.cap())
+        .getSmallestIntegerContainer().expanded (1).getIntersection (size.withZeroOrigin());
+}
+
 void TurntablePin::paint (juce::Graphics& g)
 {
     if (! isShownInItsParents (*this))
         return;
 
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto pw = 0.022f * w, ph = 0.4f * pw;
-    const juce::Point<float> c (0.5f * w, 0.45f * h - 5.5f);
-    const juce::Point<float> topLeft (c.x - pw / 2.0f, c.y - ph / 2.0f);
-    const auto capY = c.y - 1.8f * pw;
+    // Drawn in the turntable's coordinates.
+    g.addTransform (juce::AffineTransform::translation ((float) (turntableArea.getX() - getX()), (float) (turntableArea.getY() - getY())));
+    const Spindle spindle ((float) turntableArea.getWidth(), (float) turntableArea.getHeight());
+    const auto [pw, ph] = std::pair (spindle.pw, spindle.ph);
+    const auto c = spindle.centre;
+    const auto capY = spindle.capY;
 
     g.setColour (juce::Colour (0x55000000));
-    g.fillEllipse (topLeft.x - 0.1f * pw, topLeft.y + 1.0f - 0.1f * pw, 1.2f * pw, ph + 0.2f * pw);
+    g.fillEllipse (spindle.shadow());
 
-    juce::ColourGradient body (juce::Colour (0xff818181), topLeft.x, 0.0f, juce::Colour (0xff444444), c.x + pw / 2.0f, 0.0f, false);
+    juce::ColourGradient body (juce::Colour (0xff818181), spindle.topLeft.x, 0.0f, juce::Colour (0xff444444), c.x + pw / 2.0f, 0.0f, false);
     body.addColour (0.14, juce::Colour (0xfff2f2f2));
     body.addColour (0.4, juce::Colour (0xffa4a4a4));
     g.setGradientFill (body);
-    g.fillEllipse (topLeft.x, topLeft.y, pw, ph);
-    g.fillRect (juce::Rectangle<float> (topLeft.x, capY, pw, 1.8f * pw));
+    g.fillEllipse (spindle.foot());
+    g.fillRect (spindle.shaft());
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff2f2f2), c.x - 0.2f * pw, capY + ph / 2.0f,
                                              juce::Colour (0xff303030), c.x + pw / 2.0f, capY + 0.25f * ph, true));
-    g.fillEllipse (topLeft.x, capY - ph / 2.0f, pw, ph);
+    g.fillEllipse (spindle.cap());
 }
 
 //==============================================================================
@@ -374,8 +404,10 @@ Turntable::Turntable()
 
 void Turntable::resized()
 {
-    for (auto* layer : std::initializer_list<juce::Component*> { &background, &disc, &pin })
-        layer->setBounds (getLocalBounds());
+    background.setBounds (getLocalBounds());
+    disc.setBounds (getLocalBounds());
+    pin.turntableArea = getLocalBounds();
+    pin.setBounds (TurntablePin::boundsOn (getLocalBounds()));
 }
 
 void Turntable::setScale (float newScale)

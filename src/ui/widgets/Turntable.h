@@ -22,11 +22,20 @@ public:
     void paint (juce::Graphics&) override;
 };
 
-/** The spindle in the middle of the platter: the layer over the disc. [message thread] */
+/** The spindle in the middle of the platter: the layer over the disc. It covers the spindle
+    alone (see boundsOn), so that what moves on the disc around it is not blended with it.
+    [message thread] */
 class TurntablePin : public TurntableCachedLayer
 {
 public:
     void paint (juce::Graphics&) override;
+
+    /** Where the spindle stands on a turntable of `size`, with a pixel to spare. */
+    static juce::Rectangle<int> boundsOn (juce::Rectangle<int> size);
+
+    /** The bounds of the turntable it stands on, in the turntable's coordinates: written by the
+        owner when it lays out. */
+    juce::Rectangle<int> turntableArea;
 };
 
 /** The disc on the platter in perspective: its edge and surface, the programme area with the cut

@@ -366,6 +366,29 @@ TEST (Turntable, TheDiscSurfaceIsKeptWhileOnlyTheStarAndTheMarkerMove)
     }
 }
 
+TEST (Turntable, TheSpindleLayerCoversTheSpindleAloneAndDrawsAsOverTheWholeTurntable)
+{
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        const auto make = [scale] (Turntable& t)
+        {
+            t.setVisible (true);
+            t.setSize (juce::roundToInt (449.0f * scale), juce::roundToInt (101.0f * scale));
+            t.setScale (scale);
+        };
+        Turntable small, whole;
+        make (small);
+        make (whole);
+        whole.pin.setBounds (whole.getLocalBounds());  // the spindle's layer over the whole turntable
+
+        const auto pin = small.pin.getBounds();
+        EXPECT_LT (pin.getWidth() * pin.getHeight(), small.getWidth() * small.getHeight() / 100);
+        EXPECT_TRUE (pin.contains (juce::Point<int> (small.getWidth() / 2, juce::roundToInt (0.45f * (float) small.getHeight()) - 6)));
+        EXPECT_TRUE (testsupport::imagesEqual (testsupport::snapshot (small, 2.0f), testsupport::snapshot (whole, 2.0f)));
+    }
+}
+
 TEST_F (TurntableAt449x101, LayersDrawOnlyWhileShown)
 {
     turntable.setVisible (false);
