@@ -28,7 +28,11 @@ int dispatchPending()
     return count;
 }
 
-bool pumpUntil (const std::function<bool()>& done, int limitMs)
+namespace
+{
+/** Dispatches messages until `done` or `limitMs`; between messages either waits in the queue
+    (`waitInQueue`) or sleeps briefly and looks again. */
+bool dispatchUntil (const std::function<bool()>& done, int limitMs, bool waitInQueue)
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
     const auto start = juce::Time::getMillisecondCounter();
@@ -39,23 +43,20 @@ bool pumpUntil (const std::function<bool()>& done, int limitMs)
             return true;
         if ((int) (juce::Time::getMillisecondCounter() - start) >= limitMs)
             return done();
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! juce::dispatchNextMessageOnSystemQueue (! waitInQueue))
             juce::Thread::sleep (idleSleepMs);
     }
+}
+} // namespace
+
+bool pumpUntil (const std::function<bool()>& done, int limitMs)
+{
+    return dispatchUntil (done, limitMs, false);
 }
 
 bool waitUntil (const std::function<bool()>& done, int limitMs)
 {
-    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (! done())
-    {
-        if ((int) (juce::Time::getMillisecondCounter() - start) >= limitMs)
-            return done();
-        juce::dispatchNextMessageOnSystemQueue (false);
-    }
-    return true;
+    return dispatchUntil (done, limitMs, true);
 }
 
 void pumpFor (int milliseconds)

@@ -37,7 +37,7 @@ void LinearMeter::setValues (float first, float second)
 void LinearMeter::widenRange (int channel, float value)
 {
     const auto c = (size_t) juce::jlimit (0, 1, channel);
-    const auto bar = c == 0 ? bar1 : bar2;
+    const auto bar = getBar ((int) c);
     const auto before = shownOn (c, bar);
     const auto range = ranges[c];
     widen (ranges[c], value);

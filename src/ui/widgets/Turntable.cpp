@@ -138,9 +138,12 @@ void TurntablePin::paint (juce::Graphics& g)
     if (! isShownInItsParents (*this))
         return;
 
-    // Drawn in the turntable's coordinates.
-    g.addTransform (juce::AffineTransform::translation ((float) (turntableArea.getX() - getX()), (float) (turntableArea.getY() - getY())));
-    const Spindle spindle ((float) turntableArea.getWidth(), (float) turntableArea.getHeight());
+    // Drawn in the coordinates of the turntable it stands on.
+    const auto* turntable = getParentComponent();
+    if (turntable == nullptr)
+        return;
+    g.addTransform (juce::AffineTransform::translation ((float) -getX(), (float) -getY()));
+    const Spindle spindle ((float) turntable->getWidth(), (float) turntable->getHeight());
     const auto [pw, ph] = std::pair (spindle.pw, spindle.ph);
     const auto c = spindle.centre;
     const auto capY = spindle.capY;
@@ -197,6 +200,11 @@ float TurntableDisc::getProgressDiameter() const noexcept
     if (usedFraction > 0.0f)
         return clampToProgrammeArea (outerDiameter - usedFraction * (outerDiameter - innerDiameter));
     return innerDiameter;
+}
+
+float TurntableDisc::shownLabelDiameter() const noexcept
+{
+    return discSizeRatio >= 0.6f ? labelDiameterLarge : labelDiameterSmall;
 }
 
 float TurntableDisc::bandInner (int index) const noexcept
@@ -325,7 +333,7 @@ void TurntableDisc::paintSurface (juce::Graphics& g) const
 
     // The label.
     const bool overfull = usedFraction > 1.0f;
-    const auto labelDiameter = discSizeRatio >= 0.6f ? labelDiameterLarge : labelDiameterSmall;
+    const auto labelDiameter = shownLabelDiameter();
     const auto label = getScaledBounds (labelDiameter, -4.0f - lift);
     g.saveState();
     g.reduceClipRegion (ellipse (label));
@@ -348,8 +356,7 @@ juce::int64 TurntableDisc::surfaceKey() const
         .add ((double) outerDiameter)
         .add ((double) getProgressDiameter())
         .add ((juce::uint64) (usedFraction > 1.0f))
-        .add ((double) labelDiameterSmall)
-        .add ((double) labelDiameterLarge);
+        .add ((double) shownLabelDiameter());
     for (const auto colour : { labelRingColour, labelCentreColour, labelRingColourOverfull, labelCentreColourOverfull })
         key.add ((juce::uint64) colour.getARGB());
     key.add ((juce::uint64) bandOuterDiameters.size());
@@ -368,7 +375,7 @@ void TurntableDisc::paint (juce::Graphics& g)
 
     surfacePictures.paint (g, getLocalBounds(), surfaceKey(), [this] (juce::Graphics& surface) { paintSurface (surface); });
 
-    const auto labelDiameter = discSizeRatio >= 0.6f ? labelDiameterLarge : labelDiameterSmall;
+    const auto labelDiameter = shownLabelDiameter();
 
     // The star turns against the platter's angle, squashed to the disc's perspective.
     starArea = getScaledBounds (0.8f * labelDiameter, -4.5f - lift);
@@ -406,7 +413,6 @@ void Turntable::resized()
 {
     background.setBounds (getLocalBounds());
     disc.setBounds (getLocalBounds());
-    pin.turntableArea = getLocalBounds();
     pin.setBounds (TurntablePin::boundsOn (getLocalBounds()));
 }
 

@@ -30,12 +30,9 @@ class TurntablePin : public TurntableCachedLayer
 public:
     void paint (juce::Graphics&) override;
 
-    /** Where the spindle stands on a turntable of `size`, with a pixel to spare. */
+    /** Where the spindle stands on a turntable of `size`, with a pixel to spare; the pin draws
+        the spindle for its parent's size wherever it is placed. */
     static juce::Rectangle<int> boundsOn (juce::Rectangle<int> size);
-
-    /** The bounds of the turntable it stands on, in the turntable's coordinates: written by the
-        owner when it lays out. */
-    juce::Rectangle<int> turntableArea;
 };
 
 /** The disc on the platter in perspective: its edge and surface, the programme area with the cut
@@ -122,6 +119,8 @@ public:
     float position = 293.0f;
 
 private:
+    /** The label's diameter for the disc's size. */
+    float shownLabelDiameter() const noexcept;
     /** Inner diameter of band i, 0 where the inner array is shorter. */
     float bandInner (int index) const noexcept;
     juce::Rectangle<int> markerBox (juce::Point<float> tip) const;
