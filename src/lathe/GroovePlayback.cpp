@@ -3,6 +3,7 @@
 #include "dsp/ChebyshevDesign.h"
 #include "dsp/EmphasisFilter.h"
 #include "dsp/RationalTanh.h"
+#include "dsp/VectorOps.h"
 #include "lathe/NoiseLoop.h"
 #include "lathe/WeightingFilter.h"
 
@@ -224,8 +225,13 @@ void GroovePlayback::play (const GrooveFrames& groove, StereoBlock& out, bool de
     const double perUnit = displacementPerUnit != 0.0 ? 1.0 / displacementPerUnit : 0.0;
     const int count = std::min (groove.numFrames, StereoBlock::capacity);
     for (int i = 0; i < count; ++i)
+    {
+        // A model change restarts the measurement: the frames before it are measured first.
+        if (chain.modelChangeDue())
+            measure (perUnit, defectsRun, distortionMeter, noiseMeter);
         out[i] = playFrame (groove.innerEdges[i], groove.outerEdges[i], groove.radii[i], groove.halfWidths[i], defectsRun,
-                            perUnit, outputMode, distortionMeter, noiseMeter);
+                            perUnit, outputMode);
+    }
     measure (perUnit, defectsRun, distortionMeter, noiseMeter);
 }
 
@@ -267,17 +273,12 @@ void GroovePlayback::catchUpSkippedFrames() noexcept
 }
 
 StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, double radius, double halfWidth, bool defectsRun,
-                                       double perUnit, std::int32_t outputMode, double& distortionMeter,
-                                       double& noiseMeter) noexcept
+                                       double perUnit, std::int32_t outputMode) noexcept
 {
     // The walls; once the edges have crossed (the cutter left the lacquer) both sit in the middle.
     const double middle = (innerEdge + outerEdge) / 2.0;
     double a = (innerEdge <= outerEdge ? innerEdge : middle) - halfWidth;
     double b = (outerEdge < innerEdge ? middle : outerEdge) + halfWidth;
-
-    // A model change restarts the measurement: the frames before it are measured first.
-    if (chain.modelChangeDue())
-        measure (perUnit, defectsRun, distortionMeter, noiseMeter);
 
     StereoFrame pickup;
     if (chain.advanceModelChange())
@@ -326,15 +327,15 @@ StereoFrame GroovePlayback::playFrame (double innerEdge, double outerEdge, doubl
         second = generate (chain.generators[1], second);
         chain.inverseEq.processFrame (first, second);
 
+        double mid = (first + second) / 2.0, side = (first - second) / 2.0;
+
         auto& meter = meterFrames;
         if (meter.count == 0)
             meter.restartsAtFirst = chain.measurementReset;
         const auto frame = (size_t) meter.count++;
         meter.dry[frame] = dry;
-        meter.played[frame] = { first, second };
+        meter.played[frame] = { mid, side };
         meter.wear[frame] = wear;
-
-        double mid = (first + second) / 2.0, side = (first - second) / 2.0;
         if (defectsRun)
         {
             StereoFrame loop {};
@@ -433,10 +434,7 @@ void GroovePlayback::measure (double perUnit, bool defectsRun, double& distortio
 
     // What the pickup played, weighted the same way, with the wear it added.
     for (int i = 0; i < count; ++i)
-    {
-        const StereoFrame generated = meter.played[(size_t) i];
-        played[i] = { (generated[0] + generated[1]) / 2.0, (generated[0] - generated[1]) / 2.0 };
-    }
+        played[i] = meter.played[(size_t) i];
     playedWeighting.processInterleaved (played.interleaved(), count);
     for (int i = 0; i < count; ++i)
     {
@@ -490,8 +488,7 @@ void GroovePlayback::measure (double perUnit, bool defectsRun, double& distortio
     for (int i = 0; i < count; ++i)
         noise[i] = meter.noise[(size_t) i];
     noiseCurve.processInterleaved (noise.interleaved(), count);
-    for (int i = 0; i < count; ++i)
-        noise[i] = { noise[i][0] * perUnit, noise[i][1] * perUnit };
+    VectorOps::multiply (noise.interleaved(), perUnit, (size_t) (2 * count));
     noiseWeighting.processInterleaved (noise.interleaved(), count);
     for (int i = 0; i < count; ++i)
         noise[i] = { noise[i][0] * noise[i][0], noise[i][1] * noise[i][1] };

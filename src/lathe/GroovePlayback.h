@@ -158,8 +158,7 @@ private:
     /** One frame of the 20-step path; `perUnit` is the full-scale units per m. Returns the
         output frame. */
     StereoFrame playFrame (double innerEdge, double outerEdge, double radius, double halfWidth, bool defectsRun,
-                           double perUnit, std::int32_t outputMode, double& distortionMeter,
-                           double& noiseMeter) noexcept;
+                           double perUnit, std::int32_t outputMode) noexcept;
 
     /** Runs the interpolator and the tracers' histories over the skipped frames that still
         reach their state, and forgets the skipped frames. */
@@ -178,7 +177,7 @@ private:
     void measure (double perUnit, bool defectsRun, double& distortionMeter, double& noiseMeter) noexcept;
 
     /** The meters' inputs of the frames played since the meters last ran: the stylus output
-        as cut (mid, side), what the generators played (first, second), the wear added to the
+        as cut (mid, side), what the generators played (mid, side), the wear added to the
         walls and the noise on the walls; and whether the measurement restarts at the first. */
     struct MeterFrames
     {
