@@ -15,9 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
+#include <atomic>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -84,7 +84,7 @@ public:
 
     juce::var queryData (int id) override
     {
-        const double t = 0.04 * (double) (still ? 0 : tick);
+        const double t = 0.04 * (double) (still.load() ? 0 : tick);
         const double wave = 0.5 + 0.45 * std::sin (t + 0.7 * (double) id);
         const auto pair = [] (double a, double b) { return juce::var (juce::Array<juce::var> { a, b }); };
         switch (id)
@@ -107,7 +107,7 @@ public:
     /** Frames so far: the answers' time. */
     int tick = 0;
     /** Every answer stays as it was at the first frame. */
-    bool still = false;
+    std::atomic<bool> still { false };
 };
 
 /** The product editor on the moving processor, with every section whose display moves switched
@@ -174,60 +174,68 @@ struct MovingEditorFixture
 
 double processCpuSeconds()
 {
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1e-6;
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
 }
 
-// The frame loop in a window for 150 frames: process CPU per frame and in per cent of one core.
-// Its floor: the same loop while no answer changes. The message loop waits for its messages as a
+// The frame loop in a window: process CPU per frame, in per cent of one core, and beside its
+// floor, the same loop while no answer changes. The two take turns of 30 frames in one window,
+// so that both meet the same load of a shared machine, and each turn starts the frames anew, so
+// that both meet the window's own timers at every moment of a frame; the first frames of each
+// turn (the change from one to the other) are not counted. The message loop waits for its messages as a
 // host's does (a loop that wakes to look would add its own CPU to both).
-void mainEditorFrameLoop (benchmark::State& state, bool moving)
+void BM_MainEditorFrameLoop (benchmark::State& state)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
         state.SkipWithError ("no display (run under scripts/bench's virtual display)");
         return;
     }
-    constexpr int framesPerRun = 150;
+    constexpr int turns = 10, framesPerTurn = 30, settlingFrames = 3;
     const int framesPerSecond = (int) state.range (0);
     MovingEditorFixture f;
-    f.processor.still = ! moving;
     auto& editor = *f.editor;
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
     messagepump::pumpFor (500); // the first paint of the whole window
     RealFft::finishMeasuring();  // the processor's plans are measured now, not during the frames
 
-    double cpu = 0.0, wall = 0.0;
-    int frames = 0;
+    struct Measured
+    {
+        double cpu = 0.0, wall = 0.0;
+        int frames = 0;
+    } measured[2]; // still, moving
+    const auto runUntil = [&] (int frames) { messagepump::waitUntil ([&] { return editor.frames >= frames; }, 60000); };
+
     for (auto _ : state)
     {
-        const int first = editor.frames;
-        const double cpuBefore = processCpuSeconds();
-        const double wallBefore = juce::Time::getMillisecondCounterHiRes();
-        editor.runFrames (framesPerSecond);
-        messagepump::waitUntil ([&] { return editor.frames - first >= framesPerRun; }, 60000);
-        editor.stopFrames();
-        cpu += processCpuSeconds() - cpuBefore;
-        wall += (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
-        frames += editor.frames - first;
+        for (int turn = 0; turn < 2 * turns; ++turn)
+        {
+            const bool moving = turn % 2 == 0;
+            f.processor.still = ! moving;
+            editor.runFrames (framesPerSecond); // anew, so that each turn meets the window's own timers at another moment
+            runUntil (editor.frames + settlingFrames);
+            const int first = editor.frames;
+            const double cpuBefore = processCpuSeconds();
+            const double wallBefore = juce::Time::getMillisecondCounterHiRes();
+            runUntil (first + framesPerTurn);
+            auto& m = measured[moving ? 1 : 0];
+            m.cpu += processCpuSeconds() - cpuBefore;
+            m.wall += (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
+            m.frames += editor.frames - first;
+            editor.stopFrames();
+        }
     }
-    state.counters["CPU ms per frame"] = frames > 0 ? 1000.0 * cpu / frames : 0.0;
-    state.counters["CPU % of a core"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
-    state.counters["frames per s"] = wall > 0.0 ? frames / wall : 0.0;
+    const auto msPerFrame = [] (const Measured& m) { return m.frames > 0 ? 1000.0 * m.cpu / m.frames : 0.0; };
+    const auto& [still, moving] = measured;
+    state.counters["CPU ms per frame"] = msPerFrame (moving);
+    state.counters["floor ms per frame"] = msPerFrame (still);
+    state.counters["x floor"] = msPerFrame (still) > 0.0 ? msPerFrame (moving) / msPerFrame (still) : 0.0;
+    state.counters["CPU % of a core"] = moving.wall > 0.0 ? 100.0 * moving.cpu / moving.wall : 0.0;
+    state.counters["frames per s"] = moving.wall > 0.0 ? moving.frames / moving.wall : 0.0;
 }
-void BM_MainEditorFrameLoop (benchmark::State& state)
-{
-    mainEditorFrameLoop (state, true);
-}
-void BM_MainEditorFrameLoopFloor (benchmark::State& state)
-{
-    mainEditorFrameLoop (state, false);
-}
-BENCHMARK (BM_MainEditorFrameLoop)->Arg (30)->Arg (60)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
-BENCHMARK (BM_MainEditorFrameLoopFloor)->Arg (30)->Arg (60)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+BENCHMARK (BM_MainEditorFrameLoop)->Arg (30)->Arg (60)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 
 // The main editor's frame callback alone: no window, so nothing is painted.
 void BM_MainEditorFrameCallback (benchmark::State& state)
