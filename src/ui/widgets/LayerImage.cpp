@@ -1,5 +1,7 @@
 #include "ui/widgets/LayerImage.h"
 
+#include "ui/widgets/TiledImageCopy.h"
+
 #include <algorithm>
 
 namespace layers
@@ -24,7 +26,8 @@ void drawKept (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int>
                                                   (float) area.getHeight() / (float) image.getHeight())
                         .translated ((float) area.getX(), (float) area.getY()));
     g.setTiledImageFill (image, 0, 0, alpha);
-    g.fillRect (image.getBounds());
+    if (! copyTiledFill (g, image.getBounds()))
+        g.fillRect (image.getBounds());
 }
 
 //==============================================================================

@@ -10,11 +10,12 @@
 /** Pictures kept between paints: a buffered component's image, and the own drawing of a
     component whose children change while it stays the same.
 
-    Both draw their image as a tiled fill of its rectangle. JUCE then copies the picture
-    rectangle by rectangle through the region being repainted; drawn as an image it would first
-    build an edge table of the whole picture and cut every gap of that region out of it, which
-    costs more than the copy the larger the picture and the more scattered the repainted parts
-    (meters moving all over a window). The pixels are the same. [message thread] */
+    Both draw their image as a tiled fill of its rectangle, copied rectangle by rectangle
+    through the region being repainted (row by row where TiledImageCopy can, else by JUCE);
+    drawn as an image it would first build an edge table of the whole picture and cut every gap
+    of that region out of it, which costs more than the copy the larger the picture and the more
+    scattered the repainted parts (meters moving all over a window). The pixels are the same.
+    [message thread] */
 namespace layers
 {
 /** Draws `image`, made at the display's pixel density for `area` (the component's bounds), over

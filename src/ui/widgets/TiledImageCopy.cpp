@@ -1,0 +1,181 @@
+#include "ui/widgets/TiledImageCopy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace layers
+{
+namespace
+{
+using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
+using RectangleClip = juce::RenderingHelpers::ClipRegions<SoftwareState>::RectangleListRegion;
+
+/** The state of JUCE's software renderer behind a graphics context: its clip, transform, fill
+    and target image. Never made: it only names the renderer's state stack. */
+struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static SoftwareState* of (juce::Graphics& g)
+    {
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        if (renderer == nullptr)
+            return nullptr;
+        constexpr auto stackOfStates = &SoftwareRendererState::stack;
+        return &*(renderer->*stackOfStates);
+    }
+};
+
+/** Whether `t` moves without scaling or turning, to JUCE's tolerance for drawing an image
+    unresampled. */
+bool isTranslationOnly (const juce::AffineTransform& t) noexcept
+{
+    constexpr float tolerance = 0.002f;
+    return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
+        && std::abs (t.mat11 - 1.0f) < tolerance;
+}
+
+int positiveModulo (int value, int divisor) noexcept
+{
+    const int m = value % divisor;
+    return m < 0 ? m + divisor : m;
+}
+
+/** One row of the fill from one row of the source: `count` pixels blended as JUCE's tiled fill
+    blends them. The common cases (an opaque picture, or a picture copied at full opacity into
+    the window's 32-bit pixels) skip the general blend. */
+template <class DestPixel, class SrcPixel>
+void blendRow (juce::uint8* dest, int destStride, const juce::uint8* src, int srcStride, int count, juce::uint32 extraAlpha) noexcept
+{
+    constexpr bool intoArgb = std::is_same_v<DestPixel, juce::PixelARGB>;
+    if (extraAlpha >= 0xfe && intoArgb && destStride == 4)
+    {
+        auto* out = reinterpret_cast<juce::uint32*> (dest);
+        if constexpr (std::is_same_v<SrcPixel, juce::PixelRGB>)
+        {
+            if (srcStride == 3)
+            {
+                for (int i = 0; i < count; ++i, src += 3) // an RGB pixel blended onto ARGB sets it, opaque
+                    out[i] = reinterpret_cast<const juce::PixelRGB*> (src)->getNativeARGB();
+                return;
+            }
+        }
+        else if constexpr (std::is_same_v<SrcPixel, juce::PixelARGB>)
+        {
+            if (srcStride == 4)
+            {
+                const auto* in = reinterpret_cast<const juce::PixelARGB*> (src);
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto alpha = in[i].getAlpha();
+                    if (alpha == 0xff) // premultiplied: an opaque pixel replaces, a clear one leaves
+                        out[i] = in[i].getNativeARGB();
+                    else if (alpha != 0)
+                        reinterpret_cast<juce::PixelARGB*> (out + i)->blend (in[i]);
+                }
+                return;
+            }
+        }
+    }
+
+    for (int i = 0; i < count; ++i, dest += destStride, src += srcStride)
+    {
+        auto& destPixel = *reinterpret_cast<DestPixel*> (dest);
+        const auto& srcPixel = *reinterpret_cast<const SrcPixel*> (src);
+        if (extraAlpha >= 0xfe)
+            destPixel.blend (srcPixel);
+        else
+            destPixel.blend (srcPixel, extraAlpha);
+    }
+}
+
+/** One rectangle of the fill: each row from its source row, the source column of its first
+    pixel found once per row and wrapped at the image's right edge. */
+template <class DestPixel, class SrcPixel>
+void copyRectangle (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src, juce::Rectangle<int> area,
+                    juce::Point<int> imageOrigin, juce::uint32 extraAlpha)
+{
+    const int firstColumn = positiveModulo (area.getX() - imageOrigin.x, src.width);
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* destPixels = dest.getPixelPointer (area.getX(), y);
+        const int sourceRow = positiveModulo (y - imageOrigin.y, src.height);
+        int column = firstColumn;
+        for (int left = area.getWidth(); left > 0;)
+        {
+            const int run = std::min (left, src.width - column);
+            blendRow<DestPixel, SrcPixel> (destPixels, dest.pixelStride, src.getPixelPointer (column, sourceRow), src.pixelStride, run, extraAlpha);
+            destPixels += run * dest.pixelStride;
+            left -= run;
+            column = 0;
+        }
+    }
+}
+
+template <class DestPixel>
+bool copyRectangles (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src, const juce::RectangleList<int>& area,
+                     juce::Point<int> imageOrigin, juce::uint32 extraAlpha)
+{
+    const auto copyEach = [&] (auto srcPixelType)
+    {
+        using SrcPixel = decltype (srcPixelType);
+        for (const auto& rectangle : area)
+            copyRectangle<DestPixel, SrcPixel> (dest, src, rectangle, imageOrigin, extraAlpha);
+        return true;
+    };
+    switch (src.pixelFormat)
+    {
+        case juce::Image::ARGB: return copyEach (juce::PixelARGB {});
+        case juce::Image::RGB: return copyEach (juce::PixelRGB {});
+        case juce::Image::SingleChannel:
+        case juce::Image::UnknownFormat:
+        default: return false;
+    }
+}
+} // namespace
+
+bool copyTiledFill (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    auto* state = SoftwareRendererState::of (g);
+    if (state == nullptr || ! state->fillType.isTiledImage() || state->transform.isRotated)
+        return false;
+    if (state->clip == nullptr)
+        return true; // nothing of it shows
+
+    auto* clip = dynamic_cast<RectangleClip*> (state->clip.get());
+    if (clip == nullptr)
+        return false;
+
+    // Where JUCE's fill would land: the area in device pixels, within the clip.
+    const auto target = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
+    auto covered = clip->clip;
+    covered.clipTo (clip->getClipBounds().getIntersection (target));
+    if (covered.isEmpty())
+        return true;
+
+    // Drawn unresampled only when the image lands on whole pixels, as JUCE decides it.
+    const auto placement = state->transform.getTransformWith (state->fillType.transform);
+    if (! isTranslationOnly (placement))
+        return false;
+    auto x = (int) (placement.getTranslationX() * 256.0f);
+    auto y = (int) (placement.getTranslationY() * 256.0f);
+    if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((x | y) & 224) != 0)
+        return false;
+    const juce::Point<int> imageOrigin ((x + 128) >> 8, (y + 128) >> 8);
+
+    const auto& image = state->fillType.image;
+    if (image.isNull())
+        return true;
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
+    const auto extraAlpha = (juce::uint32) state->fillType.colour.getAlpha() + 1;
+    switch (dest.pixelFormat)
+    {
+        case juce::Image::ARGB: return copyRectangles<juce::PixelARGB> (dest, src, covered, imageOrigin, extraAlpha);
+        case juce::Image::RGB: return copyRectangles<juce::PixelRGB> (dest, src, covered, imageOrigin, extraAlpha);
+        case juce::Image::SingleChannel:
+        case juce::Image::UnknownFormat:
+        default: return false;
+    }
+}
+} // namespace layers
