@@ -67,14 +67,19 @@ void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text
 
     pictures.paint (g, label.getLocalBounds(), key.get(), [&] (juce::Graphics& pg)
     {
-        pg.setFont (text.font);
+        // Laid out here, once for the shadow and the text: a moving value's text changes every
+        // frame, so JUCE's cache of laid-out texts would look it up, lay it out and drop another.
+        juce::GlyphArrangement glyphs;
+        const auto area = text.area.toFloat();
+        glyphs.addFittedText (text.font, labelText, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification, 1,
+                              text.minimumHorizontalScale);
         if (text.shadowAlpha > 0.0f)
         {
             pg.setColour (shadowColour);
-            pg.drawFittedText (labelText, text.area + text.shadowOffset, justification, 1, text.minimumHorizontalScale);
+            glyphs.draw (pg, juce::AffineTransform::translation (text.shadowOffset.toFloat()));
         }
         pg.setColour (textColour);
-        pg.drawFittedText (labelText, text.area, justification, 1, text.minimumHorizontalScale);
+        glyphs.draw (pg);
     });
 }
 
