@@ -183,8 +183,9 @@ double processCpuSeconds()
 // floor, the same loop while no answer changes. The two take turns of 30 frames in one window,
 // so that both meet the same load of a shared machine, and each turn starts the frames anew, so
 // that both meet the window's own timers at every moment of a frame; the first frames of each
-// turn (the change from one to the other) are not counted. The message loop waits for its messages as a
-// host's does (a loop that wakes to look would add its own CPU to both).
+// turn (the change from one to the other, which the display shows within four frames) are not
+// counted. The message loop waits for its messages as a host's does (a loop that wakes to look
+// would add its own CPU to both).
 void BM_MainEditorFrameLoop (benchmark::State& state)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -192,7 +193,7 @@ void BM_MainEditorFrameLoop (benchmark::State& state)
         state.SkipWithError ("no display (run under scripts/bench's virtual display)");
         return;
     }
-    constexpr int turns = 10, framesPerTurn = 30, settlingFrames = 3;
+    constexpr int turns = 10, framesPerTurn = 30, settlingFrames = 6;
     const int framesPerSecond = (int) state.range (0);
     MovingEditorFixture f;
     auto& editor = *f.editor;
