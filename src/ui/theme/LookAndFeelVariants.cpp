@@ -69,6 +69,9 @@ void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text
     {
         // Laid out here, once for the shadow and the text: a moving value's text changes every
         // frame, so JUCE's cache of laid-out texts would look it up, lay it out and drop another.
+        // As there, a text without room draws nothing.
+        if (text.area.isEmpty())
+            return;
         juce::GlyphArrangement glyphs;
         const auto area = text.area.toFloat();
         glyphs.addFittedText (text.font, labelText, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification, 1,

@@ -141,6 +141,12 @@ TEST (LookAndFeelLabels, FontsShadowsAndFitting)
     for (const auto& glyph : glyphs)
         EXPECT_FLOAT_EQ (glyph.bounds.getY(), glyphs[0].bounds.getY());
     EXPECT_LE (glyphs.back().bounds.getX(), 90.0f);
+
+    // A label whose border leaves its text no room draws no text.
+    LookAndFeelList list;
+    Attached<juce::Label> narrow (list, 30, 24, juce::String(), "33 1/3");
+    narrow.setBorderSize ({ 1, 20, 1, 20 });
+    EXPECT_TRUE (ofKind (testsupport::recordPaint (narrow).fills, Kind::glyph).empty());
 }
 
 TEST (LookAndFeelIconButton, IconAndCaptionMoveDownWhenPressed)
