@@ -1,7 +1,6 @@
 #include "ui/widgets/TiledImageCopy.h"
 
 #include <algorithm>
-#include <cmath>
 #include <type_traits>
 
 namespace layers
@@ -24,21 +23,6 @@ struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
         return &*(renderer->*stackOfStates);
     }
 };
-
-/** Whether `t` moves without scaling or turning, to JUCE's tolerance for drawing an image
-    unresampled. */
-bool isTranslationOnly (const juce::AffineTransform& t) noexcept
-{
-    constexpr float tolerance = 0.002f;
-    return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
-        && std::abs (t.mat11 - 1.0f) < tolerance;
-}
-
-int positiveModulo (int value, int divisor) noexcept
-{
-    const int m = value % divisor;
-    return m < 0 ? m + divisor : m;
-}
 
 /** One row of the fill from one row of the source: `count` pixels blended as JUCE's tiled fill
     blends them. The common cases (an opaque picture, or a picture copied at full opacity into
@@ -94,12 +78,12 @@ template <class DestPixel, class SrcPixel>
 void copyRectangle (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src, juce::Rectangle<int> area,
                     juce::Point<int> imageOrigin, juce::uint32 extraAlpha)
 {
-    const int firstColumn = positiveModulo (area.getX() - imageOrigin.x, src.width);
+    const int firstColumn = juce::negativeAwareModulo (area.getX() - imageOrigin.x, src.width);
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         auto* destPixels = dest.getPixelPointer (area.getX(), y);
-        const int sourceRow = positiveModulo (y - imageOrigin.y, src.height);
+        const int sourceRow = juce::negativeAwareModulo (y - imageOrigin.y, src.height);
         int column = firstColumn;
         for (int left = area.getWidth(); left > 0;)
         {
@@ -155,7 +139,7 @@ bool copyTiledFill (juce::Graphics& g, juce::Rectangle<int> area)
 
     // Drawn unresampled only when the image lands on whole pixels, as JUCE decides it.
     const auto placement = state->transform.getTransformWith (state->fillType.transform);
-    if (! isTranslationOnly (placement))
+    if (! SoftwareState::isOnlyTranslationAllowingError (placement, 0.002f))
         return false;
     auto x = (int) (placement.getTranslationX() * 256.0f);
     auto y = (int) (placement.getTranslationY() * 256.0f);
