@@ -3,6 +3,7 @@
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
 #include "ui/framework/MessagePump.h"
+#include "window/ActiveWindow.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ TEST (DesktopWindow, AsyncPopupMenuDismissedWithEscapeReportsZero)
     juce::DocumentWindow window ("orvane menu test", juce::Colours::darkgrey, 0);
     window.setBounds (100, 100, 300, 200);
     window.setVisible (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return window.isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (window, waitLimitMs));
 
     juce::PopupMenu menu;
     menu.addItem (1, "First");

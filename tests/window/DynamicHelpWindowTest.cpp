@@ -5,6 +5,7 @@
 #include "support/ScopedDataFolder.h"
 #include "ui/framework/DynamicHelpOverlay.h"
 #include "ui/framework/MessagePump.h"
+#include "window/ActiveWindow.h"
 
 namespace
 {
@@ -31,8 +32,7 @@ TEST (DynamicHelpWindow, TipAppearsBesideARegionInAWindowOfItsOwn)
     testsupport::ScopedDataFolder data;
     EditorWindow window;
     window.setVisible (true);
-    window.toFront (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return window.isShowing() && window.getPeer()->isFocused(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (window, waitLimitMs));
 
     DynamicHelpOverlay overlay;
     overlay.setScale (1.0f);

@@ -5,6 +5,7 @@
 #include "ui/framework/MessagePump.h"
 #include "ui/framework/PresetComboBox.h"
 #include "ui/theme/LookAndFeelToolbar.h"
+#include "window/ActiveWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST (PresetComboBoxWindow, RightClickOpensTheStateMenuAndDeliversTheChoice)
 {
     Results results;
     Editor editor (results);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (editor, waitLimitMs));
 
     // Dismissed: id 0 reaches the editor.
     editor.press (rightButton);
@@ -107,10 +108,12 @@ TEST (PresetComboBoxWindow, LeftClickOpensThePresetListAndDisabledBoxesNothing)
 {
     Results results;
     Editor editor (results);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (editor, waitLimitMs));
 
     editor.press (leftButton);
     ASSERT_TRUE (menuShows());
+    messagepump::pumpFor (200);
+    EXPECT_NE (testsupport::findPopupMenuWindow(), nullptr) << "the list stays open until it is dismissed";
     EXPECT_TRUE (editor.box.isPopupActive()) << "the preset list";
     dismissMenus();
     messagepump::pumpFor (100);
@@ -130,7 +133,7 @@ TEST (PresetComboBoxWindow, AChoiceAfterTheEditorWentIsDropped)
 {
     Results results;
     auto editor = std::make_unique<Editor> (results);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (*editor, waitLimitMs));
     editor->press (rightButton);
     ASSERT_TRUE (menuShows());
     editor.reset();
@@ -234,20 +237,13 @@ TEST (PresetComboBoxWindow, ContactSheet)
         editor.box.setScale (s);
         editor.box.resetEnabled = true;
         editor.box.userPresetSelected = ! stateMenu;
-        messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs);
-        // On a loaded display a menu can close again before it is seen (it dismisses itself
-        // when no window of the process takes the focus in time): press again, twice at most.
-        bool shown = false;
-        for (int attempt = 0; attempt < 3 && ! shown; ++attempt)
-        {
-            editor.press (stateMenu ? rightButton : leftButton);
-            shown = menuShows();
-        }
+        EXPECT_TRUE (testsupport::activate (editor, waitLimitMs));
+        editor.press (stateMenu ? rightButton : leftButton);
+        const bool shown = menuShows();
         juce::Image image;
         EXPECT_TRUE (shown) << "no menu to picture at scale " << s;
         if (shown)
         {
-            // Taken at once: the menu's own timer closes it soon after a press it never saw end.
             auto* menu = testsupport::findPopupMenuWindow();
             menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
             image = testsupport::snapshot (*menu);

@@ -5,6 +5,7 @@
 #include "support/PopupMenus.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/framework/SharePresetOverlay.h"
+#include "window/ActiveWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,7 @@ TEST (QuorvaneEditorHelpWindow, TheUndoRedoTipShowsBesideTheToolbar)
 {
     EditorFixture f;
     HelpProbe editor (f.processor);
-    editor.toFront (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing() && editor.getPeer()->isFocused(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (editor, waitLimitMs));
 
     editor.click (editor.helpButton);
     ASSERT_NE (editor.currentOverlay, nullptr);

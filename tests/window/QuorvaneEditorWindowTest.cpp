@@ -5,6 +5,7 @@
 #include "support/SyntheticMouse.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/framework/QuorvaneEditor.h"
+#include "window/ActiveWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST (QuorvaneEditorWindow, ClosingTheEditorDeletesItsDialogAndMenus)
     EditorFixture f;
     auto editor = std::make_unique<WindowProbe> (f.processor);
     editor->putOnDesktop();
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (*editor, waitLimitMs));
 
     // The preset box's state menu, open while the editor closes.
     auto& box = editor->presetComboBox;
@@ -171,7 +172,7 @@ TEST (QuorvaneEditorWindow, ContextMenuOfAClosedEditorDeliversNothing)
     EditorFixture f;
     auto editor = std::make_unique<WindowProbe> (f.processor);
     editor->putOnDesktop();
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (*editor, waitLimitMs));
 
     const juce::Point<float> at (200.0f, 200.0f);
     editor->mouseDown (testsupport::mouseEventOn (*editor, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), at));

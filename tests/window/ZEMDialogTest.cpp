@@ -5,6 +5,7 @@
 #include "ui/framework/MessagePump.h"
 #include "ui/framework/ZEMDialog.h"
 #include "ui/theme/LookAndFeelOverlay.h"
+#include "window/ActiveWindow.h"
 
 namespace
 {
@@ -140,7 +141,7 @@ TEST (ZEMDialog, PopupMenuOpenFromTheDialogIsDismissedWithIt)
     auto dialog = makeDialog();
     dialog->setBounds (100, 100, 300, 200);
     dialog->setVisible (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return dialog->isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (*dialog, waitLimitMs));
 
     juce::PopupMenu menu;
     menu.addItem (1, "Factory");

@@ -4,6 +4,7 @@
 #include "support/GuiSnapshot.h"
 #include "ui/framework/HelpSources.h"
 #include "ui/framework/MessagePump.h"
+#include "window/ActiveWindow.h"
 #include "window/editor/ScriptedEditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,7 @@ struct LiveHelpEditor : ZemOrvaneTwAudioProcessorEditor
 TEST_F (EditorTest, InlineHelpShowsEachHoveredControlsTipWhileFramesRun)
 {
     LiveHelpEditor editor (processor);
-    editor.toFront (true);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing() && editor.getPeer()->isFocused(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (editor, waitLimitMs));
 
     editor.helpButton.triggerClick();
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.currentOverlay != nullptr; }, waitLimitMs));

@@ -7,6 +7,7 @@
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
 #include "ui/framework/MessagePump.h"
+#include "window/ActiveWindow.h"
 #include "window/editor/ScriptedEditorFixture.h"
 
 namespace
@@ -33,7 +34,7 @@ bool menuShows()
 TEST_F (EditorTest, TheQualityMenuOpensAtItsButtonAndItsChoiceArrivesLater)
 {
     auto editor = editorOnDesktop (processor);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (*editor, waitLimitMs));
     parameter (ParamIndex::Quality).setValue (0.0);
 
     editor->buttonClicked (&editor->qualityButton);

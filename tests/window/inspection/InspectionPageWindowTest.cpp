@@ -6,6 +6,7 @@
 #include "support/PopupMenus.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/inspection/InspectionPage.h"
+#include "window/ActiveWindow.h"
 #include "window/GlTestView.h"
 
 #include <gmock/gmock.h>
@@ -144,7 +145,7 @@ TEST (InspectionPageWindow, ScaleWhileShowingInTheDiscStatisticsModeAsksForFresh
 TEST (InspectionPageWindow, RightPressOnThePlayheadSyncLabelOpensThePrerollMenu)
 {
     ShownPage shown (true, 1.0f);
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return shown.page.isShowing(); }, waitLimitMs));
+    ASSERT_TRUE (testsupport::activate (shown.page, waitLimitMs));
     shown.page.preroll[1] = 2.0;
     const auto at = shown.page.playheadSyncLabel.getBounds().getCentre().toFloat();
 
