@@ -10,6 +10,7 @@
 #include "ui/framework/MessagePump.h"
 #include "ui/theme/LookAndFeelVariants.h"
 #include "ui/widgets/LayerImage.h"
+#include "window/ActiveWindow.h"
 #include "window/GlTestView.h"
 #include "window/ScreenGrab.h"
 #include "window/editor/ScriptedEditorFixture.h"
@@ -133,6 +134,9 @@ TEST_F (EditorTest, AScaleChangeInAHostsWindowIsDrawnWholeWithoutThePointerMovin
     juce::Image onScreen;
     do
     {
+        // The window manager's answer to the new size may wait in Xlib's queue after a round trip,
+        // with no other traffic on this display to wake JUCE's loop for it.
+        testsupport::handleWaitingXEvents (window);
         messagepump::pumpFor (250);
         onScreen = testsupport::grabScreen (visible);
     } while (! (onScreen.isValid() && shareAlike (onScreen, painted, 8) > 0.97) && juce::Time::getMillisecondCounter() < limit);
