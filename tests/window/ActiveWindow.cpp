@@ -1,76 +1,51 @@
+// JUCE's X11 declarations (its display and the X lock) come with its GUI header only when asked
+// for before the header's first inclusion; after them Xlib's macros (Bool, None, Status) are defined.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include "window/ActiveWindow.h"
 
 #include "ui/framework/MessagePump.h"
 
-// After JUCE: Xlib defines macros (Bool, None, Status) that JUCE's names would take.
-#include <X11/Xlib.h>
-
 namespace testsupport
 {
-namespace
+void handleWaitingXEvents()
 {
-/** Sends a client message that JUCE does not know (and so ignores) to `window`, and waits until
-    the server has passed it on. */
-bool sendWakeUp (juce::Component& window)
-{
-    const auto handle = (Window) (juce::pointer_sized_int) window.getWindowHandle();
-    if (handle == 0)
-        return false;
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return;
 
-    struct Connection
+    const auto waiting = [display]
     {
-        Display* display = XOpenDisplay (nullptr);
-        ~Connection()
-        {
-            if (display != nullptr)
-                XCloseDisplay (display);
-        }
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        return XEventsQueued (display, QueuedAfterReading) > 0;
     };
-    static Connection connection;
-    if (connection.display == nullptr)
-        return false;
-
-    XEvent wake {};
-    wake.xclient.type = ClientMessage;
-    wake.xclient.window = handle;
-    wake.xclient.message_type = XInternAtom (connection.display, "ORVANE_TEST_WAKE_UP", False);
-    wake.xclient.format = 32;
-    XSendEvent (connection.display, handle, False, NoEventMask, &wake);
-    XSync (connection.display, False);
-    return true;
-}
-} // namespace
-
-void handleWaitingXEvents (juce::Component& window)
-{
-    // The server may write the message to JUCE's connection a moment after its answer to ours.
-    constexpr int deliveryMs = 10;
-    if (sendWakeUp (window))
-        messagepump::pumpFor (deliveryMs);
+    // Handling an event may make another round trip and leave more behind. Bounded, so that a
+    // steady stream of events cannot hold the caller.
+    constexpr int maximumTurns = 100;
+    for (int turn = 0; turn < maximumTurns && waiting(); ++turn)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (display));
 }
 
 bool activate (juce::Component& window, int limitMs)
 {
-    constexpr juce::uint32 wakeIntervalMs = 100;
+    // Asked once: the window manager answers every request by raising the window again, and a
+    // raise handled after a menu opened shuts it.
     window.toFront (true);
-    auto lastWake = juce::Time::getMillisecondCounter();
     const bool active = messagepump::pumpUntil (
         [&]
         {
+            handleWaitingXEvents();
             auto* peer = window.getPeer();
-            if (peer != nullptr && juce::Process::isForegroundProcess() && peer->isFocused())
-                return true;
-            if (juce::Time::getMillisecondCounter() - lastWake >= wakeIntervalMs)
-            {
-                handleWaitingXEvents (window);
-                lastWake = juce::Time::getMillisecondCounter();
-            }
-            return false;
+            return peer != nullptr && juce::Process::isForegroundProcess() && peer->isFocused();
         },
         limitMs);
     // The window manager frames, maps and raises a window before it focuses it: whatever of that
-    // still waits in Xlib's queue is handled now, before a menu opens.
-    handleWaitingXEvents (window);
+    // the last look at the focus left in Xlib's queue is handled now, before a menu opens.
+    handleWaitingXEvents();
     return active;
 }
 } // namespace testsupport

@@ -136,7 +136,7 @@ TEST_F (EditorTest, AScaleChangeInAHostsWindowIsDrawnWholeWithoutThePointerMovin
     {
         // The window manager's answer to the new size may wait in Xlib's queue after a round trip,
         // with no other traffic on this display to wake JUCE's loop for it.
-        testsupport::handleWaitingXEvents (window);
+        testsupport::handleWaitingXEvents();
         messagepump::pumpFor (250);
         onScreen = testsupport::grabScreen (visible);
     } while (! (onScreen.isValid() && shareAlike (onScreen, painted, 8) > 0.97) && juce::Time::getMillisecondCounter() < limit);
