@@ -32,20 +32,38 @@ void handleWaitingXEvents()
 
 bool activate (juce::Component& window, int limitMs)
 {
-    // Asked once: the window manager answers every request by raising the window again, and a
-    // raise handled after a menu opened shuts it.
+    // The window manager may still be busy with an earlier test's window, and hand the focus
+    // elsewhere after this one had it: the window counts as active once it kept the focus this
+    // long. The raise is asked for again only when the focus went, because the window manager
+    // answers every request by raising the window, and a raise handled after a menu opened shuts it.
+    constexpr juce::uint32 steadyMs = 300;
+    const auto isActive = [&window]
+    {
+        handleWaitingXEvents();
+        auto* peer = window.getPeer();
+        return peer != nullptr && juce::Process::isForegroundProcess() && peer->isFocused();
+    };
     window.toFront (true);
-    const bool active = messagepump::pumpUntil (
+    bool wasActive = false;
+    juce::uint32 activeSince = 0;
+    return messagepump::pumpUntil (
         [&]
         {
-            handleWaitingXEvents();
-            auto* peer = window.getPeer();
-            return peer != nullptr && juce::Process::isForegroundProcess() && peer->isFocused();
+            const auto now = juce::Time::getMillisecondCounter();
+            if (! isActive())
+            {
+                if (wasActive)
+                    window.toFront (true);
+                wasActive = false;
+                return false;
+            }
+            if (! wasActive)
+            {
+                wasActive = true;
+                activeSince = now;
+            }
+            return now - activeSince >= steadyMs;
         },
         limitMs);
-    // The window manager frames, maps and raises a window before it focuses it: whatever of that
-    // the last look at the focus left in Xlib's queue is handled now, before a menu opens.
-    handleWaitingXEvents();
-    return active;
 }
 } // namespace testsupport

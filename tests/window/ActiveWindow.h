@@ -16,8 +16,7 @@ void handleWaitingXEvents();
 
 /** Brings `window` (a component on the desktop) to the front with the keyboard focus, as a
     user's click on it would, and waits until it has the focus and JUCE counts the application
-    active, with the window manager's work on it handled; false when that has not happened
-    after `limitMs`.
+    active, and both have lasted a moment; false when that has not happened after `limitMs`.
 
     A popup menu shuts itself within a twentieth of a second while JUCE counts the application
     inactive, and at once when the window manager moves the frame of the window it belongs to:

@@ -5,7 +5,6 @@
 #include "support/ScopedDataFolder.h"
 #include "ui/framework/DynamicHelpOverlay.h"
 #include "ui/framework/MessagePump.h"
-#include "window/ActiveWindow.h"
 
 namespace
 {
@@ -32,7 +31,8 @@ TEST (DynamicHelpWindow, TipAppearsBesideARegionInAWindowOfItsOwn)
     testsupport::ScopedDataFolder data;
     EditorWindow window;
     window.setVisible (true);
-    ASSERT_TRUE (testsupport::activate (window, waitLimitMs));
+    window.toFront (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return window.isShowing() && window.getPeer()->isFocused(); }, waitLimitMs));
 
     DynamicHelpOverlay overlay;
     overlay.setScale (1.0f);

@@ -5,7 +5,6 @@
 #include "support/PopupMenus.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/framework/SharePresetOverlay.h"
-#include "window/ActiveWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +37,8 @@ TEST (QuorvaneEditorHelpWindow, TheUndoRedoTipShowsBesideTheToolbar)
 {
     EditorFixture f;
     HelpProbe editor (f.processor);
-    ASSERT_TRUE (testsupport::activate (editor, waitLimitMs));
+    editor.toFront (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing() && editor.getPeer()->isFocused(); }, waitLimitMs));
 
     editor.click (editor.helpButton);
     ASSERT_NE (editor.currentOverlay, nullptr);

@@ -4,7 +4,6 @@
 #include "support/GuiSnapshot.h"
 #include "ui/framework/HelpSources.h"
 #include "ui/framework/MessagePump.h"
-#include "window/ActiveWindow.h"
 #include "window/editor/ScriptedEditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +51,8 @@ struct LiveHelpEditor : ZemOrvaneTwAudioProcessorEditor
 TEST_F (EditorTest, InlineHelpShowsEachHoveredControlsTipWhileFramesRun)
 {
     LiveHelpEditor editor (processor);
-    ASSERT_TRUE (testsupport::activate (editor, waitLimitMs));
+    editor.toFront (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing() && editor.getPeer()->isFocused(); }, waitLimitMs));
 
     editor.helpButton.triggerClick();
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.currentOverlay != nullptr; }, waitLimitMs));
