@@ -93,14 +93,8 @@ juce::Image drawEditor (const SnapshotSettings& settings)
 
         // The black curtain over the first frames goes at the fourth; a loaded machine may take
         // longer than the frames' intervals to get there.
-        const auto curtainShown = [&editor]
-        {
-            for (auto* child : editor->getChildren())
-                if (dynamic_cast<QuorvaneEditor::Curtain*> (child) != nullptr)
-                    return true;
-            return false;
-        };
-        messagepump::pumpUntil ([&] { return ! curtainShown(); }, curtainLimitMs);
+        const auto* framed = dynamic_cast<QuorvaneEditor*> (editor.get());
+        messagepump::pumpUntil ([&] { return framed == nullptr || ! framed->isCurtainShown(); }, curtainLimitMs);
         for (int frame = 0; frame < framesBeforeSnapshot; ++frame)
             messagepump::pumpFor (frameIntervalMs);
 

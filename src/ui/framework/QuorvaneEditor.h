@@ -62,6 +62,9 @@ public:
         check, open menus and the panels it presents. */
     ~QuorvaneEditor() override;
 
+    /** True while the black curtain over the editor's first frames is up (it goes at the fourth). */
+    bool isCurtainShown() const noexcept { return curtain.getParentComponent() == this; }
+
     /** Lays out the curtain, the toolbar strip at the UI scale, the help overlay and the
         banner. The product editor calls it first from its own layout. */
     void resized() override;

@@ -333,9 +333,6 @@ TEST (EditorFrameInspection, WhileThePageCoversTheLathePageOnlyItsPlayHeadFollow
     processor.served.clear();
     processor.pollQueries();
     EXPECT_EQ (processor.served, (std::set<int> { 1 }));
-    bool curtainShown = false;
-    for (auto* child : editor.getChildren())
-        curtainShown = curtainShown || dynamic_cast<QuorvaneEditor::Curtain*> (child) != nullptr;
-    EXPECT_TRUE (curtainShown);
+    EXPECT_TRUE (editor.isCurtainShown());
     EXPECT_EQ (editor.microscopeButton.getButtonText(), "...");
 }

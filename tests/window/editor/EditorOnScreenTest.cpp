@@ -113,6 +113,9 @@ TEST_F (EditorTest, AScaleChangeInAHostsWindowIsDrawnWholeWithoutThePointerMovin
     window.setTopLeftPosition (0, 0);
     window.setVisible (true);
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, waitLimitMs));
+    // The picture below is the editor itself, without the curtain over its first frames (a
+    // loaded machine may take longer than the frames' intervals to get past them).
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return ! editor.isCurtainShown(); }, waitLimitMs));
     messagepump::pumpFor (500);
 
     // Chosen from the context menu; nothing moves the pointer afterwards.
