@@ -5,6 +5,7 @@
 #include "framework/parameters/DistanceParameter.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/theme/ThemePalette.h"
+#include "ui/widgets/AreaByAreaPainting.h"
 
 namespace
 {
@@ -63,6 +64,7 @@ void ZemOrvaneTwAudioProcessorEditor::setUpPages()
     {
         addAndMakeVisible (*page);
         page->setInterceptsMouseClicks (false, true);
+        layers::paintAreaByArea (*page);
     }
 
     inspectionPage.addListener (this);

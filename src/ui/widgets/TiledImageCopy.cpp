@@ -1,5 +1,7 @@
 #include "ui/widgets/TiledImageCopy.h"
 
+#include "ui/widgets/SoftwareRendererState.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -7,22 +9,7 @@ namespace layers
 {
 namespace
 {
-using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
-using RectangleClip = juce::RenderingHelpers::ClipRegions<SoftwareState>::RectangleListRegion;
-
-/** The state of JUCE's software renderer behind a graphics context: its clip, transform, fill
-    and target image. Never made: it only names the renderer's state stack. */
-struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
-{
-    static SoftwareState* of (juce::Graphics& g)
-    {
-        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-        if (renderer == nullptr)
-            return nullptr;
-        constexpr auto stackOfStates = &SoftwareRendererState::stack;
-        return &*(renderer->*stackOfStates);
-    }
-};
+using SoftwareState = renderer::SavedState;
 
 /** One row of the fill from one row of the source: `count` pixels blended as JUCE's tiled fill
     blends them. The common cases (an opaque picture, or a picture copied at full opacity into
@@ -120,13 +107,13 @@ bool copyRectangles (const juce::Image::BitmapData& dest, const juce::Image::Bit
 
 bool copyTiledFill (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    auto* state = SoftwareRendererState::of (g);
+    auto* state = renderer::stateOf (g);
     if (state == nullptr || ! state->fillType.isTiledImage() || state->transform.isRotated)
         return false;
     if (state->clip == nullptr)
         return true; // nothing of it shows
 
-    auto* clip = dynamic_cast<RectangleClip*> (state->clip.get());
+    auto* clip = renderer::rectangleClipOf (*state);
     if (clip == nullptr)
         return false;
 

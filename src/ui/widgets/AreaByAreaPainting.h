@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+/** A component with many children spread over the window, painted one group of nearby
+    repainted rectangles at a time.
+
+    A frame in which meters move all over the window repaints a few dozen small rectangles in
+    one paint. JUCE paints a component's children through the whole list: every child whose
+    bounds meet the list's bounding box (nearly all of them) cuts the list down to its bounds
+    and tests what is left, and every text, path and picture that is drawn is cut by the list
+    again. Painted a group at a time, a child that lies outside the group's bounds is passed
+    over on a test of its bounds, and what is drawn is cut by a few rectangles. The groups do
+    not overlap, so each pixel is drawn once, by the same drawing. Only JUCE's rounding at the
+    right edge of what it draws (a shape reaching past it loses 1/256 of its cover in the last
+    column) now falls at a group's edge rather than the whole region's: a few levels at most.
+    [message thread] */
+namespace layers
+{
+class AreaByAreaPainting : public juce::CachedComponentImage
+{
+public:
+    explicit AreaByAreaPainting (juce::Component& painted) noexcept : owner (painted) {}
+
+    void paint (juce::Graphics&) override;
+    bool invalidateAll() override { return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
+
+private:
+    /** Parts the clip's rectangles into groups of rectangles that lie near each other. */
+    void gatherNearbyAreas (const juce::RectangleList<int>& clip);
+
+    /** Rectangles this close (in device pixels) are painted together. */
+    static constexpr int nearbyPixels = 64;
+
+    struct Group
+    {
+        juce::RectangleList<int> areas;
+        juce::Rectangle<int> bounds;
+    };
+
+    juce::Component& owner;
+    /** The groups of the paint under way (the first groupCount), kept from paint to paint to
+        save allocations. */
+    std::vector<Group> groups;
+    size_t groupCount = 0;
+};
+
+/** Has `component` painted area by area (it must not be buffered to an image). */
+void paintAreaByArea (juce::Component& component);
+} // namespace layers

@@ -1,0 +1,153 @@
+#include "ui/widgets/AreaByAreaPainting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+/** A child that draws what the editor's children draw, with alpha edges everywhere: a
+    gradient, an arc, a text, and a half-transparent fill that blends with what lies below. */
+struct Drawing : juce::Component
+{
+    juce::Colour colour;
+    int paints = 0;
+
+    explicit Drawing (juce::Colour c) : colour (c) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        const auto area = getLocalBounds().toFloat();
+        g.setGradientFill (juce::ColourGradient (colour, 0.0f, 0.0f, colour.withAlpha (0.3f), area.getWidth(), area.getHeight(), false));
+        g.fillRoundedRectangle (area.reduced (1.5f), 5.0f);
+        juce::Path ring;
+        ring.addPieSegment (area.reduced (3.0f), 0.3f, 4.1f, 0.7f);
+        g.setColour (juce::Colour (0x9040f0a0));
+        g.fillPath (ring);
+        g.setColour (juce::Colours::white.withAlpha (0.8f));
+        g.setFont (13.0f);
+        g.drawText ("-12.3 dB", getLocalBounds(), juce::Justification::centred);
+    }
+};
+
+/** A page of overlapping children spread over its area: an opaque one, half-transparent ones,
+    one at reduced opacity (drawn through a layer) and one nested in another. */
+struct Page : juce::Component
+{
+    Drawing base { juce::Colour (0xff303848) }, a { juce::Colour (0xc0e06020) }, b { juce::Colour (0x8020a0e0) },
+        faded { juce::Colour (0xff80ff40) }, wide { juce::Colour (0x60ffffff) }, nested { juce::Colour (0xd0c040c0) };
+
+    Page()
+    {
+        setSize (600, 300);
+        base.setOpaque (true);
+        base.setBounds (400, 150, 150, 100);
+        a.setBounds (0, 0, 250, 160);
+        b.setBounds (150, 100, 300, 150);
+        faded.setBounds (300, 0, 200, 200);
+        faded.setAlpha (0.6f);
+        wide.setBounds (0, 250, 600, 40); // reaches areas far apart
+        nested.setBounds (20, 10, 60, 40);
+        for (auto* child : { &base, &a, &b, &faded, &wide })
+            addAndMakeVisible (child);
+        b.addAndMakeVisible (nested);
+    }
+
+    int widePaints() const { return wide.paints; }
+};
+
+/** A window holding the page, which it paints as a child. */
+struct Window : juce::Component
+{
+    Page page;
+
+    explicit Window (bool byArea)
+    {
+        setSize (600, 300);
+        addAndMakeVisible (page);
+        if (byArea)
+            layers::paintAreaByArea (page);
+    }
+};
+
+/** The window painted through `clip` (in device pixels) at `scale` into a cleared window image,
+    as a window paints the areas of a frame. */
+juce::Image paintThrough (Window& window, const juce::RectangleList<int>& clip, float scale)
+{
+    juce::Image image (juce::Image::ARGB, (int) std::ceil (600.0f * scale), (int) std::ceil (300.0f * scale), true);
+    juce::LowLevelGraphicsSoftwareRenderer renderer (image, {}, clip);
+    juce::Graphics g (renderer);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    window.paintEntireComponent (g, true);
+    return image;
+}
+
+/** The largest difference of one channel of one pixel between two images of one size. */
+int largestDifference (const juce::Image& x, const juce::Image& y)
+{
+    int largest = 0;
+    for (int row = 0; row < x.getHeight(); ++row)
+        for (int column = 0; column < x.getWidth(); ++column)
+        {
+            const auto p = x.getPixelAt (column, row), q = y.getPixelAt (column, row);
+            largest = std::max ({ largest, std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                  std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
+}
+} // namespace
+
+// JUCE clamps a shape's edges that lie right of what it draws to the last column's far side,
+// which takes 1/256 of its cover from that column for each shape: painted group by group, that
+// column is the right edge of a group rather than of the whole region, so those pixels may
+// differ by a few levels. A pixel drawn twice or missed differs by far more.
+TEST (AreaByAreaPainting, DrawsThePixelsOfOnePaintOfTheWholeRegion)
+{
+    // Areas as a frame repaints them: small ones close together, others far apart, across
+    // children's edges and the layered child. The corner of areas along the top and down the
+    // right encloses one far from all of them, so their groups' bounds overlap.
+    juce::RectangleList<int> scattered;
+    for (const auto& area : { juce::Rectangle<int> (10, 10, 12, 9), { 70, 12, 15, 6 }, { 130, 8, 9, 14 }, { 190, 10, 20, 10 },
+                              { 192, 70, 7, 12 }, { 188, 130, 14, 11 }, { 100, 120, 10, 10 }, { 290, 40, 30, 70 },
+                              { 430, 140, 40, 30 }, { 300, 270, 60, 10 }, { 550, 260, 30, 20 }, { 5, 200, 120, 60 } })
+        scattered.add (area);
+
+    struct Case
+    {
+        const char* name;
+        float scale;
+        juce::RectangleList<int> clip;
+    };
+    const Case cases[] = {
+        { "scattered areas", 1.0f, scattered },
+        { "scattered areas on a display of one and a half pixels per point", 1.5f, scattered },
+        { "scattered areas on a display of two pixels per point", 2.0f, scattered },
+        { "a single area", 1.0f, juce::RectangleList<int> ({ 20, 20, 350, 200 }) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Window plain (false), byArea (true);
+        EXPECT_LE (largestDifference (paintThrough (plain, c.clip, c.scale), paintThrough (byArea, c.clip, c.scale)), 4);
+    }
+}
+
+TEST (AreaByAreaPainting, PaintsGroupsOfNearbyAreasApart)
+{
+    // Two areas far apart on the wide child, two close together on it: the far pair is painted
+    // in two passes, the close pair in one.
+    Window far (true), near (true);
+    juce::RectangleList<int> farAreas, nearAreas;
+    farAreas.add ({ 2, 260, 10, 10 });
+    farAreas.add ({ 500, 260, 10, 10 });
+    nearAreas.add ({ 2, 260, 10, 10 });
+    nearAreas.add ({ 40, 260, 10, 10 });
+
+    paintThrough (far, farAreas, 1.0f);
+    paintThrough (near, nearAreas, 1.0f);
+
+    EXPECT_EQ (far.page.widePaints(), 2);
+    EXPECT_EQ (near.page.widePaints(), 1);
+}
