@@ -9,7 +9,8 @@ namespace layers
 void AreaByAreaPainting::paint (juce::Graphics& g)
 {
     auto* state = renderer::stateOf (g);
-    auto* clip = state != nullptr && ! state->transform.isRotated ? renderer::rectangleClipOf (*state) : nullptr;
+    auto* clip = state != nullptr ? renderer::rectangleClipOf (*state) : nullptr;
+    groupCount = 0;
     if (clip != nullptr && clip->clip.getNumRectangles() > 1)
         gatherNearbyAreas (clip->clip);
     if (clip == nullptr || clip->clip.getNumRectangles() < 2 || groupCount < 2)
@@ -54,6 +55,8 @@ void AreaByAreaPainting::gatherNearbyAreas (const juce::RectangleList<int>& clip
 
 void paintAreaByArea (juce::Component& component)
 {
+    // One cached image per component: this would take the place of a buffer.
+    jassert (component.getCachedComponentImage() == nullptr || dynamic_cast<AreaByAreaPainting*> (component.getCachedComponentImage()) != nullptr);
     if (dynamic_cast<AreaByAreaPainting*> (component.getCachedComponentImage()) == nullptr)
         component.setCachedComponentImage (new AreaByAreaPainting (component));
 }

@@ -12,10 +12,11 @@
     bounds meet the list's bounding box (nearly all of them) cuts the list down to its bounds
     and tests what is left, and every text, path and picture that is drawn is cut by the list
     again. Painted a group at a time, a child that lies outside the group's bounds is passed
-    over on a test of its bounds, and what is drawn is cut by a few rectangles. The groups do
-    not overlap, so each pixel is drawn once, by the same drawing. Only JUCE's rounding at the
-    right edge of what it draws (a shape reaching past it loses 1/256 of its cover in the last
-    column) now falls at a group's edge rather than the whole region's: a few levels at most.
+    over on a test of its bounds, and what is drawn is cut by a few rectangles. The groups share
+    no rectangle, so each pixel is drawn once, by the same drawing. Only JUCE's rounding at the
+    edges of the clip a child draws through (a shape reaching past its right side loses 1/256
+    of its cover in the last column; a transparency layer lies at the clip's bounds) now falls
+    at a group's part of the child rather than the whole region's: a few levels at most.
     [message thread] */
 namespace layers
 {

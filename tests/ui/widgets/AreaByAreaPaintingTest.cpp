@@ -99,10 +99,11 @@ int largestDifference (const juce::Image& x, const juce::Image& y)
 }
 } // namespace
 
-// JUCE clamps a shape's edges that lie right of what it draws to the last column's far side,
-// which takes 1/256 of its cover from that column for each shape: painted group by group, that
-// column is the right edge of a group rather than of the whole region, so those pixels may
-// differ by a few levels. A pixel drawn twice or missed differs by far more.
+// JUCE clamps a shape's edges that lie right of the clip it draws through to the last column's
+// far side, which takes 1/256 of its cover from that column, and lays a transparency layer at
+// that clip's bounds: painted group by group, a child's clip is its part of a group rather than
+// of the whole region, so those edge columns may differ by a few levels. A pixel drawn twice or
+// missed differs by far more.
 TEST (AreaByAreaPainting, DrawsThePixelsOfOnePaintOfTheWholeRegion)
 {
     // Areas as a frame repaints them: small ones close together, others far apart, across
