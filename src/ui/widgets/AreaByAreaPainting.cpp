@@ -10,10 +10,8 @@ void AreaByAreaPainting::paint (juce::Graphics& g)
 {
     auto* state = renderer::stateOf (g);
     auto* clip = state != nullptr ? renderer::rectangleClipOf (*state) : nullptr;
-    groupCount = 0;
-    if (clip != nullptr && clip->clip.getNumRectangles() > 1)
-        gatherNearbyAreas (clip->clip);
-    if (clip == nullptr || clip->clip.getNumRectangles() < 2 || groupCount < 2)
+    const size_t groupCount = clip != nullptr ? gatherNearbyAreas (clip->clip) : 0;
+    if (groupCount < 2)
     {
         owner.paintEntireComponent (g, false);
         return;
@@ -29,7 +27,7 @@ void AreaByAreaPainting::paint (juce::Graphics& g)
     }
 }
 
-void AreaByAreaPainting::gatherNearbyAreas (const juce::RectangleList<int>& clip)
+size_t AreaByAreaPainting::gatherNearbyAreas (const juce::RectangleList<int>& clip)
 {
     size_t used = 0;
     for (const auto& area : clip)
@@ -50,14 +48,15 @@ void AreaByAreaPainting::gatherNearbyAreas (const juce::RectangleList<int>& clip
         group.areas.addWithoutMerging (area);
         group.bounds = area;
     }
-    groupCount = used;
+    return used;
 }
 
 void paintAreaByArea (juce::Component& component)
 {
-    // One cached image per component: this would take the place of a buffer.
-    jassert (component.getCachedComponentImage() == nullptr || dynamic_cast<AreaByAreaPainting*> (component.getCachedComponentImage()) != nullptr);
-    if (dynamic_cast<AreaByAreaPainting*> (component.getCachedComponentImage()) == nullptr)
-        component.setCachedComponentImage (new AreaByAreaPainting (component));
+    auto* cached = component.getCachedComponentImage();
+    if (dynamic_cast<AreaByAreaPainting*> (cached) != nullptr)
+        return;
+    jassert (cached == nullptr); // one cached image per component: this would take the place of a buffer
+    component.setCachedComponentImage (new AreaByAreaPainting (component));
 }
 } // namespace layers

@@ -31,8 +31,9 @@ public:
     void releaseResources() override {}
 
 private:
-    /** Parts the clip's rectangles into groups of rectangles that lie near each other. */
-    void gatherNearbyAreas (const juce::RectangleList<int>& clip);
+    /** Parts the clip's rectangles into groups of rectangles that lie near each other, the first
+        groups of `groups`; returns how many. */
+    size_t gatherNearbyAreas (const juce::RectangleList<int>& clip);
 
     /** Rectangles this close (in device pixels) are painted together. */
     static constexpr int nearbyPixels = 64;
@@ -44,10 +45,8 @@ private:
     };
 
     juce::Component& owner;
-    /** The groups of the paint under way (the first groupCount), kept from paint to paint to
-        save allocations. */
+    /** The groups of the paint under way, kept from paint to paint to save allocations. */
     std::vector<Group> groups;
-    size_t groupCount = 0;
 };
 
 /** Has `component` painted area by area (it must not be buffered to an image). */

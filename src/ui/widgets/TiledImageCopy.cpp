@@ -9,8 +9,6 @@ namespace layers
 {
 namespace
 {
-using SoftwareState = renderer::SavedState;
-
 /** One row of the fill from one row of the source: `count` pixels blended as JUCE's tiled fill
     blends them. The common cases (an opaque picture, or a picture copied at full opacity into
     the window's 32-bit pixels) skip the general blend. */
@@ -126,7 +124,7 @@ bool copyTiledFill (juce::Graphics& g, juce::Rectangle<int> area)
 
     // Drawn unresampled only when the image lands on whole pixels, as JUCE decides it.
     const auto placement = state->transform.getTransformWith (state->fillType.transform);
-    if (! SoftwareState::isOnlyTranslationAllowingError (placement, 0.002f))
+    if (! renderer::SavedState::isOnlyTranslationAllowingError (placement, 0.002f))
         return false;
     auto x = (int) (placement.getTranslationX() * 256.0f);
     auto y = (int) (placement.getTranslationY() * 256.0f);
