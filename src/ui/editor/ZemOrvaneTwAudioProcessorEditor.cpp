@@ -118,8 +118,8 @@ void ZemOrvaneTwAudioProcessorEditor::buildControls()
     latheMeterPanel.setInterceptsMouseClicks (false, true);
     mainPage.addAndMakeVisible (latheMeterPanel);
 
-    for (auto* l : { &playheadLabel, &positionLabel, &positionValueLabel, &sideStartLabel, &sideStartValueLabel,
-                     &sideEndLabel, &sideEndValueLabel })
+    for (auto* l : std::initializer_list<juce::Label*> { &playheadLabel, &positionLabel, &positionValueLabel, &sideStartLabel,
+                                                         &sideStartValueLabel, &sideEndLabel, &sideEndValueLabel })
         label (*l, mainPage);
 
     button (discTimeConfirm, mainPage);
@@ -133,9 +133,10 @@ void ZemOrvaneTwAudioProcessorEditor::buildControls()
     combo (discDiameterCombo, mainPage);
     combo (discRPMCombo, mainPage);
 
-    for (auto* l : { &discPositionLabel, &discPositionDiameterLabel, &discDurationLabel, &discDurationDiameterLabel,
-                     &markerInfoLabel, &discConsumptionLabel, &discConsumptionValueLabel, &discCapacityLabel,
-                     &discCapacityValueLabel, &discCapacityExtraLabel, &previewBufferLabel })
+    for (auto* l : std::initializer_list<juce::Label*> { &discPositionLabel, &discPositionDiameterLabel, &discDurationLabel,
+                                                         &discDurationDiameterLabel, &markerInfoLabel, &discConsumptionLabel,
+                                                         &discConsumptionValueLabel, &discCapacityLabel, &discCapacityValueLabel,
+                                                         &discCapacityExtraLabel, &previewBufferLabel })
         label (*l, mainPage);
 
     for (auto* b : { &discSideButton, &discSideButtonB, &addDiscSideButton, &deleteDiscSideButton })

@@ -19,6 +19,7 @@
 #include "ui/widgets/MarkerPanel.h"
 #include "ui/widgets/MeterBackground.h"
 #include "ui/widgets/ProgressBars.h"
+#include "ui/widgets/ReadoutLabel.h"
 #include "ui/widgets/RotaryVUSlider.h"
 #include "ui/widgets/Turntable.h"
 
@@ -372,12 +373,14 @@ public:
     juce::TextButton qualityButton, metricImperialButton;
 
     // Disc time and position area.
-    juce::Label playheadLabel, positionLabel, positionValueLabel, sideStartLabel, sideStartValueLabel, sideEndLabel,
-        sideEndValueLabel, discTypeLabel, discPositionLabel, discPositionDiameterLabel, discDurationLabel,
-        discDurationDiameterLabel, markerInfoLabel, discConsumptionLabel, discConsumptionValueLabel, discCapacityLabel,
-        discCapacityValueLabel, discCapacityExtraLabel, previewBufferLabel, discCutLabel;
+    juce::Label playheadLabel, positionLabel, sideStartLabel, sideEndLabel, discTypeLabel, discConsumptionLabel,
+        discCapacityLabel, discCutLabel;
+    /** The position, side and disc values, set as the programme plays. */
+    widgets::ReadoutLabel positionValueLabel, sideStartValueLabel, sideEndValueLabel, discPositionLabel,
+        discPositionDiameterLabel, discDurationLabel, discDurationDiameterLabel, markerInfoLabel, discConsumptionValueLabel,
+        discCapacityValueLabel, discCapacityExtraLabel, previewBufferLabel;
     juce::TextButton discTimeConfirm, discTimeSetup;
-    juce::Label fixedPositionLabel;
+    widgets::ReadoutLabel fixedPositionLabel;
     BetterSlider fixedPositionSlider;
     juce::TextButton dawSyncButton, manualSyncButton, setSideStartButton, setSideEndButton, editMarkerButton,
         addMarkerButton, microscopeButton, coarseModelButton;
@@ -486,7 +489,7 @@ public:
     juce::ToggleButton fixedPitchModeButton;
     juce::Label fixedPitchModeLabel, fixedPitchLabel, previewOffsetsLabel;
     juce::ToggleButton trackingAngleButton;
-    juce::Label trackingAngleValueLabel;
+    widgets::ReadoutLabel trackingAngleValueLabel;
     BetterSlider trackingAngleSlider;
     juce::Label crackleLabel, clicksLabel;
     BetterSlider crackleSlider, clicksSlider;

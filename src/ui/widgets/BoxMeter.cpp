@@ -25,6 +25,14 @@ void BoxMeter::setScale (float newScale)
 void BoxMeter::setValueColour (juce::Colour colour)
 {
     textColour = colour;
+    showValueIn (colour);
+}
+
+void BoxMeter::showValueIn (juce::Colour colour)
+{
+    if (shownValueColour == colour)
+        return; // a label's colour is a named property: setting it looks its name up each time
+    shownValueColour = colour;
     valueLabel.setColour (juce::Label::textColourId, colour);
 }
 
@@ -46,14 +54,14 @@ void BoxMeter::setValueText (float value)
 {
     if (colourZones != nullptr)
         textColour = colourZones->colourFor (value);
-    valueLabel.setColour (juce::Label::textColourId, textColour);
+    showValueIn (textColour);
     valueLabel.setText (formatValue (value, decimals), juce::dontSendNotification);
 }
 
 void BoxMeter::setValuesText (float first, float second)
 {
     const bool alarm = first >= pairLimit || second >= pairLimit;
-    valueLabel.setColour (juce::Label::textColourId, alarm ? ThemePalette::accentPink : textColour);
+    showValueIn (alarm ? ThemePalette::accentPink : textColour);
     valueLabel.setText (widgets::withDecimals (first, decimals) + "  " + widgets::withDecimals (second, decimals),
                         juce::dontSendNotification);
 }

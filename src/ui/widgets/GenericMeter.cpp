@@ -31,7 +31,7 @@ GenericMeter::GenericMeter()
     valueLabel.setColour (juce::Label::textColourId, ThemePalette::white);
     valueLabel.setJustificationType (juce::Justification::centred);
 
-    for (auto* label : { &titleLabel, &unitLabel, &valueLabel })
+    for (auto* label : std::initializer_list<juce::Label*> { &titleLabel, &unitLabel, &valueLabel })
     {
         label->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (label);
@@ -40,7 +40,7 @@ GenericMeter::GenericMeter()
 
 GenericMeter::~GenericMeter()
 {
-    for (auto* label : { &titleLabel, &unitLabel, &valueLabel })
+    for (auto* label : std::initializer_list<juce::Label*> { &titleLabel, &unitLabel, &valueLabel })
         label->setLookAndFeel (nullptr);
 }
 
@@ -117,9 +117,10 @@ juce::String GenericMeter::formatValue (float value, int decimals) const
     if (specialTextEnabled && value == specialValue)
         return specialText;
 
-    const auto text = widgets::withDecimals (value, decimals);
-    const auto zero = widgets::withDecimals (0.0, decimals);
-    return text == "-" + zero ? zero : text;
+    auto text = widgets::withDecimals (value, decimals);
+    if (text.startsWithChar ('-') && text.containsOnly ("-0.")) // a small negative value shows as zero
+        return text.substring (1);
+    return text;
 }
 
 bool GenericMeter::replaceValue (size_t channel, float value)

@@ -2,8 +2,10 @@
 
 #include "ui/theme/LookAndFeelVariants.h"
 #include "ui/widgets/LayerImage.h"
+#include "ui/widgets/ReadoutLabel.h"
 
 #include <array>
+#include <optional>
 
 /** Colour bands over a meter's value: low below `lowEnd`, blending to mid up to `lowBlendEnd`,
     mid up to and including `midEnd`, blending to high up to and including `highBlendEnd`, high
@@ -122,7 +124,8 @@ protected:
     LookAndFeelList listLookAndFeel;
     LookAndFeelLargeLabel largeLabelLookAndFeel;
     LookAndFeelSmallLabel smallLabelLookAndFeel;
-    juce::Label titleLabel, unitLabel, valueLabel;
+    juce::Label titleLabel, unitLabel;
+    widgets::ReadoutLabel valueLabel;
 
 private:
     juce::ListenerList<Listener> listeners;
@@ -232,6 +235,11 @@ protected:
     bool placeTitle();
     /** The value label at the bottom of the box. */
     juce::Rectangle<int> bottomValueArea() const;
+
+private:
+    /** Shows the value label in `colour`, setting the label only when the colour changes. */
+    void showValueIn (juce::Colour colour);
+    std::optional<juce::Colour> shownValueColour;
 };
 
 /** The cutter head's temperature: a box meter with a thermometer whose column rises to the

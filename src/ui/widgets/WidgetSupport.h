@@ -1,6 +1,10 @@
 #pragma once
 
+#include "framework/parameters/ParameterText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
 
 /** Small helpers that the widgets share. [message thread] */
 namespace widgets
@@ -27,11 +31,11 @@ inline bool isVisibleUpTheChain (const juce::Component& component) noexcept
     return true;
 }
 
-/** A number with a fixed count of decimals; 0 decimals give a whole number (JUCE's String
-    constructor would print every digit for 0). */
+/** A number with a fixed count of decimals, as printf's "%.Nf" writes it; fewer than 0 count as
+    0, a whole number. */
 inline juce::String withDecimals (double value, int decimals)
 {
-    return decimals > 0 ? juce::String (value, decimals) : juce::String::formatted ("%.0f", value);
+    return ParameterText::formatFixed (value, std::max (0, decimals));
 }
 
 /** Calls `notify` on every listener, newest first. Stops when `source` was deleted by a

@@ -21,6 +21,23 @@ juce::Image pattern (juce::Image::PixelFormat format, int width, int height)
     return image;
 }
 
+/** A picture in runs of opaque, clear and mixed pixels, as text and shapes kept as pictures
+    are: the copy takes whole fours of opaque or clear pixels at once. */
+juce::Image runs (int width, int height)
+{
+    auto image = pattern (juce::Image::ARGB, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int inRun = (x + 3 * y) % 19;
+            if (inRun < 9)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 29), (juce::uint8) (y * 53), (juce::uint8) (x * y)));
+            else if (inRun < 15)
+                image.setPixelAt (x, y, juce::Colours::transparentBlack);
+        }
+    return image;
+}
+
 /** A target already painted over, so that blending shows. */
 juce::Image target (juce::Image::PixelFormat format)
 {
@@ -40,6 +57,8 @@ struct Case
     juce::Rectangle<int> area;
     /** Narrows the clip before the fill. */
     std::function<void (juce::Graphics&)> clip;
+    /** The source in runs of opaque and clear pixels instead of the pattern. */
+    bool inRuns = false;
 };
 } // namespace
 
@@ -66,12 +85,14 @@ TEST (TiledImageCopy, FillsEveryPixelAsJucesTiledFillDoes)
           { -4, -3, 90, 70 }, scattered },
         { "half a pixel density (a picture made at twice the size)", juce::Image::ARGB, juce::Image::ARGB, 1.0f,
           juce::AffineTransform::scale (0.5f).translated (6.0f, 9.0f).scaled (2.0f), { 0, 0, 37, 23 }, scattered },
+        { "runs of opaque and clear pixels", juce::Image::ARGB, juce::Image::ARGB, 1.0f, juce::AffineTransform::translation (-5.0f, 2.0f),
+          { -4, -3, 90, 70 }, scattered, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto source = pattern (c.sourceFormat, 37, 23);
+        const auto source = c.inRuns ? runs (37, 23) : pattern (c.sourceFormat, 37, 23);
         auto byJuce = target (c.destFormat), copied = target (c.destFormat);
         for (auto* image : { &byJuce, &copied })
         {
