@@ -74,10 +74,7 @@ juce::String formatDistanceValue (DistanceUnitKind kind, int decimals, bool impe
     }
     else
     {
-        number = ParameterText::formatFixed (v, d);
-
-        if (number == "-" + ParameterText::formatFixed (0.0, d))
-            number = number.substring (1);
+        number = ParameterText::formatFixedUnsignedZero (v, d);
     }
 
     return withUnit ? number + " " + unitLabel (kind, imperial) : number;

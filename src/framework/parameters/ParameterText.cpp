@@ -48,6 +48,14 @@ juce::String formatFixed (double value, int decimals)
     return juce::String (buffer, (size_t) (result.ptr - buffer));
 }
 
+juce::String formatFixedUnsignedZero (double value, int decimals)
+{
+    auto text = formatFixed (value, decimals);
+    if (text.startsWithChar ('-') && text.containsOnly ("-0."))
+        return text.substring (1);
+    return text;
+}
+
 juce::String formatGeneral (double value, int significantDigits)
 {
     char buffer[64];

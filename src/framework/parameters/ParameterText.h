@@ -18,6 +18,10 @@ int roundHalfUp (double value) noexcept;
     (a negative precision counts as 6, as there). [any thread] Allocates. */
 juce::String formatFixed (double value, int decimals);
 
+/** formatFixed, without the sign of a negative value that rounds to zero: -0.04 with one
+    decimal gives "0.0", not "-0.0". [any thread] Allocates. */
+juce::String formatFixedUnsignedZero (double value, int decimals);
+
 /** The value in general notation with at most `significantDigits` significant digits, trailing
     zeros and a trailing point dropped, like C's "%g" (32.0 gives "32", 1234.5678 "1234.57").
     [any thread] Allocates. */

@@ -193,7 +193,7 @@ void ZemOrvaneTwAudioProcessorEditor::updateTrackMarks()
     auto& manager = paramController->getManager();
     auto& list = markerPanel.listContent;
 
-    const auto caption = juce::String::formatted ("Track Marks (%d)", (int) marks.size());
+    const auto caption = "Track Marks (" + juce::String ((int) marks.size()) + ")";
     if (editMarkerButton.getButtonText() != caption)
     {
         editMarkerButton.setButtonText (caption);

@@ -70,6 +70,12 @@ void BoxMeter::paint (juce::Graphics& g)
 {
     if (! widgets::isVisibleUpTheChain (*this))
         return;
+    box.paint (g, getLocalBounds(), layers::ContentKey().add ((double) scale).add (getLocalBounds()).get(),
+               [this] (juce::Graphics& bg) { paintBox (bg); });
+}
+
+void BoxMeter::paintBox (juce::Graphics& g) const
+{
     g.setColour (ThemePalette::fieldBackground);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 3.0f * scale);
 }
@@ -150,7 +156,7 @@ void TempBoxMeter::paint (juce::Graphics& g)
     const float s = scale;
     face.paint (g, getLocalBounds(), layers::ContentKey().add ((double) s).add (getLocalBounds()).get(), [this, s] (juce::Graphics& fg)
     {
-        BoxMeter::paint (fg);
+        paintBox (fg);
         static const auto outline = loadPathResource (BinaryData::thermometer_path, BinaryData::thermometer_pathSize);
         fg.setColour (ThemePalette::darkGrey);
         fg.fillPath (outline, outline.getTransformToScaleToFit (34.0f * s, 20.0f * s, 21.0f * s, 53.0f * s, true));

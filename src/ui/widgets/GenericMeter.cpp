@@ -117,10 +117,7 @@ juce::String GenericMeter::formatValue (float value, int decimals) const
     if (specialTextEnabled && value == specialValue)
         return specialText;
 
-    auto text = widgets::withDecimals (value, decimals);
-    if (text.startsWithChar ('-') && text.containsOnly ("-0.")) // a small negative value shows as zero
-        return text.substring (1);
-    return text;
+    return ParameterText::formatFixedUnsignedZero (value, std::max (0, decimals));
 }
 
 bool GenericMeter::replaceValue (size_t channel, float value)

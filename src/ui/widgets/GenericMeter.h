@@ -235,11 +235,15 @@ protected:
     bool placeTitle();
     /** The value label at the bottom of the box. */
     juce::Rectangle<int> bottomValueArea() const;
+    /** The box's rounded field, drawn straight into `g`. */
+    void paintBox (juce::Graphics& g) const;
 
 private:
     /** Shows the value label in `colour`, setting the label only when the colour changes. */
     void showValueIn (juce::Colour colour);
     std::optional<juce::Colour> shownValueColour;
+    /** The field, kept: the value on it changes every frame. */
+    layers::OwnLayer box;
 };
 
 /** The cutter head's temperature: a box meter with a thermometer whose column rises to the

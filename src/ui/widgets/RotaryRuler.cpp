@@ -33,9 +33,8 @@ juce::Path RotaryRuler::markerShape() const
     return wedge;
 }
 
-juce::Rectangle<int> RotaryRuler::markerArea() const
+juce::Rectangle<int> RotaryRuler::areaOf (const juce::Path& wedge)
 {
-    const auto wedge = markerShape();
     return wedge.isEmpty() ? juce::Rectangle<int>() : wedge.getBounds().getSmallestIntegerContainer().expanded (1);
 }
 
@@ -43,14 +42,15 @@ void RotaryRuler::setMarker (float newMarker)
 {
     if (newMarker == marker)
         return;
-    repaint (markerArea());
+    repaint (drawnArea);
     marker = newMarker;
-    repaint (markerArea());
+    repaint (areaOf (markerShape()));
 }
 
 void RotaryRuler::paint (juce::Graphics& g)
 {
     const auto wedge = markerShape();
+    drawnArea = areaOf (wedge);
     if (wedge.isEmpty())
         return;
     g.setColour (ThemePalette::accentOrange);

@@ -21,11 +21,14 @@ public:
     /** The marker's wedge in the ruler's coordinates, empty without one. */
     juce::Path markerShape() const;
 
-    /** Moves the marker to `newMarker` (-1 for none) and repaints only the wedge's old and new
-        places, so the knob under it is drawn again only there. */
+    /** Moves the marker to `newMarker` (-1 for none) and repaints only the wedge's place where
+        it was last drawn and its new place, so the knob under it is drawn again only there. */
     void setMarker (float newMarker);
 
 private:
-    /** The pixels the wedge touches, its smoothed edges included; empty without a wedge. */
-    juce::Rectangle<int> markerArea() const;
+    /** The pixels a wedge touches, its smoothed edges included; empty without a wedge. */
+    static juce::Rectangle<int> areaOf (const juce::Path& wedge);
+
+    /** Where the wedge was last drawn. */
+    juce::Rectangle<int> drawnArea;
 };
