@@ -373,8 +373,11 @@ TEST (RotaryVUSlider, RingSquareAndThickness)
 TEST (RotaryVUSlider, TheFaceIsDrawnAnewForWhatItShowsButNotForTheRing)
 {
     // Each step against a knob that never drew another face: the kept face is never stale.
-    LookAndFeelCustom look, otherLook;
+    LookAndFeelCustom look, otherLook, parentLook;
     otherLook.scale = 1.25f;
+    parentLook.scale = 1.5f;
+    juce::Component parent;
+    parent.setLookAndFeel (&parentLook);
     const auto setUp = [&look] (RotaryVUSlider2& knob)
     {
         knob.setName ("Drive");
@@ -402,6 +405,8 @@ TEST (RotaryVUSlider, TheFaceIsDrawnAnewForWhatItShowsButNotForTheRing)
         { "name", [] (RotaryVUSlider2& k) { k.setName ("Tone"); }, true },
         { "look", [&otherLook] (RotaryVUSlider2& k) { k.setLookAndFeel (&otherLook); }, true },
         { "size", [] (RotaryVUSlider2& k) { k.setSize (100, 100); }, true },
+        { "own look dropped", [] (RotaryVUSlider2& k) { k.setLookAndFeel (nullptr); }, true },
+        { "look of a new parent", [&parent] (RotaryVUSlider2& k) { parent.addChildComponent (k); }, true },
     };
     std::vector<const Step*> applied;
     for (const auto& step : steps)
@@ -421,6 +426,7 @@ TEST (RotaryVUSlider, TheFaceIsDrawnAnewForWhatItShowsButNotForTheRing)
         fresh.setLookAndFeel (nullptr);
     }
     kept.setLookAndFeel (nullptr);
+    parent.setLookAndFeel (nullptr);
 }
 
 TEST (BetterSlider, Snapshot)
