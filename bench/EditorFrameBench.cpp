@@ -15,9 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -185,7 +187,9 @@ double processCpuSeconds()
 // that both meet the window's own timers at every moment of a frame; the first frames of each
 // turn (the change from one to the other, which the display shows within four frames) are not
 // counted. The message loop waits for its messages as a host's does (a loop that wakes to look
-// would add its own CPU to both).
+// would add its own CPU to both). On a shared (virtual) machine a turn now and then takes twice
+// its CPU, which a sum would carry into the ratio: the CPU per frame of each kind is the median
+// of its turns.
 void BM_MainEditorFrameLoop (benchmark::State& state)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -193,7 +197,7 @@ void BM_MainEditorFrameLoop (benchmark::State& state)
         state.SkipWithError ("no display (run under scripts/bench's virtual display)");
         return;
     }
-    constexpr int turns = 10, framesPerTurn = 30, settlingFrames = 6;
+    constexpr int turns = 20, framesPerTurn = 30, settlingFrames = 6;
     const int framesPerSecond = (int) state.range (0);
     MovingEditorFixture f;
     auto& editor = *f.editor;
@@ -204,6 +208,7 @@ void BM_MainEditorFrameLoop (benchmark::State& state)
 
     struct Measured
     {
+        std::vector<double> msPerFrame;
         double cpu = 0.0, wall = 0.0;
         int frames = 0;
     } measured[2]; // still, moving
@@ -221,18 +226,28 @@ void BM_MainEditorFrameLoop (benchmark::State& state)
             const double cpuBefore = processCpuSeconds();
             const double wallBefore = juce::Time::getMillisecondCounterHiRes();
             runUntil (first + framesPerTurn);
+            const double cpu = processCpuSeconds() - cpuBefore;
             auto& m = measured[moving ? 1 : 0];
-            m.cpu += processCpuSeconds() - cpuBefore;
+            m.msPerFrame.push_back (1000.0 * cpu / (editor.frames - first));
+            m.cpu += cpu;
             m.wall += (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
             m.frames += editor.frames - first;
             editor.stopFrames();
         }
     }
-    const auto msPerFrame = [] (const Measured& m) { return m.frames > 0 ? 1000.0 * m.cpu / m.frames : 0.0; };
+    const auto median = [] (std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+        const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+        std::nth_element (values.begin(), middle, values.end());
+        return *middle;
+    };
     const auto& [still, moving] = measured;
-    state.counters["CPU ms per frame"] = msPerFrame (moving);
-    state.counters["floor ms per frame"] = msPerFrame (still);
-    state.counters["x floor"] = msPerFrame (still) > 0.0 ? msPerFrame (moving) / msPerFrame (still) : 0.0;
+    const double movingMs = median (moving.msPerFrame), floorMs = median (still.msPerFrame);
+    state.counters["CPU ms per frame"] = movingMs;
+    state.counters["floor ms per frame"] = floorMs;
+    state.counters["x floor"] = floorMs > 0.0 ? movingMs / floorMs : 0.0;
     state.counters["CPU % of a core"] = moving.wall > 0.0 ? 100.0 * moving.cpu / moving.wall : 0.0;
     state.counters["frames per s"] = moving.wall > 0.0 ? moving.frames / moving.wall : 0.0;
 }
