@@ -47,38 +47,15 @@ void RotaryVUSlider::setRingThickness (float thickness)
 //==============================================================================
 juce::int64 RotaryVUSlider2::faceKey()
 {
-    if (! style.has_value())
-    {
-        layers::ContentKey key;
-        for (const int colour : { juce::Slider::trackColourId, juce::Slider::rotarySliderFillColourId, juce::Slider::thumbColourId })
-            key.add ((juce::uint64) findColour (colour).getARGB());
-        auto& look = getLookAndFeel();
-        key.add ((juce::uint64) reinterpret_cast<std::uintptr_t> (&look));
-        style = Style { key.get(), dynamic_cast<const ScalableLookAndFeel*> (&look) };
-    }
     layers::ContentKey key;
-    key.add (getValue()).add ((juce::uint64) getName().hashCode64()).add ((juce::uint64) style->key);
-    if (style->scalable != nullptr)
-        key.add ((juce::uint64) std::llround (style->scalable->scale * 65536.0f));
+    key.add (getValue()).add ((juce::uint64) getName().hashCode64());
+    for (const int colour : { juce::Slider::trackColourId, juce::Slider::rotarySliderFillColourId, juce::Slider::thumbColourId })
+        key.add ((juce::uint64) findColour (colour).getARGB());
+    auto& look = getLookAndFeel();
+    key.add ((juce::uint64) reinterpret_cast<std::uintptr_t> (&look));
+    if (const auto* scalable = dynamic_cast<const ScalableLookAndFeel*> (&look))
+        key.add ((juce::uint64) std::llround (scalable->scale * 65536.0f));
     return key.get();
-}
-
-void RotaryVUSlider2::colourChanged()
-{
-    style.reset();
-    RotaryVUSlider::colourChanged();
-}
-
-void RotaryVUSlider2::lookAndFeelChanged()
-{
-    style.reset();
-    RotaryVUSlider::lookAndFeelChanged();
-}
-
-void RotaryVUSlider2::parentHierarchyChanged()
-{
-    style.reset(); // a look taken from the parents may be another now
-    RotaryVUSlider::parentHierarchyChanged();
 }
 
 void RotaryVUSlider2::paint (juce::Graphics& g)

@@ -3,10 +3,6 @@
 #include "ui/widgets/BetterSlider.h"
 #include "ui/widgets/LayerImage.h"
 
-#include <optional>
-
-class ScalableLookAndFeel;
-
 /** A parameter-bound knob with a thin coloured ring that shows a signal level: the ring's arc
     runs from one normalised level to another over the knob's 280 degree sweep. The ring changes
     every frame, so the knob is not buffered to an image. [message thread] */
@@ -53,9 +49,6 @@ public:
     void paintOverChildren (juce::Graphics&) override {}
     void resized() override;
     void updateLevelRing() override;
-    void colourChanged() override;
-    void lookAndFeelChanged() override;
-    void parentHierarchyChanged() override;
 
 protected:
     /** Repaints a swept part of the ring (a seam for tests: JUCE's repaint is not observable). */
@@ -67,13 +60,5 @@ private:
     juce::int64 faceKey();
 
     layers::OwnLayer face;
-    /** The part of the face's key for its colours and look, worked out again only after a
-        change of either: finding a colour looks up its name. */
-    struct Style
-    {
-        juce::int64 key = 0;
-        const ScalableLookAndFeel* scalable = nullptr;
-    };
-    std::optional<Style> style;
     float innerProportion() const noexcept { return 1.0f - 0.12f * ringThickness; }
 };
