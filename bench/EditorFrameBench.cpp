@@ -189,7 +189,7 @@ double processCpuSeconds()
 // counted. The message loop waits for its messages as a host's does (a loop that wakes to look
 // would add its own CPU to both). On a shared (virtual) machine a turn now and then takes twice
 // its CPU, which a sum would carry into the ratio: the CPU per frame of each kind is the median
-// of its turns.
+// of its turns, and the ratio the median of each moving turn's to the next still turn's.
 void BM_MainEditorFrameLoop (benchmark::State& state)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -228,7 +228,8 @@ void BM_MainEditorFrameLoop (benchmark::State& state)
             runUntil (first + framesPerTurn);
             const double cpu = processCpuSeconds() - cpuBefore;
             auto& m = measured[moving ? 1 : 0];
-            m.msPerFrame.push_back (1000.0 * cpu / (editor.frames - first));
+            if (editor.frames > first)
+                m.msPerFrame.push_back (1000.0 * cpu / (editor.frames - first));
             m.cpu += cpu;
             m.wall += (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
             m.frames += editor.frames - first;
@@ -244,10 +245,15 @@ void BM_MainEditorFrameLoop (benchmark::State& state)
         return *middle;
     };
     const auto& [still, moving] = measured;
-    const double movingMs = median (moving.msPerFrame), floorMs = median (still.msPerFrame);
-    state.counters["CPU ms per frame"] = movingMs;
-    state.counters["floor ms per frame"] = floorMs;
-    state.counters["x floor"] = floorMs > 0.0 ? movingMs / floorMs : 0.0;
+    // Each moving turn beside the still turn after it, so that a slow spell of the machine
+    // that spans both cancels.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min (moving.msPerFrame.size(), still.msPerFrame.size()); ++i)
+        if (still.msPerFrame[i] > 0.0)
+            ratios.push_back (moving.msPerFrame[i] / still.msPerFrame[i]);
+    state.counters["CPU ms per frame"] = median (moving.msPerFrame);
+    state.counters["floor ms per frame"] = median (still.msPerFrame);
+    state.counters["x floor"] = median (ratios);
     state.counters["CPU % of a core"] = moving.wall > 0.0 ? 100.0 * moving.cpu / moving.wall : 0.0;
     state.counters["frames per s"] = moving.wall > 0.0 ? moving.frames / moving.wall : 0.0;
 }
