@@ -1,9 +1,12 @@
+#include "framework/parameters/ParameterText.h"
 #include "ui/theme/PathResource.h"
 #include "ui/theme/ThemePalette.h"
 #include "ui/widgets/GenericMeter.h"
 #include "ui/widgets/WidgetSupport.h"
 
 #include "BinaryData.h"
+
+#include <algorithm>
 
 BoxMeter::BoxMeter()
 {
@@ -62,7 +65,8 @@ void BoxMeter::setValuesText (float first, float second)
 {
     const bool alarm = first >= pairLimit || second >= pairLimit;
     showValueIn (alarm ? ThemePalette::accentPink : textColour);
-    valueLabel.setText (widgets::withDecimals (first, decimals) + "  " + widgets::withDecimals (second, decimals),
+    const int shown = std::max (0, decimals);
+    valueLabel.setText (ParameterText::formatFixed (first, shown) + "  " + ParameterText::formatFixed (second, shown),
                         juce::dontSendNotification);
 }
 
@@ -70,8 +74,12 @@ void BoxMeter::paint (juce::Graphics& g)
 {
     if (! widgets::isVisibleUpTheChain (*this))
         return;
-    box.paint (g, getLocalBounds(), layers::ContentKey().add ((double) scale).add (getLocalBounds()).get(),
-               [this] (juce::Graphics& bg) { paintBox (bg); });
+    box.paint (g, getLocalBounds(), boxKey(), [this] (juce::Graphics& bg) { paintBox (bg); });
+}
+
+juce::int64 BoxMeter::boxKey() const
+{
+    return layers::ContentKey().add ((double) scale).add (getLocalBounds()).get();
 }
 
 void BoxMeter::paintBox (juce::Graphics& g) const
@@ -154,7 +162,7 @@ void TempBoxMeter::paint (juce::Graphics& g)
     if (! widgets::isVisibleUpTheChain (*this))
         return;
     const float s = scale;
-    face.paint (g, getLocalBounds(), layers::ContentKey().add ((double) s).add (getLocalBounds()).get(), [this, s] (juce::Graphics& fg)
+    face.paint (g, getLocalBounds(), boxKey(), [this, s] (juce::Graphics& fg)
     {
         paintBox (fg);
         static const auto outline = loadPathResource (BinaryData::thermometer_path, BinaryData::thermometer_pathSize);

@@ -1,7 +1,10 @@
 #include "ui/widgets/GenericMeter.h"
 
+#include "framework/parameters/ParameterText.h"
 #include "ui/theme/ThemePalette.h"
 #include "ui/widgets/WidgetSupport.h"
+
+#include <algorithm>
 
 juce::Colour MeterColourZones::colourFor (float v) const
 {

@@ -237,6 +237,8 @@ protected:
     juce::Rectangle<int> bottomValueArea() const;
     /** The box's rounded field, drawn straight into `g`. */
     void paintBox (juce::Graphics& g) const;
+    /** Stands for everything the field shows but its pixel density: the scale and the bounds. */
+    juce::int64 boxKey() const;
 
 private:
     /** Shows the value label in `colour`, setting the label only when the colour changes. */

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "framework/parameters/ParameterText.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <algorithm>
 
 /** Small helpers that the widgets share. [message thread] */
 namespace widgets
@@ -29,13 +25,6 @@ inline bool isVisibleUpTheChain (const juce::Component& component) noexcept
         if (! c->isVisible())
             return false;
     return true;
-}
-
-/** A number with a fixed count of decimals, as printf's "%.Nf" writes it; fewer than 0 count as
-    0, a whole number. */
-inline juce::String withDecimals (double value, int decimals)
-{
-    return ParameterText::formatFixed (value, std::max (0, decimals));
 }
 
 /** Calls `notify` on every listener, newest first. Stops when `source` was deleted by a
