@@ -160,9 +160,10 @@ struct MovingEditorFixture
         using namespace ParamIndex;
         auto& manager = processor.getParamController().getManager();
         const std::pair<int, double> settings[] = {
-            { HostPlayHeadSync, 0 }, { ProcessorOnly, 0 },     { LatheActive, 1 },       { ExcursionActive, 1 },
-            { WidthActive, 1 },      { VelocityActive, 1 },    { ExcursionHPActive, 1 }, { HPType, 1 },
-            { EllipticalHPActive, 1 }, { EllipticalHPType, 1 }, { VelocityLPType, 1 },    { PickupType, 2 },
+            { HostPlayHeadSync, 0 },   { ProcessorOnly, 0 },      { LatheActive, 1 },       { ProcessorActive, 1 },
+            { ExcursionActive, 1 },    { WidthActive, 1 },        { VelocityActive, 1 },    { ExcursionHPActive, 1 },
+            { HPType, 1 },             { EllipticalHPActive, 1 }, { EllipticalHPType, 1 },  { VelocityLPActive, 1 },
+            { VelocityLPType, 1 },     { PickupType, 2 },
         };
         for (const auto& [index, value] : settings)
             manager.getParameter (index).setValue (value);
