@@ -1,5 +1,6 @@
 #include "ui/theme/LookAndFeelVariants.h"
 
+#include "ui/theme/ColourLookup.h"
 #include "ui/theme/ColourScheme.h"
 #include "ui/theme/PathResource.h"
 #include "ui/theme/TypefaceStore.h"
@@ -13,6 +14,12 @@ constexpr int tickGlyph = 0xf00c;
 constexpr int circleGlyph = 0xf111;
 
 float labelAlpha (const juce::Component& c) { return c.isEnabled() ? 1.0f : 0.5f; }
+
+const ColourLookup& labelTextColour()
+{
+    static const ColourLookup lookup { juce::Label::textColourId };
+    return lookup;
+}
 
 /** 255 - (255 - channel) / factor on red, green and blue: a colour brightened towards white. */
 juce::Colour towardsWhite (juce::Colour c, float factor)
@@ -44,7 +51,7 @@ void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text
 {
     const float a = labelAlpha (label);
     const auto shadowColour = juce::Colours::black.withAlpha (text.shadowAlpha * a);
-    const auto textColour = label.findColour (juce::Label::textColourId).withMultipliedAlpha (a);
+    const auto textColour = labelTextColour().of (label).withMultipliedAlpha (a);
     const auto labelText = label.getText();
     if (labelText.isEmpty())
         return;
@@ -54,7 +61,8 @@ void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text
     key.add ((juce::uint64) labelText.hashCode64())
         .add ((juce::uint64) text.font.getTypefaceName().hashCode64())
         .add ((double) text.font.getHeight())
-        .add ((juce::uint64) text.font.getStyleFlags())
+        .add ((juce::uint64) text.font.getTypefaceStyle().hashCode64()) // the style itself: its flags are parsed from it
+        .add ((juce::uint64) text.font.isUnderlined())
         .add ((double) text.font.getHorizontalScale())
         .add ((double) text.font.getExtraKerningFactor())
         .add (text.area)
@@ -217,7 +225,7 @@ void LookAndFeelCustomSymbol::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const int left = label.getBorderSize().getLeft();
     g.setFont (TypefaceStore::getIconFont ((float) label.getHeight() - 4.0f * scale));
-    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (labelAlpha (label)));
+    g.setColour (labelTextColour().of (label).withMultipliedAlpha (labelAlpha (label)));
     g.drawText (label.getText(), left, 0, label.getWidth() - 2 * left, label.getHeight() - truncScaled (2.5f),
                 label.getJustificationType(), true);
 }

@@ -1,5 +1,6 @@
 #include "ui/widgets/RotaryVUSlider.h"
 
+#include "ui/theme/ColourLookup.h"
 #include "ui/theme/ScalableComp.h"
 #include "ui/widgets/LayerImage.h"
 
@@ -49,8 +50,10 @@ juce::int64 RotaryVUSlider2::faceKey()
 {
     layers::ContentKey key;
     key.add (getValue()).add ((juce::uint64) getName().hashCode64());
-    for (const int colour : { juce::Slider::trackColourId, juce::Slider::rotarySliderFillColourId, juce::Slider::thumbColourId })
-        key.add ((juce::uint64) findColour (colour).getARGB());
+    static const ColourLookup faceColours[] { ColourLookup (juce::Slider::trackColourId), ColourLookup (juce::Slider::rotarySliderFillColourId),
+                                              ColourLookup (juce::Slider::thumbColourId) };
+    for (const auto& colour : faceColours)
+        key.add ((juce::uint64) colour.of (*this).getARGB());
     auto& look = getLookAndFeel();
     key.add ((juce::uint64) reinterpret_cast<std::uintptr_t> (&look));
     if (const auto* scalable = dynamic_cast<const ScalableLookAndFeel*> (&look))
