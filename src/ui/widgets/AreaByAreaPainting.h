@@ -17,7 +17,15 @@
     edges of the clip a child draws through (a shape reaching past its right side loses 1/256
     of its cover in the last column; a transparency layer lies at the clip's bounds) now falls
     at a group's part of the child rather than the whole region's: a few levels at most.
-    [message thread] */
+
+    The children are passed over as JUCE's own component painting passes over them, with the
+    same calls in the same order, but from a table of their bounds and flags read once per
+    paint: JUCE reads every child's state again for each group, for each child it paints (the
+    opaque siblings above it) and for the owner's own drawing, and on a frame dozens of
+    milliseconds after the last one nearly every such read misses the cache. So a child must not
+    change its siblings' visibility, bounds or opacity from its paint (JUCE forbids changing a
+    component's hierarchy there). An owner drawn at reduced opacity or through an effect is
+    painted by JUCE, group by group. [message thread] */
 namespace layers
 {
 class AreaByAreaPainting : public juce::CachedComponentImage
@@ -35,6 +43,15 @@ private:
         groups of `groups`; returns how many. */
     size_t gatherNearbyAreas (const juce::RectangleList<int>& clip);
 
+    /** Reads the owner's children into `children` and `opaqueChildren`. */
+    void readChildren();
+    /** The owner and its children through the clip of `g`, as juce::Component paints them. */
+    void paintOwnerAndChildren (juce::Graphics& g);
+    /** Cuts the areas of the owner's opaque children (and theirs, through transparent ones)
+        out of the clip of `g`, as JUCE does before a component's own drawing; returns whether
+        any was cut. */
+    bool excludeObscuredAreas (juce::Graphics& g, juce::Rectangle<int> clipBounds) const;
+
     /** Rectangles this close (in device pixels) are painted together. */
     static constexpr int nearbyPixels = 64;
 
@@ -44,9 +61,21 @@ private:
         juce::Rectangle<int> bounds;
     };
 
+    /** What JUCE reads of a child when it paints its parent. */
+    struct Child
+    {
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+        bool visible, transformed, unclipped, opaque, fullyOpaque;
+    };
+
     juce::Component& owner;
     /** The groups of the paint under way, kept from paint to paint to save allocations. */
     std::vector<Group> groups;
+    /** The owner's children in painting order, and the indexes of the visible, untransformed
+        opaque ones among them, read at the start of the paint under way. */
+    std::vector<Child> children;
+    std::vector<size_t> opaqueChildren;
 };
 
 /** Has `component` painted area by area (it must not be buffered to an image). */

@@ -32,12 +32,31 @@ struct Drawing : juce::Component
     }
 };
 
-/** A page of overlapping children spread over its area: an opaque one, half-transparent ones,
-    one at reduced opacity (drawn through a layer) and one nested in another. */
+/** A child that also draws a frame just outside its bounds, which shows where it paints
+    unclipped. */
+struct Overhanging : Drawing
+{
+    using Drawing::Drawing;
+
+    void paint (juce::Graphics& g) override
+    {
+        Drawing::paint (g);
+        g.setColour (juce::Colours::white);
+        g.drawRect (getLocalBounds().expanded (2), 2);
+    }
+};
+
+/** A page of overlapping children spread over its area: an opaque one at the bottom and one
+    over others (which hides their part under it), half-transparent ones, one at reduced
+    opacity (drawn through a layer), one nested in another, one moved by a transform, one that
+    paints unclipped (past its bounds) and one hidden. The page draws a frame and a band of its
+    own under them. */
 struct Page : juce::Component
 {
     Drawing base { juce::Colour (0xff303848) }, a { juce::Colour (0xc0e06020) }, b { juce::Colour (0x8020a0e0) },
-        faded { juce::Colour (0xff80ff40) }, wide { juce::Colour (0x60ffffff) }, nested { juce::Colour (0xd0c040c0) };
+        faded { juce::Colour (0xff80ff40) }, wide { juce::Colour (0x60ffffff) }, nested { juce::Colour (0xd0c040c0) },
+        cover { juce::Colour (0xff204020) }, moved { juce::Colour (0xa0f0f040) }, hidden { juce::Colour (0xffff0000) };
+    Overhanging unclipped { juce::Colour (0x90ff4080) };
 
     Page()
     {
@@ -50,9 +69,24 @@ struct Page : juce::Component
         faded.setAlpha (0.6f);
         wide.setBounds (0, 250, 600, 40); // reaches areas far apart
         nested.setBounds (20, 10, 60, 40);
-        for (auto* child : { &base, &a, &b, &faded, &wide })
+        cover.setOpaque (true);
+        cover.setBounds (120, 120, 90, 50);
+        moved.setBounds (0, 0, 80, 60);
+        moved.setTransform (juce::AffineTransform::scale (1.5f).translated (330.0f, 190.0f));
+        unclipped.setBounds (480, 20, 100, 80);
+        unclipped.setPaintingIsUnclipped (true);
+        hidden.setBounds (0, 0, 600, 300);
+        for (Drawing* child : { &base, &a, &b, &faded, &wide, &cover, &moved, static_cast<Drawing*> (&unclipped) })
             addAndMakeVisible (child);
+        addChildComponent (hidden);
         b.addAndMakeVisible (nested);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colour (0x80a0a0a0));
+        g.drawRect (getLocalBounds().reduced (2), 3);
+        g.fillRect (0, 130, 600, 20); // also under the opaque children
     }
 
     int widePaints() const { return wide.paints; }
@@ -103,7 +137,8 @@ int largestDifference (const juce::Image& x, const juce::Image& y)
 // far side, which takes 1/256 of its cover from that column, and lays a transparency layer at
 // that clip's bounds: painted group by group, a child's clip is its part of a group rather than
 // of the whole region, so those edge columns may differ by a few levels. A pixel drawn twice or
-// missed differs by far more.
+// missed differs by far more. A region of one group is painted as JUCE paints it: the same
+// pixels.
 TEST (AreaByAreaPainting, DrawsThePixelsOfOnePaintOfTheWholeRegion)
 {
     // Areas as a frame repaints them: small ones close together, others far apart, across
@@ -115,23 +150,32 @@ TEST (AreaByAreaPainting, DrawsThePixelsOfOnePaintOfTheWholeRegion)
                               { 430, 140, 40, 30 }, { 300, 270, 60, 10 }, { 550, 260, 30, 20 }, { 5, 200, 120, 60 } })
         scattered.add (area);
 
+    juce::RectangleList<int> oneGroup;
+    for (const auto& area : { juce::Rectangle<int> (20, 20, 350, 200), { 380, 180, 60, 50 }, { 450, 40, 100, 30 } })
+        oneGroup.add (area);
+
     struct Case
     {
         const char* name;
         float scale;
         juce::RectangleList<int> clip;
+        int largestLevelDifference;
     };
     const Case cases[] = {
-        { "scattered areas", 1.0f, scattered },
-        { "scattered areas on a display of one and a half pixels per point", 1.5f, scattered },
-        { "scattered areas on a display of two pixels per point", 2.0f, scattered },
-        { "a single area", 1.0f, juce::RectangleList<int> ({ 20, 20, 350, 200 }) },
+        { "scattered areas", 1.0f, scattered, 4 },
+        { "scattered areas on a display of one and a half pixels per point", 1.5f, scattered, 4 },
+        { "scattered areas on a display of two pixels per point", 2.0f, scattered, 4 },
+        { "a single area", 1.0f, juce::RectangleList<int> ({ 20, 20, 350, 200 }), 0 },
+        { "nearby areas of one group", 1.0f, oneGroup, 0 },
+        { "nearby areas of one group on a display of one and a half pixels per point", 1.5f, oneGroup, 0 },
+        { "the whole page", 1.0f, juce::RectangleList<int> ({ 0, 0, 600, 300 }), 0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         Window plain (false), byArea (true);
-        EXPECT_LE (largestDifference (paintThrough (plain, c.clip, c.scale), paintThrough (byArea, c.clip, c.scale)), 4);
+        EXPECT_LE (largestDifference (paintThrough (plain, c.clip, c.scale), paintThrough (byArea, c.clip, c.scale)),
+                   c.largestLevelDifference);
     }
 }
 
