@@ -93,19 +93,34 @@ void AreaByAreaPainting::readChildren()
     }
 }
 
+void AreaByAreaPainting::rereadChildrenIfChanged()
+{
+    const auto& list = owner.getChildren();
+    bool same = (size_t) list.size() == children.size();
+    for (size_t i = 0; same && i < children.size(); ++i)
+        same = list.getUnchecked ((int) i) == children[i].component;
+    if (! same)
+        readChildren();
+}
+
 void AreaByAreaPainting::paintOwnerAndChildren (juce::Graphics& g)
 {
-    // The steps of juce::Component::paintComponentAndChildren, in its order.
+    // The steps of juce::Component::paintComponentAndChildren, in its order. Any drawing may
+    // add, remove or delete a child: the table is checked against the owner's list after each.
+    rereadChildrenIfChanged();
     const auto clipBounds = g.getClipBounds();
     {
         const juce::Graphics::ScopedSaveState saved (g);
         if (! (excludeObscuredAreas (g, clipBounds) && g.isClipEmpty()))
+        {
             owner.paint (g);
+            rereadChildrenIfChanged();
+        }
     }
 
     for (size_t i = 0; i < children.size(); ++i)
     {
-        const auto& child = children[i];
+        const auto child = children[i];
         if (! child.visible)
             continue;
         if (child.transformed)
@@ -113,23 +128,27 @@ void AreaByAreaPainting::paintOwnerAndChildren (juce::Graphics& g)
             const juce::Graphics::ScopedSaveState saved (g);
             g.addTransform (child.component->getTransform());
             if ((child.unclipped && ! g.isClipEmpty()) || g.reduceClipRegion (child.bounds))
+            {
                 paintWithinParent (*child.component, g);
+                rereadChildrenIfChanged();
+            }
         }
         else if (clipBounds.intersects (child.bounds))
         {
             const juce::Graphics::ScopedSaveState saved (g);
-            if (child.unclipped)
-            {
-                paintWithinParent (*child.component, g);
-            }
-            else if (g.reduceClipRegion (child.bounds))
+            bool paint = child.unclipped;
+            if (! paint && g.reduceClipRegion (child.bounds))
             {
                 // The opaque children above it cover their part of it.
                 const auto above = std::upper_bound (opaqueChildren.begin(), opaqueChildren.end(), i);
                 for (auto opaque = above; opaque != opaqueChildren.end(); ++opaque)
                     g.excludeClipRegion (children[*opaque].bounds);
-                if (above == opaqueChildren.end() || ! g.isClipEmpty())
-                    paintWithinParent (*child.component, g);
+                paint = above == opaqueChildren.end() || ! g.isClipEmpty();
+            }
+            if (paint)
+            {
+                paintWithinParent (*child.component, g);
+                rereadChildrenIfChanged();
             }
         }
     }

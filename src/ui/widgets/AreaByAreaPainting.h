@@ -22,10 +22,12 @@
     same calls in the same order, but from a table of their bounds and flags read once per
     paint: JUCE reads every child's state again for each group, for each child it paints (the
     opaque siblings above it) and for the owner's own drawing, and on a frame dozens of
-    milliseconds after the last one nearly every such read misses the cache. So a child must not
-    change its siblings' visibility, bounds or opacity from its paint (JUCE forbids changing a
-    component's hierarchy there). An owner drawn at reduced opacity or through an effect is
-    painted by JUCE, group by group. [message thread] */
+    milliseconds after the last one nearly every such read misses the cache. A child added,
+    removed or deleted while the owner paints is taken up as JUCE takes it up, at the next child;
+    a sibling that a child's paint moves, shows, hides or makes opaque is drawn as the table
+    found it for the rest of this paint (JUCE would take the change at once; the repaint that
+    the change asks for draws it in the next frame). An owner drawn at reduced opacity or through
+    an effect is painted by JUCE, group by group. [message thread] */
 namespace layers
 {
 class AreaByAreaPainting : public juce::CachedComponentImage
@@ -45,6 +47,8 @@ private:
 
     /** Reads the owner's children into `children` and `opaqueChildren`. */
     void readChildren();
+    /** Reads them again if the owner's list of children is no longer the one in the table. */
+    void rereadChildrenIfChanged();
     /** The owner and its children through the clip of `g`, as juce::Component paints them. */
     void paintOwnerAndChildren (juce::Graphics& g);
     /** Cuts the areas of the owner's opaque children (and theirs, through transparent ones)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -48,15 +49,17 @@ struct Overhanging : Drawing
 
 /** A page of overlapping children spread over its area: an opaque one at the bottom and one
     over others (which hides their part under it), half-transparent ones, one at reduced
-    opacity (drawn through a layer), one nested in another, one moved by a transform, one that
-    paints unclipped (past its bounds) and one hidden. The page draws a frame and a band of its
-    own under them. */
+    opacity (drawn through a layer) and an opaque one at reduced opacity, one nested in another
+    and an opaque one nested in a transparent one, one moved by a transform, ones that paint
+    unclipped (past their bounds, one of them moved) and one hidden. The page draws a frame and
+    a band of its own under them and a line over them. */
 struct Page : juce::Component
 {
     Drawing base { juce::Colour (0xff303848) }, a { juce::Colour (0xc0e06020) }, b { juce::Colour (0x8020a0e0) },
         faded { juce::Colour (0xff80ff40) }, wide { juce::Colour (0x60ffffff) }, nested { juce::Colour (0xd0c040c0) },
-        cover { juce::Colour (0xff204020) }, moved { juce::Colour (0xa0f0f040) }, hidden { juce::Colour (0xffff0000) };
-    Overhanging unclipped { juce::Colour (0x90ff4080) };
+        cover { juce::Colour (0xff204020) }, moved { juce::Colour (0xa0f0f040) }, hidden { juce::Colour (0xffff0000) },
+        fadedCover { juce::Colour (0xff4060ff) }, holder { juce::Colour (0x40ffffff) }, inner { juce::Colour (0xff806040) };
+    Overhanging unclipped { juce::Colour (0x90ff4080) }, movedUnclipped { juce::Colour (0x9040ff80) };
 
     Page()
     {
@@ -76,10 +79,21 @@ struct Page : juce::Component
         unclipped.setBounds (480, 20, 100, 80);
         unclipped.setPaintingIsUnclipped (true);
         hidden.setBounds (0, 0, 600, 300);
-        for (Drawing* child : { &base, &a, &b, &faded, &wide, &cover, &moved, static_cast<Drawing*> (&unclipped) })
+        fadedCover.setOpaque (true);
+        fadedCover.setAlpha (0.5f);
+        fadedCover.setBounds (230, 125, 40, 30);
+        holder.setBounds (520, 120, 60, 40);
+        inner.setOpaque (true);
+        inner.setBounds (5, 5, 30, 20);
+        movedUnclipped.setBounds (0, 0, 50, 30);
+        movedUnclipped.setTransform (juce::AffineTransform::translation (40.0f, 200.0f));
+        movedUnclipped.setPaintingIsUnclipped (true);
+        for (Drawing* child : { &base, &a, &b, &faded, &wide, &cover, &moved, static_cast<Drawing*> (&unclipped), &fadedCover, &holder,
+                                static_cast<Drawing*> (&movedUnclipped) })
             addAndMakeVisible (child);
         addChildComponent (hidden);
         b.addAndMakeVisible (nested);
+        holder.addAndMakeVisible (inner);
     }
 
     void paint (juce::Graphics& g) override
@@ -87,6 +101,12 @@ struct Page : juce::Component
         g.setColour (juce::Colour (0x80a0a0a0));
         g.drawRect (getLocalBounds().reduced (2), 3);
         g.fillRect (0, 130, 600, 20); // also under the opaque children
+    }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colour (0xc0ffff00));
+        g.drawLine (0.0f, 0.0f, 600.0f, 300.0f, 2.0f);
     }
 
     int widePaints() const { return wide.paints; }
@@ -195,4 +215,38 @@ TEST (AreaByAreaPainting, PaintsGroupsOfNearbyAreasApart)
 
     EXPECT_EQ (far.page.widePaints(), 2);
     EXPECT_EQ (near.page.widePaints(), 1);
+}
+
+// A child whose paint deletes a sibling above it: the groups after it no longer reach the
+// deleted child (a sanitizer build reports any use of it), as JUCE's own painting would not.
+TEST (AreaByAreaPainting, TakesUpAChildDeletedWhileThePagePaints)
+{
+    struct Deleter : Drawing
+    {
+        using Drawing::Drawing;
+        std::unique_ptr<Drawing> victim;
+        void paint (juce::Graphics& g) override
+        {
+            Drawing::paint (g);
+            victim.reset();
+        }
+    };
+    Window window (true);
+    Deleter deleter { juce::Colour (0x80ff8000) };
+    deleter.setBounds (0, 0, 600, 30);
+    window.page.addAndMakeVisible (deleter);
+    deleter.victim = std::make_unique<Drawing> (juce::Colour (0xff00ff00));
+    deleter.victim->setBounds (500, 0, 80, 30);
+    window.page.addAndMakeVisible (*deleter.victim);
+    const int childrenBefore = window.page.getNumChildComponents();
+
+    juce::RectangleList<int> farApart;
+    farApart.add ({ 2, 2, 10, 10 });
+    farApart.add ({ 540, 2, 10, 10 });
+    const auto image = paintThrough (window, farApart, 1.0f);
+
+    EXPECT_EQ (deleter.victim, nullptr);
+    EXPECT_EQ (window.page.getNumChildComponents(), childrenBefore - 1);
+    EXPECT_EQ (deleter.paints, 2) << "the deleter is painted in both groups";
+    EXPECT_NE (image.getPixelAt (545, 7).getGreen(), 255) << "the deleted child drew nothing in the second group";
 }
