@@ -19,8 +19,6 @@ public:
         return component.getLookAndFeel().findColour (id);
     }
 
-    int getId() const noexcept { return id; }
-
 private:
     /** JUCE's name of a component's colour property: "jcclr_" and the id in lower-case
         hexadecimal without leading zeros. */

@@ -86,7 +86,7 @@ void AreaByAreaPainting::readChildren()
     for (auto* child : owner.getChildren())
     {
         const bool visible = child->isVisible(), transformed = child->isTransformed(), opaque = child->isOpaque();
-        children.push_back ({ child, child->getBounds(), visible, transformed, child->isPaintingUnclipped(), opaque,
+        children.push_back ({ child, child->getBounds(), visible, transformed, child->isPaintingUnclipped(),
                               opaque && child->getAlpha() == 1.0f });
         if (visible && ! transformed && opaque)
             opaqueChildren.push_back (children.size() - 1);

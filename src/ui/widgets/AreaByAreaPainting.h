@@ -70,7 +70,7 @@ private:
     {
         juce::Component* component;
         juce::Rectangle<int> bounds;
-        bool visible, transformed, unclipped, opaque, fullyOpaque;
+        bool visible, transformed, unclipped, fullyOpaque;
     };
 
     juce::Component& owner;
