@@ -6,8 +6,9 @@
 // fade has closed must be the input delayed by the bypass delay (the latency of the processed
 // path), and the audio thread must not allocate.
 //
-// The short run takes about a minute and a half in Release, about 25 minutes under ThreadSanitizer
-// on a busy machine; ORVANE_LONG_TORTURE=1 runs fifty times as many blocks.
+// The short run takes about a minute and a half in Release, about 6 minutes under AddressSanitizer
+// and about 25 minutes under ThreadSanitizer on a busy machine; ORVANE_LONG_TORTURE=1 runs fifty
+// times as many blocks.
 
 #include "AllocationCounter.h"
 

@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+// Sanitizer builds: GCC 12's runtime hooks the lookup of a loaded module's thread-local storage
+// (the VST3 module has some) and takes such a block that happens to start 16 bytes into a page
+// for one with the header of C libraries older than 2.25. The leak check at exit then reads a
+// stray range and stops with a fatal error after every test passed. Leaks are still checked; only
+// that storage is no longer scanned.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 // The host test links no product code, so it has a main of its own: one JUCE initialisation (the
 // message thread on which plug-ins are created) for the whole run. The hosted plug-in keeps its
 // configuration under HOME, which the test registration points at a folder of the build.
