@@ -1,5 +1,6 @@
 #include "lathe/TiltedOutline.h"
 
+#include <cstddef>
 #include <immintrin.h>
 #include <limits>
 
@@ -54,9 +55,12 @@ __attribute__ ((target ("avx"))) inline void restOnWindows (const Tip& tip, int 
     // Per window and lane the first of the highest w. A candidate that can touch has a finite
     // x, so a finite wall, Y and w: every w that can win is ordered. The lanes past the window
     // are marked as unable to touch.
-    __m256d bestW[count], bestK[count];
+    __m256d bestW[(std::size_t) count], bestK[(std::size_t) count];
     for (int j = 0; j < count; ++j)
-        bestW[j] = minusInfinity, bestK[j] = firstK;
+    {
+        bestW[j] = minusInfinity;
+        bestK[j] = firstK;
+    }
 
     __m256d k = firstK;
     for (int i = 0; i < 2 * n + 1; i += 4, k = _mm256_add_pd (k, four))

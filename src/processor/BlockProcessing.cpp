@@ -106,8 +106,8 @@ void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& b
 
     const SubBlockOutputs outputs { mainOutput, modOutput, previewOutput };
     const int numSamples = mainInput.getNumChannels() > 0 ? mainInput.getNumSamples() : buffer.getNumSamples();
-    const bool nonRealtime = isNonRealtime();
-    if (! nonRealtime)
+    const bool offline = isNonRealtime();
+    if (! offline)
         neverRealtime = false;
 
     for (int offset = 0; offset < numSamples; offset += StereoBlock::maxFrames)
@@ -116,7 +116,7 @@ void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& b
 
         StereoBlock frames;
         readFrames (mainInput, offset, n, frames);
-        processSubBlock (frames, position, rolling, nonRealtime, outputs, offset);
+        processSubBlock (frames, position, rolling, offline, outputs, offset);
 
         dispatchAfterSubBlock (n);
         serveWaitingQueries();
@@ -128,7 +128,7 @@ void ZemOrvaneTwAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& b
     finishBlockPosition (numSamples);
 }
 
-void ZemOrvaneTwAudioProcessor::processSubBlock (StereoBlock& frames, std::int64_t position, bool rolling, bool nonRealtime,
+void ZemOrvaneTwAudioProcessor::processSubBlock (StereoBlock& frames, std::int64_t position, bool rolling, bool offline,
                                                  const SubBlockOutputs& outputs, int offset) noexcept
 {
     const int n = frames.count;
@@ -150,7 +150,7 @@ void ZemOrvaneTwAudioProcessor::processSubBlock (StereoBlock& frames, std::int64
         BlockOps::delayInPlace (engine.outputAlignDelay, trimmedDry);
         BlockOps::delayInPlace (engine.previewAlignDelay, trimmedDry);
 
-        engine.processHostSubBlock (frames, position, rolling, nonRealtime, secondary, extraOutputs);
+        engine.processHostSubBlock (frames, position, rolling, offline, secondary, extraOutputs);
         engine.peakHold.take (frames);
         recordLevels (frames, position, rolling);
 

@@ -334,7 +334,7 @@ private:
     };
 
     /** One sub-block from the input guard to the outputs at `offset`. [audio thread] */
-    void processSubBlock (StereoBlock& frames, std::int64_t position, bool rolling, bool nonRealtime,
+    void processSubBlock (StereoBlock& frames, std::int64_t position, bool rolling, bool offline,
                           const SubBlockOutputs& outputs, int offset) noexcept;
     /** Adds the processed frames to the level track of the side being cut while the lathe
         follows a rolling host. [audio thread] */

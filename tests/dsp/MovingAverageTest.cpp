@@ -44,7 +44,9 @@ TEST (MovingAverage, IsTheMeanOfTheLastNInputsOverLongRunsAndAfterLengthChanges)
     {
         const auto [y, expected] = step (value (random));
         if (n >= 8)
+        {
             ASSERT_NEAR (y, expected, 1e-12) << n;
+        }
     }
 
     MovingAverage empty;

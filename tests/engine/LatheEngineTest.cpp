@@ -83,7 +83,9 @@ TEST (LatheEngine, ResetAfterConstructionLeavesDelaysEmptyAndRampsClosedButTheEl
 
     for (const auto& [name, ramp] : rampsOf (*engine))
         if (ramp != &engine->inputRamp)
+        {
             EXPECT_EQ (ramp->position, 0u) << name;
+        }
     EXPECT_EQ (engine->elGainRamp.position, 1600u);
     EXPECT_FALSE (engine->inputRamp.closing);
     EXPECT_EQ (engine->inputRamp.position, 0u);

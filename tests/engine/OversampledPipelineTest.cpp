@@ -480,7 +480,9 @@ TEST (OversampledPipeline, SwitchingTheLatheOffFadesToItsDelayedInputAndStopsIt)
         for (const auto& frame : run (*engine, part))
             heard.push_back (frame);
         if (offset + 32 == fade)
+        {
             EXPECT_TRUE (engine->latheRamp.isIdleClosed());
+        }
     }
 
     // The alignment lines carry on: after the fade the output is the input, delayed.

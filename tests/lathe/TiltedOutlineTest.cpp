@@ -45,7 +45,9 @@ TEST (TiltedOutline, BothWidthsRoundEveryCandidateExactlyAsOneAloneAndMarkWhereT
                 cannotTouch += std::isnan (hs[width][i]) ? 1 : 0;
             }
             if (n == 11)
+            {
                 EXPECT_GT (cannotTouch, 0);
+            }
         }
     }
 }
@@ -109,7 +111,9 @@ TEST (TiltedOutline, TheRestingCandidateIsTheFirstHighestOfTheOutlineOnEitherWal
                         for (size_t i = 0; i < count; ++i)
                             ASSERT_TRUE (same (ys[i], outlineYs[i]) && same (hs[i], outlineHs[i])) << where << ", candidate " << i;
                         if (std::string (c.name) == "all past" && tip.sine != 0.0)
+                        {
                             ASSERT_EQ (best, -1) << where;
+                        }
 
                         // Beside the mirrored window on the other wall, each window as alone.
                         std::vector<double> mirrored (walls.rbegin() + 3, walls.rend());

@@ -115,7 +115,9 @@ TEST (RealtimeEventsThreading, AudioKeepsFlowingWhileTheModeTheRateOrTheSnapshot
         EXPECT_GE (blocksDuringEvents, 40);
         EXPECT_TRUE (allFinite);
         if (event == Event::grooveSnapshot)
+        {
             EXPECT_GT (snapshotsTaken, 0);
+        }
 
         // The last mode and rate are the engine's: a change left pending reaches the handler in
         // the next blocks (a few parameters per block), and the message thread applies it.
@@ -127,7 +129,9 @@ TEST (RealtimeEventsThreading, AudioKeepsFlowingWhileTheModeTheRateOrTheSnapshot
         }
         EXPECT_EQ (host->engine.qualityMode, host.parameter (ParamIndex::Quality).getIntValue());
         if (event == Event::rateChange)
+        {
             EXPECT_EQ (host->engine.hostSampleRate, lastRate);
+        }
         EXPECT_LE (worstMisalignment (host, host->computeReportedLatency()), 1.0e-6);
     }
 }

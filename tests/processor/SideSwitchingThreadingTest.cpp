@@ -24,11 +24,6 @@ enum
     storeSide = 6
 };
 
-juce::var span (double begin, double end)
-{
-    return juce::Array<juce::var> { begin, end };
-}
-
 /** What a side's model has recorded: its written slot count and the sums over its slots. */
 struct Recorded
 {

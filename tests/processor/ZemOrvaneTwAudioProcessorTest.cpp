@@ -313,7 +313,9 @@ TEST (ProcessorQualityMode, AnEditorChangeAppliesAtOnceAndMarksTheRateDependentP
     for (int index = 0; index < ParamIndex::count; ++index)
     {
         if ((host.parameter (index).getFlags() & Parameter::ReapplyOnPrepare) != 0)
+        {
             EXPECT_TRUE (host.parameter (index).testChangeBits (Parameter::editorChange)) << index;
+        }
     }
 }
 

@@ -400,7 +400,9 @@ TEST_F (OrvaneOutput, HelpListsTheOptionsOfEachCommand)
         // Every option stands apart from its help text, however long its value's name.
         for (const auto& line : juce::StringArray::fromLines (help))
             if (line.startsWith ("  --"))
+            {
                 EXPECT_GT (line.substring (2).indexOf ("  "), 0) << line;
+            }
     }
 }
 

@@ -766,6 +766,10 @@ juce::String SettingsOverlay::formatWord (juce::AudioProcessor::WrapperType type
         case juce::AudioProcessor::wrapperType_AudioUnit: return " AU";
         case juce::AudioProcessor::wrapperType_AAX: return " AAX";
         case juce::AudioProcessor::wrapperType_LV2: return " LV2";
+        case juce::AudioProcessor::wrapperType_Undefined:
+        case juce::AudioProcessor::wrapperType_AudioUnitv3:
+        case juce::AudioProcessor::wrapperType_Unity:
+        case juce::AudioProcessor::wrapperType_Standalone:
         default: return {};
     }
 }

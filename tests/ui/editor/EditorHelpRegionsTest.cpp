@@ -83,7 +83,7 @@ const juce::StringArray frameworkIds { "undoRedo", "presetManagement", "abStates
 juce::StringArray productIds (const std::vector<Region>& regions)
 {
     juce::StringArray ids;
-    for (std::size_t i = frameworkIds.size(); i < regions.size(); ++i)
+    for (auto i = (std::size_t) frameworkIds.size(); i < regions.size(); ++i)
         ids.add (regions[i].id);
     return ids;
 }
@@ -252,10 +252,10 @@ TEST_F (EditorHelpRegionsTest, ProcessorOnlyModeRegistersTheProcessorSectionWhat
     {
         enter();
         const auto& regions = editor.regionsNow();
-        ASSERT_EQ (regions.size(), frameworkIds.size() + std::size (processorOnlyRows));
+        ASSERT_EQ (regions.size(), (std::size_t) frameworkIds.size() + std::size (processorOnlyRows));
         for (std::size_t i = 0; i < std::size (processorOnlyRows); ++i)
         {
-            const auto& region = regions[frameworkIds.size() + i];
+            const auto& region = regions[(std::size_t) frameworkIds.size() + i];
             const auto [id, placement] = processorOnlyRows[i];
             EXPECT_EQ (region.id, id);
             EXPECT_EQ (region.group, placement) << id;

@@ -377,7 +377,9 @@ TEST_F (EditorLayoutTest, NoTwoShownToolbarControlsOverlapAtAnyScaleOrMode)
             // Only the narrow processor-only editor takes width from the preset box.
             ASSERT_NE (presetBox, nullptr);
             if (! processorOnly)
+            {
                 EXPECT_EQ (presetBox->getWidth(), Rounded { scale }(214));
+            }
         }
     }
 }
@@ -634,7 +636,9 @@ TEST (EditorFirstScreen, AfterItsFirstFramesTheEditorShowsTheLathePageAtEverySca
         const auto expected = expectedLayout (screen.scale, screen.processorOnly);
         for (const auto& [name, placed] : readDump (editor.describeBounds()))
             if (const auto found = expected.find (name); found != expected.end())
+            {
                 EXPECT_EQ (placed.bounds, found->second.bounds) << name;
+            }
 
         for (juce::Component* hidden : std::initializer_list<juce::Component*> { &editor.inspectionPage, &editor.modelConfigPanel,
                                                                                &editor.latheCalibrationPanel, &editor.defectsPanel,

@@ -203,7 +203,9 @@ TEST_F (EditorStateMenuTest, ProcessorsCopiedInOneInstanceArriveInAnotherAsOneUn
     two.editor.handleStateMenuResult (Editor::pasteProcessorsItem, &two.editor);
     for (int index = 0; index < ParamIndex::count; ++index)
         if (Editor::isProcessorsIndex (index))
+        {
             EXPECT_EQ (two.text (index), one.text (index)) << index;
+        }
     EXPECT_EQ (two.text (LandUM), latheBefore);
     EXPECT_FLOAT_EQ (two.processor.getParameterWrapper (InputTrim)->getValue(), two.parameter (InputTrim).getNormalisedValue());
 
@@ -214,7 +216,7 @@ TEST_F (EditorStateMenuTest, ProcessorsCopiedInOneInstanceArriveInAnotherAsOneUn
 TEST_F (EditorStateMenuTest, APastedReferenceSetsItsParametersAndBadTextsChangeNothing)
 {
     const auto before = editor().makeStateCode();
-    for (const juce::String bad : { juce::String(), juce::String ("not xml"),
+    for (const juce::String& bad : { juce::String(), juce::String ("not xml"),
                                     juce::String ("<!DOCTYPE ZEMOrvane><ZEMOrvane LandUM=\"20\"/>"),
                                     "<ZEMOrvane LandUM=\"20\">" + juce::String::repeatedString ("<a>", 300) + juce::String::repeatedString ("</a>", 300) + "</ZEMOrvane>" })
     {

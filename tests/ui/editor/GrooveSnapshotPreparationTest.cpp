@@ -107,7 +107,9 @@ TEST (GrooveSnapshotPreparation, StatisticsSkipTheEndsAndFindTheHotspotsARevolut
     for (auto* tracker : { &snapshot->maxWidth, &snapshot->minLand, &snapshot->maxVelocity })
         for (const auto& entry : tracker->entries)
             if (entry.isFilled())
+            {
                 EXPECT_TRUE (entry.position >= 10 && entry.position < 390) << entry.position;
+            }
     EXPECT_NE (snapshot->maxWidth.entries[2].position, 7);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 
 namespace
 {
@@ -207,9 +208,10 @@ TEST (QuorvaneEditor, FramesReachALiveEditorOnly)
     EditorFixture f ({ { "refreshRate", "fps", "100" } });
     auto editor = std::make_unique<EditorProbe> (f.processor);
     EXPECT_TRUE (messagepump::pumpUntil ([&] { return editor->frames >= 3; }, 5000));
-    const auto* address = editor.get();
+    // Kept as a number: the set of live editors is asked about an address whose editor is gone.
+    const auto address = reinterpret_cast<std::uintptr_t> (static_cast<const FrameTarget*> (editor.get()));
     editor.reset(); // frames still queued run nothing (checked under AddressSanitizer)
-    EXPECT_FALSE (frames::isLive (address));
+    EXPECT_FALSE (frames::isLive (reinterpret_cast<const FrameTarget*> (address)));
     messagepump::pumpFor (50);
 }
 

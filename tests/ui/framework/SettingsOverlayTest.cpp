@@ -260,9 +260,13 @@ TEST (SettingsOverlay, SectionsHoldTheirControlsWithTheirTextsAndTooltips)
         // Added in the table's order.
         EXPECT_EQ (section.getIndexOfChildComponent (c.control), expectedIndex[(size_t) c.section]++);
         if (c.text != nullptr)
+        {
             EXPECT_EQ (textOf (*c.control), juce::String::fromUTF8 (c.text));
+        }
         if (c.tooltip != nullptr)
+        {
             EXPECT_EQ (tooltipOf (*c.control), c.tooltip);
+        }
     }
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ (p.pages[i].getNumChildComponents(), expectedIndex[i]) << i;

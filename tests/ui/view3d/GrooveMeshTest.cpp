@@ -51,7 +51,6 @@ void expectSections (const std::vector<groovemesh::Section>& actual, const std::
 }
 
 using Vec = std::array<float, 3>;
-Vec position (const StandardVertex& v) { return { v.position[0], v.position[1], v.position[2] }; }
 Vec normal (const StandardVertex& v) { return { v.normal[0], v.normal[1], v.normal[2] }; }
 } // namespace
 
