@@ -2,10 +2,11 @@
 #include <juce_events/juce_events.h>
 
 // Sanitizer builds: GCC 12's runtime hooks the lookup of a loaded module's thread-local storage
-// (the VST3 module has some) and takes such a block that happens to start 16 bytes into a page
-// for one with the header of C libraries older than 2.25. The leak check at exit then reads a
-// stray range and stops with a fatal error after every test passed. Leaks are still checked; only
-// that storage is no longer scanned.
+// (the VST3 module has some) and mistakes such a block that starts 16 bytes into a page for one
+// laid out by C libraries older than 2.25, with its start and size in a header just before it.
+// The leak check at exit then reads that stray range and stops with a fatal error after every test
+// passed. Leak checking stays on; only the hook is off.
+extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options()
 {
     return "intercept_tls_get_addr=0";
