@@ -12,6 +12,15 @@ extern "C" const char* __asan_default_options()
     return "intercept_tls_get_addr=0";
 }
 
+// The bundled LV2 host library leaks its world data when the world is reloaded (host side
+// only); LeakSanitizer reads these suppressions in sanitizer builds.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:lilv_world_load_all\n"
+           "leak:lilv_world_set_option\n";
+}
+
 // The host test links no product code, so it has a main of its own: one JUCE initialisation (the
 // message thread on which plug-ins are created) for the whole run. The hosted plug-in keeps its
 // configuration under HOME, which the test registration points at a folder of the build.

@@ -16,15 +16,6 @@
 #include <utility>
 #include <vector>
 
-// The bundled LV2 host library leaks its world data when the world is reloaded (host side
-// only); LeakSanitizer reads these suppressions in sanitizer builds.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:lilv_world_load_all\n"
-           "leak:lilv_world_set_option\n";
-}
-
 namespace
 {
 constexpr double sampleRate = 48000.0;
