@@ -27,7 +27,7 @@ namespace testsupport
 {
 namespace
 {
-constexpr int jobLimitMs = 30000;
+const int jobLimitMs = glWaitMs (30000);
 
 /** Keeps Mesa's driver mapped until the process ends. Unloaded at the last context's end, its
     own allocations would show up at the leak check as leaks from an unknown module. */
@@ -186,9 +186,9 @@ std::vector<juce::uint8> readRgbaTopRowFirst (int width, int height)
     return topFirst;
 }
 
-bool glMustRun()
+int glWaitMs (int releaseMs)
 {
-    return juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true";
+    return releaseMs * ORVANE_TEST_TIME_SCALE;
 }
 
 void GlTest::SetUp()
@@ -197,9 +197,7 @@ void GlTest::SetUp()
     if (const auto reason = view->waitForContext(); reason.isNotEmpty())
     {
         view.reset();
-        if (glMustRun())
-            FAIL() << reason;
-        GTEST_SKIP() << reason;
+        FAIL() << reason;
     }
 }
 

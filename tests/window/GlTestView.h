@@ -9,6 +9,10 @@
 
 namespace testsupport
 {
+/** The time a GL wait of `releaseMs` in a Release build is given in this build: sanitizer
+    builds run Mesa's software renderer and the view's threads several times slower. */
+int glWaitMs (int releaseMs);
+
 /** A visible desktop window holding a component with its own OpenGL context, configured as
     the 3D view configures its own (3.2 core profile, RGBA 8 bits, 16-bit depth, 8 samples
     asked for, no continuous repainting). Tests run code on the context's OpenGL thread and
@@ -31,7 +35,7 @@ public:
 
     /** Waits until JUCE has made the context on its OpenGL thread. Returns an empty text when it
         has, else why not (no display, no context within `limitMs`). */
-    juce::String waitForContext (int limitMs = 10000);
+    juce::String waitForContext (int limitMs = glWaitMs (10000));
 
     /** Runs `job` on the OpenGL thread with the context current and waits for it, dispatching
         messages meanwhile. Only after waitForContext succeeded. */
@@ -41,7 +45,7 @@ public:
         whole component, nothing cleared), reads the frame's pixels back with glReadPixels
         right after it and returns them (top row first). Fails the test and returns an
         invalid image when no frame comes within `limitMs`. */
-    juce::Image drawAndRead (std::function<void()> draw, int limitMs = 10000);
+    juce::Image drawAndRead (std::function<void()> draw, int limitMs = glWaitMs (10000));
 
     juce::OpenGLContext& getContext() noexcept { return context; }
 
@@ -65,11 +69,7 @@ private:
     keeps its bottom row first). [OpenGL thread, context current] */
 std::vector<juce::uint8> readRgbaTopRowFirst (int width, int height);
 
-/** Whether GL tests must run rather than skip when no context can be made: on CI, where the
-    suite runs under a virtual display with Mesa. */
-bool glMustRun();
-
-/** A test fixture with one GlTestView; the test skips (fails on CI) when no context comes. */
+/** A test fixture with one GlTestView; the test fails when no context comes. */
 class GlTest : public ::testing::Test
 {
 protected:

@@ -21,8 +21,8 @@ using Editor = ZemOrvaneTwAudioProcessorEditor;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
-/** Generous for a sanitizer build on a loaded machine. */
-constexpr int waitLimitMs = 60000;
+/** Generous for a loaded machine; sanitizer builds wait longer. */
+const int waitLimitMs = testsupport::glWaitMs (60000);
 
 /** A host's audio thread: a tone through the processor block by block under the callback lock,
     the host's play head moving with it, until stopped. */
@@ -118,11 +118,7 @@ TEST (EditorInspectionThreading, TwoHundredMicroscopeAndStatisticsOpeningsWhileA
     // The first opening starts the view's OpenGL context.
     editor->buttonClicked (&editor->microscopeButton);
     if (! messagepump::pumpUntil ([&] { return view.areTexturesLoaded(); }, waitLimitMs))
-    {
-        if (testsupport::glMustRun())
-            FAIL() << "the 3D view did not draw";
-        GTEST_SKIP() << "no OpenGL context";
-    }
+        FAIL() << "the 3D view did not draw";
     editor->buttonClicked (&editor->coarseModelButton);
 
     constexpr int openings = 200;

@@ -28,7 +28,7 @@ namespace
 using testsupport::EditorTest;
 using Editor = ZemOrvaneTwAudioProcessorEditor;
 
-constexpr int waitLimitMs = 20000;
+const int waitLimitMs = testsupport::glWaitMs (20000);
 
 /** Shows `editor` in a window of its own at the screen's top left; true once it shows. */
 bool showInOwnWindow (juce::Component& editor)
@@ -365,11 +365,7 @@ TEST_F (EditorTest, TheMicroscopeOpensOnItsOwnBackgroundAndReadsTheGrooveAtItsPo
     grabbing = false;
     grabber.join();
     if (! drawn)
-    {
-        if (testsupport::glMustRun())
-            FAIL() << "the 3D view did not draw";
-        GTEST_SKIP() << "no OpenGL context";
-    }
+        FAIL() << "the 3D view did not draw";
 
     // Once the page's own drawing is on the screen, the view's area shows the view's background.
     int pageShown = 0, lathePageInView = 0;

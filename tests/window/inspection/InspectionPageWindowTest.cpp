@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int waitLimitMs = 20000;
+const int waitLimitMs = testsupport::glWaitMs (20000);
 
 struct RefreshCounter : InspectionPage::Listener
 {
@@ -91,11 +91,7 @@ TEST (InspectionPageWindow, PicturesInBothModesAtScalesOneAndTwo)
             ShownPage shown (grooveMicroscope, scale);
             ASSERT_TRUE (messagepump::pumpUntil ([&] { return shown.page.isShowing(); }, waitLimitMs));
             if (! messagepump::pumpUntil ([&] { return shown.page.microscope.areTexturesLoaded(); }, waitLimitMs))
-            {
-                if (testsupport::glMustRun())
-                    FAIL() << "the 3D view did not draw";
-                GTEST_SKIP() << "no OpenGL context";
-            }
+                FAIL() << "the 3D view did not draw";
             if (grooveMicroscope)
             {
                 shown.driver.showGroove (someGroove(), 44100.0);

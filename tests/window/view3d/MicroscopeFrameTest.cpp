@@ -172,7 +172,7 @@ protected:
     bool start()
     {
         view->show();
-        return messagepump::pumpUntil ([this] { return view->renders.load() >= 2; }, 20000);
+        return messagepump::pumpUntil ([this] { return view->renders.load() >= 2; }, testsupport::glWaitMs (20000));
     }
 
     /** Snaps the camera to its targets and waits until the frames stop. */
@@ -217,13 +217,9 @@ protected:
     std::unique_ptr<testsupport::MicroscopeDriver> driver;
 };
 
-#define ORVANE_START_FRAMES()                                          \
-    if (! start())                                                     \
-    {                                                                  \
-        if (testsupport::glMustRun())                                  \
-            FAIL() << "the view's OpenGL context did not start";       \
-        GTEST_SKIP() << "no OpenGL context";                           \
-    }
+#define ORVANE_START_FRAMES()                                                            \
+    if (! start())                                                                       \
+        FAIL() << "the view drew no frame with a scene within " << testsupport::glWaitMs (20000) << " ms"
 
 bool isClearColour (juce::Colour c) { return c.getRed() == 35 && c.getGreen() == 35 && c.getBlue() == 35; }
 } // namespace
@@ -233,7 +229,7 @@ TEST_F (MicroscopeFrameTest, TheFirstFrameShowsOnlyTheClearColourAndTheNextTheSc
     view->framesToKeep = 2;
     showToneGrooveAtZoom (4000.0f);
     ORVANE_START_FRAMES();
-    ASSERT_TRUE (messagepump::pumpUntil ([this] { return view->framesToKeep.load() == 0; }, 20000));
+    ASSERT_TRUE (messagepump::pumpUntil ([this] { return view->framesToKeep.load() == 0; }, testsupport::glWaitMs (20000)));
     const juce::ScopedLock lock (view->capturedLock);
     const auto& first = view->keptFrames[0];
     for (int y = 0; y < first.getHeight(); y += 7)

@@ -40,16 +40,15 @@ public:
     std::atomic<int> initialised { 0 }, shutDown { 0 };
 };
 
-bool waitFor (const std::function<bool()>& condition) { return messagepump::pumpUntil (condition, 20000); }
+bool waitFor (const std::function<bool()>& condition)
+{
+    return messagepump::pumpUntil (condition, testsupport::glWaitMs (20000));
+}
 
-/** A view on the desktop whose context has started, or a skip (a failure on CI). */
-#define ORVANE_START_VIEW(view)                                                   \
-    if (! waitFor ([&] { return (view).initialised.load() > 0; }))               \
-    {                                                                             \
-        if (testsupport::glMustRun())                                             \
-            FAIL() << "the view's OpenGL context did not start";                  \
-        GTEST_SKIP() << "no OpenGL context";                                      \
-    }
+/** A view on the desktop whose context has started, or a failure. */
+#define ORVANE_START_VIEW(view)                                     \
+    if (! waitFor ([&] { return (view).initialised.load() > 0; }))  \
+        FAIL() << "the view's OpenGL context did not start"
 } // namespace
 
 TEST (MicroscopeLifeCycle, HidingAndShowingRunShutdownThenInitialiseAndTheTexturesLoadAgain)
@@ -78,11 +77,7 @@ TEST (MicroscopeLifeCycle, DestroyingTheViewWithItsContextAttachedShutsItDownFir
     view->addToDesktop (0);
     view->setVisible (true);
     if (! waitFor ([&] { return view->areTexturesLoaded(); }))
-    {
-        if (testsupport::glMustRun())
-            FAIL() << "the view's OpenGL context did not start";
-        GTEST_SKIP() << "no OpenGL context";
-    }
+        FAIL() << "the view's OpenGL context did not start";
     EXPECT_TRUE (view->openGLContext.isAttached());
     view.reset();
 }

@@ -200,7 +200,7 @@ TEST_F (ViewTextureGlTest, AReleaseUnderAnotherContextDeletesNothing)
 {
     testsupport::GlTestView other (32, 32);
     if (const auto reason = other.waitForContext(); reason.isNotEmpty())
-        GTEST_SKIP() << "no second context: " << reason;
+        FAIL() << "no second context: " << reason;
 
     ViewTexture texture;
     view->runOnGlThread ([&] { texture.loadCubeFace (pattern (juce::Image::RGB, 16, 16), 0); });
