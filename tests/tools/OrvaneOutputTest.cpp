@@ -301,6 +301,52 @@ TEST_F (OrvaneOutput, OnlyRegularFilesAreReadAndReplaced)
     EXPECT_EQ (permissionsOf (protectedOut), 0444u);
 }
 
+TEST_F (OrvaneOutput, NoOutputEverTakesThePlaceOfItsInput)
+{
+    // Four names of the input: itself, a path through a linked folder, a hard link and a
+    // symbolic link. Each is refused as OUT and as the report, before anything is read.
+    const auto folderLink = folder.file ("same-folder");
+    ASSERT_EQ (::symlink (folder.get().getFullPathName().toRawUTF8(), folderLink.getFullPathName().toRawUTF8()), 0);
+    const auto hardLink = folder.file ("hard.wav");
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto symbolicLink = folder.file ("symbolic.wav");
+    ASSERT_EQ (::symlink ("in.wav", symbolicLink.getFullPathName().toRawUTF8()), 0);
+
+    juce::MemoryBlock original;
+    ASSERT_TRUE (input.loadFileAsData (original));
+    const auto before = listFolder (folder.get());
+    const auto in = input.getFullPathName();
+
+    const struct
+    {
+        const char* what;
+        juce::String name;
+    } namesOfInput[] = {
+        { "the same path", in },
+        { "a second path", folderLink.getChildFile ("in.wav").getFullPathName() },
+        { "a hard link", hardLink.getFullPathName() },
+        { "a symbolic link", symbolicLink.getFullPathName() },
+    };
+
+    for (const auto& [what, name] : namesOfInput)
+    {
+        for (const bool asReport : { false, true })
+        {
+            SCOPED_TRACE (juce::String (what) + (asReport ? " as the report" : " as OUT"));
+            const auto run = asReport ? runHost ({ "render", in, folder.file ("o.wav").getFullPathName(), "--report", name })
+                                      : runHost ({ "render", in, name });
+            EXPECT_EQ (run.exitCode, 2);
+            EXPECT_TRUE (run.errorOutput.contains ("would replace the input")) << run.errorOutput;
+            EXPECT_EQ (run.errorOutput.trimEnd().indexOfChar ('\n'), -1) << run.errorOutput;
+
+            juce::MemoryBlock after;
+            ASSERT_TRUE (input.loadFileAsData (after));
+            EXPECT_TRUE (after == original);
+            EXPECT_EQ (listFolder (folder.get()), before);
+        }
+    }
+}
+
 TEST_F (OrvaneOutput, AReplacedOutKeepsItsPermissionsAndANewOneFollowsTheUmask)
 {
     const auto umaskNow = ::umask (022);
