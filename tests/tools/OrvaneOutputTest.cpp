@@ -249,6 +249,58 @@ TEST_F (OrvaneOutput, AnInterruptedRenderLeavesOutUntouchedAndNoTemporary)
     }
 }
 
+TEST_F (OrvaneOutput, TheNextRunRemovesTheTemporariesOfAKilledRunButNoRunningOnesNorOthers)
+{
+    const auto longInput = folder.file ("long.wav");
+    ASSERT_EQ (runHost ({ "testsignal", longInput.getFullPathName(), "--seconds", "120", "--rate", "8000" }).exitCode, 0);
+    // Other programs' files beside OUT, as old as any.
+    const juce::StringArray foreign { "notes.orvane-1a.tmp", ".out.wav.other-1a.tmp", ".out.wav.orvane-1a.tmp.part", ".orvane-1a.tmp" };
+    const auto temporaries = [this, &foreign]
+    {
+        juce::StringArray names;
+        for (const auto& [name, size] : listFolder (folder.get()))
+            if (name.contains (".orvane-") && ! foreign.contains (name))
+                names.add (name);
+        return names;
+    };
+    const auto backdateTemporaries = [&]
+    {
+        const timespec anHourAgo[2] { { ::time (nullptr) - 3600, 0 }, { ::time (nullptr) - 3600, 0 } };
+        for (const auto& name : temporaries())
+            ASSERT_EQ (::utimensat (AT_FDCWD, folder.file (name).getFullPathName().toRawUTF8(), anHourAgo, 0), 0);
+    };
+
+    for (const auto& name : foreign)
+        ASSERT_TRUE (folder.file (name).replaceWithText ("not ours"));
+
+    // A render at work, its report still to come: its temporaries are an hour old but locked.
+    const auto out = oldOutput ("out.wav");
+    BackgroundHost host ({ "render", longInput.getFullPathName(), out.getFullPathName(), "--block", "1", "--report",
+                           folder.file ("report.html").getFullPathName() },
+                         folder.file ("stderr"));
+    ASSERT_GT (host.getPid(), 0);
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (temporaries().size() < 2 && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    ASSERT_EQ (temporaries().size(), 2) << temporaries().joinIntoString (" ");
+    backdateTemporaries();
+    const auto running = temporaries();
+
+    ASSERT_EQ (runHost ({ "render", input.getFullPathName(), folder.file ("second.wav").getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (temporaries(), running);
+
+    // Killed outright, it leaves both behind; the next run removes them and nothing else.
+    ::kill (host.getPid(), SIGKILL);
+    host.wait();
+    ASSERT_EQ (temporaries(), running);
+    backdateTemporaries();
+    ASSERT_EQ (runHost ({ "render", input.getFullPathName(), folder.file ("second.wav").getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (temporaries().isEmpty()) << temporaries().joinIntoString (" ");
+    EXPECT_EQ (out.loadFileAsString(), "old contents");
+    for (const auto& name : foreign)
+        EXPECT_EQ (folder.file (name).loadFileAsString(), "not ours") << name;
+}
+
 TEST_F (OrvaneOutput, OnlyRegularFilesAreReadAndReplaced)
 {
     const auto fifo = folder.file ("fifo");
