@@ -5,6 +5,7 @@
 #include "framework/parameters/ParameterTable.h"
 #include "framework/processor/SessionState.h"
 #include "processor/DiscSides.h"
+#include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <optional>
@@ -70,6 +71,18 @@ juce::MemoryBlock decodeSlots (const juce::XmlElement& element, const char* key)
     if (! block.fromBase64Encoding (text))
         block.reset();
     return block;
+}
+
+/** Cuts a restored side's end so that its span, as the engine takes it, lasts at most
+    `allowedSeconds`; gives the seconds it keeps. */
+double limitSideSpan (DiscSideEntry& entry, double allowedSeconds) noexcept
+{
+    const auto [first, last] = boundedSideSpan (entry.begin, entry.end);
+    if (last - first <= allowedSeconds)
+        return last - first;
+
+    entry.end = first + allowedSeconds;
+    return allowedSeconds;
 }
 
 /** The values, texts and slots of one "side_entry". */
@@ -397,6 +410,13 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
             audio[k] = std::move (side.audio);
             levels[k] = std::move (side.levels);
         }
+
+        // Before any slot is sized from them: the sides hold no more than the editor can make,
+        // each at most its longest side and all together two of them; a later side gets what
+        // the earlier ones left (possibly nothing).
+        double unspentSeconds = longestRestoredSessionSeconds;
+        for (auto& entry : discSides)
+            unspentSeconds -= limitSideSpan (entry, juce::jmax (0.0, juce::jmin (longestEditedSideSeconds, unspentSeconds)));
     }
     else
     {
@@ -405,13 +425,25 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
         audio = { restored.singleAudio };
         levels = { restored.singleLevels };
 
-        // Read as a side reads them, so that a damaged text gives what a side entry would.
+        // Read as a side reads them, so that a damaged text gives what a side entry would; a
+        // time the session leaves out is the live one.
         DiscSideEntry side;
+        {
+            const juce::ScopedLock lock (getParamController().getLock());
+            const auto& manager = getParamController().getManager();
+            side.begin = readTimeText (manager.getProperty (NamedValueKey::projectBeginTime));
+            side.end = readTimeText (manager.getProperty (NamedValueKey::projectEndTime));
+        }
         for (const auto& [key, text] : restored.singleTexts)
             applyNamedTextToSide (side, key, text);
+
+        const double endAsRead = side.end;
+        limitSideSpan (side, longestEditedSideSeconds);
+        const bool endCut = side.end != endAsRead;
+
         NamedValues texts;
         for (const auto& [key, text] : sideNamedTexts (side))
-            if (restored.singleTexts.count (key) != 0)
+            if (restored.singleTexts.count (key) != 0 || (endCut && key == NamedValueKey::projectEndTime))
                 texts[key] = text;
         getParamController().setNamedValues (texts, false);
     }

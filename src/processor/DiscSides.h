@@ -55,6 +55,14 @@ NamedValues sideNamedTexts (const DiscSideEntry& entry);
     [any thread] Allocates. */
 void applyNamedTextToSide (DiscSideEntry& entry, const juce::String& key, const juce::String& text);
 
+/** The longest side the editor sets from the play head (seconds). */
+constexpr double longestEditedSideSeconds = 2100.0;
+
+/** The recorded span a restored session may hold in all its sides together (seconds): what
+    the editor can create, two sides of the longest length. A host session is untrusted, and
+    each second of a side costs slots, level slots and placement records. */
+constexpr double longestRestoredSessionSeconds = 2.0 * longestEditedSideSeconds;
+
 /** The latest begin of a side in seconds (about 116 days). */
 constexpr double longestProjectSeconds = 1.0e7;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 using testsupport::ProcessorHarness;
 
@@ -27,6 +28,26 @@ juce::MemoryBlock saveState (ZemOrvaneTwAudioProcessor& processor)
 void restoreState (ZemOrvaneTwAudioProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** The XML text of a state block up to its terminating zero. */
+std::string stateText (const juce::MemoryBlock& block)
+{
+    const auto* text = static_cast<const char*> (block.getData()) + 8;
+    return { text, ::strnlen (text, block.getSize() - 8) };
+}
+
+/** Where two state texts part, with a little of each from there on: short enough to read
+    where a state holds megabytes of slots. */
+std::string firstDifference (const std::string& a, const std::string& b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    if (at == a.size() && at == b.size())
+        return {};
+    const auto from = at < 80 ? 0 : at - 80;
+    return "at byte " + std::to_string (at) + ":\n  " + a.substr (from, 200) + "\n  " + b.substr (from, 200);
 }
 
 /** Restores a state block whose session element is `param`. */
@@ -108,8 +129,19 @@ void expectConsistent (ProcessorHarness& host)
     ASSERT_EQ (host->engine.levelRecorders.size(), std::max<size_t> (sides, 1));
     ASSERT_TRUE (sides == 0 || (host->selectedSideIndex >= 0 && host->selectedSideIndex < (int) sides));
     ASSERT_TRUE (host->seed >= 0 && host->seed < ZemOrvaneTwAudioProcessor::seedRange);
+
+    // No more recorded span than the editor can make: two sides of its longest length (a slot
+    // more per side where a span ends inside one).
+    size_t slots = 0, levelSlots = 0;
     for (const auto& side : host->engine.lathe.sides)
-        ASSERT_LE (side->live.slotCount, GrooveModel::slotsPerSecond * (int) GrooveModel::longestSideSeconds + 1);
+    {
+        ASSERT_LE (side->live.slotCount, GrooveModel::slotsPerSecond * (int) longestEditedSideSeconds + 1);
+        slots += (size_t) side->live.slotCount;
+    }
+    for (const auto& track : host->engine.levelRecorders)
+        levelSlots += track.slots.size();
+    ASSERT_LE (slots, (size_t) (GrooveModel::slotsPerSecond * longestRestoredSessionSeconds) + host->engine.lathe.sides.size());
+    ASSERT_LE (levelSlots, (size_t) (longestRestoredSessionSeconds / SideLevelTrack::slotSeconds));
 }
 } // namespace
 
@@ -214,6 +246,36 @@ TEST (DiscSessionState, TheSingleSideFormCarriesTheSlotsOfTheOneSide)
     EXPECT_TRUE (copy->discSides.empty());
     EXPECT_EQ (audioSlotsOf (copy.processor()), audioSlotsOf (source.processor()));
     EXPECT_EQ (copy->engine.levelRecorders[0].slots[4].peakLeft, 0.75);
+}
+
+// The largest session the editor makes: two sides of its longest length, every slot recorded.
+// Its state is larger than the XML reader's default limit, and still restores exactly.
+TEST (DiscSessionState, TwoSidesOfTheLongestLengthTheEditorSetsRestoreExactly)
+{
+    ProcessorHarness source;
+    const int slots = (int) (longestEditedSideSeconds * GrooveModel::slotsPerSecond);
+    for (int i = 0; i < 2; ++i)
+    {
+        if (i > 0)
+            source->sendCommand (5, 0);
+        source->sendCommand (3, i);
+        source->sendCommand (0, span (longestEditedSideSeconds * i, longestEditedSideSeconds * (i + 1)));
+        source->sendCommand (6, {});
+        source->configureSideModel (slotPattern (i, slots), i);
+    }
+    const auto saved = saveState (source.processor());
+    ASSERT_GT (saved.getSize(), (size_t) 16 << 20);
+
+    ProcessorHarness copy;
+    restoreState (copy.processor(), saved);
+    ASSERT_EQ (copy->discSides.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (copy->discSides[i].begin, source->discSides[i].begin);
+        EXPECT_EQ (copy->discSides[i].end, source->discSides[i].end);
+        EXPECT_EQ (copy->engine.lathe.sides[i]->live.writtenCount, source->engine.lathe.sides[i]->live.writtenCount);
+    }
+    EXPECT_EQ (firstDifference (stateText (saveState (copy.processor())), stateText (saved)), "");
 }
 
 TEST (DiscSessionState, CountsWithoutAListOrBeyondTheEngineReadTheSingleSideForm)
@@ -442,6 +504,14 @@ TEST (DiscSessionState, RandomAndMutatedSessionBlocksLeaveAConsistentProcessor)
 
 namespace
 {
+std::string repeatedText (const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
 /** A state block around an XML text, as a host stores it. */
 juce::MemoryBlock stateBlock (const std::string& text)
 {
@@ -453,23 +523,27 @@ juce::MemoryBlock stateBlock (const std::string& text)
     return out.getMemoryBlock();
 }
 
-/** The XML text of a state block up to its terminating zero. */
-std::string stateText (const juce::MemoryBlock& block)
-{
-    const auto* text = static_cast<const char*> (block.getData()) + 8;
-    return { text, ::strnlen (text, block.getSize() - 8) };
-}
 
-/** The committed damaged sessions that once made a save crash. */
-std::vector<std::string> sessionCorpus()
+/** The committed damaged sessions: each once made a save crash, came back different from its
+    own save, or grew without bound. By file name. */
+std::map<juce::String, juce::MemoryBlock> sessionCorpusBlocks()
 {
-    std::vector<std::string> texts;
+    std::map<juce::String, juce::MemoryBlock> blocks;
     for (const auto& file : juce::File (ORVANE_SESSION_CORPUS).findChildFiles (juce::File::findFiles, false, "*.state"))
     {
         juce::MemoryBlock block;
         if (file.loadFileAsData (block) && block.getSize() > 8)
-            texts.push_back (stateText (block));
+            blocks[file.getFileName()] = block;
     }
+    return blocks;
+}
+
+/** The XML texts of the committed damaged sessions. */
+std::vector<std::string> sessionCorpus()
+{
+    std::vector<std::string> texts;
+    for (const auto& [name, block] : sessionCorpusBlocks())
+        texts.push_back (stateText (block));
     return texts;
 }
 
@@ -488,8 +562,34 @@ const char* const insertedAttributes[] = {
 
 /** Numbers a damaged session may hold in place of one. */
 const char* const replacedNumbers[] = {
-    "", "-1", "0", "-0", "1", "2", "65", "1e309", "nan", "inf", "0x10", "99999999999999999999", "1.5", "-2147483648", ".",
+    "", "-1", "0", "-0", "1", "2", "64", "65", "1e309", "nan", "inf", "0x10", "99999999999999999999", "1.5", "-2147483648", ".",
+    "9223372036854775807", "-9223372036854775808", "18446744073709551616", "2147483648", "4294967295",
 };
+
+/** Time texts without their fields: "2" reads as two hours, "1e-400" as one. */
+const char* const fieldlessTimes[] = { "2", "1e-400", "0", "59", "-3", "99999", "" };
+
+/** Counts of sides that no editor makes. */
+const char* const hugeSideCounts[] = { "3", "64", "65", "4096", "2147483647" };
+
+/** Replaces the value of the `n`th attribute called `name` (counted over the whole text) with
+    `value`; false when the text holds none. */
+bool replaceAttributeValue (std::string& text, const std::string& name, juce::Random& random, const std::string& value)
+{
+    const auto key = " " + name + "=\"";
+    std::vector<size_t> found;
+    for (auto at = text.find (key); at != std::string::npos; at = text.find (key, at + 1))
+        found.push_back (at + key.size());
+    if (found.empty())
+        return false;
+
+    const auto from = found[(size_t) random.nextInt ((int) found.size())];
+    const auto to = text.find ('"', from);
+    if (to == std::string::npos)
+        return false;
+    text.replace (from, to - from, value);
+    return true;
+}
 
 /** One change to the text of a session, made at its structure: a node inserted between two tags,
     an attribute added to a start tag, or a number in a value replaced. */
@@ -505,8 +605,56 @@ void mutateSession (std::string& text, juce::Random& random)
     };
     const auto pick = [&] (const std::vector<size_t>& positions) { return positions[(size_t) random.nextInt ((int) positions.size())]; };
 
-    switch (random.nextInt (3))
+    switch (random.nextInt (8))
     {
+        case 3:
+            // A byte-order mark before the declaration (or before the root of a text without one).
+            if (text.rfind ("\xef\xbb\xbf", 0) != 0)
+                text.insert (0, "\xef\xbb\xbf");
+            break;
+
+        case 4:
+        {
+            // The root wrapped in unknown elements.
+            const auto root = text.find ("<ZEMOrvane");
+            const auto end = text.rfind ("</ZEMOrvane>");
+            if (root == std::string::npos || end == std::string::npos)
+                break;
+            const int depth = 1 + random.nextInt (30);
+            text.insert (end + std::strlen ("</ZEMOrvane>"), repeatedText ("</n>", depth));
+            text.insert (root, repeatedText ("<n>", depth));
+            break;
+        }
+
+        case 5:
+        {
+            // A value missing: an attribute that follows another one (of the values or of any
+            // element) removed.
+            const auto attributes = positionsOf ([&] (size_t i)
+                                                 { return i > 0 && text[i - 1] == '"' && text[i] == ' ' && i + 1 < text.size()
+                                                          && juce::CharacterFunctions::isLetter (text[i + 1]); });
+            if (attributes.empty())
+                break;
+            const auto at = pick (attributes);
+            const auto equals = text.find ("=\"", at);
+            const auto close = equals == std::string::npos ? equals : text.find ('"', equals + 2);
+            if (close != std::string::npos)
+                text.erase (at, close + 1 - at);
+            break;
+        }
+
+        case 6:
+        {
+            // Mostly a begin: an end read as hours makes a side of half an hour, slow to restore.
+            const std::string key = random.nextInt (4) == 0 ? "project_end_time_sec" : "project_begin_time_sec";
+            replaceAttributeValue (text, key, random, fieldlessTimes[random.nextInt ((int) std::size (fieldlessTimes))]);
+            break;
+        }
+
+        case 7:
+            replaceAttributeValue (text, "side_count", random, hugeSideCounts[random.nextInt ((int) std::size (hugeSideCounts))]);
+            break;
+
         case 0:
         {
             // After the end of a tag ('>' stands only there: values carry it as "&gt;").
@@ -566,13 +714,17 @@ TEST (DiscSessionState, StructurallyDamagedSessionsSaveAndRestoreWithoutLoss)
     for (const auto seed : run.seeds)
     {
         juce::Random random (seed);
+        std::vector<int> mutableSeeds;
 
         for (int iteration = 0; iteration < run.iterations; ++iteration)
         {
             SCOPED_TRACE ("seed " + std::to_string (seed) + " iteration " + std::to_string (iteration));
 
-            // The committed seeds as they are at first, then changed.
-            auto text = seeds[(size_t) (iteration < (int) seeds.size() ? iteration : random.nextInt ((int) seeds.size()))];
+            // The committed seeds as they are at first, then changed; a seed that restores to a
+            // large session (a side of half an hour) is only taken as it is, each of its restores
+            // taking a second.
+            const auto seedIndex = iteration < (int) seeds.size() ? iteration : mutableSeeds[(size_t) random.nextInt ((int) mutableSeeds.size())];
+            auto text = seeds[(size_t) seedIndex];
             if (iteration >= (int) seeds.size())
                 for (int changes = 1 + random.nextInt (4); --changes >= 0;)
                     mutateSession (text, random);
@@ -581,9 +733,12 @@ TEST (DiscSessionState, StructurallyDamagedSessionsSaveAndRestoreWithoutLoss)
             ASSERT_NO_FATAL_FAILURE (expectConsistent (host));
             const auto saved = saveState (host.processor());
 
+            if (iteration < (int) seeds.size() && saved.getSize() < ((size_t) 1 << 20))
+                mutableSeeds.push_back (iteration);
+
             restoreState (host.processor(), saved);
             ASSERT_NO_FATAL_FAILURE (expectConsistent (host));
-            ASSERT_EQ (stateText (saveState (host.processor())), stateText (saved)) << text;
+            ASSERT_EQ (firstDifference (stateText (saveState (host.processor())), stateText (saved)), "") << text.substr (0, 2000);
 
             if (iteration % 50 == 0)
             {
@@ -591,5 +746,36 @@ TEST (DiscSessionState, StructurallyDamagedSessionsSaveAndRestoreWithoutLoss)
                 ASSERT_EQ (stateText (saveState (host.processor())), stateText (valid));
             }
         }
+    }
+}
+
+// The committed damaged sessions: each restores, within what the editor can make, to a session
+// that saves the same again, on the same instance and on a new one.
+TEST (DiscSessionState, DamagedSessionsOfTheCorpusRestoreToAFixedPointWithinTheEditorsBounds)
+{
+    const auto corpus = sessionCorpusBlocks();
+    ASSERT_GE (corpus.size(), 5u) << ORVANE_SESSION_CORPUS;
+
+    // Two sides of the longest length with every slot and level slot in base 64, and room for
+    // the rest of a session.
+    const auto slotBytes = longestRestoredSessionSeconds * (GrooveModel::slotsPerSecond * 24.0 + 16.0 / SideLevelTrack::slotSeconds);
+    const auto largestState = (size_t) (slotBytes * 4.0 / 3.0) + 256 * 1024;
+
+    for (const auto& [name, block] : corpus)
+    {
+        SCOPED_TRACE (name);
+        ProcessorHarness host;
+        restoreState (host.processor(), block);
+        ASSERT_NO_FATAL_FAILURE (expectConsistent (host));
+        const auto saved = saveState (host.processor());
+        EXPECT_LE (saved.getSize(), largestState);
+
+        restoreState (host.processor(), saved);
+        EXPECT_EQ (firstDifference (stateText (saveState (host.processor())), stateText (saved)), "");
+
+        ProcessorHarness fresh;
+        restoreState (fresh.processor(), saved);
+        ASSERT_NO_FATAL_FAILURE (expectConsistent (fresh));
+        EXPECT_EQ (firstDifference (stateText (saveState (fresh.processor())), stateText (saved)), "");
     }
 }

@@ -249,6 +249,58 @@ TEST_F (OrvaneOutput, AnInterruptedRenderLeavesOutUntouchedAndNoTemporary)
     }
 }
 
+TEST_F (OrvaneOutput, TheNextRunRemovesTheTemporariesOfAKilledRunButNoRunningOnesNorOthers)
+{
+    const auto longInput = folder.file ("long.wav");
+    ASSERT_EQ (runHost ({ "testsignal", longInput.getFullPathName(), "--seconds", "120", "--rate", "8000" }).exitCode, 0);
+    // Other programs' files beside OUT, as old as any.
+    const juce::StringArray foreign { "notes.orvane-1a.tmp", ".out.wav.other-1a.tmp", ".out.wav.orvane-1a.tmp.part", ".orvane-1a.tmp" };
+    const auto temporaries = [this, &foreign]
+    {
+        juce::StringArray names;
+        for (const auto& [name, size] : listFolder (folder.get()))
+            if (name.contains (".orvane-") && ! foreign.contains (name))
+                names.add (name);
+        return names;
+    };
+    const auto backdateTemporaries = [&]
+    {
+        const timespec anHourAgo[2] { { ::time (nullptr) - 3600, 0 }, { ::time (nullptr) - 3600, 0 } };
+        for (const auto& name : temporaries())
+            ASSERT_EQ (::utimensat (AT_FDCWD, folder.file (name).getFullPathName().toRawUTF8(), anHourAgo, 0), 0);
+    };
+
+    for (const auto& name : foreign)
+        ASSERT_TRUE (folder.file (name).replaceWithText ("not ours"));
+
+    // A render at work, its report still to come: its temporaries are an hour old but locked.
+    const auto out = oldOutput ("out.wav");
+    BackgroundHost host ({ "render", longInput.getFullPathName(), out.getFullPathName(), "--block", "1", "--report",
+                           folder.file ("report.html").getFullPathName() },
+                         folder.file ("stderr"));
+    ASSERT_GT (host.getPid(), 0);
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (temporaries().size() < 2 && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    ASSERT_EQ (temporaries().size(), 2) << temporaries().joinIntoString (" ");
+    backdateTemporaries();
+    const auto running = temporaries();
+
+    ASSERT_EQ (runHost ({ "render", input.getFullPathName(), folder.file ("second.wav").getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (temporaries(), running);
+
+    // Killed outright, it leaves both behind; the next run removes them and nothing else.
+    ::kill (host.getPid(), SIGKILL);
+    host.wait();
+    ASSERT_EQ (temporaries(), running);
+    backdateTemporaries();
+    ASSERT_EQ (runHost ({ "render", input.getFullPathName(), folder.file ("second.wav").getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (temporaries().isEmpty()) << temporaries().joinIntoString (" ");
+    EXPECT_EQ (out.loadFileAsString(), "old contents");
+    for (const auto& name : foreign)
+        EXPECT_EQ (folder.file (name).loadFileAsString(), "not ours") << name;
+}
+
 TEST_F (OrvaneOutput, OnlyRegularFilesAreReadAndReplaced)
 {
     const auto fifo = folder.file ("fifo");
@@ -299,6 +351,52 @@ TEST_F (OrvaneOutput, OnlyRegularFilesAreReadAndReplaced)
     EXPECT_EQ (listFolder (folder.get()), before);
     EXPECT_EQ (protectedOut.loadFileAsString(), "old contents");
     EXPECT_EQ (permissionsOf (protectedOut), 0444u);
+}
+
+TEST_F (OrvaneOutput, NoOutputEverTakesThePlaceOfItsInput)
+{
+    // Four names of the input: itself, a path through a linked folder, a hard link and a
+    // symbolic link. Each is refused as OUT and as the report, before anything is read.
+    const auto folderLink = folder.file ("same-folder");
+    ASSERT_EQ (::symlink (folder.get().getFullPathName().toRawUTF8(), folderLink.getFullPathName().toRawUTF8()), 0);
+    const auto hardLink = folder.file ("hard.wav");
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto symbolicLink = folder.file ("symbolic.wav");
+    ASSERT_EQ (::symlink ("in.wav", symbolicLink.getFullPathName().toRawUTF8()), 0);
+
+    juce::MemoryBlock original;
+    ASSERT_TRUE (input.loadFileAsData (original));
+    const auto before = listFolder (folder.get());
+    const auto in = input.getFullPathName();
+
+    const struct
+    {
+        const char* what;
+        juce::String name;
+    } namesOfInput[] = {
+        { "the same path", in },
+        { "a second path", folderLink.getChildFile ("in.wav").getFullPathName() },
+        { "a hard link", hardLink.getFullPathName() },
+        { "a symbolic link", symbolicLink.getFullPathName() },
+    };
+
+    for (const auto& [what, name] : namesOfInput)
+    {
+        for (const bool asReport : { false, true })
+        {
+            SCOPED_TRACE (juce::String (what) + (asReport ? " as the report" : " as OUT"));
+            const auto run = asReport ? runHost ({ "render", in, folder.file ("o.wav").getFullPathName(), "--report", name })
+                                      : runHost ({ "render", in, name });
+            EXPECT_EQ (run.exitCode, 2);
+            EXPECT_TRUE (run.errorOutput.contains ("would replace the input")) << run.errorOutput;
+            EXPECT_EQ (run.errorOutput.trimEnd().indexOfChar ('\n'), -1) << run.errorOutput;
+
+            juce::MemoryBlock after;
+            ASSERT_TRUE (input.loadFileAsData (after));
+            EXPECT_TRUE (after == original);
+            EXPECT_EQ (listFolder (folder.get()), before);
+        }
+    }
 }
 
 TEST_F (OrvaneOutput, AReplacedOutKeepsItsPermissionsAndANewOneFollowsTheUmask)

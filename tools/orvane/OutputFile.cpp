@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "OptionParser.h"
+#include "framework/config/FileUpdate.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -82,6 +83,22 @@ struct SignalsHeldBack
 
 juce::String describeError (int errorNumber) { return juce::String::fromUTF8 (std::strerror (errorNumber)); }
 
+/** What names a temporary of an output: "." + (the start of) the target's name + ".orvane-" +
+    hexadecimal digits + ".tmp". */
+constexpr const char* temporaryMark = ".orvane-";
+constexpr const char* temporarySuffix = ".tmp";
+
+bool isOutputTemporaryName (const juce::String& name)
+{
+    if (! name.startsWithChar ('.') || ! name.endsWith (temporarySuffix))
+        return false;
+
+    const auto stem = name.dropLastCharacters ((int) std::strlen (temporarySuffix));
+    const int mark = stem.lastIndexOf (temporaryMark);
+    const auto id = stem.substring (mark + (int) std::strlen (temporaryMark));
+    return mark >= 2 && id.isNotEmpty() && id.length() <= 8 && id.containsOnly ("0123456789abcdef");
+}
+
 /** The file a link names, so that writing through a link replaces the file rather than the
     link; any other path unchanged. */
 juce::File followLink (const juce::File& file)
@@ -140,11 +157,13 @@ OutputFile::OutputFile (const juce::File& requestedTarget)
 
     installSignalCleanupOnce();
     const auto folder = target.getParentDirectory().getFullPathName();
-    const auto stem = "." + target.getFileName().substring (0, 60) + ".orvane-";
+    // A run killed outright (SIGKILL, a power cut) could not remove its temporaries.
+    removeStaleTemporaries (target.getParentDirectory(), isOutputTemporaryName);
+    const auto stem = "." + target.getFileName().substring (0, 60) + temporaryMark;
 
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
     {
-        temporaryPath = folder + "/" + stem + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".tmp";
+        temporaryPath = folder + "/" + stem + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + temporarySuffix;
         descriptor = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) mode);
 
         if (descriptor < 0 && errno != EEXIST)
@@ -153,6 +172,9 @@ OutputFile::OutputFile (const juce::File& requestedTarget)
 
     if (descriptor < 0)
         failWithUsageError ("cannot write " + path + ": " + describeError (errno));
+
+    // Held while the run lasts, so that another run never takes this temporary for a stale one.
+    lockTemporary (descriptor);
 
     // Mode bits the umask took away from an existing file's permissions come back.
     if (mode != 0666)

@@ -192,6 +192,9 @@ RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
     settings.input = cwd.getChildFile (positional[0]);
     settings.output = cwd.getChildFile (positional[1]);
 
+    // The rendered audio would take the place of the audio it is read from.
+    if (nameOneFile (settings.output, settings.input))
+        failWithUsageError ("the output would replace the input " + settings.input.getFullPathName());
     // The report would silently take the place of the rendered or the read audio.
     if (settings.report && nameOneFile (*settings.report, settings.output))
         failWithUsageError ("--report would replace the output " + settings.output.getFullPathName());

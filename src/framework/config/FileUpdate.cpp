@@ -1,7 +1,11 @@
 #include "framework/config/FileUpdate.h"
 
+#include "framework/config/DataFolder.h"
+
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -202,6 +206,8 @@ bool replaceFileContent (const juce::File& file, const void* data, size_t size, 
     if (descriptor < 0)
         return false;
 
+    lockTemporary (descriptor);
+
     bool written = writeAll (descriptor, static_cast<const char*> (data), size);
 
     if (written && exists)
@@ -232,4 +238,69 @@ int filePermissions (const juce::File& file, int fallback)
 {
     struct stat info;
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : fallback;
+}
+
+//==============================================================================
+bool lockTemporary (int descriptor)
+{
+    return ::flock (descriptor, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool isReplacementTemporaryName (const juce::String& name)
+{
+    constexpr int idLength = 12;
+    const auto suffix = juce::String (".tmp");
+    if (! name.startsWithChar ('.') || ! name.endsWith (suffix))
+        return false;
+
+    const auto stem = name.dropLastCharacters (suffix.length());
+    const auto id = stem.getLastCharacters (idLength);
+    const int idStart = stem.length() - idLength;
+    // At least one character of the target's name between the dot and the id's dot.
+    return idStart >= 3 && stem[idStart - 1] == '.' && id.containsOnly ("0123456789abcdef");
+}
+
+int removeStaleTemporaries (const juce::File& folder, const std::function<bool (const juce::String&)>& isTemporary,
+                            int minimumAgeSeconds)
+{
+    const auto folderPath = folder.getFullPathName().toStdString();
+    DIR* listing = ::opendir (folderPath.c_str());
+    if (listing == nullptr)
+        return 0;
+
+    std::vector<std::string> candidates;
+    while (const auto* entry = ::readdir (listing))
+        if (isTemporary (juce::String::fromUTF8 (entry->d_name)))
+            candidates.emplace_back (entry->d_name);
+    ::closedir (listing);
+
+    int removed = 0;
+    const auto now = std::time (nullptr);
+
+    for (const auto& name : candidates)
+    {
+        const auto path = folderPath + "/" + name;
+        const int descriptor = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+
+        struct stat opened {}, named {};
+        const bool stale = ::fstat (descriptor, &opened) == 0 && S_ISREG (opened.st_mode)
+                           && now - opened.st_mtime >= minimumAgeSeconds
+                           // Held by no writer: a running one keeps it locked.
+                           && ::flock (descriptor, LOCK_EX | LOCK_NB) == 0
+                           // Still the file of that name, not one that took its place meanwhile.
+                           && ::lstat (path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+
+        if (stale && ::unlink (path.c_str()) == 0)
+            ++removed;
+        ::close (descriptor);
+    }
+
+    return removed;
+}
+
+void removeStaleConfigurationTemporaries()
+{
+    removeStaleTemporaries (juce::File (dataFolderPath()), isReplacementTemporaryName);
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <functional>
 
 /** Safe updates of the files of the maker's folder, which plug-in instances in several
     processes read and write at once: an exclusive lock around each read-modify-write, and a
@@ -42,3 +43,33 @@ bool replaceFileContent (const juce::File& file, const void* data, size_t size, 
 /** The permission bits of a file (07777 at most); `fallback` when it cannot be examined.
     [any thread] */
 int filePermissions (const juce::File& file, int fallback);
+
+//==============================================================================
+// Temporaries that a killed writer left behind. Every writer of a temporary (the one above, and
+// the headless host's outputs) holds an exclusive flock on it from its creation until it has
+// taken the target's place or been removed; the lock ends with the process, however it ends.
+
+/** Seconds a temporary must have been left unchanged before it counts as stale: a writer
+    creates its temporary and locks it a moment later, and a cleaner must not come in between. */
+inline constexpr int staleTemporarySeconds = 60;
+
+/** Takes the writer's lock on a temporary just created; false where the file system has no
+    locks (the temporary is then never removed as stale). [any thread] */
+bool lockTemporary (int descriptor);
+
+/** Whether `name` is that of a temporary of replaceFileContent: "." + the target's name + "." +
+    twelve hexadecimal digits + ".tmp". [any thread] */
+bool isReplacementTemporaryName (const juce::String& name);
+
+/** Removes from `folder` (not below it) the temporaries of writers that ended without finishing:
+    regular files (a link is never followed) whose names `isTemporary` accepts, unchanged for
+    `minimumAgeSeconds` or more, that no writer holds locked. Another program's files, a running
+    writer's temporary and a file the lock cannot be tested on are left alone. Returns how many
+    were removed. [any thread] Reads the folder. */
+int removeStaleTemporaries (const juce::File& folder, const std::function<bool (const juce::String&)>& isTemporary,
+                            int minimumAgeSeconds = staleTemporarySeconds);
+
+/** Removes the stale temporaries of replaceFileContent from the maker's folder: a plug-in that
+    starts clears what an instance killed while writing a configuration file left. [any thread]
+    Reads the folder. */
+void removeStaleConfigurationTemporaries();

@@ -1,5 +1,6 @@
 #include "framework/processor/QuorvaneAudioProcessor.h"
 
+#include "framework/config/FileUpdate.h"
 #include "framework/host/VendorParameterRequests.h"
 #include "framework/processor/InstanceNameRegistry.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
@@ -46,6 +47,8 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
 
     createParameterWrappers();
 
+    // What an instance killed while writing a configuration file left in the maker's folder goes.
+    removeStaleConfigurationTemporaries();
     globalSettings.load();
     readRenderingOption (true);
     makeUniqueInstanceName ({}, true);

@@ -22,6 +22,15 @@ const char* const paramName = "param";
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 constexpr int headerSize = 8;
 
+/** The reader's limits for a session: the largest one the product writes holds two sides of 35
+    minutes, whose slots take 26 MB of base-64 text, beyond the reader's default size. */
+UntrustedXml::Limits sessionLimits()
+{
+    UntrustedXml::Limits limits;
+    limits.maximumBytes = (size_t) 32 << 20;
+    return limits;
+}
+
 juce::String formatValue (double value)
 {
     char text[64];
@@ -126,7 +135,7 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     const auto available = (size_t) juce::jmin (length, sizeInBytes - headerSize);
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
 
-    return UntrustedXml::parse (text, zero != nullptr ? (size_t) (zero - text) : available);
+    return UntrustedXml::parse (text, zero != nullptr ? (size_t) (zero - text) : available, sessionLimits());
 }
 
 void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller)

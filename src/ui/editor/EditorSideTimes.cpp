@@ -16,8 +16,8 @@ namespace
 {
 /** A side whose end lies before its begin counts as this long (seconds). */
 constexpr double assumedSideSeconds = 1200.0;
-/** The shortest and the longest side the play head may set (seconds). */
-constexpr double shortestSideSeconds = 1.0, longestSideSeconds = 2100.0;
+/** The shortest side the play head may set (seconds). */
+constexpr double shortestSideSeconds = 1.0;
 /** The query that answers the transport position. */
 constexpr int transportQuery = 1;
 } // namespace
@@ -41,7 +41,7 @@ std::pair<double, double> ZemOrvaneTwAudioProcessorEditor::sideTimesAtPlayHead (
         if (begin >= playHead)
             newBegin = std::max (0.0, playHead - duration);
     }
-    return { newBegin, newBegin + juce::jlimit (shortestSideSeconds, longestSideSeconds, newEnd - newBegin) };
+    return { newBegin, newBegin + juce::jlimit (shortestSideSeconds, longestEditedSideSeconds, newEnd - newBegin) };
 }
 
 std::set<double> ZemOrvaneTwAudioProcessorEditor::marksAfterShift (const std::set<double>& marks, double shift, double duration)

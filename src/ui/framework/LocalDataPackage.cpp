@@ -1,6 +1,9 @@
 #include "ui/framework/LocalDataPackage.h"
 
+#include "framework/config/ConfigStore.h"
 #include "framework/config/DataFolder.h"
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -143,20 +146,70 @@ UnpackResult unpackPackage (const juce::File& package, const juce::File& folder,
     return isRegularFile (folder.getChildFile (markerFileName)) ? UnpackResult::unpacked : UnpackResult::invalid;
 }
 
-bool copyFolderInto (const juce::File& source, const juce::File& destination)
+bool copyFolderInto (const juce::File& source, const juce::File& destination, const CopyProgress& progress)
 {
     if (! source.isDirectory())
         return ! source.exists();
     if (! createPrivateFolder (destination))
         return false;
 
-    return forEachEntryBelow (source, [&destination] (const FolderEntry& entry) {
+    int total = 0;
+    if (progress != nullptr)
+        forEachEntryBelow (source, [&total] (const FolderEntry& entry) {
+            total += entry.isRegularFile ? 1 : 0;
+            return true;
+        });
+
+    int copied = 0;
+    return forEachEntryBelow (source, [&] (const FolderEntry& entry) {
         const auto target = destination.getChildFile (entry.relativePath);
         if (entry.isFolder)
             return createPrivateFolder (target);
+        if (! entry.isRegularFile)
+            return true;
         // A link already at the target is replaced, never written through.
-        return ! entry.isRegularFile || entry.file.copyFileTo (target);
+        if (! entry.file.copyFileTo (target))
+            return false;
+        ++copied;
+        return progress == nullptr || progress (copied, juce::jmax (total, copied));
     });
+}
+
+ReplaceResult replaceDataFolder (const juce::File& unpacked, const CopyProgress& backupProgress)
+{
+    bool stopped = false;
+    const auto counted = [&] (int copied, int total)
+    {
+        stopped = backupProgress != nullptr && ! backupProgress (copied, total);
+        return ! stopped;
+    };
+    if (! copyFolderInto (dataFolder(), backupFolder(), counted))
+        return stopped ? ReplaceResult::stopped : ReplaceResult::backupFailed;
+
+    // The old data steps aside and the new takes its name: two renames in one folder, so that
+    // the maker's folder never holds part of either. What a crash left aside goes first.
+    const auto data = dataFolder().getFullPathName();
+    const auto aside = applicationDataDirectory().getChildFile ("Quorvane.replaced");
+    if (! deleteFolder (aside).isEmpty())
+        return ReplaceResult::failed;
+
+    bool replaced = false;
+    {
+        const juce::ScopedLock lock (ConfigStore::getStoreMutex());
+        struct stat info {};
+        const bool hadData = ::lstat (data.toRawUTF8(), &info) == 0;
+        if (! hadData || std::rename (data.toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+        {
+            replaced = std::rename (unpacked.getFullPathName().toRawUTF8(), data.toRawUTF8()) == 0;
+            if (! replaced && hadData)
+                std::rename (aside.getFullPathName().toRawUTF8(), data.toRawUTF8());
+        }
+        if (replaced)
+            ConfigStore::fileWrittenElsewhere();
+    }
+
+    deleteFolder (aside);
+    return replaced ? ReplaceResult::replaced : ReplaceResult::failed;
 }
 
 juce::StringArray deleteFolder (const juce::File& folder)

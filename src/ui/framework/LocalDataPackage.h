@@ -51,10 +51,35 @@ using UnpackProgress = std::function<bool (int unpacked, int total)>;
     there. Each entry is held to the size it declares while it is written. [any thread] */
 UnpackResult unpackPackage (const juce::File& package, const juce::File& folder, const UnpackProgress& progress = {});
 
+/** Told after each file how many of how many files are copied; returning false stops the
+    copy. Called on the copying thread. */
+using CopyProgress = std::function<bool (int copied, int total)>;
+
 /** Copies the folders and regular files below `source` into `destination` (created when
     missing), replacing files of the same name and keeping the others; links are left out.
-    Nothing to copy when `source` is missing. False at the first failure. */
-bool copyFolderInto (const juce::File& source, const juce::File& destination);
+    Nothing to copy when `source` is missing. False at the first failure or when `progress`
+    stops it. [any thread] */
+bool copyFolderInto (const juce::File& source, const juce::File& destination, const CopyProgress& progress = {});
+
+enum class ReplaceResult
+{
+    replaced,
+    /** The current data could not be copied into the backup folder; nothing was replaced. */
+    backupFailed,
+    /** The folders could not be swapped; the current data is in place. */
+    failed,
+    /** The progress function asked to stop during the backup; nothing was replaced. */
+    stopped
+};
+
+/** Puts `unpacked` (a folder beside the maker's folder, as unpackPackage fills it) in the
+    maker's folder's place. The current data is first copied into the backup folder (merged
+    with an earlier backup, `backupProgress` told after each file); then, under the
+    configuration store's mutex, the maker's folder is renamed aside and `unpacked` renamed to
+    its name, so that the maker's folder is at every moment the old data or the new, and the
+    old data, moved aside, is deleted. Any failure leaves the old data in place. [any thread; a
+    worker for a large folder] Blocks on the file system. */
+ReplaceResult replaceDataFolder (const juce::File& unpacked, const CopyProgress& backupProgress = {});
 
 /** Deletes `folder` with everything in it, links removed but not followed; the paths of the
     files (or the folder) that stayed, empty when it is gone. */

@@ -31,8 +31,9 @@ void MenuMarker::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-/** Unpacks a package on a thread of its own: a package of thousands of entries takes many
-    seconds, which the message thread must not wait for. */
+/** Imports a package on a thread of its own: unpacking it, backing up the current data and
+    putting the new data in its place touch thousands of files for a large package, which the
+    message thread must not wait for. */
 class SettingsOverlay::LocalDataImport : public juce::Thread
 {
 public:
@@ -43,22 +44,55 @@ public:
         startThread();
     }
 
+    /** Stops after the current file and waits; the data stays as it was unless the two folders
+        were already swapped. */
     ~LocalDataImport() override { stopThread (-1); }
 
-    /** [any thread] Written by the worker, read by the page's timer. */
-    std::atomic<int> unpacked { 0 }, total { 0 };
+    enum Step
+    {
+        unpacking,
+        backingUp,
+        replacing
+    };
+
+    /** [any thread] Written by the worker, read by the page's timer: the step it is at and how
+        many of how many entries (files, while backing up) that step has done. */
+    std::atomic<int> step { unpacking }, done { 0 }, total { 0 };
     std::atomic<bool> finished { false };
-    /** Valid once `finished` is set. */
+    /** Valid once `finished` is set; `replacement` only when the package was unpacked. */
     localdata::UnpackResult result = localdata::UnpackResult::failed;
+    localdata::ReplaceResult replacement = localdata::ReplaceResult::failed;
 
 private:
+    bool report (int count, int of)
+    {
+        done = count;
+        total = of;
+        return ! threadShouldExit();
+    }
+
     void run() override
     {
-        result = localdata::unpackPackage (package, localdata::temporaryFolder(), [this] (int done, int count) {
-            unpacked = done;
-            total = count;
-            return ! threadShouldExit();
-        });
+        using namespace localdata;
+        result = unpackPackage (package, temporaryFolder(), [this] (int count, int of) { return report (count, of); });
+
+        if (result == UnpackResult::unpacked && ! threadShouldExit())
+        {
+            done = 0;
+            total = 0;
+            step = backingUp;
+            replacement = replaceDataFolder (temporaryFolder(), [this] (int count, int of) {
+                if (! report (count, of))
+                    return false;
+                // The swap follows the last file of the backup.
+                if (count == of)
+                    step = replacing;
+                return true;
+            });
+        }
+
+        // Whatever was unpacked and not taken.
+        temporaryFolder().deleteRecursively();
         finished = true;
     }
 
@@ -96,12 +130,8 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
 SettingsOverlay::~SettingsOverlay()
 {
     stopTimer();
-    // Stops an unpack after its current entry and waits for it; the data stays as it was.
-    if (runningImport != nullptr)
-    {
-        runningImport.reset();
-        localdata::temporaryFolder().deleteRecursively();
-    }
+    // Stops an import after its current file and waits for it; it removes what it unpacked.
+    runningImport.reset();
 }
 
 //==============================================================================
@@ -575,58 +605,45 @@ void exportPackage (PlatformServices& platform, juce::Component* page, const juc
         platform.showBox (messageBox ("Local data export failed", "The local data package could not be written to " + target.getFullPathName() + ".", page), {});
 }
 
-/** Keeps the current data in the backup folder, then puts the unpacked data in its place while
-    no configuration file is being written. */
-void replaceLocalData (PlatformServices& platform, juce::Component* page)
-{
-    using namespace localdata;
-    if (! copyFolderInto (dataFolder(), backupFolder()))
-    {
-        platform.showBox (messageBox ("Local data import failed", "The current local data could not be backed up; nothing was changed.", page), {});
-        return;
-    }
-
-    bool replaced = false;
-    {
-        const juce::ScopedLock lock (ConfigStore::getStoreMutex());
-        replaced = deleteFolder (dataFolder()).isEmpty() && createDataFolder() && copyFolderInto (temporaryFolder(), dataFolder());
-    }
-    ConfigStore::fileWrittenElsewhere();
-
-    if (replaced)
-        platform.showBox (messageBox ("Local data import complete",
-                                      "The local data package has been imported. Note that the previous local data can be recovered by "
-                                      "clicking the \"revert\" button.",
-                                      page),
-                          {});
-    else
-        platform.showBox (messageBox ("Local data import failed",
-                                      "The local data could not be replaced completely. The previous local data is kept in \""
-                                          + backupFolder().getFullPathName() + "\".",
-                                      page),
-                          {});
-}
-
-/** Replaces the data with an unpacked package, or says why it cannot. */
-void finishImport (PlatformServices& platform, juce::Component* page, localdata::UnpackResult result)
+/** Says how an import ended: the package refused or not unpacked, or what its replacement of the
+    data did. */
+void finishImport (PlatformServices& platform, juce::Component* page, localdata::UnpackResult result,
+                   localdata::ReplaceResult replacement)
 {
     using namespace localdata;
     switch (result)
     {
         case UnpackResult::failed:
             platform.showBox (messageBox ("Opening file failed", "Failed to unzip the provided file.", page), {});
-            break;
+            return;
         case UnpackResult::invalid:
             platform.showBox (messageBox ("Invalid local data package",
                                           "The file doesn't appear to be a valid local data package. Only packages created via the "
                                           "export function can be imported.",
                                           page),
                               {});
-            break;
-        case UnpackResult::unpacked: replaceLocalData (platform, page); break;
-        case UnpackResult::stopped: break;
+            return;
+        case UnpackResult::stopped: return;
+        case UnpackResult::unpacked: break;
     }
-    temporaryFolder().deleteRecursively();
+
+    switch (replacement)
+    {
+        case ReplaceResult::replaced:
+            platform.showBox (messageBox ("Local data import complete",
+                                          "The local data package has been imported. Note that the previous local data can be recovered by "
+                                          "clicking the \"revert\" button.",
+                                          page),
+                              {});
+            break;
+        case ReplaceResult::backupFailed:
+            platform.showBox (messageBox ("Local data import failed", "The current local data could not be backed up; nothing was changed.", page), {});
+            break;
+        case ReplaceResult::failed:
+            platform.showBox (messageBox ("Local data import failed", "The local data could not be replaced; nothing was changed.", page), {});
+            break;
+        case ReplaceResult::stopped: break;
+    }
 }
 
 /** Deletes the data folder and says what stayed, if anything. */
@@ -700,11 +717,19 @@ void SettingsOverlay::timerCallback()
         return;
     }
 
-    if (const int total = runningImport->total; total > 0)
+    // The bar runs once over the whole import: the first half unpacks, the second backs up.
+    const int step = runningImport->step, done = runningImport->done, total = runningImport->total;
+    if (step == LocalDataImport::replacing)
     {
-        const int unpacked = runningImport->unpacked;
-        importProgress = (double) unpacked / (double) total;
-        importProgressBar.setTextToDisplay ("Unpacking " + juce::String (unpacked) + " of " + juce::String (total) + " entries");
+        importProgress = 1.0;
+        importProgressBar.setTextToDisplay ("Replacing the local data...");
+    }
+    else if (total > 0)
+    {
+        const bool backingUp = step == LocalDataImport::backingUp;
+        importProgress = juce::jmax (importProgress, ((backingUp ? 1.0 : 0.0) + (double) done / (double) total) * 0.5);
+        importProgressBar.setTextToDisplay ((backingUp ? "Backing up " : "Unpacking ") + juce::String (done) + " of "
+                                            + juce::String (total) + (backingUp ? " files" : " entries"));
     }
 
     if (! runningImport->finished)
@@ -712,12 +737,12 @@ void SettingsOverlay::timerCallback()
 
     stopTimer();
     const auto result = runningImport->result;
+    const auto replacement = runningImport->replacement;
     runningImport.reset();
+    importProgress = 1.0;
     importProgressBar.setVisible (false);
     importButton.setVisible (true);
-
-    // The data is swapped here, on the message thread, under the configuration store's mutex.
-    finishImport (platform, this, result);
+    finishImport (platform, this, result, replacement);
 }
 
 void SettingsOverlay::deleteLocalData()

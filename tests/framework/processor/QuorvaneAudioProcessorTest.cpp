@@ -1,4 +1,5 @@
 #include "framework/config/ConfigXml.h"
+#include "framework/config/FileUpdate.h"
 #include "framework/host/FakeReaper.h"
 #include "support/FixedPlayHead.h"
 #include "support/LockHeldElsewhere.h"
@@ -6,6 +7,13 @@
 #include "support/ScopedDataFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -370,6 +378,58 @@ TEST_F (ProcessorTest, TheInstallationIdComesFromGlobalConfOnceItExists)
     ASSERT_NE (stored, nullptr);
     EXPECT_EQ (stored->getChildElementAllSubText ("id", {}), juce::String (id));
     EXPECT_EQ (stored->getChildElementAllSubText ("sliderMode", {}), "velocity");
+}
+
+TEST_F (ProcessorTest, AStartingInstanceRemovesTheTemporariesOfKilledConfigurationWritesOnly)
+{
+    data.folder().createDirectory();
+    const auto path = [this] (const char* name) { return data.file (name).getFullPathName().toStdString(); };
+    const auto backdate = [] (const std::string& file)
+    {
+        const timespec anHourAgo[2] { { ::time (nullptr) - 3600, 0 }, { ::time (nullptr) - 3600, 0 } };
+        return ::utimensat (AT_FDCWD, file.c_str(), anHourAgo, 0) == 0;
+    };
+
+    // A writer killed while its temporary held half a file.
+    const auto killed = path (".global.conf.0a1b2c3d4e5f.tmp");
+    const pid_t writer = ::fork();
+    ASSERT_GE (writer, 0);
+    if (writer == 0)
+    {
+        const int descriptor = ::open (killed.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        lockTemporary (descriptor);
+        [[maybe_unused]] const auto written = ::write (descriptor, "<Quorvane><half", 15);
+        ::raise (SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (writer, &status, 0), writer);
+    ASSERT_TRUE (WIFSIGNALED (status));
+
+    // A writer that is still at work, an hour after it began.
+    const auto running = path (".ZEM Orvane.conf.aaaaaaaaaaaa.tmp");
+    const int runningDescriptor = ::open (running.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_TRUE (lockTemporary (runningDescriptor));
+
+    // Just created, not locked yet; and names of other programs' files.
+    const auto young = path (".global.conf.bbbbbbbbbbbb.tmp");
+    const std::vector<std::string> foreign { path ("global.conf.cccccccccccc.tmp"), path (".global.conf.tmp"),
+                                             path (".global.conf.CCCCCCCCCCCC.tmp"), path (".global.conf.cccccccccccc.tmp~"),
+                                             path (".cccccccccccc.tmp") };
+    for (const auto& file : foreign)
+        ASSERT_TRUE (juce::File (file).replaceWithText ("not ours"));
+    ASSERT_TRUE (juce::File (young).replaceWithText ("young"));
+    for (const auto& file : foreign)
+        ASSERT_TRUE (backdate (file));
+    ASSERT_TRUE (backdate (killed) && backdate (running));
+
+    RecordingProcessor starting;
+
+    EXPECT_FALSE (juce::File (killed).exists());
+    EXPECT_TRUE (juce::File (running).exists());
+    EXPECT_TRUE (juce::File (young).exists());
+    for (const auto& file : foreign)
+        EXPECT_TRUE (juce::File (file).exists()) << file;
+    ::close (runningDescriptor);
 }
 
 TEST_F (ProcessorTest, TheLastInstanceReleasesTheConfigurationDocument)

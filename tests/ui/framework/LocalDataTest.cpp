@@ -268,6 +268,38 @@ TEST_F (LocalData, ALargePackageUnpacksBesideTheMessageThreadWithItsProgressShow
     EXPECT_FALSE (localdata::temporaryFolder().exists());
 }
 
+// The current data of many files is backed up and replaced on the worker as well: the message
+// thread runs meanwhile, and the bar goes on from the unpacking through the backup.
+TEST_F (LocalData, ManyFilesOfCurrentDataAreBackedUpAndReplacedBesideTheMessageThread)
+{
+    Files current = original;
+    for (int i = 0; i < localdata::maxPackageEntries; ++i)
+        current["presets/" + juce::String (i % 16) + "/" + juce::String (i) + ".xml"] = "<preset/>";
+    fill (f.data.folder(), current);
+    const auto package = makeArchive (elsewhere.file ("small.zip"), { { "global.conf", "<Quorvane b=\"1\"/>" } });
+
+    platform.chosenFiles.push_back (package);
+    click (page->importButton);
+    int loops = 0;
+    bool backupShown = false;
+    ASSERT_TRUE (messagepump::pumpUntil (
+        [&]
+        {
+            ++loops;
+            backupShown = backupShown || (page->isImporting() && page->importProgress > 0.5 && page->importProgress < 1.0);
+            return ! page->isImporting();
+        },
+        120000));
+    EXPECT_GT (loops, 1);
+    EXPECT_TRUE (backupShown);
+
+    EXPECT_EQ (platform.boxTitles(), juce::StringArray ("Local data import complete"));
+    EXPECT_EQ (filesBelow (f.data.folder()), (Files { { "global.conf", "<Quorvane b=\"1\"/>" } }));
+    EXPECT_EQ (filesBelow (localdata::backupFolder()), current);
+    EXPECT_FALSE (localdata::temporaryFolder().exists());
+    EXPECT_FALSE (localdata::dataFolder().getSiblingFile ("Quorvane.replaced").exists());
+}
+
 TEST_F (LocalData, ClosingThePageWhileAPackageUnpacksChangesNothing)
 {
     std::vector<std::pair<juce::String, juce::String>> entries { { "global.conf", "<Quorvane/>" } };
