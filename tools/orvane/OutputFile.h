@@ -16,6 +16,8 @@ namespace orvane
     the target's permissions when it exists; every write, the flush and the close are checked,
     and only then does the temporary take the target's place. A failure, an exception or a
     SIGINT, SIGTERM, SIGHUP or SIGQUIT removes the temporary and leaves the target untouched.
+    The temporary stays locked while the run lasts; the temporaries of runs killed outright are
+    removed from the target's folder by the next one (removeStaleTemporaries).
 */
 class OutputFile
 {
