@@ -183,7 +183,7 @@ double processCpuSeconds()
 }
 
 // The frame loop in a window: process CPU per frame, in per cent of one core, and beside its
-// floor, the same loop while no answer changes. The two take turns of 30 frames in one window,
+// floor, the same loop while no answer changes, per frame and in ms of CPU per second. The two take turns of 30 frames in one window,
 // so that both meet the same load of a shared machine, and each turn starts the frames anew, so
 // that both meet the window's own timers at every moment of a frame; the first frames of each
 // turn (the change from one to the other, which the display shows within four frames) are not
@@ -254,6 +254,9 @@ void BM_MainEditorFrameLoop (benchmark::State& state)
             ratios.push_back (moving.msPerFrame[i] / still.msPerFrame[i]);
     state.counters["CPU ms per frame"] = median (moving.msPerFrame);
     state.counters["floor ms per frame"] = median (still.msPerFrame);
+    // The floor as the CPU an editor that shows nothing new takes each second: most of it is
+    // paid per second (window system, timers), not per frame.
+    state.counters["floor CPU ms per s"] = still.wall > 0.0 ? 1000.0 * still.cpu / still.wall : 0.0;
     state.counters["x floor"] = median (ratios);
     state.counters["CPU % of a core"] = moving.wall > 0.0 ? 100.0 * moving.cpu / moving.wall : 0.0;
     state.counters["frames per s"] = moving.wall > 0.0 ? moving.frames / moving.wall : 0.0;

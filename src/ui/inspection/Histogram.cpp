@@ -2,6 +2,12 @@
 
 #include "ui/inspection/HeatMapColours.h"
 
+namespace
+{
+/** The marker's animation steps, in milliseconds. */
+constexpr int animationIntervalMs = 33;
+} // namespace
+
 void HistogramComponent::paint (juce::Graphics& g)
 {
     if (data == nullptr || ramp == nullptr || data->bins.isEmpty())
@@ -30,7 +36,7 @@ HistogramMarker::HistogramMarker()
     position.target = 0.07;
     position.settleThreshold = 1.0e-5;
     position.rate = 2.093947573333868;
-    startTimer (33);
+    startTimer (animationIntervalMs);
 }
 
 HistogramMarker::~HistogramMarker()
@@ -47,6 +53,17 @@ void HistogramMarker::timerCallback()
     const double elapsedSeconds = std::min (now - animationStartMs, 1000.0) / 1000.0;
     if (position.step (elapsedSeconds))
         repaint();
+    else
+        stopTimer();  // at rest: nothing to tick for until the target moves
+}
+
+void HistogramMarker::moveTo (double target)
+{
+    if (position.target == target)
+        return;
+    position.target = target;
+    if (! isTimerRunning())
+        startTimer (animationIntervalMs);
 }
 
 void HistogramMarker::fillArrow (juce::Graphics& g, float fraction, float stripLength, juce::Colour colour) const

@@ -37,15 +37,20 @@ public:
 
     /** One animation step: the elapsed time counts from the first tick, capped at one second
         (after the first second every tick moves 1 - 2^-rate of the remaining distance, at most
-        the maximum step); repaints when the arrow moved. */
+        the maximum step); repaints when the arrow moved. An arrow at rest stops the timer. */
     void timerCallback() override;
+
+    /** Gives the arrow a new target; a changed target starts the animation's timer again. */
+    void moveTo (double target);
+    /** Whether the animation ticks. */
+    using juce::Timer::isTimerRunning;
 
     float thresholdPosition = -1.0f;
     float lastValue = -1.0f;  // the owner's last target value, kept to notice a change
     float hoverPosition = -1.0f;
     bool hover = false;
     juce::Colour lowColour { 0x00000000 }, highColour { 0x00000000 };
-    AnimatedValue position;  // the arrow; the owner writes its target
+    AnimatedValue position;  // the arrow; the owner moves it with moveTo
     int margin = 8;          // units of the UI scale on each side
 
     /** The millisecond clock of the animation (high resolution); tests replace it. */

@@ -275,7 +275,7 @@ InspectionPage::InspectionPage (ParamController* controller, ZemOrvaneTwAudioPro
     travelSpeedIcon.setVisible (false);
     travelSpeedSlider.setVisible (false);
 
-    startTimer (50);
+    tickWhileNeeded();
 }
 
 InspectionPage::~InspectionPage()

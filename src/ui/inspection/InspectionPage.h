@@ -125,7 +125,20 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void statsPanelClicked (StatsPanel*) override {}
     void hotspotButtonClicked (StatsPanel*, const std::vector<double>& times) override;
+    /** Every 50 ms while the page is visible or the camera travels: the controls that follow
+        the view, one step of the travel, then the readouts. */
     void timerCallback() override;
+    /** A page made visible shows the current view and readouts at once; its timer starts or
+        stops (tickWhileNeeded). */
+    void visibilityChanged() override;
+    /** Runs the timer while the page is visible or a travel goes on, and only then: a hidden,
+        still page wakes the message thread for nothing. */
+    void tickWhileNeeded();
+    /** The controls that follow the 3D view: the magnification slider (unless it is held), the
+        travel speed controls (shown during a travel) and the light slider's dimming. */
+    void followView();
+    /** The readouts: each category's current value and the three diameters. */
+    void showReadouts();
 
     /** Zoom or Dolly: the camera-angle controls are enabled only for Dolly, which restores the
         angle Zoom saved; Zoom shows the disc from straight above (90 degrees) and dims them. */

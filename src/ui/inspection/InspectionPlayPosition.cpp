@@ -16,6 +16,8 @@ namespace
 constexpr double hotspotTolerance = 0.001;
 /** Longest timer interval a travel step takes, in milliseconds. */
 constexpr double longestTravelStepMs = 1000.0;
+/** The page's timer interval, in milliseconds. */
+constexpr int timerIntervalMs = 50;
 } // namespace
 
 double InspectionPage::inspectedLength() const
@@ -68,6 +70,7 @@ void InspectionPage::updatePlayPosition (bool fromTimer, double seconds)
         travelActive = true;
         travelPosition = microscope.followedPosition;
         travelTarget = seconds;
+        tickWhileNeeded();
     }
     else
     {
@@ -148,9 +151,7 @@ void InspectionPage::updatePlayPosition (bool fromTimer, double seconds)
     {
         if (! categoryButtons[i].getToggleState())
             continue;
-        const auto target = (double) markerPosition ((float) values[i]);
-        if (histogramMarker.position.target != target)
-            histogramMarker.position.target = target;
+        histogramMarker.moveTo ((double) markerPosition ((float) values[i]));
     }
 
     currentDiameter = 2.0 * radius;
@@ -250,15 +251,7 @@ void InspectionPage::timerCallback()
         lastTickMs = now;
     const double elapsedMs = now - lastTickMs;
 
-    const float zoom = microscope.getZoom();
-    if ((float) magnificationSlider.getValue() != zoom && ! magnificationSlider.isMouseButtonDown())
-        magnificationSlider.setValue (zoom, juce::dontSendNotification);
-
-    travelSpeedSlider.setVisible (travelActive);
-    travelSpeedIcon.setVisible (travelActive);
-
-    const bool discFits = (float) microscope.getWidth() >= 2000.0f * microscope.readInputs().discRadius * microscope.viewPixelsPerMm;
-    lightAngleSlider.setAlpha (discFits ? 0.3f : 1.0f);
+    followView();
 
     if (travelActive)
     {
@@ -276,6 +269,51 @@ void InspectionPage::timerCallback()
         updatePlayPosition (true, travelPosition);
     }
 
+    showReadouts();
+    lastTickMs = now;
+    tickWhileNeeded();
+}
+
+void InspectionPage::visibilityChanged()
+{
+    if (isVisible())
+    {
+        followView();
+        showReadouts();
+    }
+    tickWhileNeeded();
+}
+
+void InspectionPage::tickWhileNeeded()
+{
+    const bool needed = isVisible() || travelActive;
+    if (needed == isTimerRunning())
+        return;
+    if (needed)
+    {
+        // The first travel step after a pause counts from now, as it would from the last tick.
+        lastTickMs = clockMs();
+        startTimer (timerIntervalMs);
+    }
+    else
+        stopTimer();
+}
+
+void InspectionPage::followView()
+{
+    const float zoom = microscope.getZoom();
+    if ((float) magnificationSlider.getValue() != zoom && ! magnificationSlider.isMouseButtonDown())
+        magnificationSlider.setValue (zoom, juce::dontSendNotification);
+
+    travelSpeedSlider.setVisible (travelActive);
+    travelSpeedIcon.setVisible (travelActive);
+
+    const bool discFits = (float) microscope.getWidth() >= 2000.0f * microscope.readInputs().discRadius * microscope.viewPixelsPerMm;
+    lightAngleSlider.setAlpha (discFits ? 0.3f : 1.0f);
+}
+
+void InspectionPage::showReadouts()
+{
     for (size_t i = 0; i < (size_t) numStatisticCategories; ++i)
         categoryValueLabels[i].setText (statsPanels[i].currentValueText, juce::dontSendNotification);
 
@@ -286,6 +324,4 @@ void InspectionPage::timerCallback()
     currentDiameterLabel.setText (diameterText (currentDiameter), juce::dontSendNotification);
     endDiameterLabel.setText (diameterText (endDiameter), juce::dontSendNotification);
     startDiameterLabel.setText (diameterText (startDiameter), juce::dontSendNotification);
-
-    lastTickMs = now;
 }

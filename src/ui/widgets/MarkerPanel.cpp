@@ -233,13 +233,20 @@ MarkerPanel::MarkerPanel()
     viewport.setScrollBarsShown (true, false, false, false);
     addAndMakeVisible (viewport);
     listContent.setVisible (true);
-
-    juce::Desktop::getInstance().addGlobalMouseListener (this);
 }
 
 MarkerPanel::~MarkerPanel()
 {
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+void MarkerPanel::visibilityChanged()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    if (isVisible())
+        desktop.addGlobalMouseListener (this);
+    else
+        desktop.removeGlobalMouseListener (this);
 }
 
 void MarkerPanel::updateSize()

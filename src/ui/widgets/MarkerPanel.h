@@ -110,9 +110,9 @@ private:
 };
 
 /** The track-marker popup: a header row and the list of marks in a scrolling viewport, drawn as
-    a raised dark panel. It listens to presses in every window of the process, and while it is
-    showing it hides itself on presses outside it and reports presses on its rows' numbers as
-    jumps. [message thread] */
+    a raised dark panel. While it is visible it listens to presses in every window of the
+    process, and while it is showing it hides itself on presses outside it and reports presses
+    on its rows' numbers as jumps. [message thread] */
 class MarkerPanel : public ScalableComp,
                     private juce::Button::Listener
 {
@@ -121,6 +121,9 @@ public:
     ~MarkerPanel() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    /** Listens to the desktop's presses only while visible: a global listener makes the desktop
+        ask the window system for the pointer ten times a second. */
+    void visibilityChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
     using ScalableComp::setScale;

@@ -273,3 +273,24 @@ TEST_F (Marker, ArrowGlidesToItsTargetAndSettles)
     EXPECT_EQ (probe.wholeRepaints, 0) << "a settled arrow repaints no more";
     marker.setCachedComponentImage (nullptr);
 }
+
+TEST_F (Marker, TimerTicksOnlyWhileTheArrowMoves)
+{
+    marker.position.current = 0.07;  // on its first target
+    marker.timerCallback();
+    EXPECT_FALSE (marker.isTimerRunning()) << "an arrow at rest wakes nobody";
+
+    marker.moveTo (0.5);
+    EXPECT_TRUE (marker.isTimerRunning());
+    for (int i = 0; i < 100 && marker.isTimerRunning(); ++i)
+    {
+        nowMs += 33.0;
+        marker.timerCallback();
+    }
+    EXPECT_LE (std::abs (marker.position.current - 0.5), 1.0e-5);
+    EXPECT_FALSE (marker.isTimerRunning()) << "stops once settled";
+
+    marker.moveTo (0.5);
+    EXPECT_FALSE (marker.isTimerRunning()) << "the same target moves nothing";
+    marker.setCachedComponentImage (nullptr);
+}

@@ -285,6 +285,39 @@ TEST (InspectionPlayPosition, ShiftStartsATravelThatStopsPastItsTarget)
     EXPECT_FALSE (page.travelActive);
 }
 
+TEST (InspectionPlayPosition, TimerTicksOnlyWhileThePageIsVisibleOrTravels)
+{
+    SyncedPage f;
+    auto& page = f.page;
+    EXPECT_FALSE (page.isTimerRunning()) << "a hidden page";
+
+    page.updatePlayPosition (false, 99.0);
+    page.setVisible (true);
+    EXPECT_TRUE (page.isTimerRunning());
+    EXPECT_EQ (page.currentDiameterLabel.getText(), "27.89 cm") << "a page made visible shows current readouts at once";
+    page.setVisible (false);
+    EXPECT_FALSE (page.isTimerRunning());
+
+    // A travel goes on behind a hidden page; the timer ends with it.
+    page.updatePlayPosition (false, 0.0);
+    page.travelSpeedSlider.setValue (1.0);
+    f.shiftHeld = true;
+    f.pageMove (2.0);
+    ASSERT_TRUE (page.travelActive);
+    EXPECT_TRUE (page.isTimerRunning());
+    const double from = page.travelPosition;
+    f.nowMs += 700.0;
+    page.timerCallback();
+    EXPECT_NEAR (page.travelPosition, from + 0.7, 1.0e-9) << "the first step counts from the travel's start";
+    for (int i = 0; i < 20 && page.travelActive; ++i)
+    {
+        f.nowMs += 700.0;
+        page.timerCallback();
+    }
+    EXPECT_FALSE (page.travelActive);
+    EXPECT_FALSE (page.isTimerRunning());
+}
+
 TEST (InspectionPlayPosition, ViewDragMovesByTheShownRevolutions)
 {
     SyncedPage f;
