@@ -47,19 +47,20 @@ TEST_F (EditorTest, TheSettingsDialogOpensCentredAfterEveryScaleChange)
     window.setTopLeftPosition (40, 40);
     window.setVisible (true);
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, 10000));
+    // The window manager's frame around the window arrives a moment after it shows; until then
+    // JUCE places the editor on the screen without it.
+    messagepump::pumpFor (1000);
 
-    // Where the first opening puts the dialog is where every later one must: centred over the
-    // editor, give or take the window manager's placement of a new window.
-    ASSERT_NE (editor.openSettings(), nullptr);
-    const auto firstOffset = centreOffset (editor);
-    EXPECT_LE (std::abs (firstOffset.x), 1);
+    // Centred within a pixel of rounding.
     const auto isCentred = [&] (const char* when) {
         const auto offset = centreOffset (editor);
-        if (offset.getDistanceFrom (firstOffset) <= 1)
+        if (std::abs (offset.x) <= 1 && std::abs (offset.y) <= 1)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << when << ": the dialog's centre is off the editor's by " << offset.toString()
-                                             << ", at the first opening by " << firstOffset.toString();
+        return ::testing::AssertionFailure() << when << ": the dialog's centre is off the editor's by " << offset.toString();
     };
+
+    ASSERT_NE (editor.openSettings(), nullptr);
+    EXPECT_TRUE (isCentred ("the first opening"));
 
     // The scale changes on the page itself, as a user changes it: 150 %, then back to 100 %.
     for (const float scale : { 1.5f, 1.0f })
