@@ -186,6 +186,8 @@ void ZemOrvaneTwAudioProcessorEditor::setUpMeters()
         scale->setRange (gainReductionFloor, 0.0f);
         scale->tickColour = ThemePalette::white;
     }
+    // The velocity limiter reports two channels: its meter draws both.
+    grBarVelocity.setStereo (true);
 
     // The stereo meter is a bare bar: no band and none of its labels.
     latheStereoMeter.colourZones = &meterColourZones[4];
@@ -237,6 +239,8 @@ void ZemOrvaneTwAudioProcessorEditor::setUpMeters()
     latheOutputMeter.innerColour = ThemePalette::white;
     latheOutputMeter.outerColour = ThemePalette::accentOrange;
     latheOutputMeter.backgroundColour = ThemePalette::fieldBackground;
+    // The inner bars (the peaks) are the wide ones, the outer bars (the averages) the narrow ones.
+    latheOutputMeter.swapBarWidths = 1;
     latheOutputScale.setRange (outputScaleFloor, outputCeiling);
     latheOutputScale.labelStep = 3;
 }

@@ -21,6 +21,8 @@ void ZemOrvaneTwAudioProcessorEditor::setUIScale (float requested)
     const auto size = editorSize (uiScale, processorOnly);
 
     applyUIScale();
+    // Decoded with the scale, when the editor opens, rather than at the first page switch.
+    inspectionPicture = Background::inspectionPicture (uiScale);
     if (getWidth() != size.getWidth() || getHeight() != size.getHeight())
         setBounds (getX(), getY(), size.getWidth(), size.getHeight());
 

@@ -365,6 +365,9 @@ public:
 
     // Pages.
     KeptBackground pageBackground;
+    /** The inspection page's picture at the current scale, held so that opening the page does
+        not decode it. */
+    juce::Image inspectionPicture;
     /** The container of the lathe page. */
     juce::Component mainPage;
     InspectionPage inspectionPage;

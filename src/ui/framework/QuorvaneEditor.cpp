@@ -458,6 +458,8 @@ void QuorvaneEditor::passScaleToOpenWindows()
         dialogWindow->setScale (uiScale);
         if (dialogContent != nullptr)
             dialogContent->setScale (uiScale);
+        // Resized from its top-left corner: centred again over the editor at its new size.
+        dialogWindow->centreAroundComponent (this, dialogWindow->getWidth(), dialogWindow->getHeight());
     }
 }
 

@@ -274,8 +274,26 @@ InspectionPage::InspectionPage (ParamController* controller, ZemOrvaneTwAudioPro
     histogramValueLabel.setVisible (false);
     travelSpeedIcon.setVisible (false);
     travelSpeedSlider.setVisible (false);
+    microscope.setVisible (false);
 
     tickWhileNeeded();
+}
+
+void InspectionPage::paint (juce::Graphics& g)
+{
+    if (microscope.isVisible())
+        return;
+    g.setColour (MicroscopeComponent::backgroundColour);
+    g.fillRect (microscope.getBounds());
+    viewAreaPainted = true;
+}
+
+void InspectionPage::visibilityChanged()
+{
+    if (isVisible())
+        return;
+    microscope.setVisible (false);
+    viewAreaPainted = false;
 }
 
 InspectionPage::~InspectionPage()

@@ -76,8 +76,12 @@ public:
         category only while that category's button is on). */
     void setModeVisibility (bool grooveMicroscope);
 
-    void paint (juce::Graphics&) override {}
+    /** While the 3D view waits to start, its area in the view's own background colour. */
+    void paint (juce::Graphics&) override;
     void resized() override;
+    /** A hidden page hides its 3D view too, which then starts again only once the page has been
+        painted (see timerCallback). */
+    void visibilityChanged() override;
     using ScalableComp::setScale;
     /** Hands the scale to the look-and-feels, the 3D view and the scalable children, then lays
         the page out when the scale changed; while showing in the disc statistics mode it asks
@@ -365,6 +369,10 @@ public:
     double travelPosition = 0.0, travelTarget = 0.0;  // seconds
 
 private:
+    /** The page paints itself first and starts its 3D view at the next tick: attaching the view's
+        OpenGL context holds the message thread, so the page is on screen before it. */
+    bool viewAreaPainted = false;
+
     /** The Read and Write toggles of the current mode. */
     juce::Button& readToggle() { return microscopeMode ? grooveReadButton : discReadButton; }
     juce::Button& writeToggle() { return microscopeMode ? grooveWriteButton : discWriteButton; }

@@ -246,6 +246,9 @@ void InspectionPage::hotspotButtonClicked (StatsPanel* panel, const std::vector<
 //==============================================================================
 void InspectionPage::timerCallback()
 {
+    if (viewAreaPainted && ! microscope.isVisible() && isShowing())
+        microscope.setVisible (true);
+
     const double now = clockMs();
     if (lastTickMs == 0.0)
         lastTickMs = now;

@@ -167,6 +167,10 @@ void InspectionPage::clearStatistics()
         panel.showFieldText (true, "-");
         panel.currentValue = panel.minValue = panel.maxValue = StatsPanel::noValue;
     }
+    // The readouts at the play head show the blank at once, not the old data's values until
+    // the page's next tick.
+    for (size_t i = 0; i < (size_t) numStatisticCategories; ++i)
+        categoryValueLabels[i].setText (statsPanels[i].currentValueText, juce::dontSendNotification);
 }
 
 //==============================================================================

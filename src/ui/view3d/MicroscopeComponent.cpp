@@ -387,12 +387,15 @@ void MicroscopeComponent::initialise()
 
     // Compiling the programs takes seconds on a software renderer: the view shows its
     // background meanwhile, not what the window held before.
-    glClearColor (0.13725491f, 0.13725491f, 0.13725491f, 1.0f);
+    glClearColor (backgroundColour.getFloatRed(), backgroundColour.getFloatGreen(), backgroundColour.getFloatBlue(), 1.0f);
     glClear (GL_COLOR_BUFFER_BIT);
     openGLContext.swapBuffers();
 
     texturesLoaded = false;
     programs.compileShaders (openGLContext, ! isGrooveMicroscopeMode());
+    // Decoding the images takes seconds on a loaded machine. JUCE runs this without the message
+    // thread, but a frame that it draws for a 2D repaint holds it: the images load here.
+    loadTextures();
     resetAnimation();
     {
         const juce::ScopedLock lock (inputsLock);

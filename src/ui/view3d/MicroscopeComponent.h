@@ -28,9 +28,11 @@
     updates the view and rebuilds the dynamic meshes. JUCE's OpenGL thread runs initialise,
     render and shutdown and alone touches GL objects. What a frame reads sits in one
     ViewFrameInputs that the message thread changes through changeInputs and the frame copies
-    at its start; meshes reach the frame through their staging exchanges, and meshLock keeps a
-    rebuild of the groove mesh apart from its draw. A frame never takes the message-manager
-    lock: JUCE already holds it around a frame while a 2D repaint of the view is pending.
+    at its start; meshes reach the frame through their staging exchanges, which the frame draws
+    from without a lock, and meshLock keeps a rebuild apart from the data hand-over and from
+    the mesh slots' creation and removal. A frame never takes the message-manager lock: JUCE
+    already holds it around a frame while a 2D repaint of the view is pending, so nothing slow
+    happens in a frame (the textures load in initialise, which JUCE runs without it).
 */
 class MicroscopeComponent : public juce::OpenGLAppComponent
 {
@@ -61,6 +63,9 @@ public:
 
     MicroscopeComponent();
     ~MicroscopeComponent() override;
+
+    /** The colour the view clears each frame to: what it shows before its first frame. */
+    static inline const juce::Colour backgroundColour { 0xff232323 };
 
     /** The view's context settings: OpenGL 3.2 core profile, 8 bits per colour and alpha, a
         16-bit depth buffer, 8 samples, no continuous repainting. Before the context attaches. */
@@ -134,7 +139,7 @@ public:
         empty second rectangle without it. */
     static std::array<juce::Rectangle<int>, 2> rulerStrips (int width, int height, float uiScale, int reticleMode);
 
-    /** Whether the current OpenGL context has its textures (the first frame loads them). */
+    /** Whether the current OpenGL context has its textures (initialise loads them). */
     bool areTexturesLoaded() const noexcept { return texturesLoaded.load(); }
 
     /** The programs of the current context, for tests that read their uniforms back.
@@ -159,8 +164,8 @@ public:
 
     //==============================================================================
     /** The view's mesh mutex: held for a whole rebuild of the groove or coarse mesh and while
-        the frame draws the groove mesh. The main editor takes it while it replaces the groove
-        snapshot the view points at. */
+        the OpenGL thread creates or removes the mesh slots; never by a frame. The main editor
+        takes it while it replaces the groove snapshot the view points at. */
     juce::CriticalSection meshLock;
 
     // Written and read on the message thread only (and by paint, which JUCE runs either there

@@ -218,7 +218,6 @@ void MicroscopeComponent::drawCoarseModel (const Frame& frame)
 
 void MicroscopeComponent::drawGroove (Frame& frame)
 {
-    const juce::ScopedLock lock (meshLock);
     if (! frame.inputs.wireframe && programs.groove.isBuilt())
     {
         const auto& uniforms = *programs.groove.uniforms;
@@ -286,11 +285,8 @@ void MicroscopeComponent::render()
     const float renderingScale = (float) openGLContext.getRenderingScale();
     frame.resolution = { (float) in.width * renderingScale, (float) in.height * renderingScale };
     glViewport (0, 0, (GLsizei) std::nearbyint (frame.resolution[0]), (GLsizei) std::nearbyint (frame.resolution[1]));
-    glClearColor (0.13725491f, 0.13725491f, 0.13725491f, 0.0f);
+    glClearColor (backgroundColour.getFloatRed(), backgroundColour.getFloatGreen(), backgroundColour.getFloatBlue(), 0.0f);
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
-    if (! texturesLoaded)
-        loadTextures();
 
     if (skip)
     {

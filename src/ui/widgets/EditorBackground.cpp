@@ -60,6 +60,11 @@ void fillFitted (juce::Graphics& g, const juce::Path& shape, juce::Rectangle<flo
 
 Background::Background() = default;
 
+juce::Image Background::inspectionPicture (float scale)
+{
+    return atScale (inspectionArtwork, scale);
+}
+
 std::array<juce::Rectangle<int>, 2> Background::getPanels() const
 {
     const auto S = [this] (float x) { return widgets::scaled (x, scale); };
@@ -75,7 +80,7 @@ void Background::paint (juce::Graphics& g)
 
     if (inspectionShown)
     {
-        drawCentred (g, atScale (inspectionArtwork, s), getLocalBounds());
+        drawCentred (g, inspectionPicture (s), getLocalBounds());
         return;
     }
 

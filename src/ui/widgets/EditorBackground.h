@@ -22,6 +22,10 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** The inspection page's picture at `scale`, decoded on the first call and shared while
+        anyone holds it. */
+    static juce::Image inspectionPicture (float scale);
+
     /** The two panels (S(134) x S(455)) for the current flags and scale. */
     std::array<juce::Rectangle<int>, 2> getPanels() const;
     /** Boxes of the emblem, the product name and the subtitle. */

@@ -1,3 +1,4 @@
+#include "support/GuiSnapshot.h"
 #include "support/ScopedDataFolder.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/inspection/InspectionPage.h"
@@ -247,11 +248,29 @@ TEST (InspectionPage, ModeVisibility)
             EXPECT_EQ (c->isVisible(), ! grooveMicroscope);
         for (size_t i = 0; i < lent.sliders.size(); ++i)
             EXPECT_EQ (lent.sliders[i].isVisible(), ! grooveMicroscope && i == 1) << i;
-        EXPECT_TRUE (page.microscope.isVisible());
         EXPECT_TRUE (page.thumbnail.isVisible());
         EXPECT_FALSE (page.travelSpeedSlider.isVisible());
         EXPECT_FALSE (page.histogramValueLabel.isVisible());
     }
+}
+
+TEST (InspectionPage, TheViewWaitsInItsBackgroundColourUntilThePageHasBeenPainted)
+{
+    InspectionPage page (nullptr, nullptr);
+    page.setBounds (0, 0, 1096, 664);
+    page.setVisible (true);
+
+    // Its OpenGL context attaches only when the view shows, and the page's tick shows it only
+    // once the page is on screen (tests/window): until then the page paints the view's area.
+    EXPECT_FALSE (page.microscope.isVisible());
+    const auto picture = testsupport::snapshot (page);
+    const auto centre = page.microscope.getBounds().getCentre();
+    EXPECT_TRUE (testsupport::pixelIs (picture, centre.x, centre.y, MicroscopeComponent::backgroundColour));
+
+    // Hidden with its page, to start again after the page's next paint.
+    page.microscope.setVisible (true);
+    page.setVisible (false);
+    EXPECT_FALSE (page.microscope.isVisible());
 }
 
 TEST (InspectionPage, LayoutAtScalesOneAndTwo)

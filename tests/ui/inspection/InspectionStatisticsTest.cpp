@@ -125,8 +125,13 @@ TEST (InspectionStatistics, HotspotDataInTheGrooveMicroscope)
     EXPECT_EQ (velocity.minValueLabel.getText(), "20.0 cm/s");
     EXPECT_FALSE (velocity.minHotspotButton.isVisible());
 
-    // The next data blank the panels first; their hotspot times stay until new ones come.
+    // The next data blank the panels first; their hotspot times stay until new ones come. The
+    // readouts at the play head blank at once, not at the page's next tick.
+    for (auto& label : page.categoryValueLabels)
+        label.setText ("1.0 cm/s", juce::dontSendNotification);
     page.clearStatistics();
+    for (auto& label : page.categoryValueLabels)
+        EXPECT_EQ (label.getText(), "-");
     for (auto& panel : page.statsPanels)
     {
         EXPECT_EQ (panel.minValueLabel.getText(), "-");

@@ -2,6 +2,7 @@
 #include "framework/parameters/DistanceParameter.h"
 #include "framework/parameters/ParameterTable.h"
 #include "support/GuiSnapshot.h"
+#include "ui/theme/ThemePalette.h"
 #include "window/editor/ScriptedEditorFixture.h"
 
 #include <gmock/gmock.h>
@@ -280,6 +281,35 @@ TEST_F (EditorTest, MetersColourTheirValuesThroughTheirZones)
     EXPECT_FALSE (e.latheStereoMeter.getTitleLabel().isVisible());
     EXPECT_FALSE (e.latheStereoMeter.getValueLabel().isVisible());
     EXPECT_EQ (e.latheMeterPitch.barColour, blue);
+}
+
+TEST_F (EditorTest, TheVelocityMeterIsStereoAndTheOutputMetersInnerBarsAreWide)
+{
+    Editor e (processor);
+
+    EXPECT_FALSE (e.grBarExcursion.isStereo());
+    EXPECT_FALSE (e.grBarWidth.isStereo());
+    ASSERT_TRUE (e.grBarVelocity.isStereo());
+
+    // Both channels are drawn, each in its own half: at 3 dB of reduction (the middle of the
+    // meter's symmetric margins) the 1 dB channel shows the empty field, the 4 dB one its bar.
+    auto& velocity = e.grBarVelocity;
+    velocity.setValue (0, -1.0f);
+    velocity.setValue (1, -4.0f);
+    const auto reduction = testsupport::snapshot (velocity);
+    testsupport::writeArtefact (reduction, {}, "velocityReduction");
+    const int middle = reduction.getHeight() / 2;
+    EXPECT_TRUE (testsupport::pixelIs (reduction, reduction.getWidth() / 4, middle, ThemePalette::fieldBackground));
+    EXPECT_TRUE (testsupport::pixelIs (reduction, reduction.getWidth() * 3 / 4, middle,
+                                       velocity.barColour.withMultipliedBrightness (0.3f)));
+
+    // The narrow bars outside, the wide ones inside, at the editor's own layout.
+    const auto bars = e.latheOutputMeter.getBars();
+    const float s = e.latheOutputMeter.getScale();
+    EXPECT_EQ (bars[0].width, juce::roundToInt (10.0f * s));
+    EXPECT_EQ (bars[1].width, juce::roundToInt (12.0f * s));
+    EXPECT_EQ (bars[2].width, bars[1].width);
+    EXPECT_EQ (bars[3].width, bars[0].width);
 }
 
 TEST_F (EditorTest, LatheMeterUnitsFollowTheDistanceSettings)

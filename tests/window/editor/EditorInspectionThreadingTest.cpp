@@ -7,15 +7,15 @@
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 #include "ui/framework/MessagePump.h"
 #include "window/GlTestView.h"
+#include "window/editor/HostAudioThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
-#include <thread>
 
 namespace
 {
+using testsupport::HostAudioThread;
 using testsupport::ProcessorHarness;
 using Editor = ZemOrvaneTwAudioProcessorEditor;
 
@@ -23,52 +23,6 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 /** Generous for a loaded machine; sanitizer builds wait longer. */
 const int waitLimitMs = testsupport::glWaitMs (60000);
-
-/** A host's audio thread: a tone through the processor block by block under the callback lock,
-    the host's play head moving with it, until stopped. */
-class HostAudioThread
-{
-public:
-    explicit HostAudioThread (ProcessorHarness& hostToRun)
-        : host (hostToRun), thread ([this] { run(); })
-    {
-    }
-
-    ~HostAudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    /** Blocks processed so far. [any thread] */
-    int blocksDone() const noexcept { return blocks.load(); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        // The play head starts a second into the side and runs on while the host plays.
-        auto position = (std::int64_t) rate;
-        while (! stop)
-        {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto phase = 2.0 * juce::MathConstants<double>::pi * 440.0 * (double) (position + i) / rate;
-                buffer.setSample (0, i, 0.3f * (float) std::sin (phase));
-                buffer.setSample (1, i, 0.2f * (float) std::sin (1.5 * phase));
-            }
-            host.playHead.samples = position;
-            host.process (buffer);
-            position += blockSize;
-            ++blocks;
-        }
-    }
-
-    ProcessorHarness& host;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
 
 /** What went wrong in the openings, counted rather than reported 200 times over. */
 struct Misses
@@ -101,7 +55,7 @@ TEST (EditorInspectionThreading, TwoHundredMicroscopeAndStatisticsOpeningsWhileA
     editor->setVisible (true);
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->isShowing(); }, waitLimitMs));
 
-    HostAudioThread audio (host);
+    HostAudioThread audio (host, rate, blockSize);
 
     // The editor's own frames fetch the side's placement once the refresh thread has placed it.
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->coarseModel != nullptr && audio.blocksDone() > 20; }, waitLimitMs))

@@ -55,7 +55,7 @@ TEST (MicroscopeLifeCycle, HidingAndShowingRunShutdownThenInitialiseAndTheTextur
 {
     auto view = std::make_unique<CountingMicroscope>();
     ORVANE_START_VIEW (*view);
-    ASSERT_TRUE (waitFor ([&] { return view->areTexturesLoaded(); })) << "the first frame loads the textures";
+    ASSERT_TRUE (waitFor ([&] { return view->areTexturesLoaded(); })) << "the new context loads the textures";
 
     view->setVisible (false);
     ASSERT_TRUE (waitFor ([&] { return view->shutDown.load() == 1; }));

@@ -1,0 +1,87 @@
+// The Settings dialog of the main editor in a desktop window with the system's title bar, as the
+// Standalone application shows it, through UI scale changes made on the dialog's own page.
+#include "support/GuiSnapshot.h"
+#include "ui/framework/MessagePump.h"
+#include "ui/framework/SettingsOverlay.h"
+#include "ui/framework/ZEMDialog.h"
+#include "window/ScreenGrab.h"
+#include "window/editor/ScriptedEditorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testsupport::EditorTest;
+
+struct SettingsEditor : ZemOrvaneTwAudioProcessorEditor
+{
+    using ZemOrvaneTwAudioProcessorEditor::ZemOrvaneTwAudioProcessorEditor;
+    using QuorvaneEditor::dialogContent;
+    using QuorvaneEditor::dialogWindow;
+    using QuorvaneEditor::settingsButton;
+    using QuorvaneEditor::uiScale;
+
+    /** Clicks the settings button and waits for the page. */
+    SettingsOverlay* openSettings()
+    {
+        settingsButton.triggerClick();
+        messagepump::pumpUntil ([this] { return dynamic_cast<SettingsOverlay*> (dialogContent) != nullptr; }, 5000);
+        return dynamic_cast<SettingsOverlay*> (dialogContent);
+    }
+};
+
+/** How far the dialog's centre lies from the editor's, once the window system has settled. */
+juce::Point<int> centreOffset (SettingsEditor& editor)
+{
+    messagepump::pumpUntil ([] { return false; }, 400);
+    return editor.dialogWindow->getScreenBounds().getCentre() - editor.getScreenBounds().getCentre();
+}
+} // namespace
+
+TEST_F (EditorTest, TheSettingsDialogOpensCentredAfterEveryScaleChange)
+{
+    SettingsEditor editor (processor);
+    juce::DocumentWindow window ("ZEM Orvane", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&editor, true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, 10000));
+    // The window manager's frame around the window arrives a moment after it shows; until then
+    // JUCE places the editor on the screen without it.
+    messagepump::pumpFor (1000);
+
+    // Centred within a pixel of rounding.
+    const auto isCentred = [&] (const char* when) {
+        const auto offset = centreOffset (editor);
+        if (std::abs (offset.x) <= 1 && std::abs (offset.y) <= 1)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << when << ": the dialog's centre is off the editor's by " << offset.toString();
+    };
+
+    ASSERT_NE (editor.openSettings(), nullptr);
+    EXPECT_TRUE (isCentred ("the first opening"));
+
+    // The scale changes on the page itself, as a user changes it: 150 %, then back to 100 %.
+    for (const float scale : { 1.5f, 1.0f })
+    {
+        auto* page = dynamic_cast<SettingsOverlay*> (editor.dialogContent);
+        ASSERT_NE (page, nullptr);
+        (scale == 1.5f ? page->scale150Toggle : page->scale100Toggle).triggerClick();
+        ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.uiScale == scale; }, 5000));
+        EXPECT_TRUE (isCentred (scale == 1.5f ? "after the change to 150 %" : "after the change back to 100 %"));
+    }
+
+    for (const char* opening : { "the opening after the scale changes", "the opening after that" })
+    {
+        editor.dialogWindow->closeButtonPressed();
+        ASSERT_EQ (editor.dialogWindow, nullptr);
+        ASSERT_NE (editor.openSettings(), nullptr);
+        EXPECT_TRUE (isCentred (opening));
+    }
+
+    const auto area = window.getScreenBounds().getUnion (editor.dialogWindow->getScreenBounds()).expanded (10);
+    testsupport::writeArtefact (testsupport::grabScreen (area), {}, "settingsAfterScaleChanges");
+    editor.dialogWindow->closeButtonPressed();
+    window.clearContentComponent();
+}
