@@ -19,8 +19,8 @@ namespace
 {
 using Editor = ZemOrvaneTwAudioProcessorEditor;
 
-/** Generous for a loaded machine and a sanitizer build. */
-constexpr int waitLimitMs = 60000;
+/** Generous for a loaded machine; sanitizer builds wait longer. */
+const int waitLimitMs = testsupport::glWaitMs (60000);
 /** The host's audio: 256-sample blocks at 48 kHz. */
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
@@ -177,11 +177,7 @@ TEST (EditorMicroscopeOpening, TheFirstOpeningWhileAudioPlaysLeavesTheEditorPain
     const juce::Range<double> grab (grabStart, nowMs());
 
     if (! messagepump::pumpUntil ([&] { return firstViewFrame.load() > 0.0; }, waitLimitMs))
-    {
-        if (testsupport::glMustRun())
-            FAIL() << "the 3D view did not draw";
-        GTEST_SKIP() << "no OpenGL context";
-    }
+        FAIL() << "the 3D view did not draw";
     const double viewFrame = firstViewFrame.load();
     // The view's first frame on screen too.
     messagepump::pumpUntil ([] { return false; }, 500);
