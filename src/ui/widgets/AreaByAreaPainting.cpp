@@ -1,5 +1,6 @@
 #include "ui/widgets/AreaByAreaPainting.h"
 
+#include "ui/rendering/PaintingSwitches.h"
 #include "ui/widgets/SoftwareRendererState.h"
 
 #include <algorithm>
@@ -50,10 +51,11 @@ void AreaByAreaPainting::paint (juce::Graphics& g)
 {
     auto* state = renderer::stateOf (g);
     auto* clip = state != nullptr ? renderer::rectangleClipOf (*state) : nullptr;
-    const size_t groupCount = clip != nullptr ? gatherNearbyAreas (clip->clip) : 0;
+    const auto& switches = paintingSwitches();
+    const size_t groupCount = clip != nullptr && switches.grouping ? gatherNearbyAreas (clip->clip) : 0;
 
     // An owner drawn through a layer of its own (reduced opacity, an effect) is left to JUCE.
-    const bool paintedByJuce = owner.getComponentEffect() != nullptr || owner.getAlpha() < 1.0f;
+    const bool paintedByJuce = owner.getComponentEffect() != nullptr || owner.getAlpha() < 1.0f || ! switches.childTable;
     if (! paintedByJuce)
         readChildren();
     const auto paintOnce = [&]

@@ -1,5 +1,6 @@
 #include "ui/widgets/LayerImage.h"
 
+#include "ui/rendering/PaintingSwitches.h"
 #include "ui/widgets/TiledImageCopy.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ void drawKept (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int>
                                                   (float) area.getHeight() / (float) image.getHeight())
                         .translated ((float) area.getX(), (float) area.getY()));
     g.setTiledImageFill (image, 0, 0, alpha);
-    if (! copyTiledFill (g, image.getBounds()))
+    if (! (paintingSwitches().rowCopy && copyTiledFill (g, image.getBounds())))
         g.fillRect (image.getBounds());
 }
 
@@ -61,7 +62,14 @@ void BufferedImage::paint (juce::Graphics& g)
     }
     validArea = bounds;
 
-    drawKept (g, image, bounds, owner.getAlpha());
+    if (paintingSwitches().bufferedImage)
+    {
+        drawKept (g, image, bounds, owner.getAlpha());
+        return;
+    }
+    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
+    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) image.getWidth(),
+                                                                 (float) bounds.getHeight() / (float) image.getHeight()));
 }
 
 bool BufferedImage::invalidateAll()
@@ -88,9 +96,19 @@ void bufferToImage (juce::Component& component, bool shouldBeBuffered)
 void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,
                       juce::Colour backdrop)
 {
+    const bool opaque = backdrop.isOpaque();
+    if (! paintingSwitches().keptPictures)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area);
+        g.setOrigin (area.getPosition());
+        if (opaque)
+            g.fillAll (backdrop);
+        draw (g);
+        return;
+    }
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto size = pixelBounds (area, pixelScale);
-    const bool opaque = backdrop.isOpaque();
 
     if (image.isNull() || image.getBounds() != size || contentKey != keptKey || opaque != (image.getFormat() == juce::Image::RGB))
     {
@@ -110,6 +128,11 @@ void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 
 //==============================================================================
 void KeptPictures::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw)
 {
+    if (! paintingSwitches().keptPictures)
+    {
+        draw (g);
+        return;
+    }
     ++uses;
     auto found = pictures.find (contentKey);
     if (found == pictures.end())
