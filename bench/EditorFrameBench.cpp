@@ -287,8 +287,7 @@ BENCHMARK (BM_MainEditorFrameCallbackHelpMode)->Unit (benchmark::kMicrosecond);
 
 //==============================================================================
 // What each painting shortcut buys a moving main page: the CPU per frame with all of them on
-// beside the same with one turned back to JUCE's own path (then those that JUCE could do
-// without, and all at once). On and off take turns, one after the other, so that both meet
+// beside the same with one turned back to JUCE's own path. On and off take turns, one after the other, so that both meet
 // the same load of a shared machine; a piece's share is the median over its pairs of the off
 // turn's CPU per frame less the on turn's before it. The machine's load (one-minute average, as
 // uptime prints it) is printed beside the figures.
@@ -302,22 +301,12 @@ struct PaintingShares
         std::vector<double> savedMs;
     };
 
-    /** Every piece alone, then groups of them, each as the switches with it off. */
+    /** Every piece, as the switches with it off. */
     static std::vector<Piece> pieces()
     {
-        const auto without = [] (bool Switches::*flag)
-        {
-            Switches switches;
-            switches.*flag = false;
-            return switches;
-        };
-        return { { "grouping", without (&Switches::grouping), {} },
-                 { "child table", without (&Switches::childTable), {} },
-                 { "row copy", without (&Switches::rowCopy), {} },
-                 { "BufferedImage", without (&Switches::bufferedImage), {} },
-                 { "kept pictures", without (&Switches::keptPictures), {} },
-                 { "all but kept pictures", { false, false, false, false, true }, {} },
-                 { "all", { false, false, false, false, false }, {} } };
+        Switches withoutKeptPictures;
+        withoutKeptPictures.keptPictures = false;
+        return { { "kept pictures", withoutKeptPictures, {} } };
     }
 
     /** Runs `pairs` rounds of on and off turns for every piece; `msPerFrame` measures a turn. */

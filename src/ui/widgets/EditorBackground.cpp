@@ -129,7 +129,7 @@ void MainMeterBackground::Background::setScale (float newScale)
 
 MainMeterBackground::MainMeterBackground()
 {
-    layers::bufferToImage (panel);
+    panel.setBufferedToImage (true);
 }
 
 void MainMeterBackground::resized()

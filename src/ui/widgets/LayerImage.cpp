@@ -1,7 +1,6 @@
 #include "ui/widgets/LayerImage.h"
 
 #include "ui/rendering/PaintingSwitches.h"
-#include "ui/widgets/TiledImageCopy.h"
 
 #include <algorithm>
 
@@ -15,9 +14,10 @@ juce::Rectangle<int> pixelBounds (juce::Rectangle<int> area, float pixelScale)
     const auto bounds = area.withZeroOrigin() * pixelScale;
     return { std::max (1, bounds.getWidth()), std::max (1, bounds.getHeight()) };
 }
-} // namespace
 
-void drawKept (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, float alpha)
+/** Draws `image`, made at the display's pixel density for `area` (the component's bounds), over
+    `area`. */
+void drawKept (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
 {
     if (image.isNull() || area.isEmpty())
         return;
@@ -26,71 +26,10 @@ void drawKept (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int>
     g.addTransform (juce::AffineTransform::scale ((float) area.getWidth() / (float) image.getWidth(),
                                                   (float) area.getHeight() / (float) image.getHeight())
                         .translated ((float) area.getX(), (float) area.getY()));
-    g.setTiledImageFill (image, 0, 0, alpha);
-    if (! (paintingSwitches().rowCopy && copyTiledFill (g, image.getBounds())))
-        g.fillRect (image.getBounds());
+    g.setTiledImageFill (image, 0, 0, 1.0f);
+    g.fillRect (image.getBounds());
 }
-
-//==============================================================================
-void BufferedImage::paint (juce::Graphics& g)
-{
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto bounds = owner.getLocalBounds();
-    const auto size = pixelBounds (bounds, pixelScale);
-
-    if (image.isNull() || image.getBounds() != size)
-    {
-        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, size.getWidth(), size.getHeight(), ! owner.isOpaque());
-        validArea.clear();
-    }
-
-    if (! validArea.containsRectangle (bounds))
-    {
-        juce::Graphics imageGraphics (image);
-        auto& context = imageGraphics.getInternalContext();
-        context.addTransform (juce::AffineTransform::scale (pixelScale));
-        for (const auto& valid : validArea)
-            context.excludeClipRectangle (valid);
-
-        if (! owner.isOpaque())
-        {
-            context.setFill (juce::Colours::transparentBlack);
-            context.fillRect (bounds, true);
-            context.setFill (juce::Colours::black);
-        }
-        owner.paintEntireComponent (imageGraphics, true);
-    }
-    validArea = bounds;
-
-    if (paintingSwitches().bufferedImage)
-    {
-        drawKept (g, image, bounds, owner.getAlpha());
-        return;
-    }
-    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) image.getWidth(),
-                                                                 (float) bounds.getHeight() / (float) image.getHeight()));
-}
-
-bool BufferedImage::invalidateAll()
-{
-    validArea.clear();
-    return true;
-}
-
-bool BufferedImage::invalidate (const juce::Rectangle<int>& area)
-{
-    validArea.subtract (area);
-    return true;
-}
-
-void bufferToImage (juce::Component& component, bool shouldBeBuffered)
-{
-    if (! shouldBeBuffered)
-        component.setCachedComponentImage (nullptr);
-    else if (dynamic_cast<BufferedImage*> (component.getCachedComponentImage()) == nullptr)
-        component.setCachedComponentImage (new BufferedImage (component));
-}
+} // namespace
 
 //==============================================================================
 void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,

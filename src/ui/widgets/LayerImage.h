@@ -7,43 +7,16 @@
 #include <functional>
 #include <unordered_map>
 
-/** Pictures kept between paints: a buffered component's image, and the own drawing of a
-    component whose children change while it stays the same.
+/** Pictures kept between paints: the own drawing of a component whose children change while it
+    stays the same, and drawings that come back unchanged from paint to paint.
 
-    Both draw their image as a tiled fill of its rectangle, copied rectangle by rectangle
-    through the region being repainted (row by row where TiledImageCopy can, else by JUCE);
-    drawn as an image it would first build an edge table of the whole picture and cut every gap
-    of that region out of it, which costs more than the copy the larger the picture and the more
-    scattered the repainted parts (meters moving all over a window). The pixels are the same.
-    [message thread] */
+    A picture is drawn as a tiled image fill of its rectangle, which JUCE's software renderer
+    copies rectangle by rectangle through the region being repainted. Drawn as an image it would
+    first build an edge table of the whole picture and cut every gap of that region out of it,
+    which costs more the larger the picture and the more scattered the repainted parts (meters
+    moving all over a window). The pixels are the same. [message thread] */
 namespace layers
 {
-/** Draws `image`, made at the display's pixel density for `area` (the component's bounds), over
-    `area` with `alpha`. */
-void drawKept (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, float alpha = 1.0f);
-
-/** What a component buffered to an image keeps: JUCE's own buffer (setBufferedToImage) drawn
-    as above. A repaint of an area draws that area anew; the children are in the picture. */
-class BufferedImage : public juce::CachedComponentImage
-{
-public:
-    explicit BufferedImage (juce::Component& buffered) noexcept : owner (buffered) {}
-
-    void paint (juce::Graphics&) override;
-    bool invalidateAll() override;
-    bool invalidate (const juce::Rectangle<int>& area) override;
-    void releaseResources() override { image = {}; }
-
-private:
-    juce::Component& owner;
-    juce::Image image;
-    juce::RectangleList<int> validArea;
-};
-
-/** Buffers `component` to a BufferedImage (or ends its buffering), in place of
-    setBufferedToImage. */
-void bufferToImage (juce::Component& component, bool shouldBeBuffered = true);
-
 /** A component's own drawing (not its children's), kept in an image at the display's pixel
     density. The owner paints through it; the drawing runs again only for another size, pixel
     density or content key. */

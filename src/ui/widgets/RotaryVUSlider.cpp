@@ -19,7 +19,7 @@ float sweepAngle (float position)
 
 RotaryVUSlider::RotaryVUSlider()
 {
-    layers::bufferToImage (*this, false);
+    setBufferedToImage (false);
 }
 
 void RotaryVUSlider::setLevelRange (float a, float b)

@@ -39,7 +39,7 @@ void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle
 //==============================================================================
 TurntableCachedLayer::TurntableCachedLayer()
 {
-    layers::bufferToImage (*this);
+    setBufferedToImage (true);
 }
 
 void TurntableCachedLayer::setScale (float newScale)
