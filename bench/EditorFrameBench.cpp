@@ -293,7 +293,7 @@ BENCHMARK (BM_MainEditorFrameCallbackHelpMode)->Unit (benchmark::kMicrosecond);
 // uptime prints it) is printed beside the figures.
 struct PaintingShares
 {
-    using Switches = layers::PaintingSwitches;
+    using Switches = rendering::PaintingSwitches;
     struct Piece
     {
         const char* name;
@@ -320,9 +320,9 @@ struct PaintingShares
             {
                 const double on = msPerFrame();
                 allOnMs.push_back (on);
-                layers::paintingSwitches() = piece.off;
+                rendering::paintingSwitches() = piece.off;
                 piece.savedMs.push_back (msPerFrame() - on);
-                layers::paintingSwitches() = {};
+                rendering::paintingSwitches() = {};
             }
         double loadAfter[1] {};
         getloadavg (loadAfter, 1);

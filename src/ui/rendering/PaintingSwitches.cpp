@@ -1,10 +1,10 @@
 #include "ui/rendering/PaintingSwitches.h"
 
-namespace layers
+namespace rendering
 {
 PaintingSwitches& paintingSwitches() noexcept
 {
     static PaintingSwitches switches;
     return switches;
 }
-} // namespace layers
+} // namespace rendering

@@ -3,7 +3,7 @@
 /** The editor's painting shortcuts, each of which can be turned back to JUCE's own path, so
     that the editor frame benchmark can measure what each one buys per frame. All are on in the
     product; nothing but a benchmark or a test turns one off. [message thread] */
-namespace layers
+namespace rendering
 {
 struct PaintingSwitches
 {
@@ -13,4 +13,4 @@ struct PaintingSwitches
 
 /** The switches in force. */
 PaintingSwitches& paintingSwitches() noexcept;
-} // namespace layers
+} // namespace rendering

@@ -1,10 +1,11 @@
-#include "ui/widgets/LayerImage.h"
+#include "ui/rendering/KeptPictures.h"
 
 #include "ui/rendering/PaintingSwitches.h"
 
 #include <algorithm>
+#include <cmath>
 
-namespace layers
+namespace rendering
 {
 namespace
 {
@@ -13,6 +14,38 @@ juce::Rectangle<int> pixelBounds (juce::Rectangle<int> area, float pixelScale)
 {
     const auto bounds = area.withZeroOrigin() * pixelScale;
     return { std::max (1, bounds.getWidth()), std::max (1, bounds.getHeight()) };
+}
+
+/** Whether a picture of `owner` made at `pixelScale` lands pixel for pixel where its drawing
+    would: a whole number of pixels per unit, and between the owner and its window no transform
+    but whole-number scales and shifts. Elsewhere the picture would be resampled: blurred, and its
+    edges blended with the opposite ones by the tiled fill. */
+bool landsOnWholePixels (const juce::Component& owner, float pixelScale)
+{
+    const auto whole = [] (float value) { return std::abs (value - std::round (value)) < 1.0e-4f; };
+    if (! whole (pixelScale))
+        return false;
+    for (auto* component = &owner; component != nullptr; component = component->getParentComponent())
+    {
+        if (! component->isTransformed())
+            continue;
+        const auto t = component->getTransform();
+        if (t.mat01 != 0.0f || t.mat10 != 0.0f || ! whole (t.mat00) || ! whole (t.mat11) || ! whole (t.mat02) || ! whole (t.mat12))
+            return false;
+    }
+    return true;
+}
+
+/** The drawing itself, as the owner would draw it without a picture. */
+void drawStraight (juce::Graphics& g, const juce::Component& owner, const std::function<void (juce::Graphics&)>& draw,
+                   juce::Colour backdrop = {})
+{
+    if (backdrop.isOpaque())
+    {
+        g.setColour (backdrop);
+        g.fillRect (owner.getLocalBounds());
+    }
+    draw (g);
 }
 
 /** Draws `image`, made at the display's pixel density for `area` (the component's bounds), over
@@ -32,22 +65,18 @@ void drawKept (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int>
 } // namespace
 
 //==============================================================================
-void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,
+void OwnLayer::paint (juce::Graphics& g, const juce::Component& owner, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,
                       juce::Colour backdrop)
 {
-    const bool opaque = backdrop.isOpaque();
-    if (! paintingSwitches().keptPictures)
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! paintingSwitches().keptPictures || ! landsOnWholePixels (owner, pixelScale))
     {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (area);
-        g.setOrigin (area.getPosition());
-        if (opaque)
-            g.fillAll (backdrop);
-        draw (g);
+        drawStraight (g, owner, draw, backdrop);
         return;
     }
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto area = owner.getLocalBounds();
     const auto size = pixelBounds (area, pixelScale);
+    const bool opaque = backdrop.isOpaque();
 
     if (image.isNull() || image.getBounds() != size || contentKey != keptKey || opaque != (image.getFormat() == juce::Image::RGB))
     {
@@ -65,11 +94,11 @@ void OwnLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 
 }
 
 //==============================================================================
-void KeptPictures::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw)
+void KeptPictures::paint (juce::Graphics& g, const juce::Component& owner, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw)
 {
-    if (! paintingSwitches().keptPictures)
+    if (! paintingSwitches().keptPictures || ! landsOnWholePixels (owner, g.getInternalContext().getPhysicalPixelScaleFactor()))
     {
-        draw (g);
+        drawStraight (g, owner, draw);
         return;
     }
     ++uses;
@@ -81,7 +110,7 @@ void KeptPictures::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::in
         {
             sightings[contentKey] = uses;
             forgetOldSightings();
-            draw (g);
+            drawStraight (g, owner, draw);
             return;
         }
         sightings.erase (seen);
@@ -93,7 +122,7 @@ void KeptPictures::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::in
     auto& picture = found->second;
     picture.lastUse = uses;
     const int before = picture.layer.getRedrawCount();
-    picture.layer.paint (g, area, contentKey, draw);
+    picture.layer.paint (g, owner, contentKey, draw);
     redraws += picture.layer.getRedrawCount() - before;
 }
 
@@ -104,4 +133,4 @@ void KeptPictures::forgetOldSightings()
     for (auto it = sightings.begin(); it != sightings.end();)
         it = uses - it->second > maxPictures ? sightings.erase (it) : std::next (it);
 }
-} // namespace layers
+} // namespace rendering

@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -14,8 +13,11 @@
     copies rectangle by rectangle through the region being repainted. Drawn as an image it would
     first build an edge table of the whole picture and cut every gap of that region out of it,
     which costs more the larger the picture and the more scattered the repainted parts (meters
-    moving all over a window). The pixels are the same. [message thread] */
-namespace layers
+    moving all over a window). A picture is kept only where it lands pixel for pixel where the
+    drawing would: at a whole number of pixels per unit, with no turn, stretch or part-pixel shift
+    between its component and the window. Elsewhere (a display at 125 or 150 %, a turned
+    component) the drawing is drawn straight, as JUCE draws it. [message thread] */
+namespace rendering
 {
 /** A component's own drawing (not its children's), kept in an image at the display's pixel
     density. The owner paints through it; the drawing runs again only for another size, pixel
@@ -23,11 +25,11 @@ namespace layers
 class OwnLayer
 {
 public:
-    /** Draws the kept picture over `area`, after drawing it anew with `draw` (at the origin,
-        in the component's coordinates) when it is missing or anything it depends on changed.
-        `contentKey` stands for the owner's state that the drawing shows. An opaque `backdrop`
-        makes an opaque picture drawn over that colour, which is copied rather than blended. */
-    void paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,
+    /** Draws the kept picture over `owner`'s bounds, after drawing it anew with `draw` (in the
+        owner's coordinates) when it is missing or anything it depends on changed. `contentKey`
+        stands for the owner's state that the drawing shows. An opaque `backdrop` makes an opaque
+        picture drawn over that colour, which is copied rather than blended. */
+    void paint (juce::Graphics& g, const juce::Component& owner, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw,
                 juce::Colour backdrop = {});
 
     /** How often the picture was drawn anew. */
@@ -53,8 +55,8 @@ public:
     explicit KeptPictures (size_t capacity) noexcept : maxPictures (std::max<size_t> (1, capacity)) {}
 
     /** As OwnLayer::paint, for the picture under `contentKey`; while the key is not kept,
-        `draw` draws into `g` itself (in the component's coordinates). */
-    void paint (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw);
+        `draw` draws into `g` itself (in the owner's coordinates). */
+    void paint (juce::Graphics& g, const juce::Component& owner, juce::int64 contentKey, const std::function<void (juce::Graphics&)>& draw);
 
     /** How often a picture was drawn anew. */
     int getRedrawCount() const noexcept { return redraws; }
@@ -77,34 +79,4 @@ private:
     int redraws = 0;
 };
 
-/** A content key built from the values a drawing depends on: FNV-1a over their bytes. */
-class ContentKey
-{
-public:
-    ContentKey& add (juce::uint64 value) noexcept
-    {
-        for (int byte = 0; byte < 8; ++byte)
-        {
-            key ^= (value >> (8 * byte)) & 0xff;
-            key *= 1099511628211ull;
-        }
-        return *this;
-    }
-    ContentKey& add (double value) noexcept
-    {
-        juce::uint64 bits = 0;
-        std::memcpy (&bits, &value, sizeof (value));
-        return add (bits);
-    }
-    ContentKey& add (juce::Rectangle<int> area) noexcept
-    {
-        return add ((juce::uint64) (juce::uint32) area.getX() << 32 | (juce::uint32) area.getY())
-              .add ((juce::uint64) (juce::uint32) area.getWidth() << 32 | (juce::uint32) area.getHeight());
-    }
-
-    juce::int64 get() const noexcept { return (juce::int64) key; }
-
-private:
-    juce::uint64 key = 14695981039346656037ull;
-};
-} // namespace layers
+} // namespace rendering
