@@ -287,10 +287,10 @@ BENCHMARK (BM_MainEditorFrameCallbackHelpMode)->Unit (benchmark::kMicrosecond);
 
 //==============================================================================
 // What each painting shortcut buys a moving main page: the CPU per frame with all of them on
-// beside the same with one turned back to JUCE's own path. On and off take turns, one after the other, so that both meet
-// the same load of a shared machine; a piece's share is the median over its pairs of the off
-// turn's CPU per frame less the on turn's before it. The machine's load (one-minute average, as
-// uptime prints it) is printed beside the figures.
+// beside the same with one turned back to JUCE's own path. On and off take turns, one after the
+// other, so that both meet the same load of a shared machine; a piece's share is the median over
+// its pairs of the off turn's CPU per frame less the on turn's before it. The machine's load
+// (one-minute average, as uptime prints it) is printed beside the figures.
 struct PaintingShares
 {
     using Switches = rendering::PaintingSwitches;
