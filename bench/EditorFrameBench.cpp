@@ -3,7 +3,8 @@
 // product editor fed by a processor whose every answer moves from frame to frame: its frame loop
 // in a window at 30 and 60 frames per second (the CPU the whole process spends per frame and per
 // second, painting included), and its frame callback alone, without a window to paint, also with
-// help mode on.
+// help mode on. Last, what each of the painting shortcuts buys a moving frame, in the window and
+// by painting the frames' repainted regions without one.
 #include "dsp/RealFft.h"
 #include "framework/parameters/ParameterTable.h"
 #include "support/EditorFixture.h"
@@ -11,6 +12,7 @@
 #include "support/ScriptedProcessor.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 #include "ui/framework/MessagePump.h"
+#include "ui/rendering/PaintingSwitches.h"
 #include "ui/widgets/BetterSlider.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace
@@ -283,4 +287,199 @@ void BM_MainEditorFrameCallbackHelpMode (benchmark::State& state)
     state.counters["help regions"] = (double) f.editor->helpRegionCount();
 }
 BENCHMARK (BM_MainEditorFrameCallbackHelpMode)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+// What each painting shortcut buys a moving main page: the CPU per frame with all of them on
+// beside the same with one turned back to JUCE's own path. On and off take turns, one after the
+// other, so that both meet the same load of a shared machine; a piece's share is the median over
+// its pairs of the off turn's CPU per frame less the on turn's before it. The machine's load
+// (one-minute average, as uptime prints it) is printed beside the figures.
+struct PaintingShares
+{
+    using Switches = rendering::PaintingSwitches;
+    struct Piece
+    {
+        const char* name;
+        Switches off;
+        std::vector<double> savedMs;
+    };
+
+    /** Every piece, as the switches with it off. */
+    static std::vector<Piece> pieces()
+    {
+        Switches withoutKeptPictures;
+        withoutKeptPictures.keptPictures = false;
+        return { { "kept pictures", withoutKeptPictures, {} } };
+    }
+
+    /** Runs `pairs` rounds of on and off turns for every piece; `msPerFrame` measures a turn. */
+    template <class Turn>
+    void measure (int pairs, Turn&& msPerFrame)
+    {
+        double load[1] {};
+        getloadavg (load, 1);
+        for (int pair = 0; pair < pairs; ++pair)
+            for (auto& piece : measured)
+            {
+                const double on = msPerFrame();
+                allOnMs.push_back (on);
+                rendering::paintingSwitches() = piece.off;
+                piece.savedMs.push_back (msPerFrame() - on);
+                rendering::paintingSwitches() = {};
+            }
+        double loadAfter[1] {};
+        getloadavg (loadAfter, 1);
+        meanLoad = 0.5 * (load[0] + loadAfter[0]);
+    }
+
+    void report (benchmark::State& state, const char* allOnName) const
+    {
+        state.counters[allOnName] = median (allOnMs);
+        for (const auto& piece : measured)
+            state.counters[std::string (piece.name) + " saves ms"] = median (piece.savedMs);
+        state.counters["load"] = meanLoad;
+    }
+
+    static double median (std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+        const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+        std::nth_element (values.begin(), middle, values.end());
+        return *middle;
+    }
+
+    std::vector<Piece> measured = pieces();
+    std::vector<double> allOnMs;
+    double meanLoad = 0.0;
+};
+
+// In the window at 30 frames per second: the process CPU of turns of 30 frames.
+void BM_MainEditorPaintingShares (benchmark::State& state)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        state.SkipWithError ("no display (run under scripts/bench's virtual display)");
+        return;
+    }
+    constexpr int pairs = 15, framesPerTurn = 30, settlingFrames = 6, framesPerSecond = 30;
+    MovingEditorFixture f;
+    auto& editor = *f.editor;
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    messagepump::pumpFor (500);
+    RealFft::finishMeasuring();
+
+    PaintingShares shares;
+    for (auto _ : state)
+        shares.measure (pairs, [&]
+        {
+            editor.runFrames (framesPerSecond);
+            messagepump::waitUntil ([&, until = editor.frames + settlingFrames] { return editor.frames >= until; }, 60000);
+            const int first = editor.frames;
+            const double cpuBefore = processCpuSeconds();
+            messagepump::waitUntil ([&] { return editor.frames >= first + framesPerTurn; }, 60000);
+            const double ms = 1000.0 * (processCpuSeconds() - cpuBefore) / std::max (1, editor.frames - first);
+            editor.stopFrames();
+            return ms;
+        });
+    shares.report (state, "CPU ms per frame");
+}
+BENCHMARK (BM_MainEditorPaintingShares)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+
+/** The CPU time the calling thread has taken, in seconds. */
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
+}
+
+/** Collects what the editor's frames repaint, in place of a window: set as the editor's cached
+    image, it is told every area its children repaint. */
+struct RepaintedRegion : juce::CachedComponentImage
+{
+    explicit RepaintedRegion (juce::Component& c) : owner (c) {}
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        region.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& owner;
+    juce::RectangleList<int> region;
+};
+
+// The same shares by a second method, finer than the window's turns on a loaded machine: no
+// window, timers or display server; each frame's callback runs, and the region it repainted is
+// painted as JUCE's window paints it on Linux (one image of the region's bounds, its rectangles
+// cleared, the editor painted through them) at the argument's pixel scale in per cent; only the
+// painting's CPU on this thread is counted, in turns of 20 frames.
+void BM_MainPagePaintShares (benchmark::State& state)
+{
+    constexpr int pairs = 60, framesPerTurn = 20, settlingFrames = 2;
+    const float pixelScale = (float) state.range (0) / 100.0f;
+    MovingEditorFixture f;
+    auto& editor = *f.editor;
+    editor.setVisible (true);
+    auto* repainted = new RepaintedRegion (editor);
+    editor.setCachedComponentImage (repainted);
+    juce::Image window (juce::Image::ARGB, (int) std::ceil ((float) editor.getWidth() * pixelScale),
+                        (int) std::ceil ((float) editor.getHeight() * pixelScale), true);
+    double rectangles = 0.0, pixels = 0.0;
+    int paints = 0;
+    const auto paintFrame = [&]
+    {
+        editor.frameCallback();
+        messagepump::dispatchPending();
+        juce::RectangleList<int> region;
+        for (const auto& area : repainted->region)
+            region.add ((area.toFloat() * pixelScale).getSmallestIntegerContainer());
+        repainted->region.clear();
+        const auto total = region.getBounds();
+        if (total.isEmpty())
+            return 0.0;
+        const double before = threadCpuSeconds();
+        auto clip = region;
+        clip.offsetAll (-total.getX(), -total.getY());
+        for (const auto& area : region)
+            window.clear (area - total.getPosition());
+        {
+            juce::LowLevelGraphicsSoftwareRenderer renderer (window, -total.getPosition(), clip);
+            juce::Graphics g (renderer);
+            g.addTransform (juce::AffineTransform::scale (pixelScale));
+            editor.paintEntireComponent (g, true);
+        }
+        const double seconds = threadCpuSeconds() - before;
+        rectangles += region.getNumRectangles();
+        for (const auto& area : region)
+            pixels += (double) area.getWidth() * area.getHeight();
+        ++paints;
+        return seconds;
+    };
+    for (int i = 0; i < 30; ++i) // the first paint of the whole editor, and the pictures kept
+        paintFrame();
+    paints = 0;
+    rectangles = pixels = 0.0;
+
+    PaintingShares shares;
+    for (auto _ : state)
+        shares.measure (pairs, [&]
+        {
+            for (int i = 0; i < settlingFrames; ++i)
+                paintFrame();
+            double seconds = 0.0;
+            for (int i = 0; i < framesPerTurn; ++i)
+                seconds += paintFrame();
+            return 1000.0 * seconds / framesPerTurn;
+        });
+    shares.report (state, "paint ms per frame");
+    state.counters["rectangles per frame"] = paints > 0 ? rectangles / paints : 0.0;
+    state.counters["kpixels per frame"] = paints > 0 ? pixels / paints / 1000.0 : 0.0;
+    editor.setCachedComponentImage (nullptr);
+}
+BENCHMARK (BM_MainPagePaintShares)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 } // namespace

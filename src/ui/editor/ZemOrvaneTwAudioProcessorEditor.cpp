@@ -5,7 +5,6 @@
 #include "framework/parameters/DistanceParameter.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/theme/ThemePalette.h"
-#include "ui/widgets/AreaByAreaPainting.h"
 
 namespace
 {
@@ -64,7 +63,6 @@ void ZemOrvaneTwAudioProcessorEditor::setUpPages()
     {
         addAndMakeVisible (*page);
         page->setInterceptsMouseClicks (false, true);
-        layers::paintAreaByArea (*page);
     }
 
     inspectionPage.addListener (this);

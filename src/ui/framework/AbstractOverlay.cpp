@@ -1,11 +1,10 @@
 #include "ui/framework/AbstractOverlay.h"
 
 #include "ui/theme/TypefaceStore.h"
-#include "ui/widgets/LayerImage.h"
 
 AbstractOverlay::AbstractOverlay()
 {
-    layers::bufferToImage (*this);
+    setBufferedToImage (true);
 }
 
 void AbstractOverlay::setScale (float newScale)

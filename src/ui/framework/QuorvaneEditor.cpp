@@ -9,7 +9,6 @@
 #include "ui/framework/SettingsOverlay.h"
 #include "ui/framework/SharePresetOverlay.h"
 #include "ui/widgets/BetterSlider.h"
-#include "ui/widgets/LayerImage.h"
 
 #include <climits>
 #include <cmath>
@@ -538,7 +537,7 @@ void QuorvaneEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay
         return;
 
     auto* content = overlay.get();
-    layers::bufferToImage (*content);
+    content->setBufferedToImage (true);
 
     auto window = std::make_unique<ZEMDialog> (content->title, juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton, true);
     window->present (std::move (overlay), uiScale, *this);

@@ -1,5 +1,6 @@
 #include "ui/theme/LookAndFeelCustom.h"
 
+#include "ui/rendering/ContentKey.h"
 #include "ui/theme/ColourScheme.h"
 #include "ui/theme/ThemePalette.h"
 #include "ui/theme/TypefaceStore.h"
@@ -72,9 +73,9 @@ void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& b
                                                               : juce::TextButton::buttonColourId);
     const auto size = button.getLocalBounds();
 
-    layers::ContentKey key;
+    rendering::ContentKey key;
     key.add ((double) s).add (size).add ((juce::uint64) base.getARGB()).add ((juce::uint64) (toggledOn ? 1 : 0) | (enabled ? 2 : 0) | (isDown ? 4 : 0));
-    buttonPictures.paint (g, size, key.get(), [&] (juce::Graphics& pg)
+    buttonPictures.paint (g, button, key.get(), [&] (juce::Graphics& pg)
     {
         const auto c = base.darker (1.2f).withMultipliedSaturation (0.81f);
 

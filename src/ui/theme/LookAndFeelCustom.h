@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/rendering/KeptPictures.h"
 #include "ui/theme/ScalableComp.h"
-#include "ui/widgets/LayerImage.h"
 
 /** The look-and-feel of the editor's own widgets: bevelled text buttons, toggles with a fixed
     20 px box, combo boxes and their popup menus, labels, slider text boxes, rotary knobs and the
@@ -104,11 +104,11 @@ protected:
 
     /** The labels' text as kept pictures: a label repainted for what moves around it, with the
         same text, font, colours and area, copies its picture instead of drawing the glyphs. */
-    layers::KeptPictures labelPictures { 64 };
+    rendering::KeptPictures labelPictures { 64 };
     /** The buttons' backgrounds with their drop shadows as kept pictures, by size, scale,
         colour and state: a button repainted for what moves around it copies its background
         instead of blurring its shadow again. */
-    layers::KeptPictures buttonPictures { 64 };
+    rendering::KeptPictures buttonPictures { 64 };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeelCustom)

@@ -1,10 +1,10 @@
 #include "ui/theme/LookAndFeelVariants.h"
 
+#include "ui/rendering/ContentKey.h"
 #include "ui/theme/ColourLookup.h"
 #include "ui/theme/ColourScheme.h"
 #include "ui/theme/PathResource.h"
 #include "ui/theme/TypefaceStore.h"
-#include "ui/widgets/LayerImage.h"
 
 #include "BinaryData.h"
 
@@ -47,7 +47,7 @@ struct LabelText
 
 /** Draws a label's text with its shadow, from the picture `pictures` keep of it while the
     label shows the same text alike. */
-void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text, layers::KeptPictures& pictures)
+void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text, rendering::KeptPictures& pictures)
 {
     const float a = labelAlpha (label);
     const auto shadowColour = juce::Colours::black.withAlpha (text.shadowAlpha * a);
@@ -57,7 +57,7 @@ void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text
         return;
     const auto justification = label.getJustificationType();
 
-    layers::ContentKey key;
+    rendering::ContentKey key;
     key.add ((juce::uint64) labelText.hashCode64())
         .add ((juce::uint64) text.font.getTypefaceName().hashCode64())
         .add ((double) text.font.getHeight())
@@ -73,7 +73,7 @@ void drawLabelText (juce::Graphics& g, juce::Label& label, const LabelText& text
     if (text.shadowAlpha > 0.0f)
         key.add ((juce::uint64) shadowColour.getARGB()).add (text.area + text.shadowOffset);
 
-    pictures.paint (g, label.getLocalBounds(), key.get(), [&] (juce::Graphics& pg)
+    pictures.paint (g, label, key.get(), [&] (juce::Graphics& pg)
     {
         // Laid out here, once for the shadow and the text: a moving value's text changes every
         // frame, so JUCE's cache of laid-out texts would look it up, lay it out and drop another.

@@ -1,7 +1,6 @@
 #include "ui/widgets/BetterSlider.h"
 
 #include "framework/parameters/Parameter.h"
-#include "ui/widgets/LayerImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,7 @@ BetterSlider::BetterSlider (const juce::String& name) : juce::Slider (name)
 {
     setRepaintsOnMouseActivity (false);
     setOpaque (false);
-    layers::bufferToImage (*this);
+    setBufferedToImage (true);
 }
 
 //==============================================================================

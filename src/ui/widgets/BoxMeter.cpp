@@ -5,6 +5,7 @@
 #include "ui/widgets/WidgetSupport.h"
 
 #include "BinaryData.h"
+#include "ui/rendering/ContentKey.h"
 
 #include <algorithm>
 
@@ -74,12 +75,12 @@ void BoxMeter::paint (juce::Graphics& g)
 {
     if (! widgets::isVisibleUpTheChain (*this))
         return;
-    box.paint (g, getLocalBounds(), boxKey(), [this] (juce::Graphics& bg) { paintBox (bg); });
+    box.paint (g, *this, boxKey(), [this] (juce::Graphics& bg) { paintBox (bg); });
 }
 
 juce::int64 BoxMeter::boxKey() const
 {
-    return layers::ContentKey().add ((double) scale).add (getLocalBounds()).get();
+    return rendering::ContentKey().add ((double) scale).add (getLocalBounds()).get();
 }
 
 void BoxMeter::paintBox (juce::Graphics& g) const
@@ -162,7 +163,7 @@ void TempBoxMeter::paint (juce::Graphics& g)
     if (! widgets::isVisibleUpTheChain (*this))
         return;
     const float s = scale;
-    face.paint (g, getLocalBounds(), boxKey(), [this, s] (juce::Graphics& fg)
+    face.paint (g, *this, boxKey(), [this, s] (juce::Graphics& fg)
     {
         paintBox (fg);
         static const auto outline = loadPathResource (BinaryData::thermometer_path, BinaryData::thermometer_pathSize);

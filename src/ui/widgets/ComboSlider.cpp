@@ -1,11 +1,9 @@
 #include "ui/widgets/ComboSlider.h"
 
-#include "ui/widgets/LayerImage.h"
-
 ComboSlider::ComboSlider() : juce::ComboBox (juce::String())
 {
     setRepaintsOnMouseActivity (false);
-    layers::bufferToImage (*this, false);
+    setBufferedToImage (false);
 }
 
 void ComboSlider::stepTo (int itemIndex)

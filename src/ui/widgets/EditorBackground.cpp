@@ -1,7 +1,6 @@
 #include "ui/widgets/EditorBackground.h"
 
 #include "ui/theme/PathResource.h"
-#include "ui/widgets/LayerImage.h"
 #include "ui/widgets/WidgetSupport.h"
 
 #include "BinaryData.h"
@@ -117,7 +116,7 @@ void KeptBackground::paint (juce::Graphics& g)
 {
     // The picture changes only with the page, the mode and the scale (and the size).
     const auto content = (juce::int64) std::llround (scale * 65536.0f) << 2 | (inspectionShown ? 2 : 0) | (processorOnly ? 1 : 0);
-    layer.paint (g, getLocalBounds(), content, [this] (juce::Graphics& layerGraphics) { Background::paint (layerGraphics); }, backdrop);
+    layer.paint (g, *this, content, [this] (juce::Graphics& layerGraphics) { Background::paint (layerGraphics); }, backdrop);
 }
 
 //==============================================================================
@@ -134,7 +133,7 @@ void MainMeterBackground::Background::setScale (float newScale)
 
 MainMeterBackground::MainMeterBackground()
 {
-    layers::bufferToImage (panel);
+    panel.setBufferedToImage (true);
 }
 
 void MainMeterBackground::resized()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/rendering/KeptPictures.h"
 #include "ui/theme/LookAndFeelCustom.h"
-#include "ui/widgets/LayerImage.h"
 
 /** The main editor's background: the artwork for the current UI scale, two faint panels and
     the product's emblem and lettering.
@@ -52,7 +52,7 @@ public:
     int getRedrawCount() const noexcept { return layer.getRedrawCount(); }
 
 private:
-    layers::OwnLayer layer;
+    rendering::OwnLayer layer;
 };
 
 /** The container of the main meter area. Its member panel draws a panel frame over the whole

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/rendering/KeptPictures.h"
 #include "ui/theme/LookAndFeelVariants.h"
-#include "ui/widgets/LayerImage.h"
 #include "ui/widgets/ReadoutLabel.h"
 
 #include <array>
@@ -245,7 +245,7 @@ private:
     void showValueIn (juce::Colour colour);
     std::optional<juce::Colour> shownValueColour;
     /** The field, kept: the value on it changes every frame. */
-    layers::OwnLayer box;
+    rendering::OwnLayer box;
 };
 
 /** The cutter head's temperature: a box meter with a thermometer whose column rises to the
@@ -272,5 +272,5 @@ public:
 private:
     /** The box and the thermometer's outline, kept while the size and the scale stay: a moving
         column does not draw them again. */
-    layers::OwnLayer face;
+    rendering::OwnLayer face;
 };

@@ -1,10 +1,8 @@
 #include "ui/widgets/MeterBackground.h"
 
-#include "ui/widgets/LayerImage.h"
-
 GRMeterBackground::GRMeterBackground()
 {
-    layers::bufferToImage (*this);
+    setBufferedToImage (true);
 }
 
 void GRMeterBackground::setScale (float newScale)

@@ -1,8 +1,8 @@
 #include "ui/widgets/RotaryVUSlider.h"
 
+#include "ui/rendering/ContentKey.h"
 #include "ui/theme/ColourLookup.h"
 #include "ui/theme/ScalableComp.h"
-#include "ui/widgets/LayerImage.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,7 +19,7 @@ float sweepAngle (float position)
 
 RotaryVUSlider::RotaryVUSlider()
 {
-    layers::bufferToImage (*this, false);
+    setBufferedToImage (false);
 }
 
 void RotaryVUSlider::setLevelRange (float a, float b)
@@ -48,7 +48,7 @@ void RotaryVUSlider::setRingThickness (float thickness)
 //==============================================================================
 juce::int64 RotaryVUSlider2::faceKey()
 {
-    layers::ContentKey key;
+    rendering::ContentKey key;
     key.add (getValue()).add ((juce::uint64) getName().hashCode64());
     static const ColourLookup faceColours[] { ColourLookup (juce::Slider::trackColourId), ColourLookup (juce::Slider::rotarySliderFillColourId),
                                               ColourLookup (juce::Slider::thumbColourId) };
@@ -63,7 +63,7 @@ juce::int64 RotaryVUSlider2::faceKey()
 
 void RotaryVUSlider2::paint (juce::Graphics& g)
 {
-    face.paint (g, getLocalBounds(), faceKey(), [this] (juce::Graphics& faceGraphics) { juce::Slider::paint (faceGraphics); });
+    face.paint (g, *this, faceKey(), [this] (juce::Graphics& faceGraphics) { juce::Slider::paint (faceGraphics); });
     if (levelFrom != levelTo)
     {
         g.setColour (ringColour);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/rendering/KeptPictures.h"
 #include "ui/widgets/BetterSlider.h"
-#include "ui/widgets/LayerImage.h"
 
 /** A parameter-bound knob with a thin coloured ring that shows a signal level: the ring's arc
     runs from one normalised level to another over the knob's 280 degree sweep. The ring changes
@@ -59,6 +59,6 @@ private:
     /** Stands for everything the face shows but its size. */
     juce::int64 faceKey();
 
-    layers::OwnLayer face;
+    rendering::OwnLayer face;
     float innerProportion() const noexcept { return 1.0f - 0.12f * ringThickness; }
 };

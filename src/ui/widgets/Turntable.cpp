@@ -1,6 +1,6 @@
 #include "ui/widgets/Turntable.h"
 
-#include "ui/widgets/LayerImage.h"
+#include "ui/rendering/ContentKey.h"
 #include "ui/widgets/WidgetVisibility.h"
 
 #include "BinaryData.h"
@@ -39,7 +39,7 @@ void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle
 //==============================================================================
 TurntableCachedLayer::TurntableCachedLayer()
 {
-    layers::bufferToImage (*this);
+    setBufferedToImage (true);
 }
 
 void TurntableCachedLayer::setScale (float newScale)
@@ -348,7 +348,7 @@ void TurntableDisc::paintSurface (juce::Graphics& g) const
 
 juce::int64 TurntableDisc::surfaceKey() const
 {
-    layers::ContentKey key;
+    rendering::ContentKey key;
     key.add (getLocalBounds())
         .add ((double) discSizeRatio)
         .add ((double) referenceDiameter)
@@ -373,7 +373,7 @@ void TurntableDisc::paint (juce::Graphics& g)
     if (! isShownInItsParents (*this))
         return;
 
-    surfacePictures.paint (g, getLocalBounds(), surfaceKey(), [this] (juce::Graphics& surface) { paintSurface (surface); });
+    surfacePictures.paint (g, *this, surfaceKey(), [this] (juce::Graphics& surface) { paintSurface (surface); });
 
     const auto labelDiameter = shownLabelDiameter();
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/rendering/KeptPictures.h"
 #include "ui/theme/ScalableComp.h"
 #include "ui/theme/ThemePalette.h"
-#include "ui/widgets/LayerImage.h"
 
 /** A layer that changes only with its size: drawn once per size and kept as an image. */
 class TurntableCachedLayer : public ScalableComp
@@ -132,7 +132,7 @@ private:
 
     /** The surface under the last keys seen: a band that starts or stops glowing as the marker
         moves back and forth finds its picture again. */
-    layers::KeptPictures surfacePictures { 2 };
+    rendering::KeptPictures surfacePictures { 2 };
 };
 
 /** The turntable drawing: platter, disc and spindle as three layers over the whole box. Takes

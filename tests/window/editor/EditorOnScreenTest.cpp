@@ -9,7 +9,6 @@
 #include "support/RepaintProbe.h"
 #include "ui/framework/MessagePump.h"
 #include "ui/theme/LookAndFeelVariants.h"
-#include "ui/widgets/LayerImage.h"
 #include "window/ActiveWindow.h"
 #include "window/GlTestView.h"
 #include "window/ScreenGrab.h"
@@ -164,9 +163,9 @@ TEST_F (EditorTest, ChangedValuesAndModesReachTheScreenAsAFreshPaintingDrawsThem
         const auto area = editor.getLocalArea (&part, part.getLocalBounds());
         const auto onScreen = testsupport::grabScreen (area + editor.getScreenPosition());
         const bool buffered = part.getCachedComponentImage() != nullptr;
-        layers::bufferToImage (part, false);
+        part.setBufferedToImage (false);
         const auto fresh = testsupport::snapshot (editor).getClippedImage (area).convertedToFormat (juce::Image::RGB);
-        layers::bufferToImage (part, buffered);
+        part.setBufferedToImage (buffered);
         testsupport::writeArtefact (onScreen, "editor-on-screen", name);
         return shareAlike (onScreen, fresh, 2);
     };
