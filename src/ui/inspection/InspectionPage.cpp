@@ -288,14 +288,6 @@ void InspectionPage::paint (juce::Graphics& g)
     viewAreaPainted = true;
 }
 
-void InspectionPage::visibilityChanged()
-{
-    if (isVisible())
-        return;
-    microscope.setVisible (false);
-    viewAreaPainted = false;
-}
-
 InspectionPage::~InspectionPage()
 {
     // The save dialog goes before the button it was opened from.

@@ -79,9 +79,6 @@ public:
     /** While the 3D view waits to start, its area in the view's own background colour. */
     void paint (juce::Graphics&) override;
     void resized() override;
-    /** A hidden page hides its 3D view too, which then starts again only once the page has been
-        painted (see timerCallback). */
-    void visibilityChanged() override;
     using ScalableComp::setScale;
     /** Hands the scale to the look-and-feels, the 3D view and the scalable children, then lays
         the page out when the scale changed; while showing in the disc statistics mode it asks
@@ -132,8 +129,9 @@ public:
     /** Every 50 ms while the page is visible or the camera travels: the controls that follow
         the view, one step of the travel, then the readouts. */
     void timerCallback() override;
-    /** A page made visible shows the current view and readouts at once; its timer starts or
-        stops (tickWhileNeeded). */
+    /** A page made visible shows the current view and readouts at once; a hidden page hides its
+        3D view too, which starts again only once the page has been painted (see timerCallback).
+        Its timer starts or stops (tickWhileNeeded). */
     void visibilityChanged() override;
     /** Runs the timer while the page is visible or a travel goes on, and only then: a hidden,
         still page wakes the message thread for nothing. */

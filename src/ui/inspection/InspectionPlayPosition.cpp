@@ -284,6 +284,11 @@ void InspectionPage::visibilityChanged()
         followView();
         showReadouts();
     }
+    else
+    {
+        microscope.setVisible (false);
+        viewAreaPainted = false;
+    }
     tickWhileNeeded();
 }
 
