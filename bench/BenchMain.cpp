@@ -1,7 +1,10 @@
+#include "ConstructionProbe.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +55,9 @@ private:
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    if (argc > 1 && std::strcmp (argv[1], constructionProbeFlag) == 0)
+        return printConstructionCpu (argc > 2 ? std::atoi (argv[2]) : 4);
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

@@ -2,6 +2,7 @@
 #include "dsp/FirStage.h"
 #include "dsp/SlidingTree.h"
 #include "dsp/WindowedSincFir.h"
+#include "engine/LatheEngine.h"
 #include "engine/ResamplerSet.h"
 #include "lathe/GroovePlayback.h"
 
@@ -66,11 +67,13 @@ void firStageFrame (benchmark::State& state)
 }
 // Every tap count an FIR stage of the engine runs: the phases of each resampling set's
 // up-sampler (but a phase that runs as a delay) and its decimators, the side taps of the
-// playback's half-band stages, and the safety filter's 1 ms either side of its centre at 44.1,
-// 48, 88.2, 96, 176.4 and 192 kHz.
+// playback's half-band stages, and the safety filter as the engine designs it at 44.1, 48, 88.2,
+// 96, 176.4 and 192 kHz.
 void firTapCounts (benchmark::internal::Benchmark* b)
 {
-    std::set<std::uint32_t> counts { 91, 97, 177, 193, 353, 385 };
+    std::set<std::uint32_t> counts;
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        counts.insert (LatheEngine::designSafetyKernel (rate).getTapCount());
     for (const auto& design : resamplerSetDesigns)
     {
         ResamplerSet set;

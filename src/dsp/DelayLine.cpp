@@ -24,6 +24,12 @@ void BasicDelayLine<Frame>::resize (std::uint32_t extra, double seconds, double 
     if (newLength == length)
         return;
 
+    if (hasReservedRoom && newLength <= samples.size())
+    {
+        resizeInPlace (newLength, fill);
+        return;
+    }
+
     if (newLength == 0)
     {
         samples.release();
@@ -54,6 +60,42 @@ void BasicDelayLine<Frame>::resize (std::uint32_t extra, double seconds, double 
     samples = std::move (fresh);
     length = newLength;
     writeIndex = 0;
+}
+
+template <typename Frame>
+void BasicDelayLine<Frame>::resizeInPlace (std::uint32_t newLength, Frame fill) noexcept
+{
+    // Oldest first from slot 0, then the newest `kept` moved to end just before newLength.
+    Frame* const ring = samples.data();
+    std::rotate (ring, ring + writeIndex, ring + length);
+    const std::uint32_t kept = std::min (length, newLength);
+    if (newLength >= length)
+        std::move_backward (ring, ring + length, ring + newLength);
+    else
+        std::move (ring + length - kept, ring + length, ring);
+    std::fill (ring, ring + (newLength - kept), fill);
+
+    length = newLength;
+    writeIndex = 0;
+}
+
+template <typename Frame>
+void BasicDelayLine<Frame>::reserve (std::uint32_t newCapacity)
+{
+    hasReservedRoom = true;
+    const std::size_t rounded = ((std::size_t) newCapacity + 7) / 8 * 8;
+    if (rounded <= samples.size())
+        return;
+
+    AlignedArray<Frame, 16> fresh;
+    if (! fresh.allocate (rounded))
+        return;
+
+    // The ring keeps its order (oldest at the write index); the room beyond it is written
+    // here, because fresh pages from the system cost their first write.
+    std::copy_n (samples.data(), length, fresh.data());
+    std::fill (fresh.data() + length, fresh.data() + rounded, Frame {});
+    samples = std::move (fresh);
 }
 
 template <typename Frame>

@@ -20,10 +20,21 @@ class BasicDelayLine
 public:
     /** Sets the length to ceil(seconds * rate) + extra samples (pass 0 and 0 for a length in
         samples). An unchanged length keeps everything; otherwise the newest old samples are kept,
-        newest last, the older slots take `fill`, and the write index restarts at 0. When memory
-        runs out the line stays as it was. [message thread, or audio thread between blocks] May
-        allocate. */
+        newest last, the older slots take `fill`, and the write index restarts at 0. A new length
+        gets a new array (length 0 none), except on a line given room by reserve(), which sets
+        any length within that room in place. When memory runs out the line stays as it was.
+        [message thread, or audio thread between blocks] May allocate (not within reserved
+        room). */
     void resize (std::uint32_t extra, double seconds, double rate, Frame fill);
+
+    /** Makes room for `samples` samples (rounded up to a multiple of 8) without changing the
+        length or the contents, all of it written once, so that later resizes up to that length
+        neither allocate nor touch new pages. The room stays while the line lives, also at
+        length 0. [any thread that owns the line] Allocates when the room grows. */
+    void reserve (std::uint32_t samples);
+
+    /** Samples the line can hold without allocating. */
+    std::uint32_t getCapacity() const noexcept { return (std::uint32_t) samples.size(); }
 
     /** The delay step: returns the sample stored `length` steps ago and stores `input`.
         [audio thread] Never allocates. */
@@ -50,13 +61,19 @@ public:
     std::uint32_t getLength() const noexcept { return length; }
     /** The slot of the next exchange, 0 .. length - 1. */
     std::uint32_t getWriteIndex() const noexcept { return writeIndex; }
-    /** The ring (16-byte aligned, capacity the length rounded up to a multiple of 8). For
+    /** The ring (16-byte aligned, capacity at least the length rounded up to a multiple of 8). For
         owners that read it at other offsets than the write index. */
     Frame* getSamples() noexcept { return samples.data(); }
     const Frame* getSamples() const noexcept { return samples.data(); }
 
 private:
+    /** Sets a new length within the room: the newest old samples end just before the new write
+        index 0, the older slots take `fill`. */
+    void resizeInPlace (std::uint32_t newLength, Frame fill) noexcept;
+
     AlignedArray<Frame, 16> samples;
+    /** Set by reserve(): lengths within the room are set in place. */
+    bool hasReservedRoom = false;
     std::uint32_t length = 0;
     std::uint32_t writeIndex = 0;
 };

@@ -14,6 +14,10 @@ std::uint32_t rampLength (double seconds, double rate) noexcept { return (std::u
 
 constexpr double switchFadeSeconds = 0.05;
 
+/** Room for the chain's own latency in the latency lines: far more than the limiters, the
+    playback and the geometry tracker delay together. */
+constexpr double chainLatencyRoomSeconds = 0.05;
+
 void resizeFrames (StereoDelayLine& line, std::uint32_t frames) { line.resize (frames, 0.0, 0.0, {}); }
 
 /** The resampling set of `mode` at host rate `rate`, or -1 for no oversampling; `factor`
@@ -89,7 +93,7 @@ std::uint32_t LatheEngine::oversamplingFactorFor (std::int32_t mode, double samp
 }
 
 LatheEngine::PreparedStorage LatheEngine::buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm,
-                                                                double previewFraction, bool withCrossover)
+                                                                double previewFraction, double grooveSeconds, bool withNewRate)
 {
     const std::uint32_t factor = oversamplingFactorFor (mode, sampleRate);
     if (factor == 0 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
@@ -98,12 +102,20 @@ LatheEngine::PreparedStorage LatheEngine::buildPreparedStorage (std::int32_t mod
     const double oversampledRate = std::min (sampleRate, highestHostRate) * factor;
     PreparedStorage storage;
     storage.lathe = std::make_unique<LatheSimulation::RateStorage>();
-    storage.lathe->build (oversampledRate, rpm, previewFraction);
-    if (withCrossover)
+    storage.lathe->build (oversampledRate, rpm, previewFraction, withNewRate ? grooveSeconds : 0.0);
+    if (withNewRate)
     {
         storage.crossover = std::make_unique<VelocityLimiter::Crossover>();
         storage.crossover->build (oversampledRate);
     }
+
+    // The chain's own latency is a few milliseconds; the preview is known from the storage.
+    const std::uint32_t preview = storage.lathe->pitchComputer.previewRing.getLength();
+    const auto chainRoom = (std::uint32_t) std::ceil (chainLatencyRoomSeconds * oversampledRate);
+    storage.latencyLines = std::make_unique<LatencyLines>();
+    storage.latencyLines->gainCompensationPreview.reserve (chainRoom + preview);
+    storage.latencyLines->gainCompensation.reserve (chainRoom);
+    storage.latencyLines->previewAlign.reserve (preview / factor + 1);
     return storage;
 }
 
@@ -111,6 +123,7 @@ void LatheEngine::exchangePreparedStorage (PreparedStorage& storage) noexcept
 {
     std::swap (storage.lathe, lathe.preparedStorage);
     std::swap (storage.crossover, velocityLimiter.preparedCrossover);
+    std::swap (storage.latencyLines, preparedLatencyLines);
 }
 
 //==============================================================================
@@ -198,7 +211,7 @@ void LatheEngine::prepareEngine (double sampleRate, int seed)
     elGainRamp.setLength (rampLength (3.0, r));
 }
 
-void LatheEngine::designSafetyFilter (double hostRate)
+FirStage LatheEngine::designSafetyKernel (double hostRate)
 {
     constexpr double corner = 19000.0;
     const auto half = (std::uint32_t) std::ceil (0.001 * hostRate);
@@ -216,9 +229,14 @@ void LatheEngine::designSafetyFilter (double hostRate)
     for (auto& tap : kernel)
         tap /= sum;
 
-    const FirStage source (kernel.data(), FirStage::trimmedTapCount (kernel.data(), taps), taps);
+    return FirStage (kernel.data(), FirStage::trimmedTapCount (kernel.data(), taps), taps);
+}
+
+void LatheEngine::designSafetyFilter (double hostRate)
+{
+    const FirStage source = designSafetyKernel (hostRate);
     safetyFilter.loadKernel (source);
-    resizeFrames (safetyDryDelay, taps / 2);
+    resizeFrames (safetyDryDelay, source.getHistoryLength() / 2);
 }
 
 //==============================================================================
@@ -242,6 +260,20 @@ void LatheEngine::computeLatency()
 {
     const std::uint32_t preview = isPreviewHeard() ? previewLatency() : 0;
     const std::uint32_t chain = osChainLatency();
+
+    if (auto* room = preparedLatencyLines.get())
+    {
+        // Larger room built off the audio path replaces the line's own; the replaced line goes
+        // back with the storage, to be freed there.
+        const auto takeRoom = [] (auto& line, auto& offered, std::uint32_t wanted)
+        {
+            if (offered.getCapacity() > line.getCapacity() && wanted <= offered.getCapacity())
+                std::swap (line, offered);
+        };
+        takeRoom (gainCompensationDelayPreview, room->gainCompensationPreview, chain + preview);
+        takeRoom (gainCompensationDelay, room->gainCompensation, chain);
+        takeRoom (previewAlignDelay, room->previewAlign, preview / std::max (oversamplingFactor, 1u));
+    }
 
     gainCompensationDelayPreview.resize (chain + preview, 0.0, 0.0, latheGainInverse);
     gainCompensationDelay.resize (chain, 0.0, 0.0, latheGainInverse);

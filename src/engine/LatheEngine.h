@@ -60,22 +60,33 @@ public:
         a mode outside the three gives 0. */
     static std::uint32_t oversamplingFactorFor (std::int32_t mode, double sampleRate) noexcept;
 
+    /** Room for the lines that computeLatency() sizes, enough for the chain and the preview at
+        one oversampled rate, disc speed and preview, every page written once. */
+    struct LatencyLines
+    {
+        DelayLine gainCompensationPreview;
+        DelayLine gainCompensation;
+        StereoDelayLine previewAlign;
+    };
+
     /** What a preparation for a new rate, mode, disc speed or preview would build and spend
-        the most time on: the lathe's largest storage and the velocity limiter's crossover (see
-        LatheSimulation::RateStorage and VelocityLimiter::Crossover). */
+        the most time on: the lathe's largest storage, the velocity limiter's crossover and the
+        room of the latency lines (see LatheSimulation::RateStorage, VelocityLimiter::Crossover
+        and LatencyLines). */
     struct PreparedStorage
     {
         std::unique_ptr<LatheSimulation::RateStorage> lathe;
         std::unique_ptr<VelocityLimiter::Crossover> crossover;
+        std::unique_ptr<LatencyLines> latencyLines;
     };
 
     /** The storage that a preparation for host rate `sampleRate` and quality `mode` at disc
-        speed `rpm` and preview `previewFraction` would build, built here; without
-        `withCrossover` (a new disc speed or preview at the same rate) the lathe's part only.
-        Nothing for a rate that is no rate or a mode outside the three. [any thread but the
-        audio thread] Allocates. */
+        speed `rpm` and preview `previewFraction` would build, built here, with a groove ring of
+        `grooveSeconds`; without `withNewRate` (a new disc speed or preview at the same rate)
+        neither the crossover nor the groove ring. Nothing for a rate that is no rate or a mode
+        outside the three. [any thread but the audio thread] Allocates. */
     static PreparedStorage buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm, double previewFraction,
-                                                 bool withCrossover = true);
+                                                 double grooveSeconds, bool withNewRate = true);
 
     /** Offers `storage` to the lathe and the velocity limiter and takes back what they were
         offered. Called once before a preparation and once after it, under the same lock, it
@@ -96,9 +107,14 @@ public:
     void resetEngine() noexcept;
 
     /** Sizes the EL gain compensation lines and the preview alignment for the lathe's current
-        playback configuration; unchanged lengths keep their contents. [audio thread between
-        blocks, or audio stopped] Allocates only when a length changes. */
+        playback configuration; unchanged lengths keep their contents. A line whose offered room
+        (`preparedLatencyLines`) is larger than its own takes that room first, starting again
+        from the compensation gain or silence. [audio thread between blocks, or audio stopped]
+        Allocates only when a length outgrows the room. */
     void computeLatency();
+
+    /** Room offered to computeLatency() by exchangePreparedStorage(). */
+    std::unique_ptr<LatencyLines> preparedLatencyLines;
 
     /** True while the output carries the lathe's preview time: the lathe runs (not processor
         only), a lathe output or pickup other than "Lathe: Input" is heard and the pitch is
@@ -179,6 +195,11 @@ public:
     /** The resampling set the preparation chose. */
     const ResamplerSet& activeSet() const noexcept { return resamplerSets[activeSetIndex]; }
     std::size_t getActiveSetIndex() const noexcept { return activeSetIndex; }
+
+    /** The 19 kHz safety low-pass for host rate `hostRate`: a Blackman-Harris windowed sinc of
+        2 ceil(0.001 r) + 1 taps (a trailing zero tap dropped), with a history of that length.
+        [any thread] Allocates. */
+    static FirStage designSafetyKernel (double hostRate);
 
     /** Half length of the safety filter in host samples (its delay). */
     std::uint32_t safetyFilterDelay() const noexcept { return safetyDryDelay.getLength(); }

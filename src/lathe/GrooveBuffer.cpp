@@ -101,7 +101,17 @@ void GrooveBuffer::lock() noexcept
     }
 }
 
-void GrooveBuffer::setLength (double newRate)
+void GrooveBuffer::PreparedRing::build (double seconds, double newRate)
+{
+    if (! (seconds > 0.0))
+        return;
+    const auto capacity = (std::size_t) capacityFor (seconds, newRate);
+    ring = std::make_unique<Ring> (capacity);
+    snapshot = reservedSnapshot (capacity);
+    rate = newRate;
+}
+
+void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
 {
     // From the new rate: the turn fractions of the next points are at that rate.
     samplesPerRevolution = 60.0 / rpm * newRate;
@@ -120,7 +130,14 @@ void GrooveBuffer::setLength (double newRate)
     // the size. Should the system refuse, the old ring stays, emptied.
     std::unique_ptr<Ring> fresh;
     Buffer::Ptr freshSnapshot;
-    try
+    if (prepared != nullptr && prepared->rate == newRate && prepared->ring != nullptr && prepared->snapshot != nullptr
+        && prepared->ring->capacity == capacity)
+    {
+        fresh = std::move (prepared->ring);
+        freshSnapshot = std::move (prepared->snapshot);
+        prepared->rate = 0.0;
+    }
+    else try
     {
         fresh = std::make_unique<Ring> (capacity);
         freshSnapshot = reservedSnapshot (capacity);

@@ -108,11 +108,25 @@ public:
     explicit GrooveBuffer (double seconds = defaultLengthSeconds);
     ~GrooveBuffer();
 
+    /** An empty ring and its reserved snapshot for one length and rate, built ahead by a
+        thread that is about to configure the lathe under a lock the audio thread needs. */
+    struct PreparedRing
+    {
+        /** Builds them for `seconds` at `newRate` (nothing for no seconds). [any thread but the
+            audio thread] Allocates. */
+        void build (double seconds, double newRate);
+
+        double rate = 0.0;
+        std::unique_ptr<Ring> ring;
+        Buffer::Ptr snapshot;
+    };
+
     /** Recomputes the samples per revolution; at a new rate builds an empty ring (and snapshot)
         of floor(length × rate + 0.5) points on untouched pages and exchanges it for the old
-        one under the lock. The old ring waits for releaseRetired(). [the thread that configures
+        one under the lock, taking them from `prepared` instead when it was built for this
+        length and rate. The old ring waits for releaseRetired(). [the thread that configures
         the lathe] May allocate; never touches the new pages and never frees a written ring. */
-    void setLength (double newRate);
+    void setLength (double newRate, PreparedRing* prepared = nullptr);
 
     /** Gives back to the system what the last setLength() replaced. [the thread that configures
         the lathe, outside the locks the audio thread needs] Frees. */

@@ -29,8 +29,9 @@ std::int64_t rescale (std::int64_t position, double oldRate, double newRate) noe
 }
 } // namespace
 
-void LatheSimulation::RateStorage::build (double newSampleRate, double newRpm, double newPreviewFraction)
+void LatheSimulation::RateStorage::build (double newSampleRate, double newRpm, double newPreviewFraction, double grooveSeconds)
 {
+    grooveRing.build (grooveSeconds, newSampleRate);
     sampleRate = newSampleRate;
     rpm = newRpm;
     previewFraction = newPreviewFraction;
@@ -92,7 +93,7 @@ void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t ne
     for (auto& ring : trackerHoldRings)
         ring.resize (trackerDelay, 0.0, 0.0, 0.0);
 
-    grooveBuffer.setLength (fs);
+    grooveBuffer.setLength (fs, preparedStorage != nullptr ? &preparedStorage->grooveRing : nullptr);
     grooveBuffer.setSeed (newSeed);
 
     crossfadeLength = (std::uint32_t) std::floor (crossfadeSeconds * fs + 0.5);

@@ -48,9 +48,10 @@ public:
         off the audio path, and offers it in `preparedStorage`. */
     struct RateStorage
     {
-        /** Sizes everything for `sampleRate`, `rpm` and `previewFraction`, at rest.
-            [any thread but the audio thread] Allocates. */
-        void build (double sampleRate, double rpm, double previewFraction);
+        /** Sizes everything for `sampleRate`, `rpm` and `previewFraction`, at rest, and the
+            groove buffer's ring for `grooveSeconds` at that rate. [any thread but the audio
+            thread] Allocates. */
+        void build (double sampleRate, double rpm, double previewFraction, double grooveSeconds);
 
         double sampleRate = 0.0;
         double rpm = 0.0;
@@ -58,6 +59,7 @@ public:
         PitchComputer pitchComputer;
         StereoDelayLine previewInputDelay;
         BlockAnalyser analyser;
+        GrooveBuffer::PreparedRing grooveRing;
     };
 
     /** Prepares the lathe for the oversampled rate `newSampleRate` and the processor's seed:

@@ -185,7 +185,9 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
 
         case newSeed:
             seed = seedGenerator.nextInt (seedRange);
-            engine.prepareEngine (getPreparedSampleRate(), seed);
+            // Before the first preparation the seed waits for it.
+            if (isPrepared())
+                engine.prepareEngine (getPreparedSampleRate(), seed);
             controller.getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
             return;
 

@@ -457,6 +457,8 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
 
     replaceProjectName (restored.projectName);
     seed = restored.seed;
-    engine.prepareEngine (getPreparedSampleRate(), seed);
+    // Before the first preparation the seed waits for it.
+    if (isPrepared())
+        engine.prepareEngine (getPreparedSampleRate(), seed);
     getParamController().getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
 }

@@ -48,7 +48,9 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
     seedGenerator.setSeedRandomly();
     seed = options.seed.value_or (seedGenerator.nextInt (seedRange));
 
-    engine.prepareEngine (getPreparedSampleRate(), seed);
+    // Nothing that depends on the rate or the mode is sized here: the engine keeps its
+    // construction values until prepareToPlay() builds its storage for the host's rate, so that
+    // a host opening many instances does not pay for storage at a rate it may never use.
 
     auto& manager = getParamController().getManager();
 
@@ -226,9 +228,11 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     engine.lathe.grooveBuffer.releaseRetired();
 }
 
-LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (int mode, double rate, bool withCrossover)
+LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (int mode, double rate, bool withNewRate)
 {
-    return LatheEngine::buildPreparedStorage (mode, rate, currentRpm(), currentPreviewFraction(), withCrossover);
+    // The ring's length in seconds is fixed at construction.
+    return LatheEngine::buildPreparedStorage (mode, rate, currentRpm(), currentPreviewFraction(),
+                                              engine.lathe.grooveBuffer.lengthSeconds, withNewRate);
 }
 
 bool ZemOrvaneTwAudioProcessor::selectQualityMode (int mode)
@@ -269,7 +273,17 @@ void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
 
 void ZemOrvaneTwAudioProcessor::requestQualityMode (int mode) noexcept
 {
-    requestedQuality = (++qualityRequestsMade << 8) | (std::uint64_t) (mode & 0xff);
+    const auto number = ++qualityRequestsMade;
+
+    // The mode in use is applied already: nothing is built, and an older request that a thread
+    // is still building storage for is overtaken, as by any newer one.
+    if (mode == engine.qualityMode)
+    {
+        requestedQuality = 0;
+        qualityRequestApplied = number;
+        return;
+    }
+    requestedQuality = (number << 8) | (std::uint64_t) (mode & 0xff);
 }
 
 void ZemOrvaneTwAudioProcessor::dropRequestedQualityMode() noexcept

@@ -161,7 +161,7 @@ public:
     /** The engine's largest storage for quality `mode` at host rate `rate` and the current disc
         speed and preview, built off the audio path (see LatheEngine::PreparedStorage).
         [any thread but the audio thread] Allocates. */
-    LatheEngine::PreparedStorage buildPreparedStorage (int mode, double rate, bool withCrossover = true);
+    LatheEngine::PreparedStorage buildPreparedStorage (int mode, double rate, bool withNewRate = true);
 
     /** Hands the handler the parameters whose changes the audio thread left to this thread
         because applying them allocates (a new disc speed, a new latency), under the callback
@@ -434,7 +434,8 @@ private:
         appliers may build their storage at once: the one holding the older request finds the
         newer one applied under the lock and leaves the mode as it is. [callback lock held] */
     std::uint64_t qualityRequestsMade = 0, qualityRequestApplied = 0;
-    /** Records `mode` as the newest request. [callback lock held] */
+    /** Records `mode` as the newest request; the mode in use counts as applied at once, so that
+        nothing is built for it and older requests are overtaken. [callback lock held] */
     void requestQualityMode (int mode) noexcept;
     /** Drops a request not yet applied: what the preparation applies is newer. [callback lock held] */
     void dropRequestedQualityMode() noexcept;

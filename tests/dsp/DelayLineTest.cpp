@@ -47,6 +47,38 @@ TEST (DelayLine, ResizingKeepsTheNewestSamples)
     EXPECT_EQ (run (line, { 13, 14, 15, 16, 17 }), (std::vector<double> { 9, 10, 11, 12, 13 }));
 }
 
+TEST (DelayLine, ReservedRoomTakesEveryLengthWithinItInPlaceAndKeepsTheNewestSamples)
+{
+    // The same course as above on a line with room for 20: no new array at any length, also at
+    // length 0, and the same samples come out.
+    DelayLine line;
+    line.resize (4, 0.0, 0.0, 0.0);
+    run (line, { 10, 11, 12, 13, 0 });
+    line.reserve (20);
+    EXPECT_EQ (line.getCapacity(), 24u);
+    EXPECT_EQ (line.getLength(), 4u);
+    const double* room = line.getSamples();
+    EXPECT_EQ (reinterpret_cast<std::uintptr_t> (room) % 16, 0u);
+
+    run (line, { 1, 2, 3, 4 });
+    line.resize (6, 0.0, 0.0, -1.0);
+    EXPECT_EQ (line.getWriteIndex(), 0u);
+    EXPECT_EQ (run (line, { 5, 6, 7, 8, 9, 10, 11, 12 }), (std::vector<double> { -1, -1, 1, 2, 3, 4, 5, 6 }));
+    line.resize (4, 0.0, 0.0, -1.0);
+    EXPECT_EQ (run (line, { 13, 14, 15, 16, 17 }), (std::vector<double> { 9, 10, 11, 12, 13 }));
+
+    line.resize (0, 0.0, 0.0, 0.0);
+    EXPECT_EQ (run (line, { 9.0 }), (std::vector<double> { 9.0 }));
+    line.resize (24, 0.0, 0.0, 2.0);
+    EXPECT_EQ (line.getSamples(), room);
+    EXPECT_EQ (line.process (0.0), 2.0);
+
+    // Beyond the room the line grows as any line does.
+    line.resize (25, 0.0, 0.0, 0.0);
+    EXPECT_EQ (line.getLength(), 25u);
+    EXPECT_GE (line.getCapacity(), 25u);
+}
+
 TEST (DelayLine, LengthInSecondsIsRoundedUpPlusExtraAndARepeatKeepsTheContents)
 {
     DelayLine line;

@@ -172,7 +172,7 @@ TEST (LatheConfiguration, StorageBuiltBeforehandIsTakenOverOnlyWhenItFitsAndCuts
         if (prepared)
         {
             lathe->preparedStorage = std::make_unique<LatheSimulation::RateStorage>();
-            lathe->preparedStorage->build (176400.0, rpm33, 0.5);
+            lathe->preparedStorage->build (176400.0, rpm33, 0.5, lathe->grooveBuffer.lengthSeconds);
         }
         lathe->configureSimulation (176400.0, 11);
         lathe->resetSimulation();
@@ -186,6 +186,9 @@ TEST (LatheConfiguration, StorageBuiltBeforehandIsTakenOverOnlyWhenItFitsAndCuts
     EXPECT_EQ (taken->preparedStorage->pitchComputer.previewLength, 79380u); // half of 1.8 s at 88.2 kHz
     EXPECT_EQ (taken->preparedStorage->previewInputDelay.getLength(), 79380u);
     EXPECT_EQ (configurationOf (*taken), configurationOf (*built));
+    // The groove ring built beforehand is the one the lathe writes.
+    EXPECT_EQ (taken->preparedStorage->grooveRing.ring, nullptr);
+    EXPECT_EQ (taken->grooveBuffer.getCapacity(), built->grooveBuffer.getCapacity());
 
     const auto tone = lateralTone (1000.0, 0.5, 176400.0);
     const auto expected = cut (*built, 200000, 20000, true, tone);
@@ -200,7 +203,7 @@ TEST (LatheConfiguration, StorageBuiltBeforehandIsTakenOverOnlyWhenItFitsAndCuts
     {
         auto lathe = makeLathe ({ 88200.0 });
         lathe->preparedStorage = std::make_unique<LatheSimulation::RateStorage>();
-        lathe->preparedStorage->build (offeredRpm == rpm33 ? 88200.0 : 176400.0, offeredRpm, 0.5);
+        lathe->preparedStorage->build (offeredRpm == rpm33 ? 88200.0 : 176400.0, offeredRpm, 0.5, lathe->grooveBuffer.lengthSeconds);
         const double rate = offeredRpm == rpm33 ? 88200.0 : 176400.0;
         lathe->configureSimulation (rate, 11);
         EXPECT_EQ (lathe->preparedStorage->sampleRate, rate) << offeredRpm;

@@ -192,6 +192,7 @@ TEST (Commands, SideTimesSetTheEngineAndTheProjectTimesWithAnUndoStep)
 TEST (Commands, NewSeedsComeFromTheSeedGeneratorAndReachThePickupDesign)
 {
     ProcessorHarness host;
+    host.prepare (44100.0, 64);
     auto expected = host->seedGenerator;
     auto& pickup = host.parameter (ParamIndex::PickupType);
 

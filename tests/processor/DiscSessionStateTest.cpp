@@ -377,6 +377,7 @@ TEST (DiscSessionState, SeedsOutsideTheirRangeAndMissingSeedsReadZeroAndPrepareT
              { "123456789012345678901234", 0 }, { "seed", 0 } })
     {
         ProcessorHarness host;
+        host.prepare (44100.0, 64);
         auto param = sessionElement ("0", false);
         if (text != nullptr)
             param.setAttribute ("seed", text);

@@ -1,9 +1,12 @@
+#include "processor/CommandIds.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
+#include "support/LockHeldElsewhere.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -84,6 +87,14 @@ juce::StringArray busNames (juce::AudioProcessor& processor, bool input)
         EXPECT_TRUE (bus->isEnabledByDefault()) << bus->getName();
     }
     return names;
+}
+
+/** Sets the quality mode as host automation does: flagged, then dispatched by the audio thread,
+    which leaves the change to the message thread. */
+void automateQuality (ProcessorHarness& host, int mode)
+{
+    host.parameter (ParamIndex::Quality).setValue (mode);
+    host.processSilence (64 * 200, 64);
 }
 } // namespace
 
@@ -198,6 +209,9 @@ TEST (ProcessorConstruction, TheSeedIsDrawnPerInstanceWithinItsRange)
         ZemOrvaneTwAudioProcessor processor (options);
         EXPECT_GE (processor.seed, 0);
         EXPECT_LE (processor.seed, 9999998);
+        // The lathe takes it with the first preparation.
+        processor.setRateAndBufferSizeDetails (44100.0, 64);
+        processor.prepareToPlay (44100.0, 64);
         EXPECT_EQ (processor.engine.lathe.seed, processor.seed);
         seeds.insert (processor.seed);
     }
@@ -212,9 +226,21 @@ TEST (ProcessorConstruction, PickupTypeIsFlaggedAndTheRefreshThreadRunsBeforeThe
     EXPECT_EQ (host->refreshThread.getThreadName(), "model");
     EXPECT_EQ (host->refreshThread.engine, &host->engine);
 
-    // Prepared once for the framework's start rate, not yet reset.
+    // Nothing is sized for a rate or mode before the first preparation: the engine keeps its
+    // construction values, the framework's start rate and "Precise".
     EXPECT_EQ (host->engine.hostSampleRate, 44100.0);
     EXPECT_EQ (host->engine.oversamplingFactor, 4u);
+    EXPECT_EQ (host->engine.lathe.sampleRate, 0.0);
+    EXPECT_EQ (host->engine.lathe.grooveBuffer.getCapacity(), 0u);
+    EXPECT_EQ (host->engine.lathe.pitchComputer.previewRing.getLength(), 0u);
+    EXPECT_EQ (host->engine.outputAlignDelay.getLength(), 0u);
+
+    // A new seed before it waits for it.
+    host->sendCommand (CommandId::newSeed, {});
+    EXPECT_EQ (host->engine.lathe.sampleRate, 0.0);
+    host.prepare (48000.0, 64);
+    EXPECT_EQ (host->engine.lathe.seed, host->seed);
+    EXPECT_EQ (host->engine.lathe.sampleRate, 192000.0);
 }
 
 //==============================================================================
@@ -324,10 +350,8 @@ TEST (ProcessorQualityMode, AChangeReachingTheAudioThreadWaitsForTheMessageThrea
     ProcessorHarness host;
     host.prepare (44100.0, 64);
 
-    // Set as host automation does: flagged, dispatched by the audio thread.
     auto& quality = host.parameter (ParamIndex::Quality);
-    quality.setValue (LatheEngine::insane);
-    host.processSilence (64 * 200, 64);
+    automateQuality (host, LatheEngine::insane);
     EXPECT_FALSE (quality.testChangeBits (Parameter::processorChange));
     EXPECT_EQ (host->engine.qualityMode, LatheEngine::precise);
 
@@ -346,9 +370,7 @@ TEST (ProcessorQualityMode, AnApplierHoldingAnOlderRequestDoesNotUndoANewerOne)
 {
     ProcessorHarness host;
     host.prepare (44100.0, 64);
-    auto& quality = host.parameter (ParamIndex::Quality);
-    quality.setValue (LatheEngine::insane);
-    host.processSilence (64 * 200, 64);
+    automateQuality (host, LatheEngine::insane);
 
     // One applier takes the Insane request and builds its storage while the callback lock is
     // held elsewhere; meanwhile Eco is requested and applied by another thread.
@@ -358,8 +380,7 @@ TEST (ProcessorQualityMode, AnApplierHoldingAnOlderRequestDoesNotUndoANewerOne)
         olderApplier = std::thread ([&] { host->applyRequestedQualityMode(); });
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
-        quality.setValue (LatheEngine::eco);
-        host.processSilence (64 * 200, 64);
+        automateQuality (host, LatheEngine::eco);
         host->applyRequestedQualityMode();
         EXPECT_EQ (host->engine.qualityMode, LatheEngine::eco);
     }
@@ -367,6 +388,28 @@ TEST (ProcessorQualityMode, AnApplierHoldingAnOlderRequestDoesNotUndoANewerOne)
 
     EXPECT_EQ (host->engine.qualityMode, LatheEngine::eco);
     EXPECT_EQ (host->engine.oversamplingFactor, 2u);
+}
+
+TEST (ProcessorQualityMode, ARequestForTheModeInUseBuildsNothingAndOvertakesAnOlderOne)
+{
+    ProcessorHarness host;
+    host.prepare (44100.0, 64);
+
+    // Insane is requested, then Precise, the mode in use, before anything applied.
+    automateQuality (host, LatheEngine::insane);
+    automateQuality (host, LatheEngine::precise);
+
+    // Nothing is left to apply: an applier returns at once, even while a block holds the
+    // callback lock that applying would take.
+    std::future<void> applied;
+    {
+        const testsupport::LockHeldElsewhere block (host->getCallbackLock());
+        applied = std::async (std::launch::async, [&] { host->applyRequestedQualityMode(); });
+        EXPECT_EQ (applied.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+    }
+    applied.wait();
+    EXPECT_EQ (host->engine.qualityMode, LatheEngine::precise);
+    EXPECT_EQ (host->engine.oversamplingFactor, 4u);
 }
 
 TEST (ProcessorHostBypass, IsTheMasterBypassParameterAndKeepsTheTiming)
