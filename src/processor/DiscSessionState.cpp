@@ -305,6 +305,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
 
     // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.
     syncParametersToHost();
+    handOverToHost();
 }
 
 ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSession()

@@ -226,6 +226,9 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     // What the rate or mode before used goes back to the system outside the locks.
     storage = {};
     engine.lathe.grooveBuffer.releaseRetired();
+
+    // The latency reported above, and what a change left while stopped, reach the host.
+    handOverToHost();
 }
 
 LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (int mode, double rate, bool withNewRate)

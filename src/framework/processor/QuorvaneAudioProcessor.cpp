@@ -2,6 +2,7 @@
 
 #include "framework/config/FileUpdate.h"
 #include "framework/host/VendorParameterRequests.h"
+#include "framework/processor/HostThreadHandOver.h"
 #include "framework/processor/InstanceNameRegistry.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "framework/processor/SessionState.h"
@@ -15,18 +16,14 @@ std::atomic<bool> aaxUseLegacyPluginId { false };
 /** The sample count restarts here, so that an endless session never overflows it. */
 constexpr int sampleCountLimit = 1000000000;
 
-/** How often the message thread looks for a program change announced from another thread. */
+/** How often the message thread looks for news left for the host by another thread. */
 constexpr int announcementPollMilliseconds = 50;
 
-/** True on the message thread, and wherever no message thread exists to hand work to. JUCE's
-    plug-in wrappers pass parameter news to the host only from their message thread; on Linux
-    that is a thread of the plug-in's own until the host lends its run loop to an editor, so a
-    host's call on its own thread is answered from there as well. */
-bool mayTellHostFromHere()
-{
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager == nullptr || messageManager->isThisTheMessageThread();
-}
+/** The shortest time between two hand-overs from host calls that come in streams (a host sets
+    every parameter in a row): taking JUCE's message loop over costs a thread's stop and start. */
+constexpr juce::uint32 streamedHandOverMilliseconds = 25;
+
+juce::Thread::ThreadID currentThread() noexcept { return juce::Thread::getCurrentThreadId(); }
 
 template <typename Source, typename Target>
 void convertSamples (const Source* source, Target* target, int numSamples) noexcept
@@ -56,6 +53,7 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
     readAaxOption (aaxLegacyIdKey, aaxUseLegacyPluginId);
 
     announcementPoll.start (announcementPollMilliseconds);
+    hostThread = currentThread();
 
     // Last: from here on other instances see this one.
     InstanceNameRegistry::enter (*this);
@@ -174,6 +172,7 @@ void QuorvaneAudioProcessor::releaseResources()
     // prepared the next time.
     requestedLatency = getLatencySamples();
     latencyChangePending = false;
+    latencyToTell = false;
 }
 
 void QuorvaneAudioProcessor::addSamplesSincePrepare (int frames) noexcept
@@ -285,6 +284,10 @@ void QuorvaneAudioProcessor::setCurrentProgram (int index)
     // No editor may be open: the host learns the new values from here, or it keeps showing,
     // automating and comparing against the old ones.
     announceProgramChangeToHost();
+
+    // The host also selects programs from its audio thread (a program parameter); only its own
+    // thread hands the news over at once.
+    handOverToHostFromItsThread();
 }
 
 const juce::String QuorvaneAudioProcessor::getProgramName (int index)
@@ -371,8 +374,19 @@ void QuorvaneAudioProcessor::notifyHost (int index, float normalisedValue)
 {
     const int position = getHostPosition (index);
 
-    if (position >= 0)
-        sendParamChangeMessageToListeners (position, normalisedValue);
+    if (position < 0)
+        return;
+
+    // JUCE tells the host from its message thread at once: from the library's own, the value
+    // waits for the host's next call. Other threads only leave JUCE a value for its host.
+    if (isLibraryMessageThread())
+    {
+        paramController.getManager().getParameter (index).setChangeBits (Parameter::hostChange);
+        valuesToTell = true;
+        return;
+    }
+
+    sendParamChangeMessageToListeners (position, normalisedValue);
 }
 
 void QuorvaneAudioProcessor::dispatchIfPending (int index)
@@ -402,8 +416,8 @@ void QuorvaneAudioProcessor::setParameterFromEditor (int index, float normalised
     }
     applyWorkAfterEditorChange();
 
-    notifyHost (index, normalisedValue);
     paramController.getManager().getParameter (index).testAndClearChangeBits (Parameter::hostChange);
+    notifyHost (index, normalisedValue);
 }
 
 void QuorvaneAudioProcessor::syncParametersToHost()
@@ -434,8 +448,86 @@ void QuorvaneAudioProcessor::announceProgramChangeToHost()
 {
     programChangeToAnnounce = true;
 
-    if (mayTellHostFromHere())
+    if (isHostsMessageThread())
         announcePendingProgramChange();
+}
+
+bool QuorvaneAudioProcessor::isHostsMessageThread() const
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr)
+        return true;
+
+    return messageManager->isThisTheMessageThread() && ! isLibraryMessageThread();
+}
+
+bool QuorvaneAudioProcessor::mayTellHostFromHere() const
+{
+    // JUCE's other clients take a latency or a display change on any thread (LV2 writes the
+    // latency port with the next block); its VST 3 client turns them into component restarts on
+    // its message thread.
+    return wrapperType != wrapperType_VST3 || isHostsMessageThread();
+}
+
+bool QuorvaneAudioProcessor::isLibraryMessageThread() const
+{
+    // JUCE's VST 3 client answers the host from its message thread. On Linux that is a thread
+    // of the plug-in library's own until a host lends its run loop to an editor; JUCE's other
+    // clients and the applications here do not reach a host's thread-bound interface.
+    if (wrapperType != wrapperType_VST3)
+        return false;
+
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread()
+        && HostThreadHandOver::libraryThreadRunsMessages();
+}
+
+bool QuorvaneAudioProcessor::hasNewsForHost() const noexcept
+{
+    return latencyToTell.load() || valuesToTell.load() || programChangeToAnnounce.load() || displayToRefresh.load();
+}
+
+void QuorvaneAudioProcessor::tellHostTheNews()
+{
+    if (latencyToTell.exchange (false))
+        setLatencySamples (requestedLatency.load());
+
+    if (valuesToTell.exchange (false))
+        notifyHostOfChangedValues();
+
+    announcePendingProgramChange();
+
+    if (displayToRefresh.exchange (false))
+        updateHostDisplay();
+}
+
+void QuorvaneAudioProcessor::tellHostTheNewsFromPoll()
+{
+    if (isHostsMessageThread())
+        tellHostTheNews();
+}
+
+void QuorvaneAudioProcessor::handOverToHost()
+{
+    if (! hasNewsForHost())
+        return;
+
+    lastHandOver = juce::Time::getMillisecondCounter();
+
+    if (isHostsMessageThread())
+        tellHostTheNews();
+    else if (wrapperType == wrapperType_VST3)
+        HostThreadHandOver::run ([this] { tellHostTheNews(); });
+
+    // Elsewhere the message thread's poll tells the host.
+}
+
+void QuorvaneAudioProcessor::handOverToHostFromItsThread()
+{
+    if (currentThread() == hostThread
+        && juce::Time::getMillisecondCounter() - lastHandOver.load() >= streamedHandOverMilliseconds)
+        handOverToHost();
 }
 
 void QuorvaneAudioProcessor::announcePendingProgramChange()
@@ -469,7 +561,10 @@ void QuorvaneAudioProcessor::refreshHostDisplay()
             dispatchParameterChanges();
     }
 
-    updateHostDisplay();
+    if (mayTellHostFromHere())
+        updateHostDisplay();
+    else
+        displayToRefresh = true;
 }
 
 void QuorvaneAudioProcessor::dispatchParameterChanges()
@@ -549,7 +644,22 @@ bool QuorvaneAudioProcessor::reportsLatencyAtOnce() const
 void QuorvaneAudioProcessor::reportLatency (int samples)
 {
     latencyChangePending = false;
-    setLatencySamples (samples);
+    tellHostTheLatency (samples);
+}
+
+void QuorvaneAudioProcessor::tellHostTheLatency (int samples)
+{
+    // JUCE tells every listener of the processor (its format client among them) at once; away
+    // from where that may reach the host, the latest request waits for the host's next call.
+    if (mayTellHostFromHere())
+    {
+        latencyToTell = false;
+        setLatencySamples (samples);
+    }
+    else
+    {
+        latencyToTell = true;
+    }
 }
 
 void QuorvaneAudioProcessor::requestLatency (int samples)
@@ -567,9 +677,7 @@ void QuorvaneAudioProcessor::setLatencyNow (int samples)
 {
     requestedLatency = samples;
     latencyChangePending = false;
-
-    if (getLatencySamples() != samples)
-        setLatencySamples (samples);
+    tellHostTheLatency (samples);
 }
 
 bool QuorvaneAudioProcessor::applyPendingLatency()
@@ -577,7 +685,7 @@ bool QuorvaneAudioProcessor::applyPendingLatency()
     if (! latencyChangePending.exchange (false))
         return false;
 
-    setLatencySamples (requestedLatency.load());
+    tellHostTheLatency (requestedLatency.load());
     return true;
 }
 

@@ -98,8 +98,8 @@ public:
     int getCurrentProgram() override;
     /** Selects a factory slot or an occupied user slot (a free user slot or an index outside
         0..27 is ignored), then dispatches the changes when the callback lock is free and tells
-        the host every changed value and the new program: at once on the message thread, from
-        any other thread through the message thread a moment later.
+        the host every changed value and the new program: at once where it may (see
+        handOverToHost), from the audio thread at the host's next call.
         [any thread] Allocates; never waits for the audio thread. */
     void setCurrentProgram (int index) override;
     /** The slot's name, "N/A" for an empty name or an index outside 0..27.
@@ -172,10 +172,25 @@ public:
     void syncParametersToHost();
 
     /** Tells the host every value it has not been told yet and that the program changed, without
-        dispatching anything to the handler and without an undo record. Called elsewhere than on
-        the message thread, it only leaves a mark that the message thread picks up within a
-        fraction of a second. [any thread] Never waits, never allocates off the message thread. */
+        dispatching anything to the handler and without an undo record. Where the host may not be
+        told from (see handOverToHost), it only leaves the news for the host's next call.
+        [any thread] Never waits, never allocates off the message thread. */
     void announceProgramChangeToHost();
+
+    /** Tells the host the news left for it (a latency, parameter values, a program change, a
+        display refresh), on this thread, inside a host call. JUCE reaches a host's thread-bound
+        interface (the VST 3 component handler) only from its message thread: where that is this
+        thread the news goes at once; under the VST 3 client, while the library's own thread runs
+        JUCE's messages, this thread takes JUCE's message loop over for the moment
+        (HostThreadHandOver); elsewhere the message thread's poll tells the host. Repeated news
+        of one kind between two host calls goes once. Products call it at the end of their host
+        calls. [host's thread, no lock held] May wait for the library's message thread to finish
+        a message. */
+    void handOverToHost();
+    /** handOverToHost() when this is the thread that created the instance (the host's own in the
+        plug-in formats), for host calls that also come on the audio thread or in streams (at most
+        one hand-over per 25 ms). [any thread] */
+    void handOverToHostFromItsThread();
 
     /** Opens / closes a change gesture on the host parameter that presents the index; an index
         outside the list does nothing. [message thread] */
@@ -183,7 +198,8 @@ public:
     void endParameterGesture (int index);
 
     /** Dispatches pending changes when the callback lock is free and asks the host to refresh
-        everything it shows of the plug-in. [message thread] */
+        everything it shows of the plug-in (from the library's own message thread: at the host's
+        next call). [message thread] */
     void refreshHostDisplay();
 
     /** The budgeted dispatch: meta parameters first, then the pending parameters from index 0 in
@@ -197,9 +213,10 @@ public:
         connection. [any thread but one holding the controller's mutex] */
     void dispatchAllParameterChanges();
 
-    /** Records a new plug-in latency in samples and reports it to the host at once, or, for a
-        host that wants latency changes only between runs while audio runs, leaves it pending
-        for the editor's frame step. An unchanged request does nothing. [any thread] */
+    /** Records a new plug-in latency in samples and reports it to the host at once (where the
+        host may not be told from, at its next call: see handOverToHost), or, for a host that
+        wants latency changes only between runs while audio runs, leaves it pending for the
+        editor's frame step. An unchanged request does nothing. [any thread] */
     void requestLatency (int samples);
     /** Reports a latency to the host now, for a preparation (the host runs no audio then): the
         host's listeners hear of it only when it differs from the reported one, and a request
@@ -335,8 +352,24 @@ private:
     void notifyHost (int index, float normalisedValue);
     void notifyHostOfChangedValues();
     void announcePendingProgramChange();
+    /** True on JUCE's message thread unless it is the library's own (isLibraryMessageThread),
+        and wherever no message thread exists: JUCE's clients pass parameter news to the host
+        from their message thread only. */
+    bool isHostsMessageThread() const;
+    /** True where a latency or display change may go to JUCE at once: everywhere but under the
+        VST 3 client, and there on the host's message thread. */
+    bool mayTellHostFromHere() const;
+    /** True on JUCE's message thread while, under the VST 3 client, the library's own thread runs
+        it (no host run loop drives it). */
+    bool isLibraryMessageThread() const;
+    bool hasNewsForHost() const noexcept;
+    void tellHostTheNews();
+    /** The poll's turn: tells the host only where it may be told from. */
+    void tellHostTheNewsFromPoll();
     bool reportsLatencyAtOnce() const;
     void reportLatency (int samples);
+    /** Sets JUCE's latency where the host may be told, else leaves it for handOverToHost. */
+    void tellHostTheLatency (int samples);
     void beginBlock() noexcept;
 
     ParamController paramController;
@@ -361,9 +394,16 @@ private:
     std::atomic<int> requestedLatency { 0 };
     std::atomic<bool> latencyChangePending { false };
 
+    // News left for the host until a thread that may tell it takes it over (handOverToHost).
     std::atomic<bool> programChangeToAnnounce { false };
-    /** Carries an announcement made off the message thread over to it. */
-    MessageThreadPoll announcementPoll { [this] { announcePendingProgramChange(); } }; // last: stops before the rest goes
+    std::atomic<bool> latencyToTell { false };
+    std::atomic<bool> valuesToTell { false };
+    std::atomic<bool> displayToRefresh { false };
+    juce::Thread::ThreadID hostThread = nullptr; // the thread that created the instance
+    std::atomic<juce::uint32> lastHandOver { 0 }; // millisecond counter
+
+    /** Carries news left off the message thread over to it, where the host may be told from there. */
+    MessageThreadPoll announcementPoll { [this] { tellHostTheNewsFromPoll(); } }; // last: stops before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };

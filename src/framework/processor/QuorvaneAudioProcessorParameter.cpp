@@ -31,6 +31,9 @@ void QuorvaneAudioProcessorParameter::setValue (float newValue)
     // only a value that differs is handed over.
     if (newValue != getValue())
         processor.setParameterFromHost (index, newValue);
+
+    // A host's call into its controller: the news left for it goes now.
+    processor.handOverToHostFromItsThread();
 }
 
 float QuorvaneAudioProcessorParameter::getDefaultValue() const
