@@ -1,9 +1,12 @@
 #include "framework/processor/QuorvaneAudioProcessor.h"
 
 #include "framework/host/VendorParameterRequests.h"
+#include "framework/parameters/ParameterText.h"
 #include "framework/processor/InstanceNameRegistry.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "framework/processor/SessionState.h"
+
+#include <cmath>
 
 namespace
 {
@@ -16,6 +19,16 @@ constexpr int sampleCountLimit = 1000000000;
 
 /** How often the message thread looks for a program change announced from another thread. */
 constexpr int announcementPollMilliseconds = 50;
+
+/** The position of the whole value nearest to the one at `normalised` (halves up, as the
+    parameter reads its choice) for a parameter with steps; any other position as it is. */
+float nearestStepPosition (const Parameter& parameter, float normalised)
+{
+    if (parameter.getNumSteps() == 0 || ! std::isfinite (normalised))
+        return normalised;
+
+    return parameter.valueToNormalised (ParameterText::roundHalfUp (parameter.normalisedToValue (normalised)));
+}
 
 /** True on the message thread, and wherever no message thread exists to hand work to. JUCE's
     plug-in wrappers pass parameter news to the host only from their message thread; on Linux
@@ -584,12 +597,36 @@ void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedVa
     if (index < 0 || index >= (int) wrappers.size())
         return;
 
+    // A choice or switch written between its steps takes the nearest one at once, as the value
+    // the host reads back, the text, the engine and the saved state all show it.
+    const auto& parameter = paramController.getManager().getParameter (index);
+    const auto value = nearestStepPosition (parameter, normalisedValue);
+
     auto& slot = hostValues[(size_t) index];
-    slot.value.store (normalisedValue);
+    slot.value.store (value);
     slot.pending.store (true);
     hostValuesPending.store (true);
 
     applyHostParameterValues();
+
+    // The host still holds what it wrote, and its wrapper ignores news during its own write:
+    // the message thread tells it the step a moment later, or the end of the active range that
+    // a value beyond it reads as.
+    if (value != normalisedValue || (! slot.pending.load() && parameter.getNormalisedValue() != normalisedValue))
+    {
+        slot.snapped.store (true);
+        snappedValuesToTell.store (true);
+    }
+}
+
+void QuorvaneAudioProcessor::tellHostOfSnappedValues()
+{
+    if (! snappedValuesToTell.exchange (false))
+        return;
+
+    for (size_t index = 0; index < wrappers.size(); ++index)
+        if (hostValues[index].snapped.exchange (false))
+            notifyHost ((int) index, getHostParameterValue ((int) index));
 }
 
 float QuorvaneAudioProcessor::getHostParameterValue (int index) const noexcept

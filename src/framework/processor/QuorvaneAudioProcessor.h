@@ -220,7 +220,8 @@ public:
     /** Takes a normalised value the host wrote into a parameter's wrapper: the value is set at
         once (no undo record, not told back to the host) when the controller's mutex is free,
         else handed over through an atomic slot and set at the start of the next block or
-        dispatch. [any thread, also the audio thread] Never allocates. */
+        dispatch. A parameter with steps takes the step nearest to the value at once; the host
+        is told the step from the message thread. [any thread, also the audio thread] Never allocates. */
     void setParameterFromHost (int index, float normalisedValue);
     /** The normalised value the host sees for a parameter: a value handed over and not yet set,
         else the parameter's position. [any thread] Never allocates. */
@@ -325,6 +326,8 @@ private:
     {
         std::atomic<float> value { 0.0f };
         std::atomic<bool> pending { false };
+        /** Set when the value was moved to its nearest step: the host is told on the message thread. */
+        std::atomic<bool> snapped { false };
     };
 
     void readRenderingOption (bool writeWhenMissing);
@@ -335,6 +338,7 @@ private:
     void notifyHost (int index, float normalisedValue);
     void notifyHostOfChangedValues();
     void announcePendingProgramChange();
+    void tellHostOfSnappedValues();
     bool reportsLatencyAtOnce() const;
     void reportLatency (int samples);
     void beginBlock() noexcept;
@@ -362,8 +366,15 @@ private:
     std::atomic<bool> latencyChangePending { false };
 
     std::atomic<bool> programChangeToAnnounce { false };
-    /** Carries an announcement made off the message thread over to it. */
-    MessageThreadPoll announcementPoll { [this] { announcePendingProgramChange(); } }; // last: stops before the rest goes
+    /** Set with a slot's `snapped` flag by setParameterFromHost; cleared by the message thread. */
+    std::atomic<bool> snappedValuesToTell { false };
+    /** Carries an announcement made off the message thread over to it, and the steps that host
+        values were moved to. */
+    MessageThreadPoll announcementPoll { [this]
+                                         {
+                                             announcePendingProgramChange();
+                                             tellHostOfSnappedValues();
+                                         } }; // last: stops before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };
