@@ -2,10 +2,13 @@
 
 #include "framework/config/FileUpdate.h"
 #include "framework/host/VendorParameterRequests.h"
+#include "framework/parameters/ParameterText.h"
 #include "framework/processor/HostThreadHandOver.h"
 #include "framework/processor/InstanceNameRegistry.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "framework/processor/SessionState.h"
+
+#include <cmath>
 
 namespace
 {
@@ -24,6 +27,16 @@ constexpr int announcementPollMilliseconds = 50;
 constexpr juce::uint32 streamedHandOverMilliseconds = 25;
 
 juce::Thread::ThreadID currentThread() noexcept { return juce::Thread::getCurrentThreadId(); }
+
+/** The position of the whole value nearest to the one at `normalised` (halves up, as the
+    parameter reads its choice) for a parameter with steps; any other position as it is. */
+float nearestStepPosition (const Parameter& parameter, float normalised)
+{
+    if (parameter.getNumSteps() == 0 || ! std::isfinite (normalised))
+        return normalised;
+
+    return parameter.valueToNormalised (ParameterText::roundHalfUp (parameter.normalisedToValue (normalised)));
+}
 
 template <typename Source, typename Target>
 void convertSamples (const Source* source, Target* target, int numSamples) noexcept
@@ -483,12 +496,13 @@ bool QuorvaneAudioProcessor::isLibraryMessageThread() const
         && HostThreadHandOver::libraryThreadRunsMessages();
 }
 
-bool QuorvaneAudioProcessor::hasNewsForHost() const noexcept
+bool QuorvaneAudioProcessor::hasNewsForHost (bool snappedValuesToo) const noexcept
 {
-    return latencyToTell.load() || valuesToTell.load() || programChangeToAnnounce.load() || displayToRefresh.load();
+    return latencyToTell.load() || valuesToTell.load() || programChangeToAnnounce.load() || displayToRefresh.load()
+        || (snappedValuesToo && snappedValuesToTell.load());
 }
 
-void QuorvaneAudioProcessor::tellHostTheNews()
+void QuorvaneAudioProcessor::tellHostTheNews (bool snappedValuesToo)
 {
     if (latencyToTell.exchange (false))
         setLatencySamples (requestedLatency.load());
@@ -500,34 +514,44 @@ void QuorvaneAudioProcessor::tellHostTheNews()
 
     if (displayToRefresh.exchange (false))
         updateHostDisplay();
+
+    if (snappedValuesToo)
+        tellHostOfSnappedValues();
 }
 
 void QuorvaneAudioProcessor::tellHostTheNewsFromPoll()
 {
     if (isHostsMessageThread())
-        tellHostTheNews();
+        tellHostTheNews (true);
 }
 
 void QuorvaneAudioProcessor::handOverToHost()
 {
-    if (! hasNewsForHost())
+    handOverNews (true);
+}
+
+void QuorvaneAudioProcessor::handOverNews (bool snappedValuesToo)
+{
+    if (! hasNewsForHost (snappedValuesToo))
         return;
 
     lastHandOver = juce::Time::getMillisecondCounter();
 
     if (isHostsMessageThread())
-        tellHostTheNews();
+        tellHostTheNews (snappedValuesToo);
     else if (wrapperType == wrapperType_VST3)
-        HostThreadHandOver::run ([this] { tellHostTheNews(); });
+        HostThreadHandOver::run ([this, snappedValuesToo] { tellHostTheNews (snappedValuesToo); });
 
     // Elsewhere the message thread's poll tells the host.
 }
 
 void QuorvaneAudioProcessor::handOverToHostFromItsThread()
 {
+    // Called inside the host's own calls, parameter writes among them, where JUCE drops the
+    // host's parameter news: the steps its values were moved to wait for a later call.
     if (currentThread() == hostThread
         && juce::Time::getMillisecondCounter() - lastHandOver.load() >= streamedHandOverMilliseconds)
-        handOverToHost();
+        handOverNews (false);
 }
 
 void QuorvaneAudioProcessor::announcePendingProgramChange()
@@ -695,12 +719,36 @@ void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedVa
     if (index < 0 || index >= (int) wrappers.size())
         return;
 
+    // A choice or switch written between its steps takes the nearest one at once, as the value
+    // the host reads back, the text, the engine and the saved state all show it.
+    const auto& parameter = paramController.getManager().getParameter (index);
+    const auto value = nearestStepPosition (parameter, normalisedValue);
+
     auto& slot = hostValues[(size_t) index];
-    slot.value.store (normalisedValue);
+    slot.value.store (value);
     slot.pending.store (true);
     hostValuesPending.store (true);
 
     applyHostParameterValues();
+
+    // The host still holds what it wrote, and its wrapper ignores news during its own write:
+    // it is told the step (or the end of the active range that a value beyond it reads as) at
+    // its next call that may take news, or by the message thread's poll.
+    if (value != normalisedValue || (! slot.pending.load() && parameter.getNormalisedValue() != normalisedValue))
+    {
+        slot.snapped.store (true);
+        snappedValuesToTell.store (true);
+    }
+}
+
+void QuorvaneAudioProcessor::tellHostOfSnappedValues()
+{
+    if (! snappedValuesToTell.exchange (false))
+        return;
+
+    for (size_t index = 0; index < wrappers.size(); ++index)
+        if (hostValues[index].snapped.exchange (false))
+            notifyHost ((int) index, getHostParameterValue ((int) index));
 }
 
 float QuorvaneAudioProcessor::getHostParameterValue (int index) const noexcept
