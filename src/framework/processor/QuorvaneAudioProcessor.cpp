@@ -2,13 +2,10 @@
 
 #include "framework/config/FileUpdate.h"
 #include "framework/host/VendorParameterRequests.h"
-#include "framework/parameters/ParameterText.h"
 #include "framework/processor/HostThreadHandOver.h"
 #include "framework/processor/InstanceNameRegistry.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "framework/processor/SessionState.h"
-
-#include <cmath>
 
 namespace
 {
@@ -27,16 +24,6 @@ constexpr int announcementPollMilliseconds = 50;
 constexpr juce::uint32 streamedHandOverMilliseconds = 25;
 
 juce::Thread::ThreadID currentThread() noexcept { return juce::Thread::getCurrentThreadId(); }
-
-/** The position of the whole value nearest to the one at `normalised` (halves up, as the
-    parameter reads its choice) for a parameter with steps; any other position as it is. */
-float nearestStepPosition (const Parameter& parameter, float normalised)
-{
-    if (parameter.getNumSteps() == 0 || ! std::isfinite (normalised))
-        return normalised;
-
-    return parameter.valueToNormalised (ParameterText::roundHalfUp (parameter.normalisedToValue (normalised)));
-}
 
 template <typename Source, typename Target>
 void convertSamples (const Source* source, Target* target, int numSamples) noexcept
@@ -496,13 +483,12 @@ bool QuorvaneAudioProcessor::isLibraryMessageThread() const
         && HostThreadHandOver::libraryThreadRunsMessages();
 }
 
-bool QuorvaneAudioProcessor::hasNewsForHost (bool snappedValuesToo) const noexcept
+bool QuorvaneAudioProcessor::hasNewsForHost() const noexcept
 {
-    return latencyToTell.load() || valuesToTell.load() || programChangeToAnnounce.load() || displayToRefresh.load()
-        || (snappedValuesToo && snappedValuesToTell.load());
+    return latencyToTell.load() || valuesToTell.load() || programChangeToAnnounce.load() || displayToRefresh.load();
 }
 
-void QuorvaneAudioProcessor::tellHostTheNews (bool snappedValuesToo)
+void QuorvaneAudioProcessor::tellHostTheNews()
 {
     if (latencyToTell.exchange (false))
         setLatencySamples (requestedLatency.load());
@@ -514,44 +500,34 @@ void QuorvaneAudioProcessor::tellHostTheNews (bool snappedValuesToo)
 
     if (displayToRefresh.exchange (false))
         updateHostDisplay();
-
-    if (snappedValuesToo)
-        tellHostOfSnappedValues();
 }
 
 void QuorvaneAudioProcessor::tellHostTheNewsFromPoll()
 {
     if (isHostsMessageThread())
-        tellHostTheNews (true);
+        tellHostTheNews();
 }
 
 void QuorvaneAudioProcessor::handOverToHost()
 {
-    handOverNews (true);
-}
-
-void QuorvaneAudioProcessor::handOverNews (bool snappedValuesToo)
-{
-    if (! hasNewsForHost (snappedValuesToo))
+    if (! hasNewsForHost())
         return;
 
     lastHandOver = juce::Time::getMillisecondCounter();
 
     if (isHostsMessageThread())
-        tellHostTheNews (snappedValuesToo);
+        tellHostTheNews();
     else if (wrapperType == wrapperType_VST3)
-        HostThreadHandOver::run ([this, snappedValuesToo] { tellHostTheNews (snappedValuesToo); });
+        HostThreadHandOver::run ([this] { tellHostTheNews(); });
 
     // Elsewhere the message thread's poll tells the host.
 }
 
 void QuorvaneAudioProcessor::handOverToHostFromItsThread()
 {
-    // Called inside the host's own calls, parameter writes among them, where JUCE drops the
-    // host's parameter news: the steps its values were moved to wait for a later call.
     if (currentThread() == hostThread
         && juce::Time::getMillisecondCounter() - lastHandOver.load() >= streamedHandOverMilliseconds)
-        handOverNews (false);
+        handOverToHost();
 }
 
 void QuorvaneAudioProcessor::announcePendingProgramChange()
@@ -719,36 +695,12 @@ void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedVa
     if (index < 0 || index >= (int) wrappers.size())
         return;
 
-    // A choice or switch written between its steps takes the nearest one at once, as the value
-    // the host reads back, the text, the engine and the saved state all show it.
-    const auto& parameter = paramController.getManager().getParameter (index);
-    const auto value = nearestStepPosition (parameter, normalisedValue);
-
     auto& slot = hostValues[(size_t) index];
-    slot.value.store (value);
+    slot.value.store (normalisedValue);
     slot.pending.store (true);
     hostValuesPending.store (true);
 
     applyHostParameterValues();
-
-    // The host still holds what it wrote, and its wrapper ignores news during its own write:
-    // it is told the step (or the end of the active range that a value beyond it reads as) at
-    // its next call that may take news, or by the message thread's poll.
-    if (value != normalisedValue || (! slot.pending.load() && parameter.getNormalisedValue() != normalisedValue))
-    {
-        slot.snapped.store (true);
-        snappedValuesToTell.store (true);
-    }
-}
-
-void QuorvaneAudioProcessor::tellHostOfSnappedValues()
-{
-    if (! snappedValuesToTell.exchange (false))
-        return;
-
-    for (size_t index = 0; index < wrappers.size(); ++index)
-        if (hostValues[index].snapped.exchange (false))
-            notifyHost ((int) index, getHostParameterValue ((int) index));
 }
 
 float QuorvaneAudioProcessor::getHostParameterValue (int index) const noexcept

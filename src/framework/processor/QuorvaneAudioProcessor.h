@@ -237,8 +237,7 @@ public:
     /** Takes a normalised value the host wrote into a parameter's wrapper: the value is set at
         once (no undo record, not told back to the host) when the controller's mutex is free,
         else handed over through an atomic slot and set at the start of the next block or
-        dispatch. A parameter with steps takes the step nearest to the value at once; the host
-        is told the step from the message thread. [any thread, also the audio thread] Never allocates. */
+        dispatch. [any thread, also the audio thread] Never allocates. */
     void setParameterFromHost (int index, float normalisedValue);
     /** The normalised value the host sees for a parameter: a value handed over and not yet set,
         else the parameter's position. [any thread] Never allocates. */
@@ -343,8 +342,6 @@ private:
     {
         std::atomic<float> value { 0.0f };
         std::atomic<bool> pending { false };
-        /** Set when the value was moved to its nearest step: the host is told on the message thread. */
-        std::atomic<bool> snapped { false };
     };
 
     void readRenderingOption (bool writeWhenMissing);
@@ -365,17 +362,10 @@ private:
     /** True on JUCE's message thread while, under the VST 3 client, the library's own thread runs
         it (no host run loop drives it). */
     bool isLibraryMessageThread() const;
-    /** Whether news waits; the steps host values were moved to count only when
-        `snappedValuesToo`. */
-    bool hasNewsForHost (bool snappedValuesToo) const noexcept;
-    void tellHostTheNews (bool snappedValuesToo);
-    /** handOverToHost(), leaving the steps host values were moved to for later when not
-        `snappedValuesToo`: inside the host's own write JUCE drops parameter news. */
-    void handOverNews (bool snappedValuesToo);
+    bool hasNewsForHost() const noexcept;
+    void tellHostTheNews();
     /** The poll's turn: tells the host only where it may be told from. */
     void tellHostTheNewsFromPoll();
-    /** Tells the host the steps that its values were moved to (setParameterFromHost). */
-    void tellHostOfSnappedValues();
     bool reportsLatencyAtOnce() const;
     void reportLatency (int samples);
     /** Sets JUCE's latency where the host may be told, else leaves it for handOverToHost. */
@@ -409,8 +399,6 @@ private:
     std::atomic<bool> latencyToTell { false };
     std::atomic<bool> valuesToTell { false };
     std::atomic<bool> displayToRefresh { false };
-    /** Set with a slot's `snapped` flag by setParameterFromHost. */
-    std::atomic<bool> snappedValuesToTell { false };
     juce::Thread::ThreadID hostThread = nullptr; // the thread that created the instance
     std::atomic<juce::uint32> lastHandOver { 0 }; // millisecond counter
 
