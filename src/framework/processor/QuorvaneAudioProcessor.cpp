@@ -286,8 +286,10 @@ void QuorvaneAudioProcessor::setCurrentProgram (int index)
     announceProgramChangeToHost();
 
     // The host also selects programs from its audio thread (a program parameter); only its own
-    // thread hands the news over at once.
-    handOverToHostFromItsThread();
+    // thread hands the news over at once. A selection is no stream of calls: it goes out even
+    // right after another hand-over (a preparation just before).
+    if (currentThread() == hostThread)
+        handOverToHost();
 }
 
 const juce::String QuorvaneAudioProcessor::getProgramName (int index)
