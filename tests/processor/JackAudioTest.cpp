@@ -3,6 +3,7 @@
 // device manager and processor player.
 
 #include "processor/ZemOrvaneTwAudioProcessor.h"
+#include "support/PointerList.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -56,10 +57,7 @@ public:
 
         std::vector<std::string> args { "jackd", "--no-realtime", "-n", name, "-d", "dummy",
                                         "-r", "48000", "-p", "256", "-C", "2", "-P", "2" };
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back (arg.data());
-        argv.push_back (nullptr);
+        auto argv = testsupport::nullEndedPointers (args);
 
         // Its reports (every late period on a loaded machine) stay out of the test's output.
         posix_spawn_file_actions_t quiet;

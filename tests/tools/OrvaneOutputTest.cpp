@@ -2,6 +2,7 @@
 // the disk, interrupts the run or stands at OUT; file names as given; the options a user asks
 // for.
 #include "support/HostRun.h"
+#include "support/PointerList.h"
 #include "support/TemporaryFolder.h"
 #include "support/WavFiles.h"
 
@@ -58,19 +59,13 @@ public:
         std::vector<std::string> texts { ORVANE_HOST_EXECUTABLE };
         for (const auto& argument : arguments)
             texts.push_back (argument.toStdString());
-        std::vector<char*> argv;
-        for (auto& text : texts)
-            argv.push_back (text.data());
-        argv.push_back (nullptr);
+        auto argv = testsupport::nullEndedPointers (texts);
 
         std::vector<std::string> environment { "HOME=" + hostHome().getFullPathName().toStdString() };
         for (auto** variable = environ; *variable != nullptr; ++variable)
             if (std::strncmp (*variable, "HOME=", 5) != 0)
                 environment.emplace_back (*variable);
-        std::vector<char*> envp;
-        for (auto& text : environment)
-            envp.push_back (text.data());
-        envp.push_back (nullptr);
+        auto envp = testsupport::nullEndedPointers (environment);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
