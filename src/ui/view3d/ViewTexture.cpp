@@ -152,13 +152,13 @@ juce::Image loadTextureImage (const void* data, int size)
     if (data == nullptr || size <= 0)
         return {};
 
-    auto image = juce::ImageCache::getFromMemory (data, size);
+    // Decoded without JUCE's image cache: the view loads its textures on the OpenGL thread,
+    // and the cache (its timer above all) belongs to the message thread.
+    auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
     const auto caption = viewcaption::environmentCaption();
     if (! image.isValid() || caption.isEmpty())
         return image;
 
-    // The cache keeps the plain image; the caption goes on a copy.
-    image = image.createCopy();
     juce::Graphics g (image);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 25));
     g.setFont (TypefaceStore::getBoldFont ((float) (image.getHeight() / 40)));

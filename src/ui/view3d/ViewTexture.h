@@ -48,6 +48,6 @@ private:
 };
 
 /** Decodes one of the embedded images (an invalid image when the bytes do not decode) and,
-    when it is valid and the environment caption is not empty, draws the caption on a copy:
-    white at alpha 25/255, at a height of the image height / 40, centred in the lower half. */
+    when it is valid and the environment caption is not empty, draws the caption on it: white at
+    alpha 25/255, at a height of the image height / 40, centred in the lower half. Any thread. */
 juce::Image loadTextureImage (const void* data, int size);
