@@ -189,7 +189,9 @@ TEST (EditorMicroscopeOpening, TheFirstOpeningWhileAudioPlaysLeavesTheEditorPain
               << " ms; until then the longest wait of a message " << longestWait << " ms, the longest time without a paint "
               << longestGap << " ms\n";
     testsupport::writeArtefact (pageAtItsFirstPaint, {}, "pageAtItsFirstPaint");
-    EXPECT_LE (firstPaint - click, 100.0) << "the editor painted only " << firstPaint - click << " ms after the click";
+    // 100 ms in a Release build; a sanitizer build runs every paint several times slower.
+    EXPECT_LE (firstPaint - click, (double) testsupport::glWaitMs (100))
+        << "the editor painted only " << firstPaint - click << " ms after the click";
 
     editor->removeFromDesktop();
     editor.reset();
