@@ -8,7 +8,9 @@
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include <charconv>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -21,6 +23,8 @@ constexpr const char* projectNameKey = "projectName";
 constexpr const char* audioSlotsKey = "audio_slots_v1";
 constexpr const char* levelSlotsKey = "levels_slots_v1";
 constexpr const char* sideIndexKey = "ActiveDiscSide";
+/** The child of a "side_entry" with the side's normalised values exactly, beside their texts. */
+constexpr const char* exactValuesTag = "exact_values";
 /** The named texts that carry a side's times and marks. */
 constexpr const char* sideTextKeys[] { NamedValueKey::projectBeginTime, NamedValueKey::projectEndTime, NamedValueKey::markers };
 
@@ -85,6 +89,29 @@ double limitSideSpan (DiscSideEntry& entry, double allowedSeconds) noexcept
     return allowedSeconds;
 }
 
+/** A normalised value as the shortest text that reads back to the same float. */
+juce::String formatNormalised (float value)
+{
+    char text[32];
+    const auto result = std::to_chars (text, text + sizeof (text), value);
+    return juce::String (text, (size_t) (result.ptr - text));
+}
+
+/** The exact normalised value of attribute `id`: a whole text that reads as a float from 0 to
+    1. Anything else (absent, damaged, out of range) leaves the value to the text. */
+std::optional<float> readNormalised (const juce::XmlElement* exact, const juce::String& id)
+{
+    if (exact == nullptr || ! exact->hasAttribute (id))
+        return {};
+
+    const auto text = exact->getStringAttribute (id).toStdString();
+    float value = 0.0f;
+    const auto result = std::from_chars (text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || ! (value >= 0.0f && value <= 1.0f))
+        return {};
+    return value;
+}
+
 /** The values, texts and slots of one "side_entry". */
 struct RestoredSide
 {
@@ -93,17 +120,21 @@ struct RestoredSide
     juce::MemoryBlock audio, levels;
 };
 
-/** A side-entry element read into a side; the per-side values that do not parse take their
-    parameter's initial default. */
+/** A side-entry element read into a side: each per-side value from its exact form when the
+    entry has one, else from its text; a value that neither gives takes its parameter's initial
+    default. */
 RestoredSide readSideEntry (const juce::XmlElement& element, const ParamManager& manager, const NamedValues& keys)
 {
     RestoredSide side;
+    const auto* exact = element.getChildByName (exactValuesTag);
 
     for (const int index : perSideParameterIndices)
     {
         const auto& parameter = manager.getParameter (index);
         float value = 0.0f;
-        if (! parameter.textToNormalised (element.getStringAttribute (parameter.getId()), value))
+        if (const auto exactValue = readNormalised (exact, parameter.getId()))
+            value = *exactValue;
+        else if (! parameter.textToNormalised (element.getStringAttribute (parameter.getId()), value))
             value = parameter.valueToNormalised (parameter.getInitialDefault());
         side.values[(size_t) index] = value;
     }
@@ -207,6 +238,10 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     // which comes before every lock of this processor.
     updateTrackNameFromHost();
 
+    // A host that runs no message loop for the library learns the steps its values were moved to
+    // here at the latest, before it reads them back for its own part of the session.
+    handOverToHostOnItsThread();
+
     std::vector<juce::MemoryBlock> audio, levels;
 
     // The session element is read and written only under the processor mutex; the callback lock
@@ -258,6 +293,12 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
             element->setAttribute (audioSlotsKey, audio[i].toBase64Encoding());
             element->setAttribute (levelSlotsKey, levels[i].toBase64Encoding());
             element->setAttribute (sideIndexKey, (int) i);
+
+            // The texts round to the display steps; readers that know this child take the
+            // values from it exactly.
+            auto* exact = element->createNewChildElement (exactValuesTag);
+            for (const int index : perSideParameterIndices)
+                exact->setAttribute (manager.getParameter (index).getId(), formatNormalised (entry.values[(size_t) index]));
         }
 
         // What only the single-side form carries.

@@ -151,6 +151,13 @@ void ZemOrvaneTwAudioProcessor::applySideValues()
 
 void ZemOrvaneTwAudioProcessor::switchSelectedSide (int index)
 {
+    {
+        // Values the host wrote while the controller was busy belong to the side being left;
+        // the switch waits for the controller below in any case.
+        const juce::ScopedLock lock (getParamController().getLock());
+        applyHostParameterValues();
+    }
+
     saveSideValues();
     selectedSideIndex = index;
     applySideValues();

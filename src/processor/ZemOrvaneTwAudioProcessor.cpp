@@ -90,6 +90,10 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
     messageThreadWork.start (messageThreadPollMilliseconds);
 
     refreshThread.startThread();
+
+    // The host reads its first values from the instance it gets: what construction set is
+    // nothing to tell it.
+    hostHasEveryValue();
     openForHandOver();
 }
 

@@ -177,8 +177,9 @@ public:
         single-side mode the lathe cuts side 0 and nothing else changes; an index outside the
         list is not applied. [any thread; the caller holds no controller mutex] Allocates. */
     void applySideValues();
-    /** Stores the selected side's live values (saveSideValues), then selects side `index` and
-        applies its values (applySideValues). [any thread; the caller holds no controller mutex]
+    /** Stores the selected side's live values (saveSideValues, host values still waiting for
+        the controller included), then selects side `index` and applies its values
+        (applySideValues). [any thread; the caller holds no controller mutex]
         Allocates. */
     void switchSelectedSide (int index);
     /** Configures side `side`'s groove model and level track from its entry (the live values in

@@ -477,7 +477,17 @@ TEST_P (PluginHosting, AProgramChosenByTheHostReachesTheHostsParameters)
     instance().addListener (&listener);
     ASSERT_EQ (instance().getNumPrograms(), 28);
 
-    instance().setCurrentProgram (3);
+    // A host lists the programs in an order of its own (an LV2 host as its world gives the
+    // presets), so they are chosen by name.
+    const auto selectProgramNamed = [&] (const juce::String& name)
+    {
+        for (int index = 0; index < instance().getNumPrograms(); ++index)
+            if (instance().getProgramName (index) == name)
+                return instance().setCurrentProgram (index);
+        FAIL() << "no program " << name;
+    };
+
+    selectProgramNamed ("03 Nice 7\" 45rpm <4:30 min");
     expectHostToShowThePluginsValues ("a program chosen by the host");
     EXPECT_GT (listener.take().size(), 10u) << "factory program 3 changes many values";
     const auto program3 = saveState (instance());
@@ -490,7 +500,7 @@ TEST_P (PluginHosting, AProgramChosenByTheHostReachesTheHostsParameters)
     }
     else
     {
-        instance().setCurrentProgram (5);
+        selectProgramNamed ("05 Pop 12\" LP 33rpm <20min");
         expectHostToShowThePluginsValues ("a second program");
         listener.take();
     }
@@ -500,6 +510,100 @@ TEST_P (PluginHosting, AProgramChosenByTheHostReachesTheHostsParameters)
     EXPECT_GT (listener.take().size(), 10u);
 
     instance().removeListener (&listener);
+    instance().releaseResources();
+}
+
+TEST_P (PluginHosting, EveryParameterSetOffTheGridReadsBackExactlyInANewInstance)
+{
+    prepare (juce::AudioProcessor::singlePrecision);
+    const auto& parameters = instance().getParameters();
+
+    // The host's own controls are left out: VST3's program list (it loads a program) and LV2's
+    // switch on the "enabled" port (the host's, not a value the plug-in keeps).
+    const auto isPluginParameter = [&] (const juce::AudioProcessorParameter* parameter)
+    {
+        return parameter->getName (100) != "Program" && (isVst3() || parameter != instance().getBypassParameter());
+    };
+
+    constexpr float offGridPositions[] { 0.3f, 0.123457f, 0.61803f };
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        if (! isPluginParameter (parameters[i]))
+            continue;
+        parameters[i]->setValueNotifyingHost (offGridPositions[(size_t) i % std::size (offGridPositions)]);
+        processSilence (instance());
+    }
+
+    // A choice set between its steps takes its nearest step, and the plug-in tells the host so.
+    // An LV2 host hears it as the plug-in runs. JUCE's VST3 host runs no message loop for the
+    // plug-in here and reads no block's output changes: it hears the steps at its save call,
+    // inside which the plug-in takes the host's thread for the news.
+    const auto offTheirSteps = [&]
+    {
+        std::vector<juce::String> names;
+        for (auto* parameter : parameters)
+        {
+            const int steps = parameter->getNumSteps();
+            const float scaled = parameter->getValue() * (float) (steps - 1);
+            if (isPluginParameter (parameter) && parameter->isDiscrete() && scaled != std::round (scaled))
+                names.push_back (parameter->getName (100));
+        }
+        return names;
+    };
+    // Likewise a value beyond the active range reads as its end: the host reads settled values.
+    const auto hostValues = [&]
+    {
+        std::vector<float> values;
+        for (auto* parameter : parameters)
+            values.push_back (parameter->getValue());
+        return values;
+    };
+    if (! isVst3())
+    {
+        for (int look = 0; look < 100 && ! offTheirSteps().empty(); ++look)
+        {
+            processSilence (instance());
+            juce::Thread::sleep (20);
+        }
+        EXPECT_EQ (offTheirSteps(), std::vector<juce::String>());
+
+        auto settled = hostValues();
+        for (int look = 0, unchanged = 0; look < 100 && unchanged < 10; ++look)
+        {
+            processSilence (instance());
+            juce::Thread::sleep (20);
+            const auto now = hostValues();
+            unchanged = now == settled ? unchanged + 1 : 0;
+            settled = now;
+        }
+    }
+    const auto saved = saveState (instance());
+    EXPECT_EQ (offTheirSteps(), std::vector<juce::String>()) << "after the save";
+    const auto before = hostValues();
+
+    BuiltPlugin reopened (GetParam(), sampleRate, maximumBlockSize);
+    ASSERT_NE (reopened.getInstance(), nullptr) << reopened.getError();
+    auto& copy = *reopened.getInstance();
+    copy.setStateInformation (saved.getData(), (int) saved.getSize());
+    copy.prepareToPlay (sampleRate, maximumBlockSize);
+    ASSERT_EQ (copy.getParameters().size(), parameters.size());
+
+    // LV2 hosts learn the values from the plug-in as it runs.
+    std::vector<juce::String> differing;
+    for (int look = 0; look < 100; ++look)
+    {
+        processSilence (copy);
+        differing.clear();
+        for (int i = 0; i < parameters.size(); ++i)
+            if (isPluginParameter (parameters[i]) && copy.getParameters()[i]->getValue() != before[(size_t) i])
+                differing.push_back (parameters[i]->getName (100) + ": " + juce::String (before[(size_t) i], 9) + " -> "
+                                     + juce::String (copy.getParameters()[i]->getValue(), 9));
+        if (differing.empty())
+            break;
+        juce::Thread::sleep (20);
+    }
+    EXPECT_EQ (differing, std::vector<juce::String>());
+    copy.releaseResources();
     instance().releaseResources();
 }
 

@@ -1,4 +1,6 @@
 #include "framework/presets/ParamController.h"
+
+#include "framework/parameters/ParameterText.h"
 #include "framework/presets/UndoSteps.h"
 
 #include <cmath>
@@ -145,6 +147,16 @@ void ParamController::setParameterFromHost (int index, float normalisedValue)
 
     // The host knows the value already: telling it back would only echo its own automation.
     parameter.setNormalisedValue (normalisedValue, false, Parameter::valueChange & ~(uint32_t) Parameter::hostChange);
+
+    // A step's position maps back to its whole value only within the float's precision: a
+    // parameter with steps holds the whole value itself, as the engine and the state read it.
+    if (parameter.getNumSteps() != 0)
+    {
+        const double whole = ParameterText::roundHalfUp (parameter.getValue());
+        if (parameter.getValue() != whole && parameter.valueToNormalised (whole) == normalisedValue)
+            parameter.setValue (whole);
+    }
+
     markChanged();
     changeKinds |= controlChanged;
 }

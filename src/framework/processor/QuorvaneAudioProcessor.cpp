@@ -2,10 +2,13 @@
 
 #include "framework/config/FileUpdate.h"
 #include "framework/host/VendorParameterRequests.h"
+#include "framework/parameters/ParameterText.h"
 #include "framework/processor/HostThreadHandOver.h"
 #include "framework/processor/InstanceNameRegistry.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "framework/processor/SessionState.h"
+
+#include <cmath>
 
 namespace
 {
@@ -24,6 +27,16 @@ constexpr int announcementPollMilliseconds = 50;
 constexpr juce::uint32 streamedHandOverMilliseconds = 25;
 
 juce::Thread::ThreadID currentThread() noexcept { return juce::Thread::getCurrentThreadId(); }
+
+/** The position of the whole value nearest to the one at `normalised` (halves up, as the
+    parameter reads its choice) for a parameter with steps; any other position as it is. */
+float nearestStepPosition (const Parameter& parameter, float normalised)
+{
+    if (parameter.getNumSteps() == 0 || ! std::isfinite (normalised))
+        return normalised;
+
+    return parameter.valueToNormalised (ParameterText::roundHalfUp (parameter.normalisedToValue (normalised)));
+}
 
 template <typename Source, typename Target>
 void convertSamples (const Source* source, Target* target, int numSamples) noexcept
@@ -142,8 +155,10 @@ void QuorvaneAudioProcessor::prepareToPlay (double rate, int maximumExpectedSamp
         {
             auto& parameter = manager.getParameter (i);
 
+            // Their values stay where they are: no news for the host, which would take it as the
+            // plug-in's own move and may apply it again over a session it restores meanwhile.
             if ((parameter.getFlags() & Parameter::ReapplyOnPrepare) != 0)
-                parameter.setChangeBits (Parameter::valueChange);
+                parameter.setChangeBits (Parameter::valueChange & ~(uint32_t) Parameter::hostChange);
         }
 
         paramController.setSampleRate (rate);
@@ -186,6 +201,7 @@ void QuorvaneAudioProcessor::beginBlock() noexcept
 {
     // Automation the host wrote while the controller was busy reaches this block.
     applyHostParameterValues();
+    tellHostOfSnappedValuesInBlock();
 }
 
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -288,8 +304,7 @@ void QuorvaneAudioProcessor::setCurrentProgram (int index)
     // The host also selects programs from its audio thread (a program parameter); only its own
     // thread hands the news over at once. A selection is no stream of calls: it goes out even
     // right after another hand-over (a preparation just before).
-    if (currentThread() == hostThread)
-        handOverToHost();
+    handOverToHostOnItsThread();
 }
 
 const juce::String QuorvaneAudioProcessor::getProgramName (int index)
@@ -384,7 +399,6 @@ void QuorvaneAudioProcessor::notifyHost (int index, float normalisedValue)
     if (isLibraryMessageThread())
     {
         paramController.getManager().getParameter (index).setChangeBits (Parameter::hostChange);
-        valuesToTell = true;
         return;
     }
 
@@ -446,6 +460,25 @@ void QuorvaneAudioProcessor::notifyHostOfChangedValues()
     }
 }
 
+void QuorvaneAudioProcessor::hostHasEveryValue()
+{
+    const auto& manager = paramController.getManager();
+
+    for (int index = 0; index < manager.getCount(); ++index)
+        manager.getParameter (index).testAndClearChangeBits (Parameter::hostChange);
+}
+
+bool QuorvaneAudioProcessor::hasValuesForHost() const noexcept
+{
+    const auto& manager = paramController.getManager();
+
+    for (int index = 0; index < manager.getCount(); ++index)
+        if (manager.getParameter (index).testChangeBits (Parameter::hostChange))
+            return true;
+
+    return false;
+}
+
 void QuorvaneAudioProcessor::announceProgramChangeToHost()
 {
     programChangeToAnnounce = true;
@@ -485,50 +518,67 @@ bool QuorvaneAudioProcessor::isLibraryMessageThread() const
         && HostThreadHandOver::libraryThreadRunsMessages();
 }
 
-bool QuorvaneAudioProcessor::hasNewsForHost() const noexcept
+bool QuorvaneAudioProcessor::hasNewsForHost (bool valuesToo) const noexcept
 {
-    return latencyToTell.load() || valuesToTell.load() || programChangeToAnnounce.load() || displayToRefresh.load();
+    return latencyToTell.load() || programChangeToAnnounce.load() || displayToRefresh.load()
+        || (valuesToo && (snappedValuesToTell.load() || hasValuesForHost()));
 }
 
-void QuorvaneAudioProcessor::tellHostTheNews()
+void QuorvaneAudioProcessor::tellHostTheNews (bool valuesToo)
 {
     if (latencyToTell.exchange (false))
         setLatencySamples (requestedLatency.load());
 
-    if (valuesToTell.exchange (false))
+    if (valuesToo)
         notifyHostOfChangedValues();
 
     announcePendingProgramChange();
 
     if (displayToRefresh.exchange (false))
         updateHostDisplay();
+
+    if (valuesToo)
+        tellHostOfSnappedValues();
 }
 
 void QuorvaneAudioProcessor::tellHostTheNewsFromPoll()
 {
     if (isHostsMessageThread())
-        tellHostTheNews();
+        tellHostTheNews (true);
 }
 
 void QuorvaneAudioProcessor::handOverToHost()
 {
-    if (! hasNewsForHost())
+    handOverNews (true);
+}
+
+void QuorvaneAudioProcessor::handOverNews (bool valuesToo)
+{
+    if (! hasNewsForHost (valuesToo))
         return;
 
     lastHandOver = juce::Time::getMillisecondCounter();
 
     if (isHostsMessageThread())
-        tellHostTheNews();
+        tellHostTheNews (valuesToo);
     else if (wrapperType == wrapperType_VST3)
-        HostThreadHandOver::run ([this] { tellHostTheNews(); });
+        HostThreadHandOver::run ([this, valuesToo] { tellHostTheNews (valuesToo); });
 
     // Elsewhere the message thread's poll tells the host.
 }
 
 void QuorvaneAudioProcessor::handOverToHostFromItsThread()
 {
+    // Called inside the host's own calls, parameter writes among them, where JUCE drops the
+    // host's parameter news: the values wait for a later call.
     if (currentThread() == hostThread
         && juce::Time::getMillisecondCounter() - lastHandOver.load() >= streamedHandOverMilliseconds)
+        handOverNews (false);
+}
+
+void QuorvaneAudioProcessor::handOverToHostOnItsThread()
+{
+    if (currentThread() == hostThread)
         handOverToHost();
 }
 
@@ -697,12 +747,56 @@ void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedVa
     if (index < 0 || index >= (int) wrappers.size())
         return;
 
+    // A choice or switch written between its steps takes the nearest one at once, as the value
+    // the host reads back, the text, the engine and the saved state all show it.
+    const auto& parameter = paramController.getManager().getParameter (index);
+    const auto value = nearestStepPosition (parameter, normalisedValue);
+
     auto& slot = hostValues[(size_t) index];
-    slot.value.store (normalisedValue);
+    slot.value.store (value);
     slot.pending.store (true);
     hostValuesPending.store (true);
 
     applyHostParameterValues();
+
+    // The host still holds what it wrote, and its wrapper ignores news during its own write:
+    // it is told the step (or the end of the active range that a value beyond it reads as) at
+    // its next call that may take news, or by the message thread's poll.
+    if (value != normalisedValue || (! slot.pending.load() && parameter.getNormalisedValue() != normalisedValue))
+    {
+        slot.snapped.store (true);
+        snappedValuesToTell.store (true);
+
+        if (wrapperType == wrapperType_VST3)
+        {
+            slot.snappedForBlock.store (true);
+            snappedValuesForBlock.store (true);
+        }
+    }
+}
+
+void QuorvaneAudioProcessor::tellHostOfSnappedValuesInBlock() noexcept
+{
+    // JUCE's VST 3 client keeps a value told off its message thread for the block's output
+    // parameter changes, which hosts read as the plug-in's own move: a host that runs no message
+    // loop for the library still hears the step before it saves. The message thread tells it
+    // again through the host's edit controller (tellHostOfSnappedValues).
+    if (! snappedValuesForBlock.exchange (false))
+        return;
+
+    for (size_t index = 0; index < wrappers.size(); ++index)
+        if (hostValues[index].snappedForBlock.exchange (false))
+            notifyHost ((int) index, getHostParameterValue ((int) index));
+}
+
+void QuorvaneAudioProcessor::tellHostOfSnappedValues()
+{
+    if (! snappedValuesToTell.exchange (false))
+        return;
+
+    for (size_t index = 0; index < wrappers.size(); ++index)
+        if (hostValues[index].snapped.exchange (false))
+            notifyHost ((int) index, getHostParameterValue ((int) index));
 }
 
 float QuorvaneAudioProcessor::getHostParameterValue (int index) const noexcept

@@ -191,6 +191,15 @@ public:
         plug-in formats), for host calls that also come on the audio thread or in streams (at most
         one hand-over per 25 ms). [any thread] */
     void handOverToHostFromItsThread();
+    /** handOverToHost() when this is the thread that created the instance, at every call: for
+        single host calls that also come from other threads (a program selection, a save). */
+    void handOverToHostOnItsThread();
+
+    /** Drops the parameter values waiting to be told: the product calls it at the end of its
+        construction, where the host reads every value it starts from. A value told later would
+        reach a host after it restored its session and be taken as a change of the plug-in's
+        own. [host thread, construction] */
+    void hostHasEveryValue();
 
     /** Opens / closes a change gesture on the host parameter that presents the index; an index
         outside the list does nothing. [message thread] */
@@ -237,7 +246,9 @@ public:
     /** Takes a normalised value the host wrote into a parameter's wrapper: the value is set at
         once (no undo record, not told back to the host) when the controller's mutex is free,
         else handed over through an atomic slot and set at the start of the next block or
-        dispatch. [any thread, also the audio thread] Never allocates. */
+        dispatch. A parameter with steps takes the step nearest to the value at once; the host
+        is told the step where it may hear it (see tellHostOfSnappedValues and
+        tellHostOfSnappedValuesInBlock). [any thread, also the audio thread] Never allocates. */
     void setParameterFromHost (int index, float normalisedValue);
     /** The normalised value the host sees for a parameter: a value handed over and not yet set,
         else the parameter's position. [any thread] Never allocates. */
@@ -342,6 +353,10 @@ private:
     {
         std::atomic<float> value { 0.0f };
         std::atomic<bool> pending { false };
+        /** Set when the value was moved to its nearest step: the host is told on the message thread. */
+        std::atomic<bool> snapped { false };
+        /** The same, for the audio thread's turn under the VST 3 client (tellHostOfSnappedValuesInBlock). */
+        std::atomic<bool> snappedForBlock { false };
     };
 
     void readRenderingOption (bool writeWhenMissing);
@@ -362,10 +377,22 @@ private:
     /** True on JUCE's message thread while, under the VST 3 client, the library's own thread runs
         it (no host run loop drives it). */
     bool isLibraryMessageThread() const;
-    bool hasNewsForHost() const noexcept;
-    void tellHostTheNews();
+    /** Whether news waits; parameter values (changed ones and the steps host values were moved
+        to) count only when `valuesToo`. */
+    bool hasNewsForHost (bool valuesToo) const noexcept;
+    /** True while a parameter value waits to be told to the host (its hostChange bit). */
+    bool hasValuesForHost() const noexcept;
+    void tellHostTheNews (bool valuesToo);
+    /** handOverToHost(), leaving parameter values for later when not `valuesToo`: inside the
+        host's own write JUCE drops parameter news. */
+    void handOverNews (bool valuesToo);
     /** The poll's turn: tells the host only where it may be told from. */
     void tellHostTheNewsFromPoll();
+    /** Tells the host the steps that its values were moved to (setParameterFromHost). */
+    void tellHostOfSnappedValues();
+    /** Under the VST 3 client: tells the steps host values were moved to from the audio thread,
+        where JUCE hands them to the host with the block's output parameter changes. */
+    void tellHostOfSnappedValuesInBlock() noexcept;
     bool reportsLatencyAtOnce() const;
     void reportLatency (int samples);
     /** Sets JUCE's latency where the host may be told, else leaves it for handOverToHost. */
@@ -397,8 +424,11 @@ private:
     // News left for the host until a thread that may tell it takes it over (handOverToHost).
     std::atomic<bool> programChangeToAnnounce { false };
     std::atomic<bool> latencyToTell { false };
-    std::atomic<bool> valuesToTell { false };
     std::atomic<bool> displayToRefresh { false };
+    /** Set with a slot's `snapped` flag by setParameterFromHost. */
+    std::atomic<bool> snappedValuesToTell { false };
+    /** Set with a slot's `snappedForBlock` flag by setParameterFromHost. */
+    std::atomic<bool> snappedValuesForBlock { false };
     juce::Thread::ThreadID hostThread = nullptr; // the thread that created the instance
     std::atomic<juce::uint32> lastHandOver { 0 }; // millisecond counter
 
