@@ -253,13 +253,7 @@ bool ZemOrvaneTwAudioProcessor::selectQualityMode (int mode)
     for (auto& tracer : engine.lathe.playback.chain.tracers)
         tracer.setQuality (mode);
 
-    const auto& manager = getParamController().getManager();
-    for (int i = 0; i < manager.getCount(); ++i)
-    {
-        auto& parameter = manager.getParameter (i);
-        if ((parameter.getFlags() & Parameter::ReapplyOnPrepare) != 0)
-            parameter.setChangeBits (Parameter::valueChange);
-    }
+    markRateDependentParameters();
     return true;
 }
 

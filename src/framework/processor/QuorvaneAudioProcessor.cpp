@@ -149,18 +149,7 @@ void QuorvaneAudioProcessor::prepareToPlay (double rate, int maximumExpectedSamp
     // Only a new rate marks the parameters that depend on it; a NaN never equals.
     if (! (rate == paramController.getSampleRate()))
     {
-        const auto& manager = paramController.getManager();
-
-        for (int i = 0; i < manager.getCount(); ++i)
-        {
-            auto& parameter = manager.getParameter (i);
-
-            // Their values stay where they are: no news for the host, which would take it as the
-            // plug-in's own move and may apply it again over a session it restores meanwhile.
-            if ((parameter.getFlags() & Parameter::ReapplyOnPrepare) != 0)
-                parameter.setChangeBits (Parameter::valueChange & ~(uint32_t) Parameter::hostChange);
-        }
-
+        markRateDependentParameters();
         paramController.setSampleRate (rate);
     }
 
@@ -177,6 +166,21 @@ void QuorvaneAudioProcessor::prepareToPlay (double rate, int maximumExpectedSamp
 
     samplesSincePrepare.store (0, std::memory_order_relaxed);
     prepared = true;
+}
+
+void QuorvaneAudioProcessor::markRateDependentParameters()
+{
+    const auto& manager = paramController.getManager();
+
+    // Their values stay where they are: no news for the host, which would take it as the
+    // plug-in's own move and may apply it again over a session it restores meanwhile.
+    for (int i = 0; i < manager.getCount(); ++i)
+    {
+        auto& parameter = manager.getParameter (i);
+
+        if ((parameter.getFlags() & Parameter::ReapplyOnPrepare) != 0)
+            parameter.setChangeBits (Parameter::valueChange & ~(uint32_t) Parameter::hostChange);
+    }
 }
 
 void QuorvaneAudioProcessor::releaseResources()

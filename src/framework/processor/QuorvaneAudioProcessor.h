@@ -341,6 +341,11 @@ public:
     static constexpr const char* aaxLegacyIdKey = "AAX_useLegacyPluginID";
 
 protected:
+    /** Marks the parameters that depend on the rate or the mode (flag ReapplyOnPrepare) for every
+        consumer but the host: the handler applies them again, and their values stay, so the host
+        has nothing to hear. [host thread or message thread, as the dispatch] Never allocates. */
+    void markRateDependentParameters();
+
     /** Names the instance after its REAPER take or track while its name is the default one;
         elsewhere the name stays. [host thread] Allocates. */
     void updateTrackNameFromHost();
