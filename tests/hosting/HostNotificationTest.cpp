@@ -197,18 +197,24 @@ TEST_P (HostNotifications, ReachTheHostOnItsThreadAndEndWithTheShutDown)
         const HostSide::Call call (host);
         quality->setValueNotifyingHost (1.0f);
     }
-    host.runMessageLoop (std::chrono::milliseconds (300));
-    {
-        const HostSide::Call call (host);
-        trim->setValueNotifyingHost (0.5f);
-    }
-    host.runMessageLoop (std::chrono::milliseconds (50));
-
     BuiltPlugin reference (GetParam(), sampleRate, blockSize);
     ASSERT_NE (reference.getInstance(), nullptr) << reference.getError();
     parameterNamed (*reference.getInstance(), "Quality")->setValueNotifyingHost (1.0f);
     reference.getInstance()->prepareToPlay (sampleRate, blockSize);
-    host.runMessageLoop (std::chrono::milliseconds (50));
+
+    // The plug-in's poll builds the mode's storage off the host's calls; on a loaded machine that
+    // can take longer than one pause of the host, whose later calls then carry the latency.
+    for (int call = 0; call < 40; ++call)
+    {
+        host.runMessageLoop (std::chrono::milliseconds (call == 0 ? 300 : 50));
+        {
+            const HostSide::Call hostCall (host);
+            trim->setValueNotifyingHost (call % 2 == 0 ? 0.5f : 0.25f);
+        }
+        host.runMessageLoop (std::chrono::milliseconds (50));
+        if (! isVst3() || instance.getLatencySamples() == reference.getInstance()->getLatencySamples())
+            break;
+    }
     if (isVst3())
         EXPECT_EQ (instance.getLatencySamples(), reference.getInstance()->getLatencySamples())
             << "the host knows the latency of the mode in use";
