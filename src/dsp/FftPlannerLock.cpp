@@ -12,6 +12,11 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire (void* address);
+extern "C" void __tsan_release (void* address);
+#endif
+
 namespace
 {
 // Constant-initialised and never torn down, so that the plan registry can still take it
@@ -67,15 +72,31 @@ int acquireToken()
 }
 } // namespace
 
+#if defined(__SANITIZE_THREAD__)
+/** What ThreadSanitizer takes for the token: it cannot see the kernel order the socket's bind
+    and close give, so the holders say it. One address every copy shares: FFTW's own data. */
+static void* tokenSyncAddress() { return const_cast<char*> (fftw_version); }
+#endif
+
 FftPlannerLock::FftPlannerLock()
     : local (copyMutex)
 {
     makeFftwPlannerThreadSafe();
     token = acquireToken();
+
+   #if defined(__SANITIZE_THREAD__)
+    if (token >= 0)
+        __tsan_acquire (tokenSyncAddress());
+   #endif
 }
 
 FftPlannerLock::~FftPlannerLock()
 {
     if (token >= 0)
+    {
+       #if defined(__SANITIZE_THREAD__)
+        __tsan_release (tokenSyncAddress());
+       #endif
         ::close (token);
+    }
 }

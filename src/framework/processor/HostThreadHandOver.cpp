@@ -16,12 +16,17 @@
 
 namespace HostThreadHandOver
 {
-bool libraryThreadRunsMessages()
+bool isLoadedByVst3Client()
+{
+    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_VST3;
+}
+
+bool libraryThreadRunsMessages (bool loadedByVst3Client)
 {
    #if JUCE_LINUX || JUCE_BSD
     // Only a library that JUCE's VST 3 client loaded has that thread; asking elsewhere (an
     // application, a test that names its processor a VST 3) would start one.
-    if (juce::PluginHostType::getPluginLoadedAs() != juce::AudioProcessor::wrapperType_VST3)
+    if (! loadedByVst3Client)
         return false;
 
     const juce::SharedResourcePointer<juce::MessageThread> libraryThread;
@@ -31,7 +36,7 @@ bool libraryThreadRunsMessages()
    #endif
 }
 
-bool run (const std::function<void()>& work)
+bool run (bool loadedByVst3Client, const std::function<void()>& work)
 {
    #if JUCE_LINUX || JUCE_BSD
     static std::mutex oneAtATime;
@@ -40,7 +45,7 @@ bool run (const std::function<void()>& work)
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
     if (messageManager == nullptr || messageManager->isThisTheMessageThread()
-        || messageManager->currentThreadHasLockedMessageManager() || ! libraryThreadRunsMessages())
+        || messageManager->currentThreadHasLockedMessageManager() || ! libraryThreadRunsMessages (loadedByVst3Client))
         return false;
 
     juce::HostDrivenEventLoop loop;
@@ -48,7 +53,7 @@ bool run (const std::function<void()>& work)
     loop.processPendingEvents();
     return true;
    #else
-    juce::ignoreUnused (work);
+    juce::ignoreUnused (loadedByVst3Client, work);
     return false;
    #endif
 }

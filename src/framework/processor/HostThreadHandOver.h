@@ -17,9 +17,13 @@
 namespace HostThreadHandOver
 {
 /** True while the plug-in library's own thread runs JUCE's message loop (no host run loop drives
-    it); false elsewhere than on Linux and in a library not loaded by JUCE's VST 3 client.
-    [any thread] */
-bool libraryThreadRunsMessages();
+    it); false elsewhere than on Linux and where `loadedByVst3Client` is false. The caller reads
+    that once, where JUCE's client sets it (isLoadedByVst3Client, on the thread that creates the
+    instance): JUCE keeps it in a plain global. [any thread] */
+bool libraryThreadRunsMessages (bool loadedByVst3Client);
+
+/** True when JUCE's VST 3 client loaded this library. [the thread that creates an instance] */
+bool isLoadedByVst3Client();
 
 /** Runs `work` on this thread as JUCE's message thread, then the messages queued meanwhile.
     Nothing runs (false) on JUCE's message thread itself, where a host run loop drives the
@@ -27,5 +31,5 @@ bool libraryThreadRunsMessages();
     is false. One hand-over at a time per library. [host's thread, inside a host call, holding
     none of the plug-in's locks] Waits for the library's message thread to finish the message it
     runs. */
-bool run (const std::function<void()>& work);
+bool run (bool loadedByVst3Client, const std::function<void()>& work);
 } // namespace HostThreadHandOver

@@ -65,6 +65,8 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
     readAaxOption (aaxStepModeKey, aaxForceOldStepMode);
     readAaxOption (aaxLegacyIdKey, aaxUseLegacyPluginId);
 
+    // Read here, on the thread of JUCE's client that writes it, before any poll reads the copy.
+    loadedByVst3Client = HostThreadHandOver::isLoadedByVst3Client();
     announcementPoll.start (announcementPollMilliseconds);
     hostThread = currentThread();
 
@@ -519,7 +521,7 @@ bool QuorvaneAudioProcessor::isLibraryMessageThread() const
 
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     return messageManager != nullptr && messageManager->isThisTheMessageThread()
-        && HostThreadHandOver::libraryThreadRunsMessages();
+        && HostThreadHandOver::libraryThreadRunsMessages (loadedByVst3Client);
 }
 
 bool QuorvaneAudioProcessor::hasNewsForHost (bool valuesToo) const noexcept
@@ -566,7 +568,7 @@ void QuorvaneAudioProcessor::handOverNews (bool valuesToo)
     if (isHostsMessageThread())
         tellHostTheNews (valuesToo);
     else if (wrapperType == wrapperType_VST3)
-        HostThreadHandOver::run ([this, valuesToo] { tellHostTheNews (valuesToo); });
+        HostThreadHandOver::run (loadedByVst3Client, [this, valuesToo] { tellHostTheNews (valuesToo); });
 
     // Elsewhere the message thread's poll tells the host.
 }

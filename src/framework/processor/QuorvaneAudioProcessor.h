@@ -435,6 +435,7 @@ private:
     /** Set with a slot's `snappedForBlock` flag by setParameterFromHost. */
     std::atomic<bool> snappedValuesForBlock { false };
     juce::Thread::ThreadID hostThread = nullptr; // the thread that created the instance
+    bool loadedByVst3Client = false; // set at construction (HostThreadHandOver::isLoadedByVst3Client)
     std::atomic<juce::uint32> lastHandOver { 0 }; // millisecond counter
 
     /** Carries news left off the message thread over to it, where the host may be told from there. */
