@@ -189,9 +189,13 @@ TEST (EditorMicroscopeOpening, TheFirstOpeningWhileAudioPlaysLeavesTheEditorPain
               << " ms; until then the longest wait of a message " << longestWait << " ms, the longest time without a paint "
               << longestGap << " ms\n";
     testsupport::writeArtefact (pageAtItsFirstPaint, {}, "pageAtItsFirstPaint");
-    // 100 ms in a Release build; a sanitizer build runs every paint several times slower.
-    EXPECT_LE (firstPaint - click, (double) testsupport::glWaitMs (100))
-        << "the editor painted only " << firstPaint - click << " ms after the click";
+    // The page paints while the view sets itself up, not after it.
+    EXPECT_LT (firstPaint, viewFrame) << "the editor waited for the 3D view";
+    // Within 100 ms in a Release build. A sanitizer build's paint takes its own, load-dependent
+    // time (under ThreadSanitizer 317 ms at load 2, 675 ms at load 15): there only the order holds.
+   #if ORVANE_TEST_TIME_SCALE == 1
+    EXPECT_LE (firstPaint - click, 100.0) << "the editor painted only " << firstPaint - click << " ms after the click";
+   #endif
 
     editor->removeFromDesktop();
     editor.reset();
