@@ -164,6 +164,25 @@ void processSilence (juce::AudioPluginInstance& plugin)
     plugin.processBlock (buffer, midi);
 }
 
+/** Runs blocks of silence, 20 ms apart, until `done` holds or `seconds` of wall time passed; true
+    when it holds. The plug-in tells what a host must learn from its message thread, which a
+    quality change under a sanitizer keeps busy for seconds: the wait is bounded by time, not by
+    blocks. */
+template <typename Done>
+bool runUntil (juce::AudioPluginInstance& plugin, Done&& done, double seconds = 30.0)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+    for (;;)
+    {
+        processSilence (plugin);
+        if (done())
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        juce::Thread::sleep (20);
+    }
+}
+
 /** What a host listening to the instance heard: the positions of the changed parameters. The
     plug-in may tell them from its own message thread. */
 struct ParameterListener : juce::AudioProcessorListener
@@ -560,11 +579,7 @@ TEST_P (PluginHosting, EveryParameterSetOffTheGridReadsBackExactlyInANewInstance
     };
     if (! isVst3())
     {
-        for (int look = 0; look < 100 && ! offTheirSteps().empty(); ++look)
-        {
-            processSilence (instance());
-            juce::Thread::sleep (20);
-        }
+        runUntil (instance(), [&] { return offTheirSteps().empty(); });
         EXPECT_EQ (offTheirSteps(), std::vector<juce::String>());
 
         auto settled = hostValues();
@@ -590,18 +605,15 @@ TEST_P (PluginHosting, EveryParameterSetOffTheGridReadsBackExactlyInANewInstance
 
     // LV2 hosts learn the values from the plug-in as it runs.
     std::vector<juce::String> differing;
-    for (int look = 0; look < 100; ++look)
-    {
-        processSilence (copy);
-        differing.clear();
-        for (int i = 0; i < parameters.size(); ++i)
-            if (isPluginParameter (parameters[i]) && copy.getParameters()[i]->getValue() != before[(size_t) i])
-                differing.push_back (parameters[i]->getName (100) + ": " + juce::String (before[(size_t) i], 9) + " -> "
-                                     + juce::String (copy.getParameters()[i]->getValue(), 9));
-        if (differing.empty())
-            break;
-        juce::Thread::sleep (20);
-    }
+    runUntil (copy, [&]
+              {
+                  differing.clear();
+                  for (int i = 0; i < parameters.size(); ++i)
+                      if (isPluginParameter (parameters[i]) && copy.getParameters()[i]->getValue() != before[(size_t) i])
+                          differing.push_back (parameters[i]->getName (100) + ": " + juce::String (before[(size_t) i], 9)
+                                               + " -> " + juce::String (copy.getParameters()[i]->getValue(), 9));
+                  return differing.empty();
+              });
     EXPECT_EQ (differing, std::vector<juce::String>());
     copy.releaseResources();
     instance().releaseResources();
