@@ -164,21 +164,19 @@ void processSilence (juce::AudioPluginInstance& plugin)
     plugin.processBlock (buffer, midi);
 }
 
-/** Runs blocks of silence, 20 ms apart, until `done` holds or `seconds` of wall time passed; true
-    when it holds. The plug-in tells what a host must learn from its message thread, which a
-    quality change under a sanitizer keeps busy for seconds: the wait is bounded by time, not by
-    blocks. */
+/** Runs blocks of silence, 20 ms apart, until `done` holds or `seconds` of wall time passed; the
+    caller checks what it waited for. The plug-in tells what a host must learn from its message
+    thread, which a quality change under a sanitizer keeps busy for seconds: the wait is bounded
+    by time, not by blocks. */
 template <typename Done>
-bool runUntil (juce::AudioPluginInstance& plugin, Done&& done, double seconds = 30.0)
+void runUntil (juce::AudioPluginInstance& plugin, Done&& done, double seconds = 30.0)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
     for (;;)
     {
         processSilence (plugin);
-        if (done())
-            return true;
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
+        if (done() || juce::Time::getMillisecondCounterHiRes() > deadline)
+            return;
         juce::Thread::sleep (20);
     }
 }
