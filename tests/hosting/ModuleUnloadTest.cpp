@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -30,12 +31,22 @@ std::string moduleFile (const juce::String& format)
     return file.getFullPathName().toStdString();
 }
 
-bool isMapped (const std::string& file)
+/** True while any code of `file` is mapped executable. Only the loader maps a library's code; a
+    sanitizer that symbolised a report from the library keeps read-only views of its debug
+    sections open after the library is gone, and those run nothing. */
+bool isCodeMapped (const std::string& file)
 {
     std::ifstream maps ("/proc/self/maps");
     for (std::string line; std::getline (maps, line);)
-        if (line.size() >= file.size() && line.compare (line.size() - file.size(), file.size(), file) == 0)
+    {
+        // address-range permissions offset device inode path
+        std::istringstream fields (line);
+        std::string range, permissions;
+        fields >> range >> permissions;
+        const bool executable = permissions.size() >= 3 && permissions[2] == 'x';
+        if (executable && line.size() >= file.size() && line.compare (line.size() - file.size(), file.size(), file) == 0)
             return true;
+    }
     return false;
 }
 
@@ -105,10 +116,11 @@ TEST (ModuleUnload, EachFormatRunsOnAfterTheOtherModuleWasUnloaded)
             ASSERT_NE (first.getInstance(), nullptr) << first.getError();
             first.getInstance()->prepareToPlay (48000.0, 512);
             EXPECT_TRUE (std::isfinite (runBlocks (*first.getInstance(), 4)));
+            ASSERT_TRUE (isCodeMapped (moduleFile (order.first))) << "the check must see a loaded module";
         }
         unloadModule (order.first);
         const auto unloaded = Clock::now();
-        ASSERT_FALSE (isMapped (moduleFile (order.first))) << "the module must really be gone for this test to mean anything";
+        ASSERT_FALSE (isCodeMapped (moduleFile (order.first))) << "the module must really be gone for this test to mean anything";
 
         BuiltPlugin second (order.second, 48000.0, 512);
         ASSERT_NE (second.getInstance(), nullptr) << second.getError();
