@@ -93,7 +93,7 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
 
     // The host reads its first values from the instance it gets: what construction set is
     // nothing to tell it.
-    hostHasEveryValue();
+    finishConstruction();
     openForHandOver();
 }
 

@@ -29,12 +29,14 @@ public:
     explicit RecordingProcessor (const BusesProperties& buses = stereo())
         : QuorvaneAudioProcessor (createParamManager(), buses, {})
     {
+        finishConstruction();
     }
 
     /** A processor over another parameter manager, with a host order (empty: none). */
     RecordingProcessor (std::unique_ptr<ParamManager> manager, const std::vector<int>& hostOrder)
         : QuorvaneAudioProcessor (std::move (manager), stereo(), hostOrder)
     {
+        finishConstruction();
     }
 
     void parameterChanged (int index) override

@@ -67,7 +67,6 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
 
     // Read here, on the thread of JUCE's client that writes it, before any poll reads the copy.
     loadedByVst3Client = HostThreadHandOver::isLoadedByVst3Client();
-    announcementPoll.start (announcementPollMilliseconds);
     hostThread = currentThread();
 
     // Last: from here on other instances see this one.
@@ -466,12 +465,14 @@ void QuorvaneAudioProcessor::notifyHostOfChangedValues()
     }
 }
 
-void QuorvaneAudioProcessor::hostHasEveryValue()
+void QuorvaneAudioProcessor::finishConstruction()
 {
     const auto& manager = paramController.getManager();
 
     for (int index = 0; index < manager.getCount(); ++index)
         manager.getParameter (index).testAndClearChangeBits (Parameter::hostChange);
+
+    announcementPoll.start (announcementPollMilliseconds);
 }
 
 bool QuorvaneAudioProcessor::hasValuesForHost() const noexcept

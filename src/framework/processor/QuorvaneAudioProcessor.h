@@ -195,11 +195,13 @@ public:
         single host calls that also come from other threads (a program selection, a save). */
     void handOverToHostOnItsThread();
 
-    /** Drops the parameter values waiting to be told: the product calls it at the end of its
-        construction, where the host reads every value it starts from. A value told later would
-        reach a host after it restored its session and be taken as a change of the plug-in's
-        own. [host thread, construction] */
-    void hostHasEveryValue();
+    /** Ends construction: drops the parameter values waiting to be told, since the host reads
+        every value it starts from (a value told later would reach a host after it restored its
+        session and be taken as a change of the plug-in's own), then starts carrying news to the
+        host. Every derived class calls it at the end of its constructor; until then nothing is told,
+        so no thread reaches the host's side of JUCE while the client is still setting up around
+        the new instance. [host thread, construction] */
+    void finishConstruction();
 
     /** Opens / closes a change gesture on the host parameter that presents the index; an index
         outside the list does nothing. [message thread] */
