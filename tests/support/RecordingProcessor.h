@@ -32,6 +32,15 @@ public:
         finishConstruction();
     }
 
+    /** Runs `endOfConstruction` where a product's constructor does its last work, before the
+        processor starts telling its host anything. */
+    explicit RecordingProcessor (const std::function<void (RecordingProcessor&)>& endOfConstruction)
+        : QuorvaneAudioProcessor (createParamManager(), stereo(), {})
+    {
+        endOfConstruction (*this);
+        finishConstruction();
+    }
+
     /** A processor over another parameter manager, with a host order (empty: none). */
     RecordingProcessor (std::unique_ptr<ParamManager> manager, const std::vector<int>& hostOrder)
         : QuorvaneAudioProcessor (std::move (manager), stereo(), hostOrder)

@@ -390,6 +390,25 @@ TEST_F (ListenedProcessorTest, AProgramChosenByTheHostReachesTheHostWithEveryCha
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
 
+TEST_F (HostParameterTest, WhatConstructionSetsIsNeverToldToTheHost)
+{
+    // A listener attached during construction, a value set there as construction sets values,
+    // and construction lasting several of the message thread's news rounds while messages run:
+    // the host reads that value from the instance it gets, and nothing reaches it meanwhile.
+    HostListener host;
+    RecordingProcessor processor ([&host] (RecordingProcessor& constructing)
+                                  {
+                                      constructing.addListener (&host);
+                                      constructing.getParamController().setParameterNormalised (ParamIndex::ImperialDistances, 1.0f);
+                                      messagepump::pumpFor (300);
+                                  });
+    messagepump::pumpFor (300);
+    processor.removeListener (&host);
+
+    EXPECT_TRUE (host.values.empty());
+    EXPECT_EQ (processor.getParamController().getManager().getParameter (ParamIndex::ImperialDistances).getNormalisedValue(), 1.0f);
+}
+
 TEST_F (ListenedProcessorTest, AProgramChosenOffTheMessageThreadIsToldOnTheMessageThread)
 {
     settle (processor);
