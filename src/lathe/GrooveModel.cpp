@@ -3,6 +3,7 @@
 #include "dsp/EmphasisFilter.h"
 #include "dsp/MovingAverage.h"
 #include "dsp/SlidingTree.h"
+#include "framework/realtime/LockWaits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,7 +306,7 @@ void GrooveModel::completeSlot (std::int64_t relative) noexcept
     const SlotSummary candidate { (float) low[0], (float) high[0], (float) high[1], (float) low[1],
                                   (float) (sampleRate * step[0]), (float) (sampleRate * step[1]) };
 
-    const juce::ScopedLock lock (sideMutex);
+    const TimedScopedLock lock (sideMutex);
     if (! (slotIndex >= 0.0 && slotIndex < (double) live.slotCount))
         return;
     const auto s = (std::size_t) slotIndex;
@@ -510,7 +511,7 @@ bool GrooveModel::hasFinishedPlacement() const
 
 void GrooveModel::readRecords (std::int32_t first, std::vector<GrooveRecord>& out) const
 {
-    const juce::ScopedLock lock (modelMutex);
+    const TimedScopedLock lock (modelMutex);
     const double halfWidth = -initialWidth / 2.0;
 
     if (shownIndex >= 0 && shownIndex < numBuffers && placements[(std::size_t) shownIndex] != nullptr)

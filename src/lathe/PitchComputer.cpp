@@ -1,5 +1,6 @@
 #include "lathe/PitchComputer.h"
 
+#include "framework/realtime/LockWaits.h"
 #include "lathe/GrooveModel.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ bool PitchComputer::isMarkAt (const GrooveModel& side, std::int64_t relativePosi
         return markerSlotIsMark;
 
     markerSlot = index;
-    const juce::ScopedLock lock (side.sideMutex);
+    const TimedScopedLock lock (side.sideMutex);
     markerSlotIsMark = side.live.isMark (index);
     return markerSlotIsMark;
 }
@@ -342,7 +343,7 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
     pitch = r1 - r0;
 
     markerSlot = (std::int32_t) std::clamp (slotOf (side, rel), -1.0, 2147483647.0);
-    const juce::ScopedLock lock (side.sideMutex);
+    const TimedScopedLock lock (side.sideMutex);
     markerSlotIsMark = side.live.isMark (markerSlot);
 }
 
