@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <new>
 #include <thread>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,6 +20,35 @@ constexpr int snapshotAttempts = 8;
 std::size_t mappedBytesFor (std::size_t capacity) noexcept
 {
     return capacity * (sizeof (GroovePoint) + 2 * sizeof (float));
+}
+
+#ifndef MADV_POPULATE_WRITE
+ #define MADV_POPULATE_WRITE 23
+#endif
+
+/** Brings the pages of `bytes` at `start` into memory as a write would, without writing: the
+    system's populate advice, or, where the system lacks it (before Linux 5.14), locking and
+    unlocking the pages in pieces the memory-lock limit allows (a lock faults writable private
+    pages in as writes do). */
+void populatePages (void* start, std::size_t bytes) noexcept
+{
+    const auto pageBytes = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto first = reinterpret_cast<std::uintptr_t> (start) / pageBytes * pageBytes;
+    const auto end = (reinterpret_cast<std::uintptr_t> (start) + bytes + pageBytes - 1) / pageBytes * pageBytes;
+    if (end <= first)
+        return;
+
+    if (madvise (reinterpret_cast<void*> (first), end - first, MADV_POPULATE_WRITE) == 0 || errno != EINVAL)
+        return;
+
+    constexpr std::uintptr_t pieceBytes = 1u << 20;
+    for (auto piece = first; piece < end; piece += pieceBytes)
+    {
+        const auto length = std::min (pieceBytes, end - piece);
+        if (mlock (reinterpret_cast<void*> (piece), length) != 0)
+            return;
+        munlock (reinterpret_cast<void*> (piece), length);
+    }
 }
 
 void* mapZeroedPages (std::size_t bytes)
@@ -71,10 +102,22 @@ GrooveBuffer::Ring::~Ring()
         munmap (mapping, mappedBytes);
 }
 
+void GrooveBuffer::Ring::makeResident (std::size_t first, std::size_t end) noexcept
+{
+    end = std::min (end, capacity);
+    if (first >= end)
+        return;
+
+    const std::size_t count = end - first;
+    populatePages (points + first, count * sizeof (GroovePoint));
+    populatePages (lateralLevel + first, count * sizeof (float));
+    populatePages (verticalLevel + first, count * sizeof (float));
+}
+
 //==============================================================================
 GrooveBuffer::GrooveBuffer (double seconds)
     : lengthSeconds (seconds)
-    , ring (std::make_unique<Ring> (0))
+    , ring (std::make_shared<Ring> (0))
     , snapshot (new Buffer())
 {
 }
@@ -106,7 +149,8 @@ void GrooveBuffer::PreparedRing::build (double seconds, double newRate)
     if (! (seconds > 0.0))
         return;
     const auto capacity = (std::size_t) capacityFor (seconds, newRate);
-    ring = std::make_unique<Ring> (capacity);
+    ring = std::make_shared<Ring> (capacity);
+    ring->makeResident (0, (std::size_t) capacityFor (residentHeadSeconds, newRate));
     snapshot = reservedSnapshot (capacity);
     rate = newRate;
 }
@@ -128,7 +172,7 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
 
     // Built outside the lock: mapping and reserving touch no page, so this is quick whatever
     // the size. Should the system refuse, the old ring stays, emptied.
-    std::unique_ptr<Ring> fresh;
+    std::shared_ptr<Ring> fresh;
     Buffer::Ptr freshSnapshot;
     if (prepared != nullptr && prepared->rate == newRate && prepared->ring != nullptr && prepared->snapshot != nullptr
         && prepared->ring->capacity == capacity)
@@ -139,7 +183,7 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
     }
     else try
     {
-        fresh = std::make_unique<Ring> (capacity);
+        fresh = std::make_shared<Ring> (capacity);
         freshSnapshot = reservedSnapshot (capacity);
     }
     catch (...)
@@ -148,7 +192,7 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
         throw;
     }
 
-    std::unique_ptr<Ring> earlierRetired;
+    std::shared_ptr<Ring> earlierRetired;
     Buffer::Ptr earlierRetiredSnapshot;
     lock();
     std::swap (ring, fresh);
@@ -167,12 +211,20 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
 
 void GrooveBuffer::releaseRetired() noexcept
 {
-    std::unique_ptr<Ring> oldRing;
+    std::shared_ptr<Ring> oldRing, inUse;
     Buffer::Ptr oldSnapshot;
     lock();
     std::swap (oldRing, retiredRing);
     std::swap (oldSnapshot, retiredSnapshot);
+    inUse = ring;
     unlock();
+
+    // The old ring goes first, so that the two are never in memory together beyond the new
+    // one's head; the writer meanwhile fills that head far slower than this brings the rest in.
+    oldRing.reset();
+    oldSnapshot = nullptr;
+    if (! inUse->wholeResident.exchange (true))
+        inUse->makeResident (0, inUse->capacity);
 }
 
 std::uint64_t GrooveBuffer::capacityFor (double seconds, double pointsPerSecond) noexcept
