@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <ctime>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -33,9 +37,12 @@
 // Waits are measured where they happen: each block tries the callback lock first and times its
 // acquisition only when it finds it held, and the locks the processor takes inside the block do
 // the same (LockWaits). Beside them each block's wall time less its CPU time (off the processor
-// for any reason), its minor page faults (getrusage of the thread) and its CPU time. Each row
+// for any reason), the part of it the thread waited runnable for a processor (the scheduler's
+// run-queue delay), its minor page faults (getrusage of the thread) and its CPU time. Each row
 // gives, as shares of the block period, the longest lock wait (target below 0.05), the longest
-// time off the processor (below 0.1) and the worst block; the CPU time of the first block after
+// time off the processor (below 0.1), the longest of it that neither a lock, a fault nor the
+// run queue explains (on a virtual machine the time the host gave the processor to others; the
+// thread's CPU time leaves it out) and the worst block; the CPU time of the first block after
 // each event against the median block of the same mode (at most 1.5); the page faults of all
 // blocks (none); and the machine's load.
 //
@@ -80,6 +87,35 @@ double threadCpuSeconds()
     return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
 }
 
+/** Reads the calling thread's run-queue delay (ns: time runnable but waiting for a processor,
+    from the scheduler's statistics) through a descriptor opened once, so that no block pays
+    for opening it. */
+class RunQueueDelay
+{
+public:
+    RunQueueDelay()
+        : descriptor (open ("/proc/thread-self/schedstat", O_RDONLY))
+    {
+    }
+    ~RunQueueDelay()
+    {
+        if (descriptor >= 0)
+            close (descriptor);
+    }
+
+    double seconds() const noexcept
+    {
+        char text[96] {};
+        if (descriptor < 0 || pread (descriptor, text, sizeof (text) - 1, 0) <= 0)
+            return 0.0;
+        unsigned long long running = 0, waiting = 0;
+        return std::sscanf (text, "%llu %llu", &running, &waiting) == 2 ? 1.0e-9 * (double) waiting : 0.0;
+    }
+
+private:
+    int descriptor;
+};
+
 long threadMinorFaults()
 {
     rusage usage {};
@@ -103,7 +139,6 @@ public:
     TwoCores()
     {
         sched_getaffinity (0, sizeof (before), &before);
-        std::vector<std::size_t> chosen;
         if (const char* named = std::getenv ("ORVANE_BENCH_CPUS"))
         {
             for (const auto& text : juce::StringArray::fromTokens (named, ",", ""))
@@ -126,10 +161,36 @@ public:
 
     ~TwoCores() { sched_setaffinity (0, sizeof (before), &before); }
 
+    /** Milliseconds the cores were given to other guests by the host of a virtual machine, as
+        the system counts it (the "steal" time of /proc/stat, in steps of its clock tick). */
+    double stolenMilliseconds() const
+    {
+        std::ifstream stat ("/proc/stat");
+        std::string line;
+        double ticks = 0.0;
+        while (std::getline (stat, line))
+        {
+            std::istringstream fields (line);
+            std::string name;
+            fields >> name;
+            if (name.rfind ("cpu", 0) != 0 || name == "cpu")
+                continue;
+            const auto cpu = (std::size_t) std::atoi (name.c_str() + 3);
+            if (std::find (chosen.begin(), chosen.end(), cpu) == chosen.end())
+                continue;
+            double value = 0.0;
+            for (int i = 0; i < 8 && fields >> value; ++i)
+                if (i == 7)
+                    ticks += value;
+        }
+        return 1000.0 * ticks / (double) sysconf (_SC_CLK_TCK);
+    }
+
     bool pinned = false;
 
 private:
     cpu_set_t before {};
+    std::vector<std::size_t> chosen;
 };
 
 /** What tells a block that an event happened since the block before: a value read under the
@@ -157,8 +218,9 @@ public:
 
     struct Measured
     {
-        /** Seconds: the longest lock wait, the longest time off the processor, the worst block. */
-        double lockWait = 0.0, offCpu = 0.0, worst = 0.0;
+        /** Seconds: the longest lock wait, the longest time off the processor, the longest of it
+            that no lock wait, fault or run-queue delay explains, the worst block. */
+        double lockWait = 0.0, offCpu = 0.0, unexplained = 0.0, worst = 0.0;
         /** The CPU time of the costliest first block after an event over the median CPU time of
             the other blocks of its mode (0 without an event). */
         double firstPerSteady = 0.0;
@@ -176,6 +238,8 @@ public:
         {
             measured.lockWait = std::max (measured.lockWait, block.lockWait);
             measured.offCpu = std::max (measured.offCpu, block.wall - block.cpu);
+            if (block.faults == 0)
+                measured.unexplained = std::max (measured.unexplained, block.wall - block.cpu - block.runQueue - block.lockWait);
             measured.worst = std::max (measured.worst, block.wall);
             measured.faults += block.faults;
             measured.worstFaults = std::max (measured.worstFaults, block.faults);
@@ -221,11 +285,7 @@ private:
 
         // A host's audio thread has long had its stack in memory: so has this one before its
         // first block, and its own records.
-        {
-            volatile char stack[512 * 1024];
-            for (std::size_t i = 0; i < sizeof (stack); i += 4096)
-                stack[i] = 0;
-        }
+        touchStack();
         blocks.reserve (100000);
         for (std::size_t i = 0; i < blocks.capacity(); ++i)
             blocks.emplace_back();
@@ -234,6 +294,7 @@ private:
         auto& processor = host.processor();
         const auto& callbackLock = processor.getCallbackLock();
         juce::MidiBuffer midi;
+        const RunQueueDelay runQueue;
         bool jumped = false;
         std::int64_t lastMarker = 0;
         LockWaits::takeLongestSeconds();
@@ -246,6 +307,7 @@ private:
                     buffer.setSample (c, i, (float) (0.3 * std::sin (2.0 * M_PI * 1000.0 / rate * (b * blockFrames + i))));
 
             BlockRecord block;
+            const double waitingBefore = runQueue.seconds();
             const long faultsBefore = threadMinorFaults();
             const double cpuStart = threadCpuSeconds();
             const auto start = Clock::now();
@@ -261,6 +323,7 @@ private:
             block.wall = std::chrono::duration<double> (Clock::now() - start).count();
             block.cpu = threadCpuSeconds() - cpuStart;
             block.faults = threadMinorFaults() - faultsBefore;
+            block.runQueue = runQueue.seconds() - waitingBefore;
             block.lockWait = LockWaits::takeLongestSeconds();
             blocks.push_back (block);
             ++blockCount;
@@ -272,9 +335,18 @@ private:
         }
     }
 
+    /** Writes 512 KB of the calling thread's stack, in a frame of its own, so that the frames of
+        the calls after it find their pages in memory. */
+    [[gnu::noinline]] static void touchStack()
+    {
+        volatile char stack[512 * 1024];
+        for (std::size_t i = 0; i < sizeof (stack); i += 4096)
+            stack[i] = 0;
+    }
+
     struct BlockRecord
     {
-        double wall = 0.0, cpu = 0.0, lockWait = 0.0;
+        double wall = 0.0, cpu = 0.0, lockWait = 0.0, runQueue = 0.0;
         long faults = 0;
         std::int64_t mode = 0;
         bool firstAfterEvent = false;
@@ -434,6 +506,7 @@ void audioDuringEvent (benchmark::State& state)
 
     for (auto _ : state)
     {
+        const double stolenBefore = cores.stolenMilliseconds();
         PacedAudio audio (scene.host, scene.rate, scene.marker());
         const auto until = Clock::now() + eventSeconds;
         for (int n = 0; Clock::now() < until; ++n)
@@ -443,6 +516,8 @@ void audioDuringEvent (benchmark::State& state)
         const double period = blockFrames / scene.rate;
         state.counters["lock wait/period"] = measured.lockWait / period;
         state.counters["off-CPU/period"] = measured.offCpu / period;
+        state.counters["unexplained/period"] = measured.unexplained / period;
+        state.counters["host steal ms"] = cores.stolenMilliseconds() - stolenBefore;
         state.counters["worst/period"] = measured.worst / period;
         state.counters["first/steady"] = measured.firstPerSteady;
         state.counters["faults"] = (double) measured.faults;

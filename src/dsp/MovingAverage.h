@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/StereoFrame.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,6 +49,7 @@ public:
         if (length == ring.size())
             return;
 
+        HeldLockWork::note (HeldLockWork::Kind::resize, "moving average");
         writePendingFill();
 
         ring.resize (length);

@@ -2,6 +2,7 @@
 
 #include "dsp/AlignedMemory.h"
 #include "dsp/StereoFrame.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -158,6 +159,7 @@ private:
 
     void storeLayout (std::uint32_t window)
     {
+        HeldLockWork::note (HeldLockWork::Kind::resize, "sliding tree");
         std::uint32_t total = 0;
         if (window >= 2)
             for (std::uint32_t size = roundUp (window);; size = roundUp (size / fanOut))

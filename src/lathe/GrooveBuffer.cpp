@@ -1,8 +1,10 @@
 #include "lathe/GrooveBuffer.h"
 
+#include "framework/realtime/HeldLockWork.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <new>
 #include <thread>
 
@@ -183,6 +185,7 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
     }
     else try
     {
+        HeldLockWork::note (HeldLockWork::Kind::resize, "groove ring");
         fresh = std::make_shared<Ring> (capacity);
         freshSnapshot = reservedSnapshot (capacity);
     }

@@ -1,5 +1,6 @@
 #include "lathe/PitchComputer.h"
 
+#include "framework/realtime/HeldLockWork.h"
 #include "framework/realtime/LockWaits.h"
 #include "lathe/GrooveModel.h"
 
@@ -282,6 +283,7 @@ void PitchComputer::computeRadii (StereoBlock& cut, const double* halfWidths, do
 
 void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel, double trimLat, double trimVert) noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::seed, "pitch computer from the placement");
     // Before the first configuration there is nothing to seed.
     if (seedRecords.empty())
         return;
@@ -429,6 +431,7 @@ void PitchComputer::finishSeeding() noexcept
 
 void PitchComputer::seedSilent (const GrooveModel& side) noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::seed, "pitch computer, silent");
     pending.active = false;
     const double w0 = side.initialWidth, land = side.land;
     const double d0 = -w0 / 2.0;
