@@ -1,9 +1,11 @@
 // What runs while a thread that changes the processor holds the callback lock, with "Pickup:
 // Hifi" and audio running on a thread of its own: a quality change through every mode, a
-// preparation at a new rate, a new seed and a sibling's preparation. Under the lock only an
-// exchange of what was built beforehand may run: no reset, fill, resize, design or seeding
-// (each reports itself through HeldLockWork) and no allocation of the changing thread. The
-// audio thread allocates nothing meanwhile.
+// preparation at a new rate, a new seed, a sibling's preparation and a switch between two sides
+// of the same values. Under the lock only an exchange of what was built beforehand may run: no
+// reset, fill, resize, design, seeding or slot copy (each reports itself through HeldLockWork)
+// and no allocation of the changing thread, except that a side switch still hands the side's
+// texts to the parameter controller there. The audio thread allocates nothing meanwhile, also
+// when the play head jumps.
 
 #include "AllocationCounter.h"
 
@@ -134,12 +136,24 @@ void prepareWithPickup (ProcessorHarness& host, double rate)
     host->sendCommand (CommandId::setGrooveRecording, true);
 }
 
+/** True once the engine runs in quality `mode`. */
+bool inMode (ProcessorHarness& host, int mode)
+{
+    const juce::ScopedLock lock (host->getCallbackLock());
+    return host->engine.qualityMode == mode;
+}
+
 struct Event
 {
     const char* name;
     std::function<void (ProcessorHarness& host, ProcessorHarness& sibling, RunningAudio& audio)> run;
     /** False where the event takes no lock of this instance's (the audio thread's own jump). */
     bool takesTheLock = true;
+    /** False where the changing thread may allocate under the lock (a side switch: the side's
+        texts reach the controller there). */
+    bool allocatesNothing = true;
+    /** What the event needs before it is watched. */
+    std::function<void (ProcessorHarness& host)> setUp = [] (ProcessorHarness&) {};
 };
 } // namespace
 
@@ -149,11 +163,16 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
         { "quality Eco, Precise, Insane, Eco",
           [] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
           {
+              // The editor's change reaches the handler at once or, when the audio thread held
+              // the lock, at its next dispatch; the message thread's poll then applies it.
               for (const int mode : { 0, 1, 2, 0 })
               {
                   host.setValue (ParamIndex::Quality, mode);
-                  host->applyRequestedQualityMode();
-                  audio.waitForBlocks (2);
+                  while (! inMode (host, mode))
+                  {
+                      host->applyRequestedQualityMode();
+                      audio.waitForBlocks (1);
+                  }
               }
           } },
         { "preparation at a new rate",
@@ -168,6 +187,32 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
               host->sendCommand (CommandId::newSeed, {});
               audio.waitForBlocks (4);
           } },
+        { "side switch between sides of the same values",
+          [] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
+          {
+              for (const int side : { 1, 0, 1 })
+              {
+                  host->sendCommand (CommandId::selectSide, side);
+                  audio.waitForBlocks (2);
+              }
+          },
+          true, false,
+          [] (ProcessorHarness& host)
+          {
+              // Free running, so that the play position selects no side by itself.
+              host.setValue (ParamIndex::HostPlayHeadSync, 0.0);
+              host->sendCommand (CommandId::addSide, 0.0);
+          } },
+        { "play-head jump",
+          [] (ProcessorHarness&, ProcessorHarness&, RunningAudio& audio)
+          {
+              for (int jump = 0; jump < 3; ++jump)
+              {
+                  audio.jumpRequested = true;
+                  audio.waitForBlocks (4);
+              }
+          },
+          false },
         { "sibling's preparation",
           [] (ProcessorHarness&, ProcessorHarness& sibling, RunningAudio& audio)
           {
@@ -182,6 +227,7 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
         ProcessorHarness host, sibling;
         prepareWithPickup (host, 48000.0);
         prepareWithPickup (sibling, 48000.0);
+        event.setUp (host);
 
         RunningAudio audio (host);
         audio.waitForBlocks (8);
@@ -192,7 +238,8 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
         if (event.takesTheLock)
             EXPECT_GT (recorder.sections.load(), 0);
         EXPECT_EQ (recorder.notes.load(), 0) << recorder.describe();
-        EXPECT_EQ (recorder.allocations.load(), 0u);
+        if (event.allocatesNothing)
+            EXPECT_EQ (recorder.allocations.load(), 0u);
         EXPECT_EQ (audio.allocations.load(), 0u);
     }
 }
