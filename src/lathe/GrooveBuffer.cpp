@@ -104,9 +104,10 @@ GrooveBuffer::Ring::~Ring()
         munmap (mapping, mappedBytes);
 }
 
-void GrooveBuffer::Ring::makeResident (std::size_t first, std::size_t end) noexcept
+void GrooveBuffer::Ring::makeResidentUpTo (std::size_t end) noexcept
 {
     end = std::min (end, capacity);
+    const std::size_t first = residentPoints.load();
     if (first >= end)
         return;
 
@@ -114,6 +115,11 @@ void GrooveBuffer::Ring::makeResident (std::size_t first, std::size_t end) noexc
     populatePages (points + first, count * sizeof (GroovePoint));
     populatePages (lateralLevel + first, count * sizeof (float));
     populatePages (verticalLevel + first, count * sizeof (float));
+
+    // Two threads may bring pages in at once; the count only grows.
+    for (auto known = residentPoints.load(); known < end && ! residentPoints.compare_exchange_weak (known, end);)
+    {
+    }
 }
 
 //==============================================================================
@@ -152,7 +158,7 @@ void GrooveBuffer::PreparedRing::build (double seconds, double newRate)
         return;
     const auto capacity = (std::size_t) capacityFor (seconds, newRate);
     ring = std::make_shared<Ring> (capacity);
-    ring->makeResident (0, (std::size_t) capacityFor (residentHeadSeconds, newRate));
+    ring->makeResidentUpTo ((std::size_t) capacityFor (residentAheadSeconds, newRate));
     snapshot = reservedSnapshot (capacity);
     rate = newRate;
 }
@@ -222,12 +228,22 @@ void GrooveBuffer::releaseRetired() noexcept
     inUse = ring;
     unlock();
 
-    // The old ring goes first, so that the two are never in memory together beyond the new
-    // one's head; the writer meanwhile fills that head far slower than this brings the rest in.
     oldRing.reset();
     oldSnapshot = nullptr;
-    if (! inUse->wholeResident.exchange (true))
-        inUse->makeResident (0, inUse->capacity);
+    inUse.reset();
+    makeResidentAhead();
+}
+
+void GrooveBuffer::makeResidentAhead() noexcept
+{
+    // The ring is shared for the while: an exchange meanwhile cannot give it back under us.
+    lock();
+    const auto inUse = ring;
+    const std::uint64_t writer = writeIndex;
+    const double pointsPerSecond = publishedRate;
+    unlock();
+
+    inUse->makeResidentUpTo ((std::size_t) (writer + capacityFor (residentAheadSeconds, pointsPerSecond)));
 }
 
 std::uint64_t GrooveBuffer::capacityFor (double seconds, double pointsPerSecond) noexcept

@@ -24,13 +24,13 @@ struct GroovePoint
 
     The audio thread writes points into the ring under a spin lock that it only ever tries: when
     another thread holds it, the points wait in a stash of the writer's own until the next write.
-    The ring lives on pages the system hands out zeroed, and every page is in memory before the
-    writer reaches it, so that the audio thread never takes a page fault there. A new rate builds
-    a new ring beside the old one with only its first half second in memory (writing starts at
-    the ring's first point) and exchanges the two under the lock; once the caller has left its
-    locks, releaseRetired() gives the old ring back and only then brings the rest of the new one
-    into memory, far faster than the writer fills it. So a change holds the two rings together
-    only for that first half second.
+    The ring lives on pages the system hands out zeroed. The writer writes from the ring's first
+    point on and never skips one, and the pages a second ahead of it are in memory before it
+    comes (makeResidentAhead(), which the refresh thread runs every round), so the audio thread
+    never takes a page fault there, while the ring takes memory as it fills, as by the writes
+    alone. A new rate builds a new ring beside the old one with its first second in memory and
+    exchanges the two under the lock; the old ring is given back by releaseRetired() once the
+    caller has left its locks. So a change holds the two rings together only for that second.
 
     The thread that serves the editor unrolls the ring, oldest point first, into the snapshot in
     chunks of a bounded size, each under the lock, and hands the snapshot out by reference count.
@@ -81,16 +81,16 @@ public:
         explicit Ring (std::size_t capacity);
         ~Ring();
 
-        /** Brings the pages of points `first` .. `end` - 1 (of all three arrays) into memory
-            without changing what they hold, so that the writer meets no page fault there; pages
-            in memory already stay as they are. Where the system offers no way to do so, nothing
+        /** Brings the pages of points up to `end` - 1 (of all three arrays) into memory without
+            changing what they hold, so that the writer meets no page fault there; what is in
+            memory already stays as it is. Where the system offers no way to do so, nothing
             happens. [any thread but the audio thread; the writer may write meanwhile] */
-        void makeResident (std::size_t first, std::size_t end) noexcept;
+        void makeResidentUpTo (std::size_t end) noexcept;
 
         const std::size_t capacity;
-        /** Set once makeResident() has brought the whole ring into memory. Writer and reader:
-            the threads that configure the lathe. */
-        std::atomic<bool> wholeResident { false };
+        /** Points from the first on that makeResidentUpTo() brought into memory. Writer and
+            reader: the threads that keep the ring in memory. */
+        std::atomic<std::size_t> residentPoints { 0 };
         GroovePoint* const points;
         float* const lateralLevel;
         float* const verticalLevel;
@@ -120,16 +120,16 @@ public:
     explicit GrooveBuffer (double seconds = defaultLengthSeconds);
     ~GrooveBuffer();
 
-    /** Seconds of points at the start of a new ring that are in memory before it is exchanged
-        in (see releaseRetired()). */
-    static constexpr double residentHeadSeconds = 0.5;
+    /** Seconds of points ahead of the writer kept in memory, and at the start of a new ring
+        before it is exchanged in. */
+    static constexpr double residentAheadSeconds = 1.0;
 
     /** An empty ring and its reserved snapshot for one length and rate, built ahead by a
         thread that is about to configure the lathe under a lock the audio thread needs. */
     struct PreparedRing
     {
         /** Builds them for `seconds` at `newRate` (nothing for no seconds), the ring's first
-            residentHeadSeconds in memory. [any thread but the audio thread] Allocates. */
+            residentAheadSeconds in memory. [any thread but the audio thread] Allocates. */
         void build (double seconds, double newRate);
 
         double rate = 0.0;
@@ -144,10 +144,15 @@ public:
         the lathe] May allocate; never touches the new pages and never frees a written ring. */
     void setLength (double newRate, PreparedRing* prepared = nullptr);
 
-    /** Gives back to the system what the last setLength() replaced, then brings the whole ring
-        in use into memory (see Ring::makeResident). [the thread that configures the lathe,
-        outside the locks the audio thread needs] Frees; touches the ring's pages. */
+    /** Gives back to the system what the last setLength() replaced, then keeps the ring in use
+        in memory ahead of the writer (makeResidentAhead()). [the thread that configures the
+        lathe, outside the locks the audio thread needs] Frees. */
     void releaseRetired() noexcept;
+
+    /** Brings the ring's pages from the writer's point to residentAheadSeconds beyond it into
+        memory (the pages it passed are in memory already). [any thread but the audio thread,
+        at least every few hundred milliseconds while audio runs] Touches pages. */
+    void makeResidentAhead() noexcept;
 
     /** Writes one point at absolute position `position` into the ring. `synchronised` says
         whether the lathe follows the host play head: a change of mode, or a position that does
