@@ -48,7 +48,8 @@
 //
 // A second benchmark measures how long each event holds the instance's callback lock, without
 // audio: a thread of the audio thread's priority enters the lock every 100 µs and keeps its
-// longest wait.
+// longest wait. Then, per mode and each in a fresh process, the memory an instance holds (at
+// least its ring and snapshot), its peak during a change and the CPU time of its construction.
 
 namespace
 {
@@ -687,24 +688,36 @@ InstanceMemory measureInstance (double rate, int mode)
              1000.0 * constructionCpu };
 }
 
-/** Arguments: rate, mode. What one instance adds, measured by measureInstance(). */
+/** Arguments: rate, mode. What one instance adds, measured by measureInstance() in a fresh
+    process (this executable started again with the probe flag): memory the allocator kept from
+    an earlier instance would otherwise stand in for the new one's and read as less than it
+    holds. An instance holds at least its ring and snapshot: a held/ring below 1 fails. */
 void instanceMemory (benchmark::State& state)
 {
-    // What the process sets up once for all its instances (the library's statics, the memory
-    // the allocator keeps, the FFT plans measured in the background) is not what one instance
-    // adds: a first instance runs the same course unmeasured.
-    static const bool warmedUp = (measureInstance (44100.0, LatheEngine::eco), true);
-    juce::ignoreUnused (warmedUp);
-
     const double rate = rateOf (state.range (0));
     const int mode = (int) state.range (1);
     for (auto _ : state)
     {
-        const auto measured = measureInstance (rate, mode);
-        state.counters["MB held"] = measured.held;
-        state.counters["held/ring"] = measured.heldPerRing;
-        state.counters["peak/larger ring"] = measured.peakPerLargerRing;
-        state.counters["construction CPU ms"] = measured.constructionCpuMs;
+        juce::ChildProcess child;
+        const juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                          instanceMemoryProbeFlag, juce::String (rate), juce::String (mode) };
+        if (! child.start (command, juce::ChildProcess::wantStdOut))
+        {
+            state.SkipWithError ("the probe did not start");
+            return;
+        }
+        const auto figures = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", "");
+        if (figures.size() != 4)
+        {
+            state.SkipWithError ("the probe printed no figures");
+            return;
+        }
+        state.counters["MB held"] = figures[0].getDoubleValue();
+        state.counters["held/ring"] = figures[1].getDoubleValue();
+        state.counters["peak/larger ring"] = figures[2].getDoubleValue();
+        state.counters["construction CPU ms"] = figures[3].getDoubleValue();
+        if (figures[1].getDoubleValue() < 1.0)
+            state.SkipWithError ("held/ring below 1: the instance holds less than its ring and snapshot");
     }
     static const char* const modes[] { "Eco", "Precise", "Insane" };
     state.SetLabel (std::string (modes[mode]) + " " + std::to_string ((int) rate));
@@ -759,5 +772,13 @@ int printConstructionCpu (int instances)
         std::printf ("%s%.2f", i == 0 ? "" : " ", 1000.0 * (threadCpuSeconds() - before));
     }
     std::printf ("\n");
+    return 0;
+}
+
+int printInstanceMemory (double rate, int mode)
+{
+    const testsupport::ScopedDataFolder folder;
+    const auto measured = measureInstance (rate, mode);
+    std::printf ("%.3f %.4f %.4f %.2f\n", measured.held, measured.heldPerRing, measured.peakPerLargerRing, measured.constructionCpuMs);
     return 0;
 }
