@@ -72,7 +72,8 @@ public:
     /** What a preparation for a new rate, mode, disc speed or preview would build and spend
         the most time on: the lathe's largest storage, the velocity limiter's crossover and the
         room of the latency lines (see LatheSimulation::RateStorage, VelocityLimiter::Crossover
-        and LatencyLines). */
+        and LatencyLines). The processor takes a new rate or mode in whole (exchangePrepared())
+        and offers this storage for a new disc speed or preview. */
     struct PreparedStorage
     {
         std::unique_ptr<LatheSimulation::RateStorage> lathe;

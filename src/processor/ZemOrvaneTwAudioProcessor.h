@@ -119,7 +119,7 @@ public:
     bool wasLastBlockBypassed() const noexcept { return lastBlockBypassed.load (std::memory_order_relaxed); }
     /** Applies one changed parameter to the signal path. [callback lock held] */
     void parameterChanged (int index) override;
-    /** A `Quality` change from the editor: applied at once, its storage built first. */
+    /** A `Quality` change from the editor: applied at once, its engine built first. */
     void applyWorkAfterEditorChange() override { applyRequestedQualityMode(); }
 
     /** The editor's meters, positions, placement model and groove snapshot by query id 0..34;
@@ -152,13 +152,14 @@ public:
         reported and heard. [callback lock or processor mutex held] */
     int computeReportedLatency() const noexcept;
 
-    /** Applies a recorded `Quality` change: the lathe's storage for the new mode is built
-        first, and the engine is prepared for it under the callback lock with that storage.
+    /** Applies a recorded `Quality` change: the engine for the new mode is built first (see
+        buildPreparedEngine), and exchanged for the one in use under the callback lock.
         [message thread, or any thread but the audio thread] Allocates. */
     void applyRequestedQualityMode();
 
-    /** The engine's largest storage for quality `mode` at host rate `rate` and the current disc
-        speed and preview, built off the audio path (see LatheEngine::PreparedStorage).
+    /** The lathe's largest storage for quality `mode` at host rate `rate` and the current disc
+        speed and preview, built off the audio path for a new disc speed or preview (see
+        LatheEngine::PreparedStorage).
         [any thread but the audio thread] Allocates. */
     LatheEngine::PreparedStorage buildPreparedStorage (int mode, double rate, bool withNewRate = true);
 
@@ -512,7 +513,7 @@ private:
         mode, 0 for none. Writers hold the callback lock; appliers take it with exchange. */
     std::atomic<std::uint64_t> requestedQuality { 0 };
     /** Request numbers handed out, and the newest one applied or overtaken by a prepare. Two
-        appliers may build their storage at once: the one holding the older request finds the
+        appliers may build their engines at once: the one holding the older request finds the
         newer one applied under the lock and leaves the mode as it is. [callback lock held] */
     std::uint64_t qualityRequestsMade = 0, qualityRequestApplied = 0;
     /** Records `mode` as the newest request; the mode in use counts as applied at once, so that
