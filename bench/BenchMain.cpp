@@ -57,6 +57,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     if (argc > 1 && std::strcmp (argv[1], constructionProbeFlag) == 0)
         return printConstructionCpu (argc > 2 ? std::atoi (argv[2]) : 4);
+    if (argc > 3 && std::strcmp (argv[1], instanceMemoryProbeFlag) == 0)
+        return printInstanceMemory (std::atof (argv[2]), std::atoi (argv[3]));
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -1,4 +1,5 @@
 #include "ConstructionProbe.h"
+#include "framework/realtime/LockWaits.h"
 #include "processor/CommandIds.h"
 #include "support/ProcessorHarness.h"
 
@@ -7,14 +8,21 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <ctime>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // What the audio thread of a host meets while something else happens to the instance: an audio
@@ -24,12 +32,24 @@
 // side, asks for the groove snapshot at 30 frames per second, restores the session or draws a
 // new seed, or while the host's play head jumps. The whole process runs on two cores, as a
 // host's audio thread shares its core with other threads, and every event runs with the output
-// "Lathe: Input" and with "Pickup: Hifi", which plays the groove back. Each row reports the
-// worst block and the worst wait of a block (its wall time less the audio thread's CPU time in
-// it), both as a share of the block period (targets: a block at most 0.5, a wait below 0.1),
-// beside the median block, measured in the same run, and the machine's load. Then the memory an
-// instance holds per mode and the CPU time of its construction, first in a fresh process and
-// later.
+// "Lathe: Input" and with "Pickup: Hifi", which plays the groove back.
+//
+// Waits are measured where they happen: each block tries the callback lock first and times its
+// acquisition only when it finds it held, and the locks the processor takes inside the block do
+// the same (LockWaits). Beside them each block's wall time less its CPU time (off the processor
+// for any reason), the part of it the thread waited runnable for a processor (the scheduler's
+// run-queue delay), its minor page faults (getrusage of the thread) and its CPU time. Each row
+// gives, as shares of the block period, the longest lock wait (target below 0.05), the longest
+// time off the processor (below 0.1), the longest of it that neither a lock, a fault nor the
+// run queue explains (on a virtual machine the time the host gave the processor to others; the
+// thread's CPU time leaves it out) and the worst block; the CPU time of the first block after
+// each event against the median block of the same mode (at most 1.5); the page faults of all
+// blocks (none); and the machine's load.
+//
+// A second benchmark measures how long each event holds the instance's callback lock, without
+// audio: a thread of the audio thread's priority enters the lock every 100 µs and keeps its
+// longest wait. Then, per mode and each in a fresh process, the memory an instance holds (at
+// least its ring and snapshot), its peak during a change and the CPU time of its construction.
 
 namespace
 {
@@ -52,6 +72,10 @@ enum Event : int
     eventCount
 };
 
+constexpr const char* eventNames[] { "quality change", "prepare sibling", "play-head jump", "side switch",
+                                     "snapshot 30 fps", "state restore", "new seed" };
+constexpr const char* modeNames[] { "Eco", "Precise", "Insane" };
+
 /** The outputs each event runs with: "Lathe: Input" and "Pickup: Hifi". */
 constexpr int outputs[] { 0, 2 };
 
@@ -62,6 +86,42 @@ double threadCpuSeconds()
     timespec now {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
+}
+
+/** Reads the calling thread's run-queue delay (ns: time runnable but waiting for a processor,
+    from the scheduler's statistics) through a descriptor opened once, so that no block pays
+    for opening it. */
+class RunQueueDelay
+{
+public:
+    RunQueueDelay()
+        : descriptor (open ("/proc/thread-self/schedstat", O_RDONLY))
+    {
+    }
+    ~RunQueueDelay()
+    {
+        if (descriptor >= 0)
+            close (descriptor);
+    }
+
+    double seconds() const noexcept
+    {
+        char text[96] {};
+        if (descriptor < 0 || pread (descriptor, text, sizeof (text) - 1, 0) <= 0)
+            return 0.0;
+        unsigned long long running = 0, waiting = 0;
+        return std::sscanf (text, "%llu %llu", &running, &waiting) == 2 ? 1.0e-9 * (double) waiting : 0.0;
+    }
+
+private:
+    int descriptor;
+};
+
+long threadMinorFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 ZemOrvaneTwAudioProcessor::Options fullRingOptions()
@@ -80,7 +140,6 @@ public:
     TwoCores()
     {
         sched_getaffinity (0, sizeof (before), &before);
-        std::vector<std::size_t> chosen;
         if (const char* named = std::getenv ("ORVANE_BENCH_CPUS"))
         {
             for (const auto& text : juce::StringArray::fromTokens (named, ",", ""))
@@ -103,63 +162,119 @@ public:
 
     ~TwoCores() { sched_setaffinity (0, sizeof (before), &before); }
 
+    /** Milliseconds the cores were given to other guests by the host of a virtual machine, as
+        the system counts it (the "steal" time of /proc/stat, in steps of its clock tick). */
+    double stolenMilliseconds() const
+    {
+        std::ifstream stat ("/proc/stat");
+        std::string line;
+        double ticks = 0.0;
+        while (std::getline (stat, line))
+        {
+            std::istringstream fields (line);
+            std::string name;
+            fields >> name;
+            if (name.rfind ("cpu", 0) != 0 || name == "cpu")
+                continue;
+            const auto cpu = (std::size_t) std::atoi (name.c_str() + 3);
+            if (std::find (chosen.begin(), chosen.end(), cpu) == chosen.end())
+                continue;
+            double value = 0.0;
+            for (int i = 0; i < 8 && fields >> value; ++i)
+                if (i == 7)
+                    ticks += value;
+        }
+        return 1000.0 * ticks / (double) sysconf (_SC_CLK_TCK);
+    }
+
     bool pinned = false;
 
 private:
     cpu_set_t before {};
+    std::vector<std::size_t> chosen;
 };
 
-/** Blocks at the pace of a sound card, each timed by the wall clock and by the audio thread's
-    CPU clock; the play head moves with them and jumps ten seconds ahead on request. */
+/** What tells a block that an event happened since the block before: a value read under the
+    callback lock at the start of each block that changes with each event (the quality mode, the
+    selected side, the seed, a count of events). For a quality change it is also the block's
+    mode. */
+using EventMarker = std::function<std::int64_t()>;
+
+/** Blocks at the pace of a sound card, each entered as a host's callback enters it (the
+    callback lock tried first, a wait timed) and measured; the play head moves with them and
+    jumps ten seconds ahead on request. */
 class PacedAudio
 {
 public:
-    PacedAudio (Host& hostToRun, double rate)
+    PacedAudio (Host& hostToRun, double rate, EventMarker markerToRead)
         : host (hostToRun)
+        , marker (std::move (markerToRead))
         , period (std::chrono::duration<double> (blockFrames / rate))
         , buffer (2, blockFrames)
         , thread ([this, rate] { run (rate); })
     {
     }
 
-    ~PacedAudio()
-    {
-        stopping = true;
-        thread.join();
-    }
+    ~PacedAudio() { stop(); }
 
     struct Measured
     {
-        /** Seconds: the worst and the median block, and the longest wait within a block. */
-        double worst = 0.0, median = 0.0, worstWait = 0.0;
+        /** Seconds: the longest lock wait, the longest time off the processor, the longest of it
+            that no lock wait, fault or run-queue delay explains, the worst block. */
+        double lockWait = 0.0, offCpu = 0.0, unexplained = 0.0, worst = 0.0;
+        /** The CPU time of the costliest first block after an event over the median CPU time of
+            the other blocks of its mode (0 without an event). */
+        double firstPerSteady = 0.0;
+        /** Minor page faults of all blocks together, and of the worst block. */
+        long faults = 0, worstFaults = 0;
+        int events = 0;
     };
 
     Measured stopAndMeasure()
     {
-        stopping = true;
-        thread.join();
-        thread = std::thread ([] {});
+        stop();
         Measured measured;
-        for (const auto& block : times)
+        std::map<std::int64_t, std::vector<double>> steadyCpu;
+        for (const auto& block : blocks)
         {
+            measured.lockWait = std::max (measured.lockWait, block.lockWait);
+            measured.offCpu = std::max (measured.offCpu, block.wall - block.cpu);
+            if (block.faults == 0)
+                measured.unexplained = std::max (measured.unexplained, block.wall - block.cpu - block.runQueue - block.lockWait);
             measured.worst = std::max (measured.worst, block.wall);
-            measured.worstWait = std::max (measured.worstWait, block.wall - block.cpu);
+            measured.faults += block.faults;
+            measured.worstFaults = std::max (measured.worstFaults, block.faults);
+            if (! block.firstAfterEvent)
+                steadyCpu[block.mode].push_back (block.cpu);
         }
-        std::vector<double> walls;
-        walls.reserve (times.size());
-        for (const auto& block : times)
-            walls.push_back (block.wall);
-        std::sort (walls.begin(), walls.end());
-        measured.median = walls.empty() ? 0.0 : walls[walls.size() / 2];
+        for (auto& [mode, times] : steadyCpu)
+            std::sort (times.begin(), times.end());
+
+        for (const auto& block : blocks)
+        {
+            if (! block.firstAfterEvent)
+                continue;
+            ++measured.events;
+            const auto& steady = steadyCpu[block.mode];
+            if (! steady.empty())
+                measured.firstPerSteady = std::max (measured.firstPerSteady, block.cpu / steady[steady.size() / 2]);
+        }
         return measured;
     }
 
     std::atomic<bool> jumpRequested { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> blockCount { 0 };
     /** True when the system granted SCHED_FIFO. */
     std::atomic<bool> realtime { false };
 
 private:
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
     void run (double rate)
     {
         // As a host's audio thread: real-time priority where the system grants it, so that the
@@ -169,7 +284,22 @@ private:
         realtime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority) == 0;
         pthread_setname_np (pthread_self(), "audio");
 
-        times.reserve (100000);
+        // A host's audio thread has long had its stack in memory: so has this one before its
+        // first block, and its own records.
+        touchStack();
+        blocks.reserve (100000);
+        for (std::size_t i = 0; i < blocks.capacity(); ++i)
+            blocks.emplace_back();
+        blocks.clear();
+
+        auto& processor = host.processor();
+        const auto& callbackLock = processor.getCallbackLock();
+        juce::MidiBuffer midi;
+        const RunQueueDelay runQueue;
+        bool jumped = false;
+        std::int64_t lastMarker = 0;
+        LockWaits::takeLongestSeconds();
+
         auto next = Clock::now();
         for (int b = 0; ! stopping; ++b)
         {
@@ -177,28 +307,57 @@ private:
                 for (int c = 0; c < 2; ++c)
                     buffer.setSample (c, i, (float) (0.3 * std::sin (2.0 * M_PI * 1000.0 / rate * (b * blockFrames + i))));
 
+            BlockRecord block;
+            const double waitingBefore = runQueue.seconds();
+            const long faultsBefore = threadMinorFaults();
             const double cpuStart = threadCpuSeconds();
             const auto start = Clock::now();
-            host.process (buffer);
-            const double wall = std::chrono::duration<double> (Clock::now() - start).count();
-            times.push_back ({ wall, threadCpuSeconds() - cpuStart });
-            ++blocks;
+            {
+                LockWaits::enter (callbackLock);
+                const auto value = marker();
+                block.mode = value;
+                block.firstAfterEvent = b > 0 && (value != lastMarker || jumped);
+                lastMarker = value;
+                processor.processBlock (buffer, midi);
+                callbackLock.exit();
+            }
+            block.wall = std::chrono::duration<double> (Clock::now() - start).count();
+            block.cpu = threadCpuSeconds() - cpuStart;
+            block.faults = threadMinorFaults() - faultsBefore;
+            block.runQueue = runQueue.seconds() - waitingBefore;
+            block.lockWait = LockWaits::takeLongestSeconds();
+            blocks.push_back (block);
+            ++blockCount;
 
-            host.playHead.samples += jumpRequested.exchange (false) ? (juce::int64) (10.0 * rate) : blockFrames;
+            jumped = jumpRequested.exchange (false);
+            host.playHead.samples += jumped ? (juce::int64) (10.0 * rate) : blockFrames;
             next += std::chrono::duration_cast<Clock::duration> (period);
             std::this_thread::sleep_until (next);
         }
     }
 
-    struct BlockTime
+    /** Writes 512 KB of the calling thread's stack, in a frame of its own, so that the frames of
+        the calls after it find their pages in memory. */
+    [[gnu::noinline]] static void touchStack()
     {
-        double wall, cpu;
+        volatile char stack[512 * 1024];
+        for (std::size_t i = 0; i < sizeof (stack); i += 4096)
+            stack[i] = 0;
+    }
+
+    struct BlockRecord
+    {
+        double wall = 0.0, cpu = 0.0, lockWait = 0.0, runQueue = 0.0;
+        long faults = 0;
+        std::int64_t mode = 0;
+        bool firstAfterEvent = false;
     };
 
     Host& host;
+    EventMarker marker;
     std::chrono::duration<double> period;
     juce::AudioBuffer<float> buffer;
-    std::vector<BlockTime> times;
+    std::vector<BlockRecord> blocks;
     std::atomic<bool> stopping { false };
     std::thread thread;
 };
@@ -231,94 +390,146 @@ double loadAverage()
     return getloadavg (load, 1) == 1 ? load[0] : 0.0;
 }
 
+/** An instance prepared for an event row, with what the event needs: a sibling, a second side,
+    a saved session; its ring filled for a second, so that the snapshot and the ring's pages
+    are not empty. */
+struct EventScene
+{
+    EventScene (double rateToRun, int modeToRun, Event eventToRun, int output)
+        : rate (rateToRun)
+        , mode (modeToRun)
+        , event (eventToRun)
+        , host (fullRingOptions())
+    {
+        prepareHost (host, rate, mode, output);
+        if (event == prepareAtNewRate)
+        {
+            sibling = std::make_unique<Host> (fullRingOptions());
+            prepareHost (*sibling, rate, mode, output);
+        }
+        if (event == sideSwitch)
+            host->sendCommand (CommandId::addSide, 60.0);
+
+        runSilence (host, (int) rate);
+
+        if (event == stateRestore)
+            host->getStateInformation (session);
+    }
+
+    /** What changes with each event, read under the callback lock. */
+    EventMarker marker()
+    {
+        auto& processor = host.processor();
+        switch (event)
+        {
+            case qualityChange:
+                return [&processor] { return (std::int64_t) processor.engine.qualityMode; };
+            case sideSwitch:
+                return [&processor] { return (std::int64_t) processor.engine.lathe.selectedSide; };
+            case newSeed:
+                return [&processor] { return (std::int64_t) processor.seed; };
+            case prepareAtNewRate:
+            case stateRestore:
+            case grooveSnapshots:
+                return [this] { return (std::int64_t) eventsDone.load(); };
+            case playHeadJump:
+            case eventCount:
+                break;
+        }
+        return [] { return std::int64_t { 0 }; };
+    }
+
+    /** Event `n` of the row, with the pause after it. */
+    void runEvent (int n, PacedAudio* audio)
+    {
+        switch (event)
+        {
+            case qualityChange:
+                // As the editor asks, then as the message thread's poll finds it when the
+                // audio thread held the lock at that moment.
+                host.setValue (ParamIndex::Quality, n % 2 == 0 ? (mode + 1) % 3 : mode);
+                host->applyRequestedQualityMode();
+                break;
+            case prepareAtNewRate:
+                sibling->prepare (n % 2 == 0 ? 96000.0 : rate, blockFrames);
+                break;
+            case playHeadJump:
+                if (audio != nullptr)
+                    audio->jumpRequested = true;
+                break;
+            case sideSwitch:
+                host->sendCommand (CommandId::selectSide, n % 2);
+                break;
+            case grooveSnapshots:
+                host->requestQuery (3);
+                host->pollQueries();
+                host->sendQueryRequests();
+                break;
+            case stateRestore:
+                host->setStateInformation (session.getData(), (int) session.getSize());
+                break;
+            case newSeed:
+                host->sendCommand (CommandId::newSeed, {});
+                break;
+            case eventCount:
+                break;
+        }
+        ++eventsDone;
+
+        static constexpr int pauseMs[] { 200, 50, 100, 100, 33, 200, 200 };
+        std::this_thread::sleep_for (std::chrono::milliseconds (pauseMs[event]));
+    }
+
+    /** The instance whose callback lock the event takes. */
+    Host& changed() { return event == prepareAtNewRate ? *sibling : host; }
+
+    std::string label (int output) const
+    {
+        return std::string (eventNames[event]) + " " + modeNames[mode] + " " + std::to_string ((int) rate) + " "
+             + (output == 0 ? "input" : "hifi");
+    }
+
+    const double rate;
+    const int mode;
+    const Event event;
+    Host host;
+    std::unique_ptr<Host> sibling;
+    juce::MemoryBlock session;
+    std::atomic<int> eventsDone { 0 };
+};
+
 /** Arguments: rate (0: 44.1 kHz, 1: 48 kHz), quality mode, event, output (PickupType). */
 void audioDuringEvent (benchmark::State& state)
 {
-    const double rate = rateOf (state.range (0));
-    const int mode = (int) state.range (1);
-    const auto event = (Event) state.range (2);
     const int output = (int) state.range (3);
-
     const TwoCores cores;
-    Host host (fullRingOptions());
-    prepareHost (host, rate, mode, output);
-    std::unique_ptr<Host> sibling;
-    if (event == prepareAtNewRate)
-    {
-        sibling = std::make_unique<Host> (fullRingOptions());
-        prepareHost (*sibling, rate, mode, output);
-    }
-    if (event == sideSwitch)
-        host->sendCommand (CommandId::addSide, 60.0);
-
-    // The ring fills for a second first, so the snapshot and the ring's pages are not empty.
-    runSilence (host, (int) rate);
-
-    juce::MemoryBlock session;
-    if (event == stateRestore)
-        host->getStateInformation (session);
+    EventScene scene (rateOf (state.range (0)), (int) state.range (1), (Event) state.range (2), output);
 
     for (auto _ : state)
     {
-        PacedAudio audio (host, rate);
+        const double stolenBefore = cores.stolenMilliseconds();
+        PacedAudio audio (scene.host, scene.rate, scene.marker());
         const auto until = Clock::now() + eventSeconds;
         for (int n = 0; Clock::now() < until; ++n)
-        {
-            switch (event)
-            {
-                case qualityChange:
-                    // As the editor asks, then as the message thread's poll finds it when the
-                    // audio thread held the lock at that moment.
-                    host.setValue (ParamIndex::Quality, n % 2 == 0 ? (mode + 1) % 3 : mode);
-                    host->applyRequestedQualityMode();
-                    std::this_thread::sleep_for (std::chrono::milliseconds (200));
-                    break;
-                case prepareAtNewRate:
-                    sibling->prepare (n % 2 == 0 ? 96000.0 : rate, blockFrames);
-                    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-                    break;
-                case playHeadJump:
-                    audio.jumpRequested = true;
-                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
-                    break;
-                case sideSwitch:
-                    host->sendCommand (CommandId::selectSide, n % 2);
-                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
-                    break;
-                case grooveSnapshots:
-                    host->requestQuery (3);
-                    host->pollQueries();
-                    host->sendQueryRequests();
-                    std::this_thread::sleep_for (std::chrono::milliseconds (33));
-                    break;
-                case stateRestore:
-                    host->setStateInformation (session.getData(), (int) session.getSize());
-                    std::this_thread::sleep_for (std::chrono::milliseconds (200));
-                    break;
-                case newSeed:
-                    host->sendCommand (CommandId::newSeed, {});
-                    std::this_thread::sleep_for (std::chrono::milliseconds (200));
-                    break;
-                case eventCount:
-                    break;
-            }
-        }
+            scene.runEvent (n, &audio);
+
         const auto measured = audio.stopAndMeasure();
-        const double period = blockFrames / rate;
+        const double period = blockFrames / scene.rate;
+        state.counters["lock wait/period"] = measured.lockWait / period;
+        state.counters["off-CPU/period"] = measured.offCpu / period;
+        state.counters["unexplained/period"] = measured.unexplained / period;
+        state.counters["host steal ms"] = cores.stolenMilliseconds() - stolenBefore;
         state.counters["worst/period"] = measured.worst / period;
-        state.counters["wait/period"] = measured.worstWait / period;
-        state.counters["median/period"] = measured.median / period;
-        state.counters["blocks"] = audio.blocks.load();
+        state.counters["first/steady"] = measured.firstPerSteady;
+        state.counters["faults"] = (double) measured.faults;
+        state.counters["worst block faults"] = (double) measured.worstFaults;
+        state.counters["events"] = measured.events;
+        state.counters["blocks"] = audio.blockCount.load();
         state.counters["fifo"] = audio.realtime ? 1 : 0;
         state.counters["two cores"] = cores.pinned ? 1 : 0;
         state.counters["load"] = loadAverage();
     }
-
-    static const char* const names[] { "quality change", "prepare sibling", "play-head jump", "side switch",
-                                       "snapshot 30 fps", "state restore", "new seed" };
-    static const char* const modes[] { "Eco", "Precise", "Insane" };
-    state.SetLabel (std::string (names[event]) + " " + modes[mode] + " " + std::to_string ((int) rate) + " "
-                    + (output == 0 ? "input" : "hifi"));
+    state.SetLabel (scene.label (output));
 }
 
 void allRatesModesEventsAndOutputs (benchmark::internal::Benchmark* b)
@@ -330,6 +541,81 @@ void allRatesModesEventsAndOutputs (benchmark::internal::Benchmark* b)
                     b->Args ({ rate, mode, event, output });
 }
 BENCHMARK (audioDuringEvent)->Apply (allRatesModesEventsAndOutputs)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+/** Measures how long the callback lock of `host` stays held: a thread with the audio thread's
+    priority enters it every 100 µs as the audio thread would (trying first, timing the wait
+    when it is held) and keeps the longest wait, which is the rest of a hold from the moment it
+    found it. Priority inheritance lends the holder its priority meanwhile, as it would lend it
+    the audio thread's. */
+class LockHoldProbe
+{
+public:
+    explicit LockHoldProbe (Host& host)
+        : lock (host->getCallbackLock())
+        , thread ([this] { run(); })
+    {
+    }
+
+    double stopAndTakeLongest()
+    {
+        stopping = true;
+        thread.join();
+        return longest;
+    }
+
+private:
+    void run()
+    {
+        sched_param priority {};
+        priority.sched_priority = 70;
+        pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
+        LockWaits::takeLongestSeconds();
+
+        while (! stopping)
+        {
+            LockWaits::enter (lock);
+            lock.exit();
+            longest = std::max (longest, LockWaits::takeLongestSeconds());
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    }
+
+    const juce::CriticalSection& lock;
+    double longest = 0.0;
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+
+/** Arguments as audioDuringEvent; the play-head jump, which the audio thread makes itself, and
+    the snapshot, served outside the lock, hold nothing. */
+void lockHoldDuringEvent (benchmark::State& state)
+{
+    const int output = (int) state.range (3);
+    const TwoCores cores;
+    EventScene scene (rateOf (state.range (0)), (int) state.range (1), (Event) state.range (2), output);
+
+    for (auto _ : state)
+    {
+        LockHoldProbe probe (scene.changed());
+        const auto until = Clock::now() + eventSeconds;
+        for (int n = 0; Clock::now() < until; ++n)
+            scene.runEvent (n, nullptr);
+        state.counters["longest hold ms"] = 1000.0 * probe.stopAndTakeLongest();
+        state.counters["events"] = scene.eventsDone.load();
+        state.counters["load"] = loadAverage();
+    }
+    state.SetLabel (scene.label (output));
+}
+
+void lockTakingEvents (benchmark::internal::Benchmark* b)
+{
+    for (const int event : { qualityChange, prepareAtNewRate, sideSwitch, stateRestore, newSeed })
+        for (const int output : outputs)
+            for (int rate = 0; rate < 2; ++rate)
+                for (int mode = 0; mode < 3; ++mode)
+                    b->Args ({ rate, mode, event, output });
+}
+BENCHMARK (lockHoldDuringEvent)->Apply (lockTakingEvents)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 //==============================================================================
 double residentMegabytes()
@@ -402,24 +688,36 @@ InstanceMemory measureInstance (double rate, int mode)
              1000.0 * constructionCpu };
 }
 
-/** Arguments: rate, mode. What one instance adds, measured by measureInstance(). */
+/** Arguments: rate, mode. What one instance adds, measured by measureInstance() in a fresh
+    process (this executable started again with the probe flag): memory the allocator kept from
+    an earlier instance would otherwise stand in for the new one's and read as less than it
+    holds. An instance holds at least its ring and snapshot: a held/ring below 1 fails. */
 void instanceMemory (benchmark::State& state)
 {
-    // What the process sets up once for all its instances (the library's statics, the memory
-    // the allocator keeps, the FFT plans measured in the background) is not what one instance
-    // adds: a first instance runs the same course unmeasured.
-    static const bool warmedUp = (measureInstance (44100.0, LatheEngine::eco), true);
-    juce::ignoreUnused (warmedUp);
-
     const double rate = rateOf (state.range (0));
     const int mode = (int) state.range (1);
     for (auto _ : state)
     {
-        const auto measured = measureInstance (rate, mode);
-        state.counters["MB held"] = measured.held;
-        state.counters["held/ring"] = measured.heldPerRing;
-        state.counters["peak/larger ring"] = measured.peakPerLargerRing;
-        state.counters["construction CPU ms"] = measured.constructionCpuMs;
+        juce::ChildProcess child;
+        const juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                          instanceMemoryProbeFlag, juce::String (rate), juce::String (mode) };
+        if (! child.start (command, juce::ChildProcess::wantStdOut))
+        {
+            state.SkipWithError ("the probe did not start");
+            return;
+        }
+        const auto figures = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", "");
+        if (figures.size() != 4)
+        {
+            state.SkipWithError ("the probe printed no figures");
+            return;
+        }
+        state.counters["MB held"] = figures[0].getDoubleValue();
+        state.counters["held/ring"] = figures[1].getDoubleValue();
+        state.counters["peak/larger ring"] = figures[2].getDoubleValue();
+        state.counters["construction CPU ms"] = figures[3].getDoubleValue();
+        if (figures[1].getDoubleValue() < 1.0)
+            state.SkipWithError ("held/ring below 1: the instance holds less than its ring and snapshot");
     }
     static const char* const modes[] { "Eco", "Precise", "Insane" };
     state.SetLabel (std::string (modes[mode]) + " " + std::to_string ((int) rate));
@@ -474,5 +772,13 @@ int printConstructionCpu (int instances)
         std::printf ("%s%.2f", i == 0 ? "" : " ", 1000.0 * (threadCpuSeconds() - before));
     }
     std::printf ("\n");
+    return 0;
+}
+
+int printInstanceMemory (double rate, int mode)
+{
+    const testsupport::ScopedDataFolder folder;
+    const auto measured = measureInstance (rate, mode);
+    std::printf ("%.3f %.4f %.4f %.2f\n", measured.held, measured.heldPerRing, measured.peakPerLargerRing, measured.constructionCpuMs);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "dsp/DelayLine.h"
 
+#include "framework/realtime/HeldLockWork.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,6 +26,7 @@ void BasicDelayLine<Frame>::resize (std::uint32_t extra, double seconds, double 
     if (newLength == length)
         return;
 
+    HeldLockWork::note (HeldLockWork::Kind::resize, "delay line");
     if (hasReservedRoom && newLength <= samples.size())
     {
         resizeInPlace (newLength, fill);
@@ -82,6 +85,7 @@ void BasicDelayLine<Frame>::resizeInPlace (std::uint32_t newLength, Frame fill) 
 template <typename Frame>
 void BasicDelayLine<Frame>::reserve (std::uint32_t newCapacity)
 {
+    HeldLockWork::note (HeldLockWork::Kind::resize, "delay line");
     hasReservedRoom = true;
     const std::size_t rounded = ((std::size_t) newCapacity + 7) / 8 * 8;
     if (rounded <= samples.size())
@@ -101,6 +105,7 @@ void BasicDelayLine<Frame>::reserve (std::uint32_t newCapacity)
 template <typename Frame>
 void BasicDelayLine<Frame>::fill (Frame value) noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::fill, "delay line");
     std::fill (samples.data(), samples.data() + samples.size(), value);
     writeIndex = 0;
 }

@@ -1,5 +1,7 @@
 #include "dsp/FirStage.h"
 
+#include "framework/realtime/HeldLockWork.h"
+
 #include <algorithm>
 
 namespace
@@ -51,6 +53,7 @@ void FirStage::adoptHistory (AlignedArray<StereoFrame, 16>&& fresh, std::uint32_
 
 FirStage& FirStage::loadKernel (const FirStage& source)
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "FIR kernel");
     if (&source == this)
         return *this;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/StereoFrame.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
         if (length == ring.size())
             return;
 
+        HeldLockWork::note (HeldLockWork::Kind::resize, "moving average");
+        writePendingFill();
+
         ring.resize (length);
         inverseLength = length > 0 ? 1.0 / (double) length : 0.0;
         if (index >= length)
@@ -56,10 +60,13 @@ public:
 
     /** Every ring entry `value`, the sums as if the ring had just restarted on them (the older
         sum N x value, the newer 0), index and counter 0: the output is `value` until the input
-        changes. [audio thread] Never allocates. */
+        changes. The entries are not written here: the steps take them in index order from 0,
+        so until the index comes round again every entry a step meets still holds `value`.
+        [audio thread] Never allocates. */
     void fill (Frame value) noexcept
     {
-        std::fill (ring.begin(), ring.end(), value);
+        pendingValue = value;
+        fillPending = ! ring.empty();
         sumOld = frame_arithmetic::scaled (value, (double) ring.size());
         sumNew = {};
         index = 0;
@@ -76,10 +83,13 @@ public:
 
         Frame& oldest = ring[index];
         frame_arithmetic::addTo (sumNew, input);
-        frame_arithmetic::subtractFrom (sumOld, oldest);
+        frame_arithmetic::subtractFrom (sumOld, fillPending ? pendingValue : oldest);
         oldest = input;
         if (++index >= size)
+        {
             index = 0;
+            fillPending = false;
+        }
 
         // A counter beyond the length (after the ring was shortened) restarts at once.
         if (++counter >= size)
@@ -98,12 +108,23 @@ public:
     std::uint32_t getLength() const noexcept { return (std::uint32_t) ring.size(); }
 
 private:
+    /** Writes what a pending fill left in the entries not yet stepped over. */
+    void writePendingFill() noexcept
+    {
+        if (fillPending)
+            std::fill (ring.begin() + index, ring.end(), pendingValue);
+        fillPending = false;
+    }
+
     std::vector<Frame> ring;
     std::uint32_t index = 0;
     double inverseLength = 0.0;
     Frame sumNew {};
     Frame sumOld {};
     std::uint32_t counter = 0;
+    /** A fill that the entries from `index` on have yet to take (see fill()). */
+    bool fillPending = false;
+    Frame pendingValue {};
 };
 
 /** Moving average of doubles. */

@@ -2,6 +2,7 @@
 
 #include "dsp/AlignedBuffer.h"
 #include "dsp/FftPlannerLock.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <atomic>
@@ -399,6 +400,7 @@ RealFft& RealFft::operator= (RealFft&& other) noexcept
 
 bool RealFft::prepare (int newSize, int newChannels)
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "FFT plan");
     release();
 
     if (newSize == 0)

@@ -1,5 +1,7 @@
 #include "dsp/ResponseFirFilter.h"
 
+#include "framework/realtime/HeldLockWork.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,9 +20,11 @@ void ResponseFirFilter::setSampleRate (double rate)
     if (rate == sampleRate && fftSize > 0)
         return;
 
+    HeldLockWork::note (HeldLockWork::Kind::resize, "response FIR filter");
     sampleRate = rate;
     transitionBin = 0;
     dcPhaseMultiple = 0;
+    designedFor = {};
 
     const double taps = std::floor (kernelSeconds * rate + 0.5);
     const uint32_t n = taps >= 0.0 && taps < 4.0e9 ? chooseBlockSize ((uint32_t) taps) : 0;
@@ -52,6 +56,7 @@ void ResponseFirFilter::setSampleRate (double rate)
 
 void ResponseFirFilter::designFromResponse() noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "response FIR filter");
     const int n = fftSize;
 
     if (n == 0)

@@ -83,6 +83,18 @@ public:
     /** The FIR duration in seconds; it takes effect at the next change of sample rate. */
     double kernelSeconds = 0.05;
 
+    /** What the owner designed the filter for last (a slope choice and a corner, say), so that
+        it can pass over a design that would change nothing; setSampleRate() at a new rate
+        forgets it. */
+    struct DesignKey
+    {
+        std::int64_t choice = -1;
+        double value = -1.0;
+
+        bool operator== (const DesignKey& other) const noexcept { return choice == other.choice && value == other.value; }
+    };
+    DesignKey designedFor;
+
 private:
     double sampleRate = 0.0;
     int fftSize = 0;

@@ -2,6 +2,7 @@
 
 #include "dsp/AlignedMemory.h"
 #include "dsp/StereoFrame.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -44,30 +45,33 @@ public:
         storeLayout (window);
     }
 
-    /** Every leaf, every real upper entry and the root become `value`, the filler entries the
-        neutral filler, and the next push overwrites leaf 0. [audio thread] Never allocates. */
+    /** Every leaf, every real upper entry and the root become `value`, and the next push
+        overwrites leaf 0. Only the last level and the root are written here: a group of 8 of
+        any level below is written when the push that first reaches it comes, before it reads
+        the group, so a fill costs the same for any window and every push and extremum is what
+        a tree written whole would give. [audio thread] Never allocates. */
     void fill (Value value) noexcept
     {
+        position = 0;
         if (windowSize < 2)
         {
             entries[0] = value;
-            position = 0;
+            fillPending = false;
             return;
         }
 
-        std::uint32_t start = 0, size = roundUp (windowSize), real = windowSize;
-        for (;;)
+        std::uint32_t start = 0, size = leafLevelSize, real = windowSize;
+        while (size >= 16)
         {
-            std::fill (entries.data() + start, entries.data() + start + real, value);
-            std::fill (entries.data() + start + real, entries.data() + start + size, Order::filler());
-            if (size < 16)
-                break;
             start += size;
             real = size / fanOut;
             size = roundUp (real);
         }
+        std::fill (entries.data() + start, entries.data() + start + real, value);
         entries[rootIndex] = value;
-        position = 0;
+
+        pendingValue = value;
+        fillPending = leafLevelSize >= 16;
     }
 
     /** Stores `value` over the oldest leaf and updates the groups above it up to the root,
@@ -76,9 +80,14 @@ public:
     void push (Value value) noexcept
     {
         std::uint32_t i = position;
+        if (fillPending && (i & (fanOut - 1)) == 0)
+            writePendingGroups (i);
         entries[i] = value;
         if (++position >= windowSize)
+        {
             position = 0;
+            fillPending = false;
+        }
 
         if (windowSize < 2)
             return;
@@ -115,6 +124,25 @@ public:
     std::uint32_t getPosition() const noexcept { return position; }
 
 private:
+    /** Writes the pending fill into the groups that the push at leaf `leaf` (the first of its
+        group) is the first to reach: its own group of leaves and, on each level above but the
+        last, the group that its path enters at its first entry. Filler entries are never
+        written after the layout, so only the real entries of a group are. */
+    void writePendingGroups (std::uint32_t leaf) noexcept
+    {
+        std::uint32_t start = 0, size = leafLevelSize, real = windowSize, i = leaf;
+        while (size >= 16)
+        {
+            std::fill (entries.data() + start + i, entries.data() + start + std::min (i + fanOut, real), pendingValue);
+            if ((i / fanOut) % fanOut != 0)
+                return;
+            start += size;
+            i /= fanOut;
+            real = size / fanOut;
+            size = roundUp (real);
+        }
+    }
+
     /** The extremum of 8 entries in pairs: the same entry as picking them in order (the first
         of equal ones, a NaN only from the first), in three steps instead of seven. */
     static Value groupExtremum (const Value* group) noexcept
@@ -131,6 +159,7 @@ private:
 
     void storeLayout (std::uint32_t window)
     {
+        HeldLockWork::note (HeldLockWork::Kind::resize, "sliding tree");
         std::uint32_t total = 0;
         if (window >= 2)
             for (std::uint32_t size = roundUp (window);; size = roundUp (size / fanOut))
@@ -148,7 +177,22 @@ private:
         windowSize = window;
         leafLevelSize = roundUp (window);
         rootIndex = total;
-        fill (Value {});
+
+        // The whole layout once: the filler entries keep these values for good.
+        if (window >= 2)
+            for (std::uint32_t start = 0, size = leafLevelSize, real = window;;)
+            {
+                std::fill (entries.data() + start, entries.data() + start + real, Value {});
+                std::fill (entries.data() + start + real, entries.data() + start + size, Order::filler());
+                if (size < 16)
+                    break;
+                start += size;
+                real = size / fanOut;
+                size = roundUp (real);
+            }
+        entries[rootIndex] = Value {};
+        position = 0;
+        fillPending = false;
     }
 
     std::uint32_t windowSize = 0;
@@ -156,6 +200,9 @@ private:
     std::uint32_t rootIndex = 0;
     std::uint32_t position = 0;
     std::uint32_t leafLevelSize = 0;
+    /** A fill whose value lower groups have yet to take (see fill()). */
+    bool fillPending = false;
+    Value pendingValue {};
 };
 
 /** Ordering of the running maximum of doubles. */

@@ -1,5 +1,7 @@
 #include "dsp/WindowedSincFir.h"
 
+#include "framework/realtime/HeldLockWork.h"
+
 #include <cmath>
 
 namespace
@@ -57,6 +59,7 @@ double windowedSincWindowValue (std::int32_t windowType, double t) noexcept
 
 std::vector<double> designWindowedSincFir (std::uint32_t length, std::int32_t windowType, double factor)
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "windowed-sinc FIR");
     std::vector<double> kernel (length);
 
     // A single tap is its own centre; the window position i / (length - 1) would be 0 / 0.

@@ -110,8 +110,8 @@ void BandGainComputer::reset() noexcept
 
 void BandGainComputer::showMeters() noexcept
 {
-    shownLevel.store (levelFollower.y1, std::memory_order_relaxed);
-    shownGain.store (meterFollower.y1, std::memory_order_relaxed);
+    shownLevel.store (levelFollower.y1);
+    shownGain.store (meterFollower.y1);
 }
 
 void BandGainComputer::setTimes (double attackMs, double releaseMs, double sampleRate) noexcept

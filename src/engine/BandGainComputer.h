@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BiquadStage.h"
+#include "dsp/ShownValue.h"
 #include "dsp/SlidingTree.h"
 #include "dsp/StereoRingAverage.h"
 #include "engine/LimiterBuildingBlocks.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 /** The gains of one sample for the three band components of a limited signal: the look-ahead
@@ -78,10 +78,10 @@ public:
 
     /** The followed magnitude of the summed components, as of the last block or reset.
         [any thread] */
-    double inputLevel() const noexcept { return shownLevel.load (std::memory_order_relaxed); }
+    double inputLevel() const noexcept { return shownLevel.load(); }
     /** The followed mean applied gain, 1.0 without reduction, as of the last block or reset.
         [any thread] */
-    double gainReductionMeter() const noexcept { return shownGain.load (std::memory_order_relaxed); }
+    double gainReductionMeter() const noexcept { return shownGain.load(); }
 
     /** The three shares of a total gain `g` over components of magnitudes a, b, c whose
         smoothed levels are fa, fb, fc: gains Gk = 1/(1 + wk·q) with wk the level shares
@@ -107,7 +107,7 @@ private:
     LevelFollower meterFollower;
 
     // The two followers' values for the meters, which other threads read while audio runs.
-    std::atomic<double> shownLevel { 0.0 }, shownGain { 1.0 };
+    ShownValue shownLevel { 0.0 }, shownGain { 1.0 };
     void showMeters() noexcept;
 };
 

@@ -35,7 +35,7 @@ void LatheEngine::setDiscSpeed (double rpm, double previewFraction, std::int64_t
     for (auto& generator : chain.clickGenerators)
         generator.rpm = rpm;
     chain.rpm = rpm;
-    chain.design();
+    chain.redesign();
 
     lathe.geometryTracker.setRpm (rpm);
 

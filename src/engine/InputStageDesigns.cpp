@@ -1,6 +1,7 @@
 #include "engine/InputStageDesigns.h"
 
 #include "dsp/FilterDesign.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <array>
@@ -132,6 +133,7 @@ void designButterworthLowPass (std::vector<AnalogSection>& records, std::int32_t
 
 void designVelocityLowPass (VelocityLowPass& stage, double f, std::int32_t slope) noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "velocity low-pass");
     const auto n = (std::size_t) stage.designFft.getSize();
     if (n < 2 || stage.grid.size() < n / 2 + 1 || ! (stage.designedRate > 0.0))
         return;
@@ -162,6 +164,8 @@ void designVelocityLowPass (VelocityLowPass& stage, double f, std::int32_t slope
         kernel[i] *= (1.0 - std::cos (2.0 * M_PI * (double) i / (double) n)) * 0.5;
 
     stage.convolver.loadKernel (kernel, (std::uint32_t) n);
+    stage.kernelFrequency = f;
+    stage.kernelSlope = slope;
 }
 
 double widthAllowance (double limitUm, double initialUm, double minimalUm, bool fixedPitch) noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/CookbookSections.h"
 #include "dsp/EmphasisFilter.h"
+#include "framework/realtime/HeldLockWork.h"
 #include "lathe/LatheFilterDesigns.h"
 #include "lathe/SurfaceRandom.h"
 
@@ -136,6 +137,7 @@ bool VelocityLowPass::prepare (double rate)
     if (rate == designedRate)
         return true;
 
+    HeldLockWork::note (HeldLockWork::Kind::resize, "velocity low-pass");
     const auto taps = (std::uint32_t) std::floor (designSeconds * rate + 0.5);
     const std::uint32_t length = chooseBlockSize (taps);
 
@@ -155,6 +157,8 @@ bool VelocityLowPass::prepare (double rate)
     displaySmoother.release = designOnePoleLowpass (0.488624, rate);
 
     designedRate = rate;
+    kernelFrequency = -1.0;
+    kernelSlope = -1;
     ratio = 35000.0 / rate;
     ++designCount;
     return true;

@@ -193,6 +193,10 @@ struct VelocityLowPass
     double ratio = 0.5;
     /** The host rate of the last design; 0 before the first. */
     double designedRate = 0.0;
+    /** The corner and slope the kernel in the convolver was designed for (-1 for none); a
+        preparation at a new rate forgets them. */
+    double kernelFrequency = -1.0;
+    std::int32_t kernelSlope = -1;
     /** Number of designs made (a preparation at the same rate makes none). */
     std::uint32_t designCount = 0;
 

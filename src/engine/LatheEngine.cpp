@@ -2,6 +2,7 @@
 
 #include "dsp/CookbookSections.h"
 #include "dsp/WindowedSincFir.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,85 @@ void LatheEngine::exchangePreparedStorage (PreparedStorage& storage) noexcept
     std::swap (storage.latencyLines, preparedLatencyLines);
 }
 
+void LatheEngine::exchangePrepared (LatheEngine& prepared) noexcept
+{
+    using std::swap;
+
+    swap (latheGain, prepared.latheGain);
+    swap (latheWidth, prepared.latheWidth);
+    swap (latheGainInverse, prepared.latheGainInverse);
+    swap (gainCompensationDelayPreview, prepared.gainCompensationDelayPreview);
+    swap (gainCompensationDelay, prepared.gainCompensationDelay);
+
+    swap (inputRamp, prepared.inputRamp);
+    swap (safetyFilter, prepared.safetyFilter);
+    swap (safetyDesignRate, prepared.safetyDesignRate);
+    swap (safetyRamp, prepared.safetyRamp);
+    swap (safetyDryDelay, prepared.safetyDryDelay);
+    swap (elGainRamp, prepared.elGainRamp);
+    swap (processorOnly, prepared.processorOnly);
+    swap (preprocessorRampHost, prepared.preprocessorRampHost);
+    swap (preprocessorRampOversampled, prepared.preprocessorRampOversampled);
+    swap (preprocessorDryDelay, prepared.preprocessorDryDelay);
+    swap (limiterDeltaDelay, prepared.limiterDeltaDelay);
+    swap (limiterDelta, prepared.limiterDelta);
+    swap (excursionHighPass, prepared.excursionHighPass);
+    swap (excursionHighPassRamp, prepared.excursionHighPassRamp);
+    swap (excursionHighPassDynamic, prepared.excursionHighPassDynamic);
+    swap (excursionHighPassDetector, prepared.excursionHighPassDetector);
+    swap (ellipticalFilterA, prepared.ellipticalFilterA);
+    swap (ellipticalFilterB, prepared.ellipticalFilterB);
+    swap (ellipticalRamp, prepared.ellipticalRamp);
+    swap (ellipticalDynamic, prepared.ellipticalDynamic);
+    swap (ellipticalDetector, prepared.ellipticalDetector);
+    swap (velocityLowPass, prepared.velocityLowPass);
+    swap (velocityLowPassRamp, prepared.velocityLowPassRamp);
+    swap (velocityLowPassDryDelay, prepared.velocityLowPassDryDelay);
+
+    swap (velocityLimiter, prepared.velocityLimiter);
+    swap (velocityLimiterRamp, prepared.velocityLimiterRamp);
+    swap (velocityLimiterDryDelay, prepared.velocityLimiterDryDelay);
+    swap (excursionDetector, prepared.excursionDetector);
+    swap (excursionLimiter, prepared.excursionLimiter);
+    swap (excursionLimiterRamp, prepared.excursionLimiterRamp);
+    swap (bandLimiterDryDelay, prepared.bandLimiterDryDelay);
+    swap (widthLimiter, prepared.widthLimiter);
+    swap (widthLimiterRamp, prepared.widthLimiterRamp);
+    swap (subsonicResidualDelay, prepared.subsonicResidualDelay);
+    swap (dcHighPassOversampled, prepared.dcHighPassOversampled);
+
+    swap (engineBypassRamp, prepared.engineBypassRamp);
+    swap (outputAlignDelay, prepared.outputAlignDelay);
+    swap (previewAlignDelay, prepared.previewAlignDelay);
+
+    lathe.exchangePrepared (prepared.lathe);
+    swap (latheRamp, prepared.latheRamp);
+    swap (latheDryDelay, prepared.latheDryDelay);
+    swap (latheSkippedOffline, prepared.latheSkippedOffline);
+    swap (latheSimulated, prepared.latheSimulated);
+
+    swap (hostSampleRate, prepared.hostSampleRate);
+    swap (qualityMode, prepared.qualityMode);
+    swap (hostLatency, prepared.hostLatency);
+    swap (limiterLatency, prepared.limiterLatency);
+    swap (oversamplingFactor, prepared.oversamplingFactor);
+    swap (resamplerSets, prepared.resamplerSets);
+    swap (activeSetIndex, prepared.activeSetIndex);
+    activateSet (activeSetIndex);
+    prepared.activateSet (prepared.activeSetIndex);
+    swap (factorAlignDelayMain, prepared.factorAlignDelayMain);
+    swap (factorAlignDelaySecond, prepared.factorAlignDelaySecond);
+    swap (peakHold, prepared.peakHold);
+
+    // The sides' spans and level tracks at the new rates, their running sums started again.
+    lathe.rescaleSides (lathe.sampleRate);
+    for (auto& track : levelRecorders)
+    {
+        track.slotLength = SideLevelTrack::slotLengthFor (hostSampleRate);
+        track.restart();
+    }
+}
+
 //==============================================================================
 void LatheEngine::prepareEngine (double sampleRate, int seed)
 {
@@ -189,7 +269,12 @@ void LatheEngine::prepareEngine (double sampleRate, int seed)
     velocityLowPassRamp.setLength (rampLength (switchFadeSeconds, r));
     safetyRamp.setLength (rampLength (switchFadeSeconds, r));
 
-    designSafetyFilter (r);
+    // The same rate keeps the design (a preparation for a new seed or mode designs nothing here).
+    if (r != safetyDesignRate)
+    {
+        designSafetyFilter (r);
+        safetyDesignRate = r;
+    }
     const std::uint32_t safetyDelay = safetyFilterDelay();
 
     hostLatency = (std::int32_t) (equaliserLatency + window + velocityLowPass.getLatency() + safetyDelay);
@@ -213,6 +298,7 @@ void LatheEngine::prepareEngine (double sampleRate, int seed)
 
 FirStage LatheEngine::designSafetyKernel (double hostRate)
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "safety filter");
     constexpr double corner = 19000.0;
     const auto half = (std::uint32_t) std::ceil (0.001 * hostRate);
     const std::uint32_t taps = 2 * half + 1;
@@ -292,6 +378,7 @@ bool LatheEngine::latencyLengthsWouldChange (bool previewHeard) const noexcept
 //==============================================================================
 void LatheEngine::resetEngine() noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::reset, "engine");
     gainCompensationDelayPreview.fill (latheGainInverse);
     gainCompensationDelay.fill (latheGainInverse);
 

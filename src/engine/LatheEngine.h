@@ -72,7 +72,8 @@ public:
     /** What a preparation for a new rate, mode, disc speed or preview would build and spend
         the most time on: the lathe's largest storage, the velocity limiter's crossover and the
         room of the latency lines (see LatheSimulation::RateStorage, VelocityLimiter::Crossover
-        and LatencyLines). */
+        and LatencyLines). The processor takes a new rate or mode in whole (exchangePrepared())
+        and offers this storage for a new disc speed or preview. */
     struct PreparedStorage
     {
         std::unique_ptr<LatheSimulation::RateStorage> lathe;
@@ -93,6 +94,16 @@ public:
         leaves in `storage` what the preparation replaced, to be freed off the audio path.
         [audio thread kept out of the engine] Never allocates. */
     void exchangePreparedStorage (PreparedStorage& storage) noexcept;
+
+    /** Takes over from `prepared`, an engine prepared off the audio path for a new rate or
+        quality mode with the parameters applied, its latency lines sized and reset, every stage,
+        delay, ring, design, setting, ramp and meter, and leaves it what it replaces: pointers
+        and small values change hands, nothing is sized, filled or designed (see
+        LatheSimulation::exchangePrepared for the lathe). What outlives a preparation stays: the
+        disc sides and their level tracks (slot length and running sums as a preparation and a
+        reset leave them) and the latency room offered. The groove buffer's ring is the
+        caller's to exchange. [audio thread kept out of both engines] Never allocates. */
+    void exchangePrepared (LatheEngine& prepared) noexcept;
 
     /** Makes the engine ready for the host rate `sampleRate` and the current `qualityMode`:
         chooses the oversampling, configures the lathe with `seed`, designs every filter for the
@@ -342,6 +353,8 @@ private:
     void compensateLatheGain (StereoBlock& block, StereoBlock& secondary, bool extraOutputs) noexcept;
 
     std::size_t activeSetIndex = 1;
+    /** The host rate the safety filter was designed for (0 before the first design). */
+    double safetyDesignRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (LatheEngine)
 };

@@ -3,6 +3,7 @@
 #include "dsp/BiquadStage.h"
 #include "dsp/EmphasisFilter.h"
 #include "dsp/VectorOps.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,7 @@ void settleAtOne (FilterSection& section) noexcept
 
 std::vector<double> crossoverKernel (double splitHz, double sampleRate)
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "velocity crossover");
     const auto half = (std::size_t) std::floor (2.0 * std::sqrt (2.0) * sampleRate / splitHz + 0.5);
     std::vector<double> taps (2 * half + 1, 0.0);
     taps[half] = 1.0;
@@ -157,9 +159,9 @@ void VelocityLimiter::setTimes (double attackMs, double releaseMs, double sample
 
 void VelocityLimiter::showMeters() noexcept
 {
-    shownLevel.store (levelFollower.y1, std::memory_order_relaxed);
+    shownLevel.store (levelFollower.y1);
     for (std::size_t band = 0; band < 2; ++band)
-        shownGain[band].store (meterFollowers[band].y1, std::memory_order_relaxed);
+        shownGain[band].store (meterFollowers[band].y1);
 }
 
 void VelocityLimiter::process (StereoBlock& block) noexcept

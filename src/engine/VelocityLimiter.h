@@ -3,13 +3,13 @@
 #include "dsp/DelayLine.h"
 #include "dsp/FftConvolver.h"
 #include "dsp/FilterSection.h"
+#include "dsp/ShownValue.h"
 #include "dsp/SlidingTree.h"
 #include "dsp/StereoBlock.h"
 #include "dsp/StereoRingAverage.h"
 #include "engine/LimiterBuildingBlocks.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -90,11 +90,11 @@ public:
     std::uint32_t getLatency() const noexcept { return lookaheadDelayLo.getLength() + crossover->delay.getLength(); }
 
     /** The followed peak velocity of the louder channel, m/s. [any thread] */
-    double velocityLevel() const noexcept { return shownLevel.load (std::memory_order_relaxed); }
+    double velocityLevel() const noexcept { return shownLevel.load(); }
     /** The followed gains of the low and the high band, 1.0 without reduction. [any thread] */
     StereoFrame gainMeter() const noexcept
     {
-        return { shownGain[0].load (std::memory_order_relaxed), shownGain[1].load (std::memory_order_relaxed) };
+        return { shownGain[0].load(), shownGain[1].load() };
     }
 
 private:
@@ -114,8 +114,8 @@ private:
     std::array<LevelFollower, 2> meterFollowers; // low band, high band
     std::array<OnePole, 2> attackSmoothers; // left, right
 
-    std::atomic<double> shownLevel { 0.0 };
-    std::array<std::atomic<double>, 2> shownGain { 1.0, 1.0 };
+    ShownValue shownLevel { 0.0 };
+    std::array<ShownValue, 2> shownGain { 1.0, 1.0 };
 };
 
 /** The kernel of the linear-phase crossover at `splitHz` for `sampleRate`: a unit impulse in

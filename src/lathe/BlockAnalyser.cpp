@@ -1,6 +1,7 @@
 #include "lathe/BlockAnalyser.h"
 
 #include "dsp/VectorOps.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,7 @@ void BlockAnalyser::swapAverages (BlockAnalyser& other) noexcept
 
 void BlockAnalyser::reset() noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::reset, "lathe input meters");
     squareAverage.fill ({ meterFloor, meterFloor });
     productAverage.fill (meterFloor);
     peakAverage.fill ({});

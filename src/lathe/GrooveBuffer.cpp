@@ -1,11 +1,15 @@
 #include "lathe/GrooveBuffer.h"
 
+#include "framework/realtime/HeldLockWork.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <new>
 #include <thread>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,6 +22,35 @@ constexpr int snapshotAttempts = 8;
 std::size_t mappedBytesFor (std::size_t capacity) noexcept
 {
     return capacity * (sizeof (GroovePoint) + 2 * sizeof (float));
+}
+
+#ifndef MADV_POPULATE_WRITE
+ #define MADV_POPULATE_WRITE 23
+#endif
+
+/** Brings the pages of `bytes` at `start` into memory as a write would, without writing: the
+    system's populate advice, or, where the system lacks it (before Linux 5.14), locking and
+    unlocking the pages in pieces the memory-lock limit allows (a lock faults writable private
+    pages in as writes do). */
+void populatePages (void* start, std::size_t bytes) noexcept
+{
+    const auto pageBytes = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto first = reinterpret_cast<std::uintptr_t> (start) / pageBytes * pageBytes;
+    const auto end = (reinterpret_cast<std::uintptr_t> (start) + bytes + pageBytes - 1) / pageBytes * pageBytes;
+    if (end <= first)
+        return;
+
+    if (madvise (reinterpret_cast<void*> (first), end - first, MADV_POPULATE_WRITE) == 0 || errno != EINVAL)
+        return;
+
+    constexpr std::uintptr_t pieceBytes = 1u << 20;
+    for (auto piece = first; piece < end; piece += pieceBytes)
+    {
+        const auto length = std::min (pieceBytes, end - piece);
+        if (mlock (reinterpret_cast<void*> (piece), length) != 0)
+            return;
+        munlock (reinterpret_cast<void*> (piece), length);
+    }
 }
 
 void* mapZeroedPages (std::size_t bytes)
@@ -71,10 +104,28 @@ GrooveBuffer::Ring::~Ring()
         munmap (mapping, mappedBytes);
 }
 
+void GrooveBuffer::Ring::makeResidentUpTo (std::size_t end) noexcept
+{
+    end = std::min (end, capacity);
+    const std::size_t first = residentPoints.load();
+    if (first >= end)
+        return;
+
+    const std::size_t count = end - first;
+    populatePages (points + first, count * sizeof (GroovePoint));
+    populatePages (lateralLevel + first, count * sizeof (float));
+    populatePages (verticalLevel + first, count * sizeof (float));
+
+    // Two threads may bring pages in at once; the count only grows.
+    for (auto known = residentPoints.load(); known < end && ! residentPoints.compare_exchange_weak (known, end);)
+    {
+    }
+}
+
 //==============================================================================
 GrooveBuffer::GrooveBuffer (double seconds)
     : lengthSeconds (seconds)
-    , ring (std::make_unique<Ring> (0))
+    , ring (std::make_shared<Ring> (0))
     , snapshot (new Buffer())
 {
 }
@@ -106,7 +157,8 @@ void GrooveBuffer::PreparedRing::build (double seconds, double newRate)
     if (! (seconds > 0.0))
         return;
     const auto capacity = (std::size_t) capacityFor (seconds, newRate);
-    ring = std::make_unique<Ring> (capacity);
+    ring = std::make_shared<Ring> (capacity);
+    ring->makeResidentUpTo ((std::size_t) capacityFor (residentAheadSeconds, newRate));
     snapshot = reservedSnapshot (capacity);
     rate = newRate;
 }
@@ -128,7 +180,7 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
 
     // Built outside the lock: mapping and reserving touch no page, so this is quick whatever
     // the size. Should the system refuse, the old ring stays, emptied.
-    std::unique_ptr<Ring> fresh;
+    std::shared_ptr<Ring> fresh;
     Buffer::Ptr freshSnapshot;
     if (prepared != nullptr && prepared->rate == newRate && prepared->ring != nullptr && prepared->snapshot != nullptr
         && prepared->ring->capacity == capacity)
@@ -139,7 +191,8 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
     }
     else try
     {
-        fresh = std::make_unique<Ring> (capacity);
+        HeldLockWork::note (HeldLockWork::Kind::resize, "groove ring");
+        fresh = std::make_shared<Ring> (capacity);
         freshSnapshot = reservedSnapshot (capacity);
     }
     catch (...)
@@ -148,7 +201,7 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
         throw;
     }
 
-    std::unique_ptr<Ring> earlierRetired;
+    std::shared_ptr<Ring> earlierRetired;
     Buffer::Ptr earlierRetiredSnapshot;
     lock();
     std::swap (ring, fresh);
@@ -167,12 +220,30 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
 
 void GrooveBuffer::releaseRetired() noexcept
 {
-    std::unique_ptr<Ring> oldRing;
+    std::shared_ptr<Ring> oldRing, inUse;
     Buffer::Ptr oldSnapshot;
     lock();
     std::swap (oldRing, retiredRing);
     std::swap (oldSnapshot, retiredSnapshot);
+    inUse = ring;
     unlock();
+
+    oldRing.reset();
+    oldSnapshot = nullptr;
+    inUse.reset();
+    makeResidentAhead();
+}
+
+void GrooveBuffer::makeResidentAhead() noexcept
+{
+    // The ring is shared for the while: an exchange meanwhile cannot give it back under us.
+    lock();
+    const auto inUse = ring;
+    const std::uint64_t writer = writeIndex;
+    const double pointsPerSecond = publishedRate;
+    unlock();
+
+    inUse->makeResidentUpTo ((std::size_t) (writer + capacityFor (residentAheadSeconds, pointsPerSecond)));
 }
 
 std::uint64_t GrooveBuffer::capacityFor (double seconds, double pointsPerSecond) noexcept

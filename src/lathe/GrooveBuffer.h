@@ -23,11 +23,14 @@ struct GroovePoint
     the groove view and the inspection page.
 
     The audio thread writes points into the ring under a spin lock that it only ever tries: when
-    another thread holds it, the points wait in a stash of the writer's own until the next write. The ring lives on pages the
-    system hands out zeroed: a page becomes memory only once a point lands on it, so an instance
-    costs nothing until it cuts, and a mode that cuts fewer points per second holds less. A new
-    rate builds a new ring beside the old one (reserved, not touched) and exchanges the two under
-    the lock; the old ring is given back by releaseRetired() once the caller has left its locks.
+    another thread holds it, the points wait in a stash of the writer's own until the next write.
+    The ring lives on pages the system hands out zeroed. The writer writes from the ring's first
+    point on and never skips one, and the pages a second ahead of it are in memory before it
+    comes (makeResidentAhead(), which the refresh thread runs every round), so the audio thread
+    never takes a page fault there, while the ring takes memory as it fills, as by the writes
+    alone. A new rate builds a new ring beside the old one with its first second in memory and
+    exchanges the two under the lock; the old ring is given back by releaseRetired() once the
+    caller has left its locks. So a change holds the two rings together only for that second.
 
     The thread that serves the editor unrolls the ring, oldest point first, into the snapshot in
     chunks of a bounded size, each under the lock, and hands the snapshot out by reference count.
@@ -78,7 +81,16 @@ public:
         explicit Ring (std::size_t capacity);
         ~Ring();
 
+        /** Brings the pages of points up to `end` - 1 (of all three arrays) into memory without
+            changing what they hold, so that the writer meets no page fault there; what is in
+            memory already stays as it is. Where the system offers no way to do so, nothing
+            happens. [any thread but the audio thread; the writer may write meanwhile] */
+        void makeResidentUpTo (std::size_t end) noexcept;
+
         const std::size_t capacity;
+        /** Points from the first on that makeResidentUpTo() brought into memory. Writer and
+            reader: the threads that keep the ring in memory. */
+        std::atomic<std::size_t> residentPoints { 0 };
         GroovePoint* const points;
         float* const lateralLevel;
         float* const verticalLevel;
@@ -108,16 +120,20 @@ public:
     explicit GrooveBuffer (double seconds = defaultLengthSeconds);
     ~GrooveBuffer();
 
+    /** Seconds of points ahead of the writer kept in memory, and at the start of a new ring
+        before it is exchanged in. */
+    static constexpr double residentAheadSeconds = 1.0;
+
     /** An empty ring and its reserved snapshot for one length and rate, built ahead by a
         thread that is about to configure the lathe under a lock the audio thread needs. */
     struct PreparedRing
     {
-        /** Builds them for `seconds` at `newRate` (nothing for no seconds). [any thread but the
-            audio thread] Allocates. */
+        /** Builds them for `seconds` at `newRate` (nothing for no seconds), the ring's first
+            residentAheadSeconds in memory. [any thread but the audio thread] Allocates. */
         void build (double seconds, double newRate);
 
         double rate = 0.0;
-        std::unique_ptr<Ring> ring;
+        std::shared_ptr<Ring> ring;
         Buffer::Ptr snapshot;
     };
 
@@ -128,9 +144,15 @@ public:
         the lathe] May allocate; never touches the new pages and never frees a written ring. */
     void setLength (double newRate, PreparedRing* prepared = nullptr);
 
-    /** Gives back to the system what the last setLength() replaced. [the thread that configures
-        the lathe, outside the locks the audio thread needs] Frees. */
+    /** Gives back to the system what the last setLength() replaced, then keeps the ring in use
+        in memory ahead of the writer (makeResidentAhead()). [the thread that configures the
+        lathe, outside the locks the audio thread needs] Frees. */
     void releaseRetired() noexcept;
+
+    /** Brings the ring's pages from the writer's point to residentAheadSeconds beyond it into
+        memory (the pages it passed are in memory already). [any thread but the audio thread,
+        at least every few hundred milliseconds while audio runs] Touches pages. */
+    void makeResidentAhead() noexcept;
 
     /** Writes one point at absolute position `position` into the ring. `synchronised` says
         whether the lathe follows the host play head: a change of mode, or a position that does
@@ -196,7 +218,9 @@ private:
     bool copyRing (Buffer& s, const CopyStart& start) noexcept;
 
     // Guarded by the spin lock: -------------------------------------------------------------
-    std::unique_ptr<Ring> ring;
+    /** Shared with a thread that brings its pages into memory outside the lock, so that it
+        outlives an exchange meanwhile; the writer only reads through it. */
+    std::shared_ptr<Ring> ring;
     std::uint64_t writeIndex = 0;
     bool synced = false;
     /** Counts restarts and ring exchanges: a snapshot that sees it move begins again. */
@@ -209,7 +233,7 @@ private:
     /** A snapshot reserved for a new ring, taken over by the next takeSnapshot(). */
     Buffer::Ptr nextSnapshot;
     /** What setLength() replaced, until releaseRetired(). */
-    std::unique_ptr<Ring> retiredRing;
+    std::shared_ptr<Ring> retiredRing;
     Buffer::Ptr retiredSnapshot;
     // ----------------------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include "dsp/EmphasisFilter.h"
 #include "dsp/MovingAverage.h"
 #include "dsp/SlidingTree.h"
+#include "framework/realtime/HeldLockWork.h"
+#include "framework/realtime/LockWaits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,10 @@ GrooveModel::GrooveModel()
 {
     for (auto& placement : placements)
         placement = new CoarsePlacementModel();
+
+    // Room for a slot at the highest rate a host gives (768 kHz, not oversampled), so that a new
+    // rate, which the audio thread's lock waits for, only sets the collector's length.
+    collector.reserve ((std::size_t) std::ceil (768000.0 / slotsPerSecond) + 1);
 }
 
 GrooveModel::~GrooveModel() = default;
@@ -56,6 +62,7 @@ std::int32_t GrooveModel::slotCountFor (std::int64_t begin, std::int64_t end, do
 
 void GrooveModel::resizeSlots (std::int32_t count, bool keepData)
 {
+    HeldLockWork::note (HeldLockWork::Kind::resize, "side slots");
     const auto n = (std::size_t) count;
     if (! keepData)
     {
@@ -305,7 +312,7 @@ void GrooveModel::completeSlot (std::int64_t relative) noexcept
     const SlotSummary candidate { (float) low[0], (float) high[0], (float) high[1], (float) low[1],
                                   (float) (sampleRate * step[0]), (float) (sampleRate * step[1]) };
 
-    const juce::ScopedLock lock (sideMutex);
+    const TimedScopedLock lock (sideMutex);
     if (! (slotIndex >= 0.0 && slotIndex < (double) live.slotCount))
         return;
     const auto s = (std::size_t) slotIndex;
@@ -366,6 +373,7 @@ void GrooveModel::clearCurrentLevels()
 
 void GrooveModel::restoreSlots (const void* data, std::size_t numBytes)
 {
+    HeldLockWork::note (HeldLockWork::Kind::copy, "side slots");
     const juce::ScopedLock lock (sideMutex);
     std::fill (live.slots.begin(), live.slots.end(), SlotSummary {});
     std::fill (live.writtenSlots.begin(), live.writtenSlots.end(), false);
@@ -465,6 +473,7 @@ void GrooveModel::copySettings (const GrooveModel& source)
 
 void GrooveModel::refresh()
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "placement model");
     if (refreshSuspended)
         return;
     if (! live.dirty.exchange (false))
@@ -510,7 +519,7 @@ bool GrooveModel::hasFinishedPlacement() const
 
 void GrooveModel::readRecords (std::int32_t first, std::vector<GrooveRecord>& out) const
 {
-    const juce::ScopedLock lock (modelMutex);
+    const TimedScopedLock lock (modelMutex);
     const double halfWidth = -initialWidth / 2.0;
 
     if (shownIndex >= 0 && shownIndex < numBuffers && placements[(std::size_t) shownIndex] != nullptr)

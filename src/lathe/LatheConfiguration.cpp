@@ -2,6 +2,7 @@
 
 #include "dsp/CookbookSections.h"
 #include "dsp/EmphasisFilter.h"
+#include "framework/realtime/HeldLockWork.h"
 #include "lathe/WeightingFilter.h"
 
 #include <algorithm>
@@ -64,10 +65,7 @@ void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t ne
     sampleRate = fs;
     seed = newSeed;
 
-    for (auto& side : sides)
-        if (side != nullptr)
-            side->configure (rescale (side->beginSample, side->sampleRate, fs), rescale (side->endSample, side->sampleRate, fs),
-                             side->rpm, side->configuredPreview, fs);
+    rescaleSides (fs);
 
     EmphasisFilter::design (cuttingFilter, cuttingCurve, fs);
     subsonicFilter.setCoefficients (cookbook::highPass (subsonicHz / fs, M_SQRT1_2));
@@ -115,8 +113,99 @@ void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t ne
     designFixedPoles (fs, cutWeighting);
 }
 
+void LatheSimulation::rescaleSides (double fs)
+{
+    for (auto& side : sides)
+        if (side != nullptr)
+            side->configure (rescale (side->beginSample, side->sampleRate, fs), rescale (side->endSample, side->sampleRate, fs),
+                             side->rpm, side->configuredPreview, fs);
+}
+
+void LatheSimulation::exchangePrepared (LatheSimulation& prepared) noexcept
+{
+    using std::swap;
+
+    // Settings the parameters gave both lathes, and what a preparation sizes and designs.
+    swap (rpm, prepared.rpm);
+    swap (previewFraction, prepared.previewFraction);
+    swap (playheadMode, prepared.playheadMode);
+    swap (pickupType, prepared.pickupType);
+    swap (freeRadius, prepared.freeRadius);
+    swap (fixedPitch, prepared.fixedPitch);
+    swap (sampleRate, prepared.sampleRate);
+    swap (seed, prepared.seed);
+    swap (trimLat, prepared.trimLat);
+    swap (trimVert, prepared.trimVert);
+    swap (inverseReference, prepared.inverseReference);
+    swap (displacementPerUnit, prepared.displacementPerUnit);
+    swap (upstreamLatency, prepared.upstreamLatency);
+    swap (grooveWriteDelay, prepared.grooveWriteDelay);
+    swap (grooveWarmupLength, prepared.grooveWarmupLength);
+    swap (outputMode, prepared.outputMode);
+    swap (latheOutputSelected, prepared.latheOutputSelected);
+    swap (crossfadeLength, prepared.crossfadeLength);
+    swap (storageRate, prepared.storageRate);
+    swap (storageRpm, prepared.storageRpm);
+    swap (storagePreview, prepared.storagePreview);
+
+    // States at rest, and the meters with them.
+    swap (warmupCount, prepared.warmupCount);
+    swap (grooveWriteCount, prepared.grooveWriteCount);
+    swap (crossfadeCount, prepared.crossfadeCount);
+    swap (widthFollower, prepared.widthFollower);
+    swap (cutDistortion, prepared.cutDistortion);
+    swap (playbackDistortion, prepared.playbackDistortion);
+    swap (playbackNoise, prepared.playbackNoise);
+    swap (pitchComputer, prepared.pitchComputer);
+    swap (subsonicFilter, prepared.subsonicFilter);
+    swap (cuttingFilter, prepared.cuttingFilter);
+    swap (widthFollowerInput, prepared.widthFollowerInput);
+    swap (widthRising, prepared.widthRising);
+    swap (widthFalling, prepared.widthFalling);
+    swap (inputDelay, prepared.inputDelay);
+    swap (cuttingDelay, prepared.cuttingDelay);
+    swap (halfWidthDelay, prepared.halfWidthDelay);
+    swap (previewInputDelay, prepared.previewInputDelay);
+    swap (referenceWeighting, prepared.referenceWeighting);
+    swap (cutWeighting, prepared.cutWeighting);
+    swap (referenceCurve, prepared.referenceCurve);
+    swap (cutCurve, prepared.cutCurve);
+    swap (errorSmoother, prepared.errorSmoother);
+    swap (powerSmoother, prepared.powerSmoother);
+    swap (ratioSmoother, prepared.ratioSmoother);
+    swap (ratioX1, prepared.ratioX1);
+    swap (geometryTracker, prepared.geometryTracker);
+    swap (trackerHoldRings, prepared.trackerHoldRings);
+    swap (analyser, prepared.analyser);
+    swap (latheOutputDelay, prepared.latheOutputDelay);
+    swap (playback, prepared.playback);
+    swap (cutterFeedback, prepared.cutterFeedback);
+
+    // A fresh head at the ambient temperature, as a configuration leaves it, that remembers its
+    // peak and its breaker.
+    swap (cutterHead, prepared.cutterHead);
+    cutterHead.peakVelocity = prepared.cutterHead.peakVelocity;
+    cutterHead.breakerTripped = prepared.cutterHead.breakerTripped;
+    cutterHead.indicatorInput = prepared.cutterHead.indicatorInput;
+    cutterHead.indicatorLevel = prepared.cutterHead.indicatorLevel;
+
+    // Free running starts its statistics again, as a reset does; synchronised they run on.
+    if (! isSynchronised())
+    {
+        swap (freePosition, prepared.freePosition);
+        swap (radiusAtFillRevolution, prepared.radiusAtFillRevolution);
+        swap (sideUsage, prepared.sideUsage);
+        swap (spanSeconds, prepared.spanSeconds);
+    }
+
+    // The prepared lathe seeded from its stand-in side: the cut seeds again from the real one.
+    extremesSide = -1;
+    grooveBuffer.setSeed (seed);
+}
+
 void LatheSimulation::resetSimulation() noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::reset, "lathe");
     GrooveModel* side = selectedModel();
     const double initialHalfWidth = side != nullptr ? -side->initialWidth / 2.0 : 0.0;
 

@@ -79,6 +79,22 @@ public:
     /** Storage offered to the next configureSimulation(); see RateStorage. */
     std::unique_ptr<RateStorage> preparedStorage;
 
+    /** Takes over from `prepared`, a lathe configured for a new rate, disc speed or seed and
+        reset off the audio path with the parameters applied (its own side standing in for the
+        disc sides), every filter, ring, design, setting and meter, and leaves it what it
+        replaces: pointers and small values change hands, nothing is sized, filled or designed.
+        What outlives a preparation stays: the disc sides (brought to the new rate), the side
+        selected, the groove buffer (whose ring the caller exchanges), the groove recording,
+        the transport state, the head's peak velocity and breaker, and while synchronised the
+        free-running statistics. The next block seeds the pitch computer from the selected
+        side's placement at its own position. [audio thread kept out of both lathes]
+        Never allocates. */
+    void exchangePrepared (LatheSimulation& prepared) noexcept;
+
+    /** Carries every disc side's span to the rate `newSampleRate` (an unchanged one keeps it).
+        [audio thread kept out] Allocates only when a side's slot count changes. */
+    void rescaleSides (double newSampleRate);
+
     /** Starts a fresh cut at the current position: every filter, ring and meter of the cutting
         path, the cutter head, the feedback and the playback starts again, and the pitch
         computer is seeded from the selected side's placement at `syncedPosition`

@@ -1,5 +1,7 @@
 #include "lathe/PitchComputer.h"
 
+#include "framework/realtime/HeldLockWork.h"
+#include "framework/realtime/LockWaits.h"
 #include "lathe/GrooveModel.h"
 
 #include <algorithm>
@@ -168,7 +170,7 @@ bool PitchComputer::isMarkAt (const GrooveModel& side, std::int64_t relativePosi
         return markerSlotIsMark;
 
     markerSlot = index;
-    const juce::ScopedLock lock (side.sideMutex);
+    const TimedScopedLock lock (side.sideMutex);
     markerSlotIsMark = side.live.isMark (index);
     return markerSlotIsMark;
 }
@@ -281,6 +283,7 @@ void PitchComputer::computeRadii (StereoBlock& cut, const double* halfWidths, do
 
 void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel, double trimLat, double trimVert) noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::seed, "pitch computer from the placement");
     // Before the first configuration there is nothing to seed.
     if (seedRecords.empty())
         return;
@@ -342,7 +345,7 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
     pitch = r1 - r0;
 
     markerSlot = (std::int32_t) std::clamp (slotOf (side, rel), -1.0, 2147483647.0);
-    const juce::ScopedLock lock (side.sideMutex);
+    const TimedScopedLock lock (side.sideMutex);
     markerSlotIsMark = side.live.isMark (markerSlot);
 }
 
@@ -428,6 +431,7 @@ void PitchComputer::finishSeeding() noexcept
 
 void PitchComputer::seedSilent (const GrooveModel& side) noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::seed, "pitch computer, silent");
     pending.active = false;
     const double w0 = side.initialWidth, land = side.land;
     const double d0 = -w0 / 2.0;

@@ -3,6 +3,7 @@
 #include "dsp/ChebyshevDesign.h"
 #include "dsp/CookbookSections.h"
 #include "dsp/EmphasisFilter.h"
+#include "framework/realtime/HeldLockWork.h"
 #include "lathe/LatheFilterDesigns.h"
 #include "lathe/NoiseLoop.h"
 
@@ -353,9 +354,13 @@ void PlaybackChain::selectModel (int32_t model, int32_t processorSeed, double ov
     if (model < 2 || model > 4)
         return;
 
+    const auto newDesignSeed = (int32_t) ((uint32_t) processorSeed + 5u);
+    if (model == pickupModel && newDesignSeed == designSeed && oversampledRate == fs && (updatePending || designModel == model))
+        return;
+
     const double previousRate = fs;
     pickupModel = model;
-    designSeed = (int32_t) ((uint32_t) processorSeed + 5u);
+    designSeed = newDesignSeed;
     fs = oversampledRate;
 
     if (previousRate != fs || ! deferralAllowed)
@@ -402,8 +407,16 @@ void PlaybackChain::setSections (FilterCascade& result, const FilterCascade& sou
 }
 
 //==============================================================================
+void PlaybackChain::redesign() noexcept
+{
+    if (! (designedFor == DesignedFor { designModel, designSeed, fs, rpm }))
+        design();
+}
+
 void PlaybackChain::design() noexcept
 {
+    HeldLockWork::note (HeldLockWork::Kind::design, "pickup chain");
+    designedFor = { designModel, designSeed, fs, rpm };
     const double speedScale = std::sqrt (rpm / nominalRpm);
 
     designModelSections (speedScale);

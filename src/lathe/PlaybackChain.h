@@ -69,11 +69,16 @@ public:
         only when `fs` changed since the last design (the response grid). */
     void design() noexcept;
 
+    /** design() unless the last one was made for the same model, seed, rate and disc speed.
+        [as design()] No allocation. */
+    void redesign() noexcept;
+
     /** The parameter path's model selection: a pickup model (2, 3, 4) is installed with the
         design seed `processorSeed` + 5 for the lathe's `oversampledRate`, at once when the rate
         changed or the audio thread has not run the chain since its reset, otherwise deferred to
-        the audio thread (advanceModelChange()). Models 0 and 1 leave the chain alone.
-        [parameter path] No allocation. */
+        the audio thread (advanceModelChange()). Models 0 and 1 leave the chain alone, and so
+        does the same model, seed and rate again (no fade, no design). [parameter path] No
+        allocation. */
     void selectModel (int32_t model, int32_t processorSeed, double oversampledRate) noexcept;
 
     /** Runs the deferred model change once per frame on the audio thread: while a change is
@@ -146,6 +151,20 @@ public:
     bool deferralAllowed = false;
 
 private:
+    /** What design() last designed for. */
+    struct DesignedFor
+    {
+        int32_t model = -1;
+        int32_t seed = 0;
+        double fs = 0.0;
+        double rpm = 0.0;
+
+        bool operator== (const DesignedFor& other) const noexcept
+        {
+            return model == other.model && seed == other.seed && fs == other.fs && rpm == other.rpm;
+        }
+    } designedFor;
+
     void designModelSections (double speedScale) noexcept;
     void designResonances (double speedScale, Lcg48& draws) noexcept;
     void normaliseResonances() noexcept;

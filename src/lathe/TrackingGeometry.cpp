@@ -40,8 +40,14 @@ void TrackingGeometry::setup (double newSampleRate)
 
 void TrackingGeometry::setRpm (double newRpm) noexcept
 {
-    rpm = std::max (newRpm, minimumRpm);
-    samplesPerRevolution = 60.0 / rpm * sampleRate;
+    // The same speed again leaves the geometry as it is.
+    const double bounded = std::max (newRpm, minimumRpm);
+    const double perRevolution = 60.0 / bounded * sampleRate;
+    if (bounded == rpm && perRevolution == samplesPerRevolution)
+        return;
+
+    rpm = bounded;
+    samplesPerRevolution = perRevolution;
     geometryChanged = true;
 }
 

@@ -36,11 +36,9 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
     if (id < setSideTimes || id > rearmPlacementModel)
         return;
 
-    // The framework's channel already holds the callback lock; taking it again keeps a direct
-    // caller from overlapping a block too. The processor mutex keeps the refresh round out of
-    // the side list.
-    const juce::ScopedLock callbackLock (getCallbackLock());
-    const juce::ScopedLock processorLock (getProcessorMutex());
+    // No block overlaps a command; the processor mutex keeps the refresh round out of the side
+    // list.
+    const ChangeLock changeLock (*this);
 
     // A switch the audio thread made is written before a command writes the selection.
     storeAutomaticSideSelection();

@@ -339,8 +339,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     }
 
     {
-        const juce::ScopedLock callbackLock (getCallbackLock());
-        const juce::ScopedLock processorLock (getProcessorMutex());
+        const ChangeLock changeLock (*this);
         installSession (restored);
     }
 

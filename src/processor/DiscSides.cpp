@@ -12,11 +12,24 @@
 
 namespace
 {
-/** A copy of a named text, taken under the controller's mutex. */
+/** A copy of a named text, taken under the controller's mutex. The text is shared, not copied:
+    a reader under the callback lock allocates nothing. */
 juce::String copyNamedText (const ParamController& controller, const juce::String& key)
 {
     const juce::ScopedLock lock (controller.getLock());
     return controller.getManager().getProperty (key);
+}
+
+const juce::String& beginTimeKey()
+{
+    static const juce::String key (NamedValueKey::projectBeginTime);
+    return key;
+}
+
+const juce::String& endTimeKey()
+{
+    static const juce::String key (NamedValueKey::projectEndTime);
+    return key;
 }
 } // namespace
 
@@ -25,7 +38,7 @@ double parseTimeText (const ZemOrvaneTwAudioProcessor& processor, const DiscSide
     if (entry != nullptr)
         return entry->begin;
 
-    return readTimeText (copyNamedText (processor.getParamController(), NamedValueKey::projectBeginTime));
+    return readTimeText (copyNamedText (processor.getParamController(), beginTimeKey()));
 }
 
 double parseEndTimeText (const ZemOrvaneTwAudioProcessor& processor, const DiscSideEntry* entry)
@@ -33,7 +46,7 @@ double parseEndTimeText (const ZemOrvaneTwAudioProcessor& processor, const DiscS
     if (entry != nullptr)
         return entry->end;
 
-    return readTimeText (copyNamedText (processor.getParamController(), NamedValueKey::projectEndTime));
+    return readTimeText (copyNamedText (processor.getParamController(), endTimeKey()));
 }
 
 std::set<double> parseMarkers (const ZemOrvaneTwAudioProcessor& processor, const DiscSideEntry* entry)

@@ -52,6 +52,16 @@ Parameter& ZemOrvaneTwAudioProcessor::takeParameter (int index) noexcept
     return parameter;
 }
 
+Parameter& ZemOrvaneTwAudioProcessor::take (int index, const HandlerTarget& target) noexcept
+{
+    return target.live ? takeParameter (index) : parameterAt (index);
+}
+
+bool ZemOrvaneTwAudioProcessor::defectsOn (const HandlerTarget& target) noexcept
+{
+    return target.live ? defectsActive : parameterAt (PickupDefectActive).getBoolValue();
+}
+
 //==============================================================================
 void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
 {
@@ -64,8 +74,23 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         return;
     }
 
+    applyParameter (index, liveTarget());
+}
+
+void ZemOrvaneTwAudioProcessor::applyEveryParameter (const HandlerTarget& target)
+{
+    for (const int index : getMetaParameters())
+        applyParameter (index, target);
+    for (int index = 0; index <= lastHandledIndex; ++index)
+        applyParameter (index, target);
+}
+
+void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& target)
+{
+    const bool live = target.live;
+    auto& engine = target.engine;
     const auto& parameter = parameterAt (index);
-    const auto isOn = [this] (int i) { return takeParameter (i).getBoolValue(); };
+    const auto isOn = [&] (int i) { return take (i, target).getBoolValue(); };
     auto& lathe = engine.lathe;
 
     // A limiter's switch fades through its ramp; the side keeps the (limit, switch) pair.
@@ -76,28 +101,29 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
             (side->*storeOnSide) (limit, active);
     };
     auto& chain = lathe.playback.chain;
-    const double hostRate = getPreparedSampleRate();
+    const double hostRate = target.hostRate;
     const double oversampledRate = hostRate * (double) std::max (engine.oversamplingFactor, 1u);
 
     switch (index)
     {
         case HostPlayHeadSync:
-            applyHostPlayHeadSync();
+            applyHostPlayHeadSync (target);
             return;
 
         case HostPlayheadDiscPos:
-            applyFreeRadius();
+            applyFreeRadius (target);
             return;
 
         case DiscDiameterType:
-            parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
+            if (live)
+                parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
             lathe.grooveBuffer.restart();
-            applyDiscBlock();
+            applyDiscBlock (target);
             return;
 
         case DiscSpeedRPM:
         case PreviewLookaheadR:
-            applyDiscBlock();
+            applyDiscBlock (target);
             return;
 
         case dBFS_for_0_dB:
@@ -107,7 +133,7 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case LatheWidth:
         case PreviewOffsetLat:
         case PreviewOffsetVert:
-            applyLevelBlock();
+            applyLevelBlock (target);
             return;
 
         case InitialGrooveWidthUM:
@@ -118,13 +144,14 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case FixedPitchR_mm:
         case FixedPitchMode:
         case DynamicLandControl:
-            applyGrooveBlock();
+            applyGrooveBlock (target);
             return;
 
         case DiscDiameterMinMM:
         case DiscDiameterMaxMM:
-            parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
-            applyGrooveBlock();
+            if (live)
+                parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
+            applyGrooveBlock (target);
             return;
 
         case ProcessorActive:
@@ -134,7 +161,7 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
             engine.preprocessorRampOversampled.closing = ! active;
             if (auto* side = lathe.selectedModel())
                 side->setProcessorActive (active);
-            invalidateSideRecording();
+            invalidateSideRecording (target);
             return;
         }
 
@@ -143,14 +170,19 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case EllipticalHPSlope:
         {
             engine.ellipticalRamp.closing = ! isOn (EllipticalHPActive);
-            const double f = takeParameter (EllipticalHPFreq).getProcessingValue() / hostRate;
-            const auto slope = (std::uint32_t) std::max (0, takeParameter (EllipticalHPSlope).getIntValue());
+            const double f = take (EllipticalHPFreq, target).getProcessingValue() / hostRate;
+            const auto slope = (std::uint32_t) std::max (0, take (EllipticalHPSlope, target).getIntValue());
+            // A design that would change nothing (the same values dispatched again) is passed over.
+            const ResponseFirFilter::DesignKey key { (std::int64_t) slope, f };
             for (auto* filter : { &engine.ellipticalFilterA, &engine.ellipticalFilterB })
             {
+                if (filter->designedFor == key)
+                    continue;
                 designFilterByType (*filter, slope, f);
                 filter->designFromResponse();
+                filter->designedFor = key;
             }
-            invalidateSideRecording();
+            invalidateSideRecording (target);
             return;
         }
 
@@ -158,7 +190,7 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case WidthLimit:
         {
             const bool active = isOn (WidthActive);
-            const double allowance = widthAllowance (takeParameter (WidthLimit).getProcessingValue(),
+            const double allowance = widthAllowance (take (WidthLimit, target).getProcessingValue(),
                                                      parameterAt (InitialGrooveWidthUM).getProcessingValue(),
                                                      parameterAt (MinimalGrooveWidthUM).getProcessingValue(),
                                                      parameterAt (FixedPitchMode).getBoolValue());
@@ -169,8 +201,8 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
 
         case WidthAttack:
         case WidthRelease:
-            engine.widthLimiter.setTimes (takeParameter (WidthAttack).getProcessingValue(),
-                                          takeParameter (WidthRelease).getProcessingValue(), oversampledRate);
+            engine.widthLimiter.setTimes (take (WidthAttack, target).getProcessingValue(),
+                                          take (WidthRelease, target).getProcessingValue(), oversampledRate);
             return;
 
         case ExcursionHPActive:
@@ -178,10 +210,10 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case HPSlope:
         {
             engine.excursionHighPassRamp.closing = ! isOn (ExcursionHPActive);
-            const double f = takeParameter (HPFreq).getProcessingValue() / hostRate;
-            designExcursionHighPass (engine.excursionHighPass, f, takeParameter (HPSlope).getIntValue());
+            const double f = take (HPFreq, target).getProcessingValue() / hostRate;
+            designExcursionHighPass (engine.excursionHighPass, f, take (HPSlope, target).getIntValue());
             engine.excursionHighPassDetector.bandFilter.setCoefficients (designExcursionBand (f));
-            invalidateSideRecording();
+            invalidateSideRecording (target);
             return;
         }
 
@@ -189,7 +221,7 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case ExcursionLimit:
         {
             const bool active = isOn (ExcursionActive);
-            const double limit = takeParameter (ExcursionLimit).getProcessingValue() * 1.0e-6;
+            const double limit = take (ExcursionLimit, target).getProcessingValue() * 1.0e-6;
             engine.excursionDetector.limit = limit;
             engine.excursionLimiter.limit = limit;
             switchLimiter (engine.excursionLimiterRamp, limit, active, &GrooveModel::setExcursionLimit);
@@ -199,8 +231,8 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case ExcursionAttack:
         case ExcursionRelease:
         {
-            const double attack = takeParameter (ExcursionAttack).getProcessingValue();
-            const double release = takeParameter (ExcursionRelease).getProcessingValue();
+            const double attack = take (ExcursionAttack, target).getProcessingValue();
+            const double release = take (ExcursionRelease, target).getProcessingValue();
             engine.excursionDetector.setTimes (attack, release, oversampledRate);
             engine.excursionLimiter.setTimes (attack, release, oversampledRate);
             return;
@@ -212,10 +244,11 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         {
             auto& lowPass = engine.velocityLowPass;
             engine.velocityLowPassRamp.closing = ! isOn (VelocityLPActive);
-            lowPass.frequency = takeParameter (VelocityLPFreq).getProcessingValue() / hostRate;
-            lowPass.slope = takeParameter (VelocityLPSlope).getIntValue();
-            designVelocityLowPass (lowPass, lowPass.frequency, lowPass.slope);
-            invalidateSideRecording();
+            lowPass.frequency = take (VelocityLPFreq, target).getProcessingValue() / hostRate;
+            lowPass.slope = take (VelocityLPSlope, target).getIntValue();
+            if (lowPass.kernelFrequency != lowPass.frequency || lowPass.kernelSlope != lowPass.slope)
+                designVelocityLowPass (lowPass, lowPass.frequency, lowPass.slope);
+            invalidateSideRecording (target);
             return;
         }
 
@@ -228,7 +261,7 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
                           : index == HPType           ? engine.excursionHighPassDynamic
                                                       : engine.velocityLowPass.dynamic;
             dynamic = parameter.getIntValue() == 1;
-            invalidateSideRecording();
+            invalidateSideRecording (target);
             return;
         }
 
@@ -236,7 +269,7 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case VelocityLimit:
         {
             const bool active = isOn (VelocityActive);
-            const double limit = takeParameter (VelocityLimit).getProcessingValue() * 0.01;
+            const double limit = take (VelocityLimit, target).getProcessingValue() * 0.01;
             engine.velocityLimiter.limit = limit;
             switchLimiter (engine.velocityLimiterRamp, limit, active, &GrooveModel::setVelocityLimit);
             return;
@@ -244,18 +277,19 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
 
         case VelocityAttack:
         case VelocityRelease:
-            engine.velocityLimiter.setTimes (takeParameter (VelocityAttack).getProcessingValue(),
-                                             takeParameter (VelocityRelease).getProcessingValue(), oversampledRate);
+            engine.velocityLimiter.setTimes (take (VelocityAttack, target).getProcessingValue(),
+                                             take (VelocityRelease, target).getProcessingValue(), oversampledRate);
             return;
 
         case InputTrim:
-            trimGain = parameter.getProcessingValue();
-            invalidateSideRecording();
+            if (live)
+                trimGain = parameter.getProcessingValue();
+            invalidateSideRecording (target);
             return;
 
         case LatheActive:
             engine.latheRamp.closing = ! parameter.getBoolValue();
-            updateLatency();
+            updateLatency (target);
             return;
 
         case LatheLevelMeterType:
@@ -264,12 +298,12 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
 
         case PPMMeterCalibration:
         case VUMeterCalibration:
-            lathe.analyser.ppmGain = takeParameter (PPMMeterCalibration).getProcessingValue();
-            lathe.analyser.vuGain = takeParameter (VUMeterCalibration).getProcessingValue();
+            lathe.analyser.ppmGain = take (PPMMeterCalibration, target).getProcessingValue();
+            lathe.analyser.vuGain = take (VUMeterCalibration, target).getProcessingValue();
             return;
 
         case PickupType:
-            applyPickupType();
+            applyPickupType (target);
             return;
 
         case PickupDelta:
@@ -280,9 +314,10 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case PickupWearAmount:
         {
             // Without the defects switch wear runs with amount 0, and the two values wait.
-            const auto read = [this] (int i) -> Parameter& { return defectsActive ? takeParameter (i) : parameterAt (i); };
+            const bool defects = defectsOn (target);
+            const auto read = [&] (int i) -> Parameter& { return defects ? take (i, target) : parameterAt (i); };
             const bool active = read (PickupWearActive).getBoolValue();
-            chain.applyWear (defectsActive, active, read (PickupWearAmount).getProcessingValue());
+            chain.applyWear (defects, active, read (PickupWearAmount).getProcessingValue());
             return;
         }
 
@@ -292,9 +327,9 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case PickupClicksAmount:
         {
             const bool active = isOn (PickupDustActive);
-            const double levelDb = decibelsOf (takeParameter (PickupDustLevel));
-            const double crackle = takeParameter (PickupCrackleAmount).getProcessingValue();
-            chain.applyDust (defectsActive, active, levelDb, crackle, takeParameter (PickupClicksAmount).getProcessingValue());
+            const double levelDb = decibelsOf (take (PickupDustLevel, target));
+            const double crackle = take (PickupCrackleAmount, target).getProcessingValue();
+            chain.applyDust (defectsOn (target), active, levelDb, crackle, take (PickupClicksAmount, target).getProcessingValue());
             return;
         }
 
@@ -302,21 +337,22 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
         case PickupNoiseLevel:
         {
             const bool active = isOn (PickupNoiseActive);
-            chain.applyNoise (defectsActive, active, decibelsOf (takeParameter (PickupNoiseLevel)));
+            chain.applyNoise (defectsOn (target), active, decibelsOf (take (PickupNoiseLevel, target)));
             return;
         }
 
         case PickupRIAADecode:
-            lathe.outputMode = defectsActive ? parameter.getIntValue() : 0;
+            lathe.outputMode = defectsOn (target) ? parameter.getIntValue() : 0;
             return;
 
         case PickupTrackingAngleAuto:
         case PickupTrackingAngleValue:
-            applyTrackingAngle();
+            applyTrackingAngle (target);
             return;
 
         case PickupDefectActive:
-            if (parameter.getBoolValue() == defectsActive)
+            // An engine being built reads the switch where its dependents need it.
+            if (! live || parameter.getBoolValue() == defectsActive)
                 return;
             defectsActive = parameter.getBoolValue();
             for (const int dependent : { PickupDustActive, PickupNoiseActive, PickupWearActive, PickupTrackingAngleAuto, PickupRIAADecode })
@@ -324,13 +360,16 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
             return;
 
         case ProcessorOnly:
-            processorOnly = parameter.getBoolValue();
-            if (processorOnly)
-                if (auto* side = lathe.selectedModel())
-                    side->refreshSuspended.store (true);
-            engine.processorOnly = processorOnly;
+            if (live)
+            {
+                processorOnly = parameter.getBoolValue();
+                if (processorOnly)
+                    if (auto* side = lathe.selectedModel())
+                        side->refreshSuspended.store (true);
+            }
+            engine.processorOnly = parameter.getBoolValue();
             // The lathe, and with it the preview time, leaves the output or returns to it.
-            updateLatency();
+            updateLatency (target);
             return;
 
         case LimiterDelta:
@@ -342,8 +381,9 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
             return;
 
         case ImperialDistances:
-            applyImperialDistances();
-            applyDiscBlock();
+            if (live)
+                applyImperialDistances();
+            applyDiscBlock (target);
             return;
 
         case SafetyBandwidth:
@@ -355,10 +395,12 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
             return;
 
         case Quality:
-            // A new mode is never prepared under the callback lock that the audio thread waits
-            // for, unless the host renders offline and waits for every block anyway: it is left
-            // to a thread that builds the new storage first (the message thread's poll, or the
-            // editor's change right after its dispatch).
+            // An engine being built is built for its mode. A new mode is never prepared under
+            // the callback lock that the audio thread waits for, unless the host renders offline
+            // and waits for every block anyway: it is left to a thread that builds the new engine
+            // first (the message thread's poll, or the editor's change right after its dispatch).
+            if (! live)
+                return;
             if (! isNonRealtime())
             {
                 requestQualityMode (parameter.getIntValue());
@@ -373,17 +415,22 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
             return;
 
         case AutomatedPlayhead:
-            automatedTransport = parameter.getBoolValue();
+            if (live)
+                automatedTransport = parameter.getBoolValue();
             return;
 
         case AutomatedPlayheadPosition:
-            applyAutomatedPosition();
+            if (live)
+                applyAutomatedPosition();
             return;
 
         case ReportPreviewLatency:
             // Turning it Off reports the latency without the preview term.
-            reportPreviewLatency = parameter.getBoolValue();
-            tellHostTheLatency();
+            if (live)
+            {
+                reportPreviewLatency = parameter.getBoolValue();
+                tellHostTheLatency();
+            }
             return;
 
         default:
@@ -394,30 +441,32 @@ void ZemOrvaneTwAudioProcessor::parameterChanged (int index)
 }
 
 //==============================================================================
-void ZemOrvaneTwAudioProcessor::applyDiscBlock()
+void ZemOrvaneTwAudioProcessor::applyDiscBlock (const HandlerTarget& target)
 {
-    const double rate = getPreparedSampleRate();
+    const double rate = target.hostRate;
     const auto [begin, end] = boundedSideSpan (parseTimeText (*this, nullptr), parseEndTimeText (*this, nullptr));
-    const double rpm = rpmFor (takeParameter (DiscSpeedRPM).getIntValue());
-    const double fraction = previewFractionFor (takeParameter (PreviewLookaheadR).getIntValue());
+    const double rpm = rpmFor (take (DiscSpeedRPM, target).getIntValue());
+    const double fraction = previewFractionFor (take (PreviewLookaheadR, target).getIntValue());
 
-    engine.setDiscSpeed (rpm, fraction, (std::int64_t) (begin * rate), (std::int64_t) (end * rate), rate);
+    target.engine.setDiscSpeed (rpm, fraction, (std::int64_t) (begin * rate), (std::int64_t) (end * rate), rate);
 
     // The "Mod" output lags by one preview time at the table speed.
-    previewDelay.resize (0, fraction * 60.0 / rpm, rate, {});
+    if (target.live)
+        previewDelay.resize (0, fraction * 60.0 / rpm, rate, {});
 
-    applyLevelBlock();
+    applyLevelBlock (target);
 }
 
-void ZemOrvaneTwAudioProcessor::applyLevelBlock()
+void ZemOrvaneTwAudioProcessor::applyLevelBlock (const HandlerTarget& target)
 {
-    const double gain = takeParameter (LatheGain).getProcessingValue();
-    const double width = std::max (takeParameter (LatheWidth).getProcessingValue() / 100.0, LatheEngine::minimumWidth);
-    const double reference = takeParameter (dBFS_for_0_dB).getProcessingValue();
-    const double referenceVelocity = takeParameter (cm_sec_for_0_dB).getProcessingValue() * 0.01;
-    const double preview = takeParameter (PreviewOffset).getProcessingValue();
-    const double lateralTrim = takeParameter (PreviewOffsetLat).getProcessingValue();
-    const double verticalTrim = takeParameter (PreviewOffsetVert).getProcessingValue();
+    auto& engine = target.engine;
+    const double gain = take (LatheGain, target).getProcessingValue();
+    const double width = std::max (take (LatheWidth, target).getProcessingValue() / 100.0, LatheEngine::minimumWidth);
+    const double reference = take (dBFS_for_0_dB, target).getProcessingValue();
+    const double referenceVelocity = take (cm_sec_for_0_dB, target).getProcessingValue() * 0.01;
+    const double preview = take (PreviewOffset, target).getProcessingValue();
+    const double lateralTrim = take (PreviewOffsetLat, target).getProcessingValue();
+    const double verticalTrim = take (PreviewOffsetVert, target).getProcessingValue();
 
     engine.latheGain = gain;
     engine.latheWidth = width;
@@ -443,58 +492,41 @@ void ZemOrvaneTwAudioProcessor::applyLevelBlock()
     engine.velocityLowPass.latheGain = gain;
     engine.velocityLowPass.widthGain = width * gain;
 
-    previewOutputGain = preview;
-
-    parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
-    applyGrooveBlock();
+    if (target.live)
+    {
+        previewOutputGain = preview;
+        parameterAt (HostPlayheadDiscPos).setChangeBits (Parameter::processorChange);
+    }
+    applyGrooveBlock (target);
 }
 
-void ZemOrvaneTwAudioProcessor::applyGrooveBlock()
+void ZemOrvaneTwAudioProcessor::applyGrooveBlock (const HandlerTarget& target)
 {
-    auto& initialWidth = parameterAt (InitialGrooveWidthUM);
+    if (target.live)
+        limitGrooveRanges();
 
-    // The fixed pitch may never be narrower than the initial groove, nor the width limit.
-    if (initialWidth.testChangeBits (Parameter::editorChange))
-    {
-        const double initialUm = initialWidth.getProcessingValue();
-        auto& widthLimit = parameterAt (WidthLimit);
-        widthLimit.setChangeBits (Parameter::processorChange);
-        widthLimit.setActiveRange (0, initialUm + 1.0, widthLimit.getMaximum(), widthLimit.getInitialDefault());
-
-        auto& pitch = parameterAt (FixedPitchR_mm);
-        pitch.setActiveRange (1, pitch.getMinimum(), 0.001 / (initialUm * 1.0e-6), pitch.getInitialDefault());
-    }
-
-    if (parameterAt (FixedPitchMode).testChangeBits (Parameter::editorChange)
-        || parameterAt (MinimalGrooveWidthUM).testChangeBits (Parameter::editorChange))
-        parameterAt (WidthLimit).setChangeBits (Parameter::processorChange);
-
-    const bool fixedPitchOn = takeParameter (FixedPitchMode).getBoolValue();
-    const double linesPerMm = takeParameter (FixedPitchR_mm).getProcessingValue();
+    const bool fixedPitchOn = take (FixedPitchMode, target).getBoolValue();
+    const double linesPerMm = take (FixedPitchR_mm, target).getProcessingValue();
     const double fixedPitch = fixedPitchOn && linesPerMm > 0.0 ? 0.001 / linesPerMm : 0.0;
 
-    auto& lathe = engine.lathe;
+    auto& lathe = target.engine.lathe;
+    const auto value = [&] (int index) { return take (index, target).getProcessingValue(); };
     if (auto* side = lathe.selectedModel())
     {
         const double preview = parameterAt (PreviewOffset).getProcessingValue();
-        side->configureWithMarkers (takeParameter (DiscDiameterMaxMM).getProcessingValue() * 0.001 * 0.5,
-                                    takeParameter (DiscDiameterMinMM).getProcessingValue() * 0.001 * 0.5, currentRpm(),
-                                    takeParameter (InitialGrooveWidthUM).getProcessingValue() * 1.0e-6,
-                                    takeParameter (MinimalGrooveWidthUM).getProcessingValue() * 1.0e-6,
-                                    takeParameter (LandUM).getProcessingValue() * 1.0e-6,
-                                    takeParameter (MarkPitchMM).getProcessingValue() * 0.001,
-                                    takeParameter (MarkLengthSec).getProcessingValue(), fixedPitch,
-                                    takeParameter (DynamicLandControl).getProcessingValue() / 100.0, currentPreviewFraction(),
-                                    parameterAt (LatheGain).getProcessingValue(),
-                                    takeParameter (LatheWidth).getProcessingValue() / 100.0, lathe.displacementPerUnit,
-                                    preview * parameterAt (PreviewOffsetLat).getProcessingValue(),
+        side->configureWithMarkers (value (DiscDiameterMaxMM) * 0.001 * 0.5, value (DiscDiameterMinMM) * 0.001 * 0.5,
+                                    currentRpm(), value (InitialGrooveWidthUM) * 1.0e-6, value (MinimalGrooveWidthUM) * 1.0e-6,
+                                    value (LandUM) * 1.0e-6, value (MarkPitchMM) * 0.001, value (MarkLengthSec), fixedPitch,
+                                    value (DynamicLandControl) / 100.0, currentPreviewFraction(),
+                                    parameterAt (LatheGain).getProcessingValue(), value (LatheWidth) / 100.0,
+                                    lathe.displacementPerUnit, preview * parameterAt (PreviewOffsetLat).getProcessingValue(),
                                     preview * parameterAt (PreviewOffsetVert).getProcessingValue());
     }
     else
     {
         for (const int index : { DiscDiameterMaxMM, DiscDiameterMinMM, InitialGrooveWidthUM, MinimalGrooveWidthUM, LandUM,
                                  MarkPitchMM, MarkLengthSec, DynamicLandControl, LatheWidth })
-            takeParameter (index);
+            take (index, target);
     }
 
     // Between dynamic and fixed pitch the groove starts afresh: free running on an empty ring,
@@ -515,13 +547,34 @@ void ZemOrvaneTwAudioProcessor::applyGrooveBlock()
         }
     }
 
-    updateLatency();
+    updateLatency (target);
+}
+
+void ZemOrvaneTwAudioProcessor::limitGrooveRanges()
+{
+    auto& initialWidth = parameterAt (InitialGrooveWidthUM);
+
+    // The fixed pitch may never be narrower than the initial groove, nor the width limit.
+    if (initialWidth.testChangeBits (Parameter::editorChange))
+    {
+        const double initialUm = initialWidth.getProcessingValue();
+        auto& widthLimit = parameterAt (WidthLimit);
+        widthLimit.setChangeBits (Parameter::processorChange);
+        widthLimit.setActiveRange (0, initialUm + 1.0, widthLimit.getMaximum(), widthLimit.getInitialDefault());
+
+        auto& pitch = parameterAt (FixedPitchR_mm);
+        pitch.setActiveRange (1, pitch.getMinimum(), 0.001 / (initialUm * 1.0e-6), pitch.getInitialDefault());
+    }
+
+    if (parameterAt (FixedPitchMode).testChangeBits (Parameter::editorChange)
+        || parameterAt (MinimalGrooveWidthUM).testChangeBits (Parameter::editorChange))
+        parameterAt (WidthLimit).setChangeBits (Parameter::processorChange);
 }
 
 //==============================================================================
-void ZemOrvaneTwAudioProcessor::applyHostPlayHeadSync()
+void ZemOrvaneTwAudioProcessor::applyHostPlayHeadSync (const HandlerTarget& target)
 {
-    auto& lathe = engine.lathe;
+    auto& lathe = target.engine.lathe;
 
     if (parameterAt (HostPlayHeadSync).getBoolValue())
     {
@@ -530,7 +583,8 @@ void ZemOrvaneTwAudioProcessor::applyHostPlayHeadSync()
             lathe.playheadMode = 0;
             lathe.updateExtremes (lathe.syncedPosition);
         }
-        parameterAt (LandUM).setChangeBits (Parameter::processorChange);
+        if (target.live)
+            parameterAt (LandUM).setChangeBits (Parameter::processorChange);
         return;
     }
 
@@ -541,7 +595,7 @@ void ZemOrvaneTwAudioProcessor::applyHostPlayHeadSync()
     }
 }
 
-void ZemOrvaneTwAudioProcessor::applyFreeRadius()
+void ZemOrvaneTwAudioProcessor::applyFreeRadius (const HandlerTarget& target)
 {
     const double outer = parameterAt (DiscDiameterMaxMM).getProcessingValue() * 0.001 * 0.5;
     const double inner = parameterAt (DiscDiameterMinMM).getProcessingValue() * 0.001 * 0.5;
@@ -549,39 +603,40 @@ void ZemOrvaneTwAudioProcessor::applyFreeRadius()
 
     // The outer radius at 0 %, the inner one at 100 %.
     const double radius = outer + (outer - inner) * share;
-    engine.lathe.freeRadius = radius;
-    engine.lathe.grooveBuffer.setReferenceRadius (radius);
+    target.engine.lathe.freeRadius = radius;
+    target.engine.lathe.grooveBuffer.setReferenceRadius (radius);
 }
 
-void ZemOrvaneTwAudioProcessor::applyPickupType()
+void ZemOrvaneTwAudioProcessor::applyPickupType (const HandlerTarget& target)
 {
+    auto& engine = target.engine;
     auto& lathe = engine.lathe;
     const int type = parameterAt (PickupType).getIntValue();
-    const double oversampledRate = getPreparedSampleRate() * (double) std::max (engine.oversamplingFactor, 1u);
+    const double oversampledRate = target.hostRate * (double) std::max (engine.oversamplingFactor, 1u);
     lathe.pickupType = type;
 
     const bool pickup = type >= 2 && type <= 4;
     double tolerance = 0.0;
     if (pickup)
     {
-        lathe.playback.chain.selectModel (type, seed, oversampledRate);
+        lathe.playback.chain.selectModel (type, target.seed, oversampledRate);
         tolerance = pickupDecoderTolerances[type - 2];
     }
     lathe.latheOutputSelected = ! pickup;
 
     auto& deEmphasis = lathe.playback.outputEqualiser.normalSections;
-    EmphasisFilter::designVariant (deEmphasis[0], pickupDecoderCurve, seed + 13, oversampledRate, tolerance);
-    EmphasisFilter::designVariant (deEmphasis[1], pickupDecoderCurve, seed + 14, oversampledRate, tolerance);
+    EmphasisFilter::designVariant (deEmphasis[0], pickupDecoderCurve, target.seed + 13, oversampledRate, tolerance);
+    EmphasisFilter::designVariant (deEmphasis[1], pickupDecoderCurve, target.seed + 14, oversampledRate, tolerance);
 
-    updateLatency();
+    updateLatency (target);
 }
 
-void ZemOrvaneTwAudioProcessor::applyTrackingAngle()
+void ZemOrvaneTwAudioProcessor::applyTrackingAngle (const HandlerTarget& target)
 {
-    const bool automatic = takeParameter (PickupTrackingAngleAuto).getBoolValue() || ! defectsActive;
-    const double degrees = takeParameter (PickupTrackingAngleValue).getProcessingValue();
+    const bool automatic = take (PickupTrackingAngleAuto, target).getBoolValue() || ! defectsOn (target);
+    const double degrees = take (PickupTrackingAngleValue, target).getProcessingValue();
 
-    for (auto& tracer : engine.lathe.playback.chain.tracers)
+    for (auto& tracer : target.engine.lathe.playback.chain.tracers)
         tracer.setAngle (automatic, degrees);
 }
 
@@ -615,8 +670,11 @@ void ZemOrvaneTwAudioProcessor::applyAutomatedPosition()
 }
 
 //==============================================================================
-void ZemOrvaneTwAudioProcessor::invalidateSideRecording()
+void ZemOrvaneTwAudioProcessor::invalidateSideRecording (const HandlerTarget& target)
 {
+    if (! target.live)
+        return;
+
     // Only a user's or host's edit since the last full dispatch: a preset, an A/B switch or a
     // restored state keeps what was recorded.
     const auto kinds = getParamController().getChangeKinds();
@@ -627,8 +685,15 @@ void ZemOrvaneTwAudioProcessor::invalidateSideRecording()
         side->clearCurrentLevels();
 }
 
-void ZemOrvaneTwAudioProcessor::updateLatency()
+void ZemOrvaneTwAudioProcessor::updateLatency (const HandlerTarget& target)
 {
+    // An engine being built sizes its own lines; the processor's follow when it is taken in.
+    if (! target.live)
+    {
+        target.engine.computeLatency();
+        return;
+    }
+
     // Lines of a new length allocate, and the host-bypass delay must move once between two
     // blocks, not back and forth: in real time the message thread realigns them (the audio
     // thread runs on with the lengths it has until then).
@@ -769,7 +834,7 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
         engine.exchangePreparedStorage (storage);
 
         if (latencyLeftForMessageThread.exchange (false))
-            updateLatency();
+            updateLatency (liveTarget());
 
         for (std::size_t word = 0; word < changesForMessageThread.size(); ++word)
         {

@@ -60,6 +60,10 @@ void ZemOrvaneTwAudioProcessor::RefreshThread::run()
         if (wait (refreshPeriodMilliseconds) || threadShouldExit())
             return;
 
+        // The groove ring's pages ahead of the audio thread, before the round can keep this
+        // thread waiting for the mutex.
+        engine->lathe.grooveBuffer.makeResidentAhead();
+
         const juce::ScopedNoDenormals noDenormals;
         const juce::ScopedLock lock (processorMutex);
 

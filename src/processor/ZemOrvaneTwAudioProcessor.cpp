@@ -3,6 +3,7 @@
 #include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
 #include "framework/parameters/ParameterTable.h"
+#include "framework/realtime/HeldLockWork.h"
 #include "processor/DiscSides.h"
 #include "processor/ProcessorThreads.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
@@ -168,67 +169,51 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     const bool renderHighest = isNonRealtime() && isHighestQualityRendering();
     const int mode = renderHighest ? (int) LatheEngine::insane : quality.getIntValue();
 
-    // The engine's largest storage is built before the locks: a sibling's editor or a query
-    // that tries them meanwhile is not kept waiting.
-    auto storage = buildPreparedStorage (mode, newRate);
+    // The whole engine for the new rate and mode is built before the locks: a sibling's editor
+    // or a query that tries them meanwhile is not kept waiting, nor would an audio thread be.
+    auto prepared = buildPreparedEngine (mode, newRate);
 
     {
-        const juce::ScopedLock callbackLock (getCallbackLock());
-        const juce::ScopedLock processorLock (getProcessorMutex());
+        const ChangeLock changeLock (*this);
 
         quality.testAndClearChangeBits (Parameter::processorChange);
         dropRequestedQualityMode();
 
-        // The mode only: the preparation below builds the engine for it once, at the new rate.
-        selectQualityMode (mode);
-
-        engine.exchangePreparedStorage (storage);
-        engine.prepareEngine (newRate, seed);
-        engine.resetEngine();
+        // A rate that is no rate leaves the engine at its last one.
+        if (prepared.engine != nullptr)
+            exchangePreparedEngine (prepared, true);
         sampleCounter = 0;
 
-        // The handler marks dependent parameters (the free radius after the disc diameters, the
-        // width limit after the groove widths, the defect switches after their master switch); the
-        // second pass applies those that the first had passed already.
+        // What changed meanwhile, and the processor's own part of every parameter: the engine
+        // took the values it was built with, which the dispatch finds as they are.
         {
             const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
             remarkChangesLeftForMessageThread();
             dispatchAllParameterChanges();
             dispatchAllParameterChanges();
-            // The latency lines follow the prepared chain even when no setting changed.
-            engine.computeLatency();
         }
 
-        // The switches the dispatch set rest at their ends, as after any preparation, instead of
-        // fading from the values they had before it.
-        engine.resetEngine();
-
-        // A rate that is no rate leaves the engine at its last one; the delays follow the engine.
         const double rate = std::isfinite (newRate) && newRate > 0.0 ? newRate : engine.hostSampleRate;
-        const double previewSeconds = 60.0 / currentRpm() * currentPreviewFraction();
-        previewDelay.resize (0, previewSeconds, rate, {});
-        previewDelay.clear();
-
         setLatencyNow (computeReportedLatency());
-
-        alignBypassDelay();
-        bypassDelay.clear();
-
         bypassRamp.setLength ((std::uint32_t) std::floor (rate * bypassFadeSeconds + 0.5));
 
         if (auto* side = engine.lathe.selectedModel())
             side->refreshSuspended.store (false);
 
+        lastAutoSide = -1;
+    }
+
+    // The placements of the sides at the rate they now run at, as the refresh thread makes them:
+    // under the processor mutex only.
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
         if (engine.lathe.isSynchronised())
             for (auto& side : engine.lathe.sides)
                 side->refresh();
-
-        lastAutoSide = -1;
-        engine.exchangePreparedStorage (storage);
     }
 
     // What the rate or mode before used goes back to the system outside the locks.
-    storage = {};
+    prepared = {};
     engine.lathe.grooveBuffer.releaseRetired();
 
     // The latency reported above, and what a change left while stopped, reach the host.
@@ -242,33 +227,90 @@ LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (in
                                               engine.lathe.grooveBuffer.lengthSeconds, withNewRate);
 }
 
-bool ZemOrvaneTwAudioProcessor::selectQualityMode (int mode)
+ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPreparedEngine (int mode, double rate)
 {
-    if (mode == engine.qualityMode)
-        return false;
+    PreparedEngine prepared;
+    if (! (std::isfinite (rate) && rate > 0.0) || LatheEngine::oversamplingFactorFor (mode, rate) == 0)
+        return prepared;
 
-    const juce::ScopedLock processorLock (getProcessorMutex());
+    // Values the host wrote while the controller was busy are taken in first; the seed is read
+    // where the commands write it.
+    {
+        const juce::ScopedLock lock (getParamController().getLock());
+        applyHostParameterValues();
+    }
+    int engineSeed = 0;
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        engineSeed = seed;
+    }
 
-    engine.qualityMode = mode;
-    for (auto& tracer : engine.lathe.playback.chain.tracers)
+    // No groove ring of its own: the groove buffer in use takes `ring` when the engine comes in.
+    auto built = std::make_unique<LatheEngine> (0.0);
+    built->qualityMode = mode;
+    for (auto& tracer : built->lathe.playback.chain.tracers)
         tracer.setQuality (mode);
+    built->lathe.rpm = currentRpm();
+    built->lathe.previewFraction = currentPreviewFraction();
+    built->prepareEngine (rate, engineSeed);
 
-    markRateDependentParameters();
-    return true;
+    applyEveryParameter ({ *built, false, engineSeed, rate });
+    built->computeLatency();
+    built->resetEngine();
+
+    prepared.ring.build (engine.lathe.grooveBuffer.lengthSeconds, built->lathe.sampleRate);
+    prepared.previewDelay.resize (0, 60.0 / currentRpm() * currentPreviewFraction(), rate, {});
+    prepared.bypassDelay.resize (built->baseLatency() + built->previewAlignDelay.getLength(), 0.0, 0.0, {});
+    prepared.engine = std::move (built);
+    return prepared;
+}
+
+void ZemOrvaneTwAudioProcessor::exchangePreparedEngine (PreparedEngine& prepared, bool newRate) noexcept
+{
+    engine.exchangePrepared (*prepared.engine);
+
+    auto& grooveBuffer = engine.lathe.grooveBuffer;
+    grooveBuffer.setLength (engine.lathe.sampleRate, &prepared.ring);
+    if (! engine.lathe.isSynchronised())
+        grooveBuffer.restart();
+
+    // The dry path of the host bypass starts silent at the new latency.
+    std::swap (bypassDelay, prepared.bypassDelay);
+    if (newRate)
+        std::swap (previewDelay, prepared.previewDelay);
 }
 
 void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
 {
-    if (! selectQualityMode (mode))
+    if (mode == engine.qualityMode)
         return;
 
-    const juce::ScopedLock processorLock (getProcessorMutex());
+    auto prepared = buildPreparedEngine (mode, getPreparedSampleRate());
+    if (prepared.engine == nullptr)
+        return;
 
-    engine.prepareEngine (getPreparedSampleRate(), seed);
-    engine.computeLatency();
-    engine.resetEngine();
+    {
+        const ChangeLock changeLock (*this);
+        takeQualityMode (prepared);
+    }
 
-    alignBypassDelay();
+    prepared = {};
+    engine.lathe.grooveBuffer.releaseRetired();
+}
+
+void ZemOrvaneTwAudioProcessor::takeQualityMode (PreparedEngine& prepared) noexcept
+{
+    exchangePreparedEngine (prepared, false);
+
+    // The engine took every value at the new mode; the editor reads the ones that depend on it
+    // again, and the host hears the new latency.
+    const auto& manager = getParamController().getManager();
+    for (int i = 0; i < manager.getCount(); ++i)
+    {
+        auto& parameter = manager.getParameter (i);
+        if ((parameter.getFlags() & Parameter::ReapplyOnPrepare) != 0)
+            parameter.setChangeBits (Parameter::valueChange & ~(std::uint32_t) (Parameter::hostChange | Parameter::processorChange));
+    }
     requestLatency (computeReportedLatency());
 }
 
@@ -277,7 +319,7 @@ void ZemOrvaneTwAudioProcessor::requestQualityMode (int mode) noexcept
     const auto number = ++qualityRequestsMade;
 
     // The mode in use is applied already: nothing is built, and an older request that a thread
-    // is still building storage for is overtaken, as by any newer one.
+    // is still building an engine for is overtaken, as by any newer one.
     if (mode == engine.qualityMode)
     {
         requestedQuality = 0;
@@ -301,9 +343,9 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     const int mode = (int) (request & 0xff);
     const auto number = request >> 8;
 
-    // The storage of the new mode is built while the audio runs on; under the lock the engine
-    // only exchanges it for its own.
-    auto storage = buildPreparedStorage (mode, getPreparedSampleRate());
+    // The engine of the new mode is built while the audio runs on; under the lock the engine in
+    // use only exchanges it for its own.
+    auto prepared = buildPreparedEngine (mode, getPreparedSampleRate());
 
     // The processor mutex is only tried while the callback lock is held: a refresh round of the
     // placement models holding it keeps this thread waiting, never the audio thread.
@@ -314,14 +356,15 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
             const juce::ScopedTryLock processorLock (getProcessorMutex());
             if (processorLock.isLocked())
             {
-                // Another thread took a newer request while this one built its storage and has
+                const HeldLockWork::Section section;
+
+                // Another thread took a newer request while this one built its engine and has
                 // applied it already, or a preparation has: the older mode is not brought back.
                 if (number > qualityRequestApplied)
                 {
                     qualityRequestApplied = number;
-                    engine.exchangePreparedStorage (storage);
-                    setQualityMode (mode);
-                    engine.exchangePreparedStorage (storage);
+                    if (prepared.engine != nullptr && mode != engine.qualityMode)
+                        takeQualityMode (prepared);
                 }
                 break;
             }
@@ -330,7 +373,7 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     }
 
     // What the mode before used goes back to the system outside the locks.
-    storage = {};
+    prepared = {};
     engine.lathe.grooveBuffer.releaseRetired();
 }
 

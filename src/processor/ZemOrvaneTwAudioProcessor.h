@@ -4,6 +4,7 @@
 #include "dsp/DelayLine.h"
 #include "engine/LatheEngine.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
+#include "framework/realtime/HeldLockWork.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "processor/DiscSideEntry.h"
@@ -101,13 +102,11 @@ public:
     void prepareToPlay (double newRate, int samplesPerBlock) override;
 
     /** Prepares and resets the engine for quality mode `mode` (0 "Eco", 1 "Precise", 2
-        "Insane") at the prepared rate, marks the parameters that depend on it and requests the
-        new latency; an unchanged mode does nothing. [off the audio thread] Allocates. */
+        "Insane") at the prepared rate, marks the parameters that depend on it for the editor
+        and requests the new latency; an unchanged mode does nothing. The engine is built off
+        the audio path and exchanged for the one in use under the callback lock, which this
+        takes (it may be held already). [off the audio thread] Allocates. */
     void setQualityMode (int mode);
-    /** The mode's part of setQualityMode() without the preparation, for a caller that prepares
-        the engine next: sets `mode`, the tracers' quality and marks the parameters that depend on
-        it; false for an unchanged mode. [off the audio thread] */
-    bool selectQualityMode (int mode);
 
     /** The audio callback: the block's play position and disc side, then sub-blocks of at most
         32 frames through trim, the engine, the Bypass and host-bypass fades into the main
@@ -120,7 +119,7 @@ public:
     bool wasLastBlockBypassed() const noexcept { return lastBlockBypassed.load (std::memory_order_relaxed); }
     /** Applies one changed parameter to the signal path. [callback lock held] */
     void parameterChanged (int index) override;
-    /** A `Quality` change from the editor: applied at once, its storage built first. */
+    /** A `Quality` change from the editor: applied at once, its engine built first. */
     void applyWorkAfterEditorChange() override { applyRequestedQualityMode(); }
 
     /** The editor's meters, positions, placement model and groove snapshot by query id 0..34;
@@ -153,15 +152,40 @@ public:
         reported and heard. [callback lock or processor mutex held] */
     int computeReportedLatency() const noexcept;
 
-    /** Applies a recorded `Quality` change: the lathe's storage for the new mode is built
-        first, and the engine is prepared for it under the callback lock with that storage.
+    /** Applies a recorded `Quality` change: the engine for the new mode is built first (see
+        buildPreparedEngine), and exchanged for the one in use under the callback lock.
         [message thread, or any thread but the audio thread] Allocates. */
     void applyRequestedQualityMode();
 
-    /** The engine's largest storage for quality `mode` at host rate `rate` and the current disc
-        speed and preview, built off the audio path (see LatheEngine::PreparedStorage).
+    /** The lathe's largest storage for quality `mode` at host rate `rate` and the current disc
+        speed and preview, built off the audio path for a new disc speed or preview (see
+        LatheEngine::PreparedStorage).
         [any thread but the audio thread] Allocates. */
     LatheEngine::PreparedStorage buildPreparedStorage (int mode, double rate, bool withNewRate = true);
+
+    /** What a new quality mode or a new rate hands to the audio path at once: an engine
+        prepared for it off the audio path with every parameter applied and its latency lines
+        sized, then reset, the groove ring for its rate with its first half second in memory,
+        and the host-bypass and "Mod" delays for its latency and rate, silent. */
+    struct PreparedEngine
+    {
+        std::unique_ptr<LatheEngine> engine;
+        GrooveBuffer::PreparedRing ring;
+        StereoDelayLine bypassDelay;
+        StereoDelayLine previewDelay;
+    };
+
+    /** Builds the engine for quality `mode` at host rate `rate` with the current seed, the
+        parameters as they stand now. Nothing for a rate that is no rate. [any thread but the
+        audio thread, holding no lock the audio thread takes] Allocates. */
+    PreparedEngine buildPreparedEngine (int mode, double rate);
+
+    /** Takes `prepared` in: the engine exchanges its stages, delays, designs and settings for
+        the prepared ones (LatheEngine::exchangePrepared), the groove buffer its ring, the
+        processor its bypass delay and, when `newRate`, its "Mod" delay; `prepared` keeps what
+        was replaced, to be freed after the lock. [callback lock and processor mutex held]
+        Never allocates. */
+    void exchangePreparedEngine (PreparedEngine& prepared, bool newRate) noexcept;
 
     /** Hands the handler the parameters whose changes the audio thread left to this thread
         because applying them allocates (a new disc speed, a new latency), under the callback
@@ -234,8 +258,8 @@ public:
     // Commands and the state of the disc session (Commands.cpp, DiscSessionState.cpp).
 
     /** Carries out an editor command 0..15 on the disc session; other ids do nothing. Runs under
-        JUCE's callback lock (taken here again, so no block overlaps a command) and the
-        processor mutex. [message thread] Allocates. */
+        JUCE's callback lock (taken here, so no block overlaps a command) and the processor
+        mutex. [message thread] Allocates. */
     void performCommand (int id, const juce::var& argument) override;
 
     /** Writes the disc session into the session element, then the host state block.
@@ -322,7 +346,53 @@ public:
         PickupType choice minus 2 ("Pickup: Hifi", "Pickup: Club", "Pickup: Midfi"). */
     static constexpr double pickupDecoderTolerances[3] { 0.01, 0.025, 0.02 };
 
+protected:
+    /** Where the handler applies a value. */
+    struct HandlerTarget
+    {
+        /** The engine that takes the value. */
+        LatheEngine& engine;
+        /** True for the engine in use, with everything around it: the processor's own fields,
+            the change bits, the latency the host is told, what is left to the message thread.
+            False for an engine being built off the audio path, which takes only its own
+            settings and designs (its stand-in side takes the side's); the processor's state and
+            the parameters' change bits stay as they are. */
+        bool live;
+        /** The seed and the host rate the engine is prepared with. */
+        int seed;
+        double hostRate;
+    };
+    /** The engine in use, with the processor's seed and prepared rate. */
+    HandlerTarget liveTarget() noexcept { return { engine, true, seed, getPreparedSampleRate() }; }
+
+    /** Applies parameter `index` to `target`: the handler's body, which parameterChanged() runs
+        on the engine in use and a preparation on the engine it builds. A processor that applies
+        nothing (a test of the block loop alone) overrides it. */
+    virtual void applyParameter (int index, const HandlerTarget& target);
+
 private:
+    /** The locks a change of the instance holds while it hands what it built to the audio
+        path: JUCE's callback lock, then the processor mutex, marked as a held-lock section. */
+    class ChangeLock
+    {
+    public:
+        explicit ChangeLock (ZemOrvaneTwAudioProcessor& processor)
+            : callbackLock (processor.getCallbackLock())
+            , processorLock (processor.getProcessorMutex())
+        {
+        }
+
+    private:
+        const juce::ScopedLock callbackLock;
+        const juce::ScopedLock processorLock;
+        const HeldLockWork::Section section;
+    };
+
+    /** Takes in an engine prepared for a new quality mode: its exchange, the parameters that
+        depend on the mode marked for the editor, the new latency requested. [ChangeLock held]
+        Never allocates. */
+    void takeQualityMode (PreparedEngine& prepared) noexcept;
+
     /** Applies what the audio thread left to the message thread. */
     void applyWorkLeftForMessageThread();
 
@@ -372,32 +442,43 @@ private:
     void alignBypassDelay();
 
     //==============================================================================
-    // The parameter handler's parts (ParameterDispatch.cpp). [callback lock held]
+    // The parameter handler's parts (ParameterDispatch.cpp). [callback lock held, or an engine
+    // being built]
+
+    /** Applies every parameter to `target`, the meta parameters first, as a full dispatch does. */
+    void applyEveryParameter (const HandlerTarget& target);
 
     /** The parameter at `index` (the dummy one outside the list), its change bit left alone. */
     Parameter& parameterAt (int index) noexcept;
     /** The parameter at `index` with its processor change bit cleared: a group applies it now. */
     Parameter& takeParameter (int index) noexcept;
+    /** takeParameter() for the engine in use, parameterAt() for one being built. */
+    Parameter& take (int index, const HandlerTarget& target) noexcept;
+    /** Whether the pickup's defects run: as last applied for the engine in use, as the switch
+        stands for one being built. */
+    bool defectsOn (const HandlerTarget& target) noexcept;
 
     /** The side span from the project times, the disc speed and the preview: the engine's disc
         speed and side span and the "Mod" output's preview delay; then the level block. */
-    void applyDiscBlock();
+    void applyDiscBlock (const HandlerTarget& target);
     /** Lathe gain and width, reference levels, preview trims and the displacement scale of
         every stage; then the groove block. */
-    void applyLevelBlock();
+    void applyLevelBlock (const HandlerTarget& target);
     /** The groove geometry of the selected side, the fixed pitch and the latency. */
-    void applyGrooveBlock();
-    void applyHostPlayHeadSync();
-    void applyFreeRadius();
-    void applyPickupType();
-    void applyTrackingAngle();
+    void applyGrooveBlock (const HandlerTarget& target);
+    /** The ranges of the width limit and the fixed pitch after an edit of the groove widths. */
+    void limitGrooveRanges();
+    void applyHostPlayHeadSync (const HandlerTarget& target);
+    void applyFreeRadius (const HandlerTarget& target);
+    void applyPickupType (const HandlerTarget& target);
+    void applyTrackingAngle (const HandlerTarget& target);
     void applyImperialDistances();
     void applyAutomatedPosition();
     /** Marks the selected side's recorded slots stale after a user edit of the cut signal. */
-    void invalidateSideRecording();
+    void invalidateSideRecording (const HandlerTarget& target);
     /** The engine's latency lines for its playback configuration, the host-bypass delay that
-        follows them and the latency the host is told. */
-    void updateLatency();
+        follows them and the latency the host is told (an engine being built: its lines). */
+    void updateLatency (const HandlerTarget& target);
     /** Tells the host the latency while it asks for the preview time to be included (unchanged:
         nothing). */
     void reportLatency();
@@ -432,7 +513,7 @@ private:
         mode, 0 for none. Writers hold the callback lock; appliers take it with exchange. */
     std::atomic<std::uint64_t> requestedQuality { 0 };
     /** Request numbers handed out, and the newest one applied or overtaken by a prepare. Two
-        appliers may build their storage at once: the one holding the older request finds the
+        appliers may build their engines at once: the one holding the older request finds the
         newer one applied under the lock and leaves the mode as it is. [callback lock held] */
     std::uint64_t qualityRequestsMade = 0, qualityRequestApplied = 0;
     /** Records `mode` as the newest request; the mode in use counts as applied at once, so that

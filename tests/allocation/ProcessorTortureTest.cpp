@@ -4,7 +4,8 @@
 // processing (as an editor and as host automation), and the session state saved and restored
 // while processing. Every output sample must be finite, a block the host bypasses after its
 // fade has closed must be the input delayed by the bypass delay (the latency of the processed
-// path), and the audio thread must not allocate.
+// path), and the audio thread must neither allocate nor take a page fault (what it writes was
+// in memory before its first block).
 //
 // The short run takes about a minute and a half in Release, about 6 minutes under AddressSanitizer
 // and about 25 minutes under ThreadSanitizer on a busy machine; ORVANE_LONG_TORTURE=1 runs fifty
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/resource.h>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -35,10 +37,28 @@ int blocksPerRate()
     return longRun != nullptr && std::string (longRun) == "1" ? 200000 : 4000;
 }
 
+/** Minor page faults of the calling thread so far. */
+long minorFaultsOfThisThread()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+/** Writes 256 KB of the calling thread's stack in a frame of its own, as a host's long-running
+    audio thread has it in memory, so that the frames of the blocks after it find their pages. */
+[[gnu::noinline]] void touchStack()
+{
+    volatile char stack[256 * 1024];
+    for (std::size_t i = 0; i < sizeof (stack); i += 4096)
+        stack[i] = 0;
+}
+
 /** What the audio thread saw in one run at one rate. */
 struct AudioResult
 {
     std::size_t allocations = 0;
+    long pageFaults = 0; ///< minor page faults inside the blocks
     long nonFinite = 0; ///< output samples that are NaN or infinite
     long mismatches = 0; ///< samples of fully bypassed blocks that differ from the delayed input
     long bypassedFrames = 0; ///< frames of fully bypassed blocks
@@ -58,6 +78,7 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
     auto* bypass = processor.getBypassParameter();
     juce::MidiBuffer midi;
     AudioResult result;
+    touchStack();
 
     // What a bypassed block should give: the input delayed as the processed path delays it. The
     // copy follows the processor's bypass delay when a parameter change moves it, keeping the
@@ -77,6 +98,7 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
         std::uint32_t delayBefore = 0;
         {
             const ScopedAllocationCount count;
+            const long faultsBefore = minorFaultsOfThisThread();
             const juce::ScopedLock lock (processor.getCallbackLock());
 
             if (random.nextInt (8) == 0)
@@ -94,6 +116,7 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
             fullyBypassed = closedBefore && processor.wasLastBlockBypassed();
             delayKept = processor.bypassDelay.getLength() == delayBefore;
             result.allocations += count.count();
+            result.pageFaults += minorFaultsOfThisThread() - faultsBefore;
         }
 
         // The copy follows the delay the block started with (its own allocation is not counted).
@@ -165,7 +188,7 @@ void saveAndRestore (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers, juc
 }
 } // namespace
 
-TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFiniteAlignedAudioWithoutAllocating)
+TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFiniteAlignedAudioWithoutAllocationsOrPageFaults)
 {
     testsupport::ScopedDataFolder data;
     ZemOrvaneTwAudioProcessor processor (testsupport::ProcessorHarness::testOptions());
@@ -195,6 +218,7 @@ TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFin
         session.join();
 
         EXPECT_EQ (result.allocations, 0u) << rate << " Hz";
+        EXPECT_EQ (result.pageFaults, 0) << rate << " Hz";
         EXPECT_EQ (result.nonFinite, 0) << rate << " Hz, of " << result.frames * 2 << " samples";
         EXPECT_GT (result.bypassedFrames, 0) << rate << " Hz";
         EXPECT_EQ (result.mismatches, 0) << rate << " Hz, of " << result.bypassedFrames * 2 << " bypassed samples";

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
+#include <vector>
 
 TEST (MovingAverage, IsTheMeanOfTheLastNInputsOverLongRunsAndAfterLengthChanges)
 {
@@ -79,5 +81,60 @@ TEST (RingAverage, MonoStagesFormTheTriangularWindowOfTheStereoOne)
         const double y = mono.process (x);
         EXPECT_NEAR (y, expected[n] / 12.0, 1e-15) << n;
         EXPECT_EQ (stereo.process ({ x, -x })[0], y) << n;
+    }
+}
+
+TEST (MovingAverage, AFillAtAnyPointAveragesAsARingFilledWhole)
+{
+    // The ring takes a fill only as the steps reach its entries: fills at random points of a
+    // run, and a new length while a fill is still being taken, must give the averages of a
+    // ring written whole at the fill (entries kept by position when the length changes).
+    std::mt19937 random (17);
+    std::uniform_real_distribution<double> value (-1.0, 1.0);
+    std::uniform_int_distribution<int> eventEvery (1, 700);
+
+    MovingAverage average;
+    std::vector<double> ring (300, 0.0);
+    std::size_t index = 0;
+    average.setLength ((std::uint32_t) ring.size());
+
+    int nextEvent = eventEvery (random);
+    for (int n = 0; n < 20000; ++n)
+    {
+        if (--nextEvent == 0)
+        {
+            nextEvent = eventEvery (random);
+            if (n % 3 == 0)
+            {
+                const auto length = (std::uint32_t) (1 + eventEvery (random) / 2);
+                average.setLength (length);
+                ring.resize (length, 0.0);
+                if (index >= length)
+                    index = 0;
+                // The running sums are put right at the next restart: compare from then on.
+                for (std::uint32_t k = 0; k < 2 * length; ++k)
+                {
+                    const double x = value (random);
+                    average.process (x);
+                    ring[index] = x;
+                    index = (index + 1) % ring.size();
+                }
+            }
+            else
+            {
+                const double filled = 2.0 * value (random);
+                average.fill (filled);
+                std::fill (ring.begin(), ring.end(), filled);
+                index = 0;
+            }
+        }
+
+        const double x = value (random);
+        ring[index] = x;
+        index = (index + 1) % ring.size();
+        double sum = 0.0;
+        for (const double v : ring)
+            sum += v;
+        ASSERT_NEAR (average.process (x), sum / (double) ring.size(), 1e-12) << n;
     }
 }

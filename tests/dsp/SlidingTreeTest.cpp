@@ -7,6 +7,25 @@
 #include <deque>
 #include <random>
 
+namespace
+{
+/** Pushes `x` into both trees and into the brute-force window `last`. */
+void pushBoth (SlidingMaxTree& maximum, SlidingMinTree& minimum, std::deque<double>& last, double x)
+{
+    maximum.push (x);
+    minimum.push (x);
+    last.pop_front();
+    last.push_back (x);
+}
+
+/** Both trees against the extrema of the brute-force window. */
+void expectWindowExtrema (const SlidingMaxTree& maximum, const SlidingMinTree& minimum, const std::deque<double>& last)
+{
+    ASSERT_EQ (maximum.extremum(), *std::max_element (last.begin(), last.end()));
+    ASSERT_EQ (minimum.extremum(), *std::min_element (last.begin(), last.end()));
+}
+} // namespace
+
 TEST (SlidingTree, LevelLayoutFollowsTheWindow)
 {
     struct Case
@@ -135,7 +154,6 @@ TEST (SlidingMinTree, MinimumMatchesABruteForceWindowAndFillersNeverWin)
         tree.fill (3.0);
         if (window == 100)
         {
-            EXPECT_EQ (tree.getEntries()[99], 3.0);
             EXPECT_EQ (tree.getEntries()[100], DBL_MAX);
             EXPECT_EQ (tree.getEntries()[128], 3.0);
         }
@@ -171,12 +189,43 @@ TEST (SlidingTree, WindowsFullOfEqualValuesKeepTheExtremumWhereAPushLeavesAGroup
         {
             // Long runs of one value, now and then another.
             const double x = n % 97 < 90 ? 0.25 * (n / 97 % 4) : 0.25 * level (random);
-            maximum.push (x);
-            minimum.push (x);
-            last.pop_front();
-            last.push_back (x);
-            ASSERT_EQ (maximum.extremum(), *std::max_element (last.begin(), last.end())) << "window " << window << " step " << n;
-            ASSERT_EQ (minimum.extremum(), *std::min_element (last.begin(), last.end())) << "window " << window << " step " << n;
+            pushBoth (maximum, minimum, last, x);
+            ASSERT_NO_FATAL_FAILURE (expectWindowExtrema (maximum, minimum, last)) << "window " << window << " step " << n;
+        }
+    }
+}
+
+TEST (SlidingTree, AFillAtAnyPointGivesTheExtremaOfATreeFilledWhole)
+{
+    // The lower levels take a fill only as the pushes reach them; fills come at random points
+    // of a run, also before the last one has been pushed through, with values inside and
+    // outside the signal's range.
+    std::mt19937 random (31);
+    std::uniform_real_distribution<double> value (-1.0, 1.0);
+    std::uniform_int_distribution<int> fillEvery (1, 1500);
+
+    for (std::uint32_t window : { 2u, 8u, 9u, 16u, 17u, 64u, 65u, 512u, 513u, 4100u, 40000u })
+    {
+        SlidingMaxTree maximum;
+        SlidingMinTree minimum;
+        maximum.prepare (window);
+        minimum.prepare (window);
+        std::deque<double> last (window, 0.0);
+
+        int nextFill = fillEvery (random);
+        for (int n = 0; n < 3 * (int) window + 5000; ++n)
+        {
+            if (--nextFill == 0)
+            {
+                const double filled = 1.5 * value (random);
+                maximum.fill (filled);
+                minimum.fill (filled);
+                std::fill (last.begin(), last.end(), filled);
+                nextFill = fillEvery (random);
+            }
+            const double x = n % 300 < 200 ? value (random) : 0.125;
+            pushBoth (maximum, minimum, last, x);
+            ASSERT_NO_FATAL_FAILURE (expectWindowExtrema (maximum, minimum, last)) << "window " << window << " step " << n;
         }
     }
 }

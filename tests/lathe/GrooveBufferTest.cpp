@@ -175,39 +175,56 @@ TEST (GrooveBuffer, SnapshotsWhileTheAudioThreadWritesAreContiguousStretches)
     }
 }
 
-TEST (GrooveBuffer, ARingTakesMemoryOnlyWhereItIsWrittenAndANewRateStartsAFreshOne)
+TEST (GrooveBuffer, ARingIsInMemoryASecondAheadOfTheWriterAndANewRateStartsAFreshOne)
 {
     const auto pageBytes = (std::size_t) sysconf (_SC_PAGESIZE);
-    // Pages of the ring's points the system holds in memory.
-    auto residentPages = [&] (const GrooveBuffer& buffer)
+    // Pages the system holds in memory of an array of `count` values of `size` bytes.
+    auto residentPages = [&] (const void* first, std::size_t count, std::size_t size)
     {
-        const auto address = reinterpret_cast<std::uintptr_t> (buffer.getRing().points);
+        const auto address = reinterpret_cast<std::uintptr_t> (first);
         const auto start = address - address % pageBytes;
-        const auto bytes = address + buffer.getCapacity() * sizeof (GroovePoint) - start;
-        std::vector<unsigned char> resident ((bytes + pageBytes - 1) / pageBytes);
-        if (mincore (reinterpret_cast<void*> (start), bytes, resident.data()) != 0)
+        const auto length = address + count * size - start;
+        std::vector<unsigned char> resident ((length + pageBytes - 1) / pageBytes);
+        if (mincore (reinterpret_cast<void*> (start), length, resident.data()) != 0)
             return std::size_t { 0 };
         return (std::size_t) std::count_if (resident.begin(), resident.end(), [] (unsigned char c) { return (c & 1) != 0; });
     };
+    const auto pagesOf = [&] (std::size_t bytes) { return (bytes + pageBytes - 1) / pageBytes; };
+    // A second of points at the rate, of each array, is in memory; little beyond it is.
+    const auto expectResidentPoints = [&] (const GrooveBuffer::Ring& ring, std::size_t points)
+    {
+        EXPECT_GE (residentPages (ring.points, ring.capacity, sizeof (GroovePoint)), pagesOf (points * sizeof (GroovePoint)));
+        EXPECT_LE (residentPages (ring.points, ring.capacity, sizeof (GroovePoint)), pagesOf (points * sizeof (GroovePoint)) + 2);
+        EXPECT_GE (residentPages (ring.lateralLevel, ring.capacity, sizeof (float)), pagesOf (points * sizeof (float)));
+        EXPECT_GE (residentPages (ring.verticalLevel, ring.capacity, sizeof (float)), pagesOf (points * sizeof (float)));
+    };
 
     // The product's ring at 48 kHz "Insane": 6.9 million points, about 280 MB with the levels.
+    // Built ahead, only its first second is in memory.
+    GrooveBuffer::PreparedRing prepared;
+    prepared.build (GrooveBuffer::defaultLengthSeconds, 384000.0);
+    ASSERT_EQ (prepared.ring->capacity, 6912000u);
+    expectResidentPoints (*prepared.ring, 384000);
+
+    // Taken in and the old ring given back: still a second ahead of the writer. The pages follow
+    // the writer a second ahead.
+    const auto* fresh = prepared.ring.get();
     GrooveBuffer buffer;
-    buffer.setLength (384000.0);
-    ASSERT_EQ (buffer.getCapacity(), 6912000u);
-    EXPECT_EQ (residentPages (buffer), 0u);
-
-    for (std::int64_t p = 0; p < 100000; ++p)
+    buffer.setLength (384000.0, &prepared);
+    buffer.releaseRetired();
+    ASSERT_EQ (&buffer.getRing(), fresh);
+    expectResidentPoints (buffer.getRing(), 384000);
+    for (std::int64_t p = 0; p < 500000; ++p)
         buffer.writePoint (p, true, pointAt (p), 0.0f, 0.0f);
-    const std::size_t written = 100000 * sizeof (GroovePoint) / pageBytes;
-    EXPECT_GE (residentPages (buffer), written);
-    EXPECT_LE (residentPages (buffer), written + 2);
+    buffer.makeResidentAhead();
+    expectResidentPoints (buffer.getRing(), 884000);
 
-    // Eco at 44.1 kHz: a ring of its own size, nothing of it in memory yet.
+    // Eco at 44.1 kHz: a ring of its own size, empty, a second of it in memory once released.
     buffer.setLength (88200.0);
     buffer.releaseRetired();
     EXPECT_EQ (buffer.getCapacity(), 1587600u);
     EXPECT_EQ (buffer.getRing().fillCount, 0u);
-    EXPECT_EQ (residentPages (buffer), 0u);
+    expectResidentPoints (buffer.getRing(), 88200);
     buffer.writePoint (0, true, pointAt (0), 0.0f, 0.0f);
     EXPECT_EQ (positionOf (buffer.takeSnapshot (0)->points[0]), 0);
 }

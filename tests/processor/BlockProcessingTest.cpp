@@ -17,12 +17,13 @@
 namespace
 {
 /** Records the parameters handed to the handler, with the frame count since preparation at
-    that moment, and applies none. */
+    that moment, and applies none, neither to the engine in use nor to one a preparation builds. */
 struct LoopProcessor : ZemOrvaneTwAudioProcessor
 {
     using ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor;
 
     void parameterChanged (int index) override { handled.emplace_back (index, getSamplesSincePrepare()); }
+    void applyParameter (int, const HandlerTarget&) override {}
 
     std::vector<std::pair<int, int>> handled;
 };

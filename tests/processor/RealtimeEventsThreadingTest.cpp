@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testsupport::ProcessorHarness;
 
@@ -134,4 +136,115 @@ TEST (RealtimeEventsThreading, AudioKeepsFlowingWhileTheModeTheRateOrTheSnapshot
         }
         EXPECT_LE (worstMisalignment (host, host->computeReportedLatency()), 1.0e-6);
     }
+}
+
+namespace
+{
+/** Input block `b` of a programme that exercises the cut: two tones and a slow sweep. */
+void fillProgrammeBlock (juce::AudioBuffer<float>& buffer, int b)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const double n = (double) (b * buffer.getNumSamples() + i);
+        buffer.setSample (0, i, (float) (0.4 * std::sin (0.031 * n) + 0.1 * std::sin (1.0e-6 * n * n)));
+        buffer.setSample (1, i, (float) (0.3 * std::sin (0.047 * n + 1.0)));
+    }
+}
+
+/** "Pickup: Hifi" playing the groove back, the pitch free running and the pickup's defects off:
+    what is left of the output is deterministic. */
+void prepareDeterministicPickup (ProcessorHarness& host, int mode)
+{
+    host.setValue (ParamIndex::PickupType, 2);
+    host.setValue (ParamIndex::HostPlayHeadSync, 0.0);
+    host.setValue (ParamIndex::PickupDefectActive, 0.0);
+    host.setValue (ParamIndex::Quality, mode);
+    host.prepare (48000.0, blockFrames);
+    host.playHead.playing = true;
+}
+} // namespace
+
+// The quality mode changes from another thread while audio runs, Eco, Precise, Insane, Eco: from
+// the first block in each new mode on, the output is that of an instance prepared in that mode
+// from the start and fed the same blocks, sample for sample, through the preview time after
+// which the groove cut since the change plays back.
+TEST (RealtimeEventsThreading, AfterAQualityChangeTheOutputIsThatOfAnInstancePreparedInTheNewMode)
+{
+    ProcessorHarness host;
+    prepareDeterministicPickup (host, 0);
+
+    std::vector<juce::AudioBuffer<float>> outputs;
+    std::vector<int> modes;
+    outputs.reserve (4000);
+    modes.reserve (4000);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockFrames);
+        juce::MidiBuffer midi;
+        for (int b = 0; ! stop && b < 4000; ++b)
+        {
+            fillProgrammeBlock (buffer, b);
+            {
+                const juce::ScopedLock lock (host->getCallbackLock());
+                modes.push_back (host->engine.qualityMode);
+                host->processBlock (buffer, midi);
+            }
+            outputs.push_back (buffer);
+            ++blocks;
+        }
+    });
+
+    const auto waitForBlocks = [&] (int count)
+    {
+        const int target = blocks + count;
+        while (blocks < target)
+            std::this_thread::yield();
+    };
+
+    waitForBlocks (8);
+    for (const int mode : { 1, 2, 0 })
+    {
+        host.setValue (ParamIndex::Quality, mode);
+        for (;;)
+        {
+            host->applyRequestedQualityMode();
+            waitForBlocks (1);
+            const juce::ScopedLock lock (host->getCallbackLock());
+            if (host->engine.qualityMode == mode)
+                break;
+        }
+        waitForBlocks (260); // 1.4 s: the preview (0.9 s) and the chain
+    }
+    stop = true;
+    audio.join();
+
+    int changes = 0;
+    for (std::size_t first = 1; first < modes.size(); ++first)
+    {
+        if (modes[first] == modes[first - 1])
+            continue;
+        ++changes;
+        SCOPED_TRACE ("mode " + std::to_string (modes[first]) + " from block " + std::to_string (first));
+
+        ProcessorHarness fresh;
+        prepareDeterministicPickup (fresh, modes[first]);
+        juce::AudioBuffer<float> buffer (2, blockFrames);
+        double energy = 0.0;
+        for (auto b = first; b < modes.size() && modes[b] == modes[first]; ++b)
+        {
+            fillProgrammeBlock (buffer, (int) b);
+            fresh.process (buffer);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockFrames; ++i)
+                {
+                    ASSERT_EQ (buffer.getSample (c, i), outputs[b].getSample (c, i)) << "block " << b << " channel " << c << " frame " << i;
+                    energy += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
+                }
+        }
+        // The groove played back, not only silence.
+        EXPECT_GT (energy, 1.0);
+    }
+    EXPECT_EQ (changes, 3);
 }

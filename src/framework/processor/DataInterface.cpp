@@ -194,7 +194,6 @@ void DataInterface::sendCommand (int id, const juce::var& argument)
         return;
     }
 
-    const juce::ScopedLock lock (callbackLock);
     performCommand (id, argument);
 }
 

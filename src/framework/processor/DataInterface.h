@@ -70,9 +70,9 @@ public:
     */
     bool queryNow (int id);
 
-    /** Carries out a command: locally under the callback lock, so never while the audio thread
-        is inside a block; remotely as a message, dropped after 100 refusals.
-        [editor thread] May allocate.
+    /** Carries out a command: locally on the calling thread, where the product's hook takes the
+        callback lock for what must not overlap a block (and prepares the rest before it);
+        remotely as a message, dropped after 100 refusals. [editor thread] May allocate.
     */
     void sendCommand (int id, const juce::var& argument);
 
@@ -108,8 +108,8 @@ public:
         their own thread first; the audio thread never serves it. [any thread] */
     virtual bool isServedOutsideCallbackLock (int id) const noexcept;
 
-    /** The product's command hook; ids it does not know do nothing.
-        [callback lock held locally] May allocate.
+    /** The product's command hook; ids it does not know do nothing. It takes the callback lock
+        itself where a block must not overlap the command. [the sending thread] May allocate.
     */
     virtual void performCommand (int id, const juce::var& argument);
 

@@ -161,9 +161,12 @@ void QuorvaneAudioProcessor::prepareToPlay (double rate, int maximumExpectedSamp
     paramController.reloadConfig();
     readRenderingOption (false);
 
-    // The float forwarder's buffer, so that blocks up to this size allocate nothing.
+    // The float forwarder's buffer, so that blocks up to this size allocate nothing, written
+    // once here so that its pages are in memory before the audio thread's first block.
     const auto channels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
     doubleBuffer.setSize (channels, juce::jmax (1, maximumExpectedSamplesPerBlock), false, false, true);
+    doubleBuffer.setNotClear();
+    doubleBuffer.clear();
 
     samplesSincePrepare.store (0, std::memory_order_relaxed);
     prepared = true;
