@@ -473,6 +473,50 @@ TEST_F (ListenedProcessorTest, AutomationIsSetWithoutUndoAndNotToldBackToTheHost
     EXPECT_FALSE (gain.testChangeBits (Parameter::processorChange));
 }
 
+TEST_F (ListenedProcessorTest, AChoiceWrittenAtAStepIsNeverToldBackAndOneBetweenStepsIsToldItsStepOnce)
+{
+    // Every parameter with steps, written by a host at each step's position as hosts compute it
+    // (step / (steps - 1)): positions such as 0.2 of a six-choice list map back to 0.99999994 in
+    // float arithmetic, which the parameter holds as the whole value.
+    settle (processor);
+    const auto& manager = processor.getParamController().getManager();
+    int written = 0;
+
+    for (int index = 0; index < manager.getCount(); ++index)
+    {
+        const auto& parameter = manager.getParameter (index);
+        const int steps = parameter.getNumSteps();
+        if (steps < 2 || index == ParamIndex::ImperialDistances) // a meta parameter changes others
+            continue;
+        SCOPED_TRACE (parameter.getId().toStdString());
+
+        for (int step = steps - 1; step >= 0; --step)
+        {
+            const float position = (float) step / (float) (steps - 1);
+            wrapper (processor, index).setValue (position);
+            processor.handOverToHost();
+            EXPECT_EQ (parameter.getIntValue(), parameter.getIntMinimum() + step);
+            EXPECT_EQ (host.values, (std::vector<std::pair<int, float>>())) << "step " << step;
+            host.values.clear();
+            ++written;
+
+            // Just past the middle to the next step: the host hears that step, once.
+            if (step == 0)
+                continue;
+            const float between = ((float) step - 0.4f) / (float) (steps - 1);
+            wrapper (processor, index).setValue (between);
+            processor.handOverToHost();
+            processor.handOverToHost();
+            EXPECT_EQ (host.values, (std::vector<std::pair<int, float>> { { index, parameter.valueToNormalised (parameter.getIntMinimum() + step) } }))
+                << "between " << step - 1 << " and " << step;
+            host.values.clear();
+        }
+    }
+    EXPECT_GT (written, 60);
+    messagepump::pumpFor (120);
+    EXPECT_TRUE (host.values.empty()) << "nothing left for the message thread's poll";
+}
+
 TEST_F (ListenedProcessorTest, AutomationWaitsForABusyControllerAndArrivesWithTheNextBlock)
 {
     prepare (processor, 64);
