@@ -494,7 +494,7 @@ TEST_F (ListenedProcessorTest, AChoiceWrittenAtAStepIsNeverToldBackAndOneBetween
         {
             const float position = (float) step / (float) (steps - 1);
             wrapper (processor, index).setValue (position);
-            processor.handOverToHost();
+            processor.getHostNews().hostCallEnds();
             EXPECT_EQ (parameter.getIntValue(), parameter.getIntMinimum() + step);
             EXPECT_EQ (host.values, (std::vector<std::pair<int, float>>())) << "step " << step;
             host.values.clear();
@@ -505,8 +505,8 @@ TEST_F (ListenedProcessorTest, AChoiceWrittenAtAStepIsNeverToldBackAndOneBetween
                 continue;
             const float between = ((float) step - 0.4f) / (float) (steps - 1);
             wrapper (processor, index).setValue (between);
-            processor.handOverToHost();
-            processor.handOverToHost();
+            processor.getHostNews().hostCallEnds();
+            processor.getHostNews().hostCallEnds();
             EXPECT_EQ (host.values, (std::vector<std::pair<int, float>> { { index, parameter.valueToNormalised (parameter.getIntMinimum() + step) } }))
                 << "between " << step - 1 << " and " << step;
             host.values.clear();
@@ -551,35 +551,37 @@ TEST_F (ListenedProcessorTest, LatencyIsReportedAtOnceUnlessAudioRunsInAHostThat
 
     processor.requestLatency (100);
     EXPECT_EQ (processor.getLatencySamples(), 100) << "not prepared: at once";
-    EXPECT_FALSE (processor.isLatencyChangePending());
+    EXPECT_FALSE (processor.getHostNews().isLatencyChangePending());
 
     prepare (processor, 512);
     processor.requestLatency (250);
     EXPECT_EQ (processor.getLatencySamples(), 100);
-    EXPECT_TRUE (processor.isLatencyChangePending());
+    EXPECT_TRUE (processor.getHostNews().isLatencyChangePending());
     EXPECT_EQ (processor.getRequestedLatency(), 250);
 
     // The same request again changes nothing, not even the pending flag.
     const int refreshes = host.refreshes;
     processor.requestLatency (250);
-    EXPECT_TRUE (processor.isLatencyChangePending());
+    EXPECT_TRUE (processor.getHostNews().isLatencyChangePending());
     EXPECT_EQ (host.refreshes, refreshes);
 
-    EXPECT_TRUE (processor.applyPendingLatency());
+    EXPECT_TRUE (processor.getHostNews().applyPendingLatency());
     EXPECT_EQ (processor.getLatencySamples(), 250);
-    EXPECT_FALSE (processor.applyPendingLatency());
+    EXPECT_FALSE (processor.getHostNews().applyPendingLatency());
 
     processor.requestLatency (300);
     processor.releaseResources();
-    EXPECT_FALSE (processor.isLatencyChangePending()) << "dropped";
+    EXPECT_FALSE (processor.getHostNews().isLatencyChangePending()) << "dropped";
     EXPECT_EQ (processor.getRequestedLatency(), 250);
     EXPECT_EQ (processor.getLatencySamples(), 250);
 }
 
-TEST_F (HostParameterTest, Vst3AndLv2ReportLatencyAtOnceWhileAudioRuns)
+TEST_F (HostParameterTest, Vst3AndLv2ReportLatencyWhileAudioRunsOnTheThreadTheirClientReadsItOn)
 {
     for (const auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
     {
+        const bool lv2 = type == juce::AudioProcessor::wrapperType_LV2;
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
         juce::AudioProcessor::setTypeOfNextNewPlugin (type);
         RecordingProcessor processor;
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
@@ -588,8 +590,14 @@ TEST_F (HostParameterTest, Vst3AndLv2ReportLatencyAtOnceWhileAudioRuns)
 
         prepare (processor, 512);
         processor.requestLatency (480);
+        EXPECT_FALSE (processor.getHostNews().isLatencyChangePending());
+
+        // VST 3 on the host's message thread (this one); LV2 with the next block, after which
+        // its client reads it.
+        EXPECT_EQ (processor.getLatencySamples(), lv2 ? 0 : 480);
+        runBlock (processor);
         EXPECT_EQ (processor.getLatencySamples(), 480);
-        EXPECT_FALSE (processor.isLatencyChangePending());
+        EXPECT_EQ (processor.getHostNews().getReportedLatency(), 480);
         EXPECT_EQ (host.latencyChanges, 1);
         processor.removeListener (&host);
     }
