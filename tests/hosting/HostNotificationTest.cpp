@@ -202,17 +202,19 @@ TEST_P (HostNotifications, ReachTheHostOnItsThreadAndEndWithTheShutDown)
     parameterNamed (*reference.getInstance(), "Quality")->setValueNotifyingHost (1.0f);
     reference.getInstance()->prepareToPlay (sampleRate, blockSize);
 
-    // The plug-in's poll builds the mode's storage off the host's calls; on a loaded machine that
-    // can take longer than one pause of the host, whose later calls then carry the latency.
-    for (int call = 0; call < 40; ++call)
+    // No block runs any more: the plug-in hands the mode the host wrote last on itself, and its
+    // poll builds the mode's storage off the host's calls. Under a sanitizer on a loaded machine
+    // that takes seconds; the host's later calls then carry the latency.
+    const auto deadline = Clock::now() + std::chrono::seconds (120);
+    for (int call = 0; isVst3() && Clock::now() < deadline; ++call)
     {
-        host.runMessageLoop (std::chrono::milliseconds (call == 0 ? 300 : 50));
+        host.runMessageLoop (std::chrono::milliseconds (50));
         {
             const HostSide::Call hostCall (host);
             trim->setValueNotifyingHost (call % 2 == 0 ? 0.5f : 0.25f);
         }
         host.runMessageLoop (std::chrono::milliseconds (50));
-        if (! isVst3() || instance.getLatencySamples() == reference.getInstance()->getLatencySamples())
+        if (instance.getLatencySamples() == reference.getInstance()->getLatencySamples())
             break;
     }
     if (isVst3())

@@ -18,6 +18,9 @@ std::atomic<bool> aaxUseLegacyPluginId { false };
 /** The sample count restarts here, so that an endless session never overflows it. */
 constexpr int sampleCountLimit = 1000000000;
 
+/** How often the message thread looks for values a host wrote while no block runs. */
+constexpr int hostValuePollMilliseconds = 50;
+
 /** The position of the whole value nearest to the one at `normalised` (halves up, as the
     parameter reads its choice) for a parameter with steps; any other position as it is. */
 float nearestStepPosition (const Parameter& parameter, float normalised)
@@ -61,6 +64,7 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
 
 QuorvaneAudioProcessor::~QuorvaneAudioProcessor()
 {
+    hostValuePoll.stop();
     hostNews.stop();
     InstanceNameRegistry::leave (*this);
 }
@@ -188,6 +192,8 @@ void QuorvaneAudioProcessor::addSamplesSincePrepare (int frames) noexcept
 //==============================================================================
 void QuorvaneAudioProcessor::beginBlock() noexcept
 {
+    blockBegan.store (true);
+
     // Automation the host wrote while the controller was busy reaches this block.
     applyHostParameterValues();
     hostNews.blockBegins();
@@ -418,6 +424,25 @@ void QuorvaneAudioProcessor::syncParametersToHost()
 void QuorvaneAudioProcessor::finishConstruction()
 {
     hostNews.start();
+    hostValuePoll.start (hostValuePollMilliseconds);
+}
+
+void QuorvaneAudioProcessor::dispatchHostValuesWhileNoBlockRuns()
+{
+    // While blocks run, the audio thread hands the values on between its sub-blocks. A host also
+    // writes while it runs none: without a dispatch here a mode or a disc speed written then
+    // would reach the signal processing only with the first block, and the host would keep
+    // reading the latency of the settings before.
+    if (blockBegan.exchange (false) || ! hostValuesToDispatch.load() || hasRemoteConnection())
+        return;
+
+    const juce::ScopedTryLock callbackLock (getCallbackLock());
+
+    if (! callbackLock.isLocked())
+        return;
+
+    hostValuesToDispatch = false;
+    dispatchChanges (paramController.getManager().getCount());
 }
 
 void QuorvaneAudioProcessor::beginParameterGesture (int index)
@@ -449,17 +474,20 @@ void QuorvaneAudioProcessor::dispatchParameterChanges()
     if (hasRemoteConnection())
         return;
 
+    // While audio runs, the hook calls share the audio thread's time: one per 32 frames of a
+    // block. Otherwise nothing waits, and everything pending goes now.
+    const int frames = getBlockSize();
+    dispatchChanges (frames >= 32 && isAudioRunning() ? frames / 32 : paramController.getManager().getCount());
+}
+
+void QuorvaneAudioProcessor::dispatchChanges (int budget)
+{
     const juce::ScopedNoDenormals noDenormals;
     applyHostParameterValues();
     dispatchMetaParameters();
 
     const auto& manager = paramController.getManager();
     const int count = manager.getCount();
-    const int frames = getBlockSize();
-
-    // While audio runs, the hook calls share the audio thread's time: one per 32 frames of a
-    // block. Otherwise nothing waits, and everything pending goes now.
-    const int budget = frames >= 32 && isAudioRunning() ? frames / 32 : count;
     int dispatched = 0;
 
     // A handler may mark other parameters; later passes pick those up, lowest index first.
@@ -516,6 +544,7 @@ void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedVa
     slot.value.store (value);
     slot.pending.store (true);
     hostValuesPending.store (true);
+    hostValuesToDispatch.store (true);
 
     // The host still holds what it wrote, and its wrapper ignores news during its own write:
     // it is told the step at its next call that may take news, or by the message thread's poll.

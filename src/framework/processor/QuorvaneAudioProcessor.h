@@ -6,6 +6,7 @@
 #include "framework/processor/DataInterface.h"
 #include "framework/processor/GlobalParamList.h"
 #include "framework/processor/HostNews.h"
+#include "framework/processor/MessageThreadPoll.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -343,6 +344,10 @@ private:
     void dispatchIfPending (int index);
     void dispatchMetaParameters();
     void beginBlock() noexcept;
+    void dispatchChanges (int budget);
+    /** The poll's turn: hands the values a host wrote to the handler while no block runs to do it
+        (a stopped transport, a host that has not started its blocks). */
+    void dispatchHostValuesWhileNoBlockRuns();
 
     ParamController paramController;
     GlobalParamList globalSettings;
@@ -363,6 +368,14 @@ private:
     std::vector<int> metaParameters;
     std::unique_ptr<HostValueSlot[]> hostValues; // by parameter index
     std::atomic<bool> hostValuesPending { false }; // any slot pending: writers and readers as the slots'
+    // Writer: setParameterFromHost (any thread); reader: the poll, which clears it once it
+    // dispatched them.
+    std::atomic<bool> hostValuesToDispatch { false };
+    // Writer: the audio thread, once per block; reader: the poll, which clears it.
+    std::atomic<bool> blockBegan { false };
+
+    /** Dispatches host values while no block runs (dispatchHostValuesWhileNoBlockRuns). */
+    MessageThreadPoll hostValuePoll { [this] { dispatchHostValuesWhileNoBlockRuns(); } };
 
     HostNews hostNews { *this }; // last: its poll stops before the rest goes
 
