@@ -240,7 +240,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
     // A host that runs no message loop for the library learns the steps its values were moved to
     // here at the latest, before it reads them back for its own part of the session.
-    handOverToHostOnItsThread();
+    getHostNews().hostCallEndsOnAnyThread();
 
     std::vector<juce::MemoryBlock> audio, levels;
 
@@ -345,7 +345,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
 
     // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.
     syncParametersToHost();
-    handOverToHost();
+    getHostNews().hostCallEnds();
 }
 
 ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSession()

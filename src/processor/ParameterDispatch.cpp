@@ -557,7 +557,10 @@ void ZemOrvaneTwAudioProcessor::limitGrooveRanges()
     // The fixed pitch may never be narrower than the initial groove, nor the width limit.
     if (initialWidth.testChangeBits (Parameter::editorChange))
     {
-        const double initialUm = initialWidth.getProcessingValue();
+        // The bounds follow the width as set, not as its display rounds it: the rounding differs
+        // between metric and imperial display, and a value clamped to a bound must read back the
+        // same in both, whichever is dispatched first when a session is restored.
+        const double initialUm = initialWidth.getValue();
         auto& widthLimit = parameterAt (WidthLimit);
         widthLimit.setChangeBits (Parameter::processorChange);
         widthLimit.setActiveRange (0, initialUm + 1.0, widthLimit.getMaximum(), widthLimit.getInitialDefault());

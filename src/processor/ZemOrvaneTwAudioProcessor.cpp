@@ -217,7 +217,7 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     engine.lathe.grooveBuffer.releaseRetired();
 
     // The latency reported above, and what a change left while stopped, reach the host.
-    handOverToHost();
+    getHostNews().hostCallEnds();
 }
 
 LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (int mode, double rate, bool withNewRate)

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -197,28 +198,41 @@ TEST_P (HostNotifications, ReachTheHostOnItsThreadAndEndWithTheShutDown)
         const HostSide::Call call (host);
         quality->setValueNotifyingHost (1.0f);
     }
-    BuiltPlugin reference (GetParam(), sampleRate, blockSize);
-    ASSERT_NE (reference.getInstance(), nullptr) << reference.getError();
-    parameterNamed (*reference.getInstance(), "Quality")->setValueNotifyingHost (1.0f);
-    reference.getInstance()->prepareToPlay (sampleRate, blockSize);
-
-    // The plug-in's poll builds the mode's storage off the host's calls; on a loaded machine that
-    // can take longer than one pause of the host, whose later calls then carry the latency.
-    for (int call = 0; call < 40; ++call)
+    // The host's calls into a second instance are host calls too: the plug-in library takes JUCE's
+    // message loop over inside them, where the first instance's news may go.
+    std::optional<BuiltPlugin> reference;
     {
-        host.runMessageLoop (std::chrono::milliseconds (call == 0 ? 300 : 50));
+        const HostSide::Call call (host);
+        reference.emplace (GetParam(), sampleRate, blockSize);
+        ASSERT_NE (reference->getInstance(), nullptr) << reference->getError();
+        parameterNamed (*reference->getInstance(), "Quality")->setValueNotifyingHost (1.0f);
+        reference->getInstance()->prepareToPlay (sampleRate, blockSize);
+    }
+
+    // No block runs any more: the plug-in hands the mode the host wrote last on itself, and its
+    // poll builds the mode's storage off the host's calls. Under a sanitizer on a loaded machine
+    // that takes seconds; the host's later calls then carry the latency.
+    const auto deadline = Clock::now() + std::chrono::seconds (120);
+    for (int call = 0; isVst3() && Clock::now() < deadline; ++call)
+    {
+        host.runMessageLoop (std::chrono::milliseconds (50));
         {
             const HostSide::Call hostCall (host);
             trim->setValueNotifyingHost (call % 2 == 0 ? 0.5f : 0.25f);
         }
         host.runMessageLoop (std::chrono::milliseconds (50));
-        if (! isVst3() || instance.getLatencySamples() == reference.getInstance()->getLatencySamples())
+        if (instance.getLatencySamples() == reference->getInstance()->getLatencySamples())
             break;
     }
     if (isVst3())
-        EXPECT_EQ (instance.getLatencySamples(), reference.getInstance()->getLatencySamples())
+    {
+        EXPECT_EQ (instance.getLatencySamples(), reference->getInstance()->getLatencySamples())
             << "the host knows the latency of the mode in use";
-    reference.getInstance()->releaseResources();
+    }
+    {
+        const HostSide::Call call (host);
+        reference->getInstance()->releaseResources();
+    }
 
     // Shut down: deactivated, then deleted while the host's loop runs on.
     host.teardownBegan = true;
@@ -233,7 +247,9 @@ TEST_P (HostNotifications, ReachTheHostOnItsThreadAndEndWithTheShutDown)
 
     std::cout << GetParam() << ": what reached the host over " << rounds << " rounds, by thread\n" << host.summary();
     if (isVst3())
+    {
         EXPECT_EQ (host.elsewhere.load(), 0) << host.summary();
+    }
     EXPECT_EQ (host.afterTeardown.load(), 0) << host.summary();
 }
 

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <numeric>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -283,6 +285,64 @@ struct PluginHosting : testing::TestWithParam<const char*>
         EXPECT_EQ (differing, std::vector<int>()) << after;
     }
 
+    /** The host's own controls are left out: VST3's program list (it loads a program) and LV2's
+        switch on the "enabled" port (the host's, not a value the plug-in keeps). */
+    bool isPluginParameter (const juce::AudioProcessorParameter* parameter)
+    {
+        return parameter->getName (100) != "Program" && (isVst3() || parameter != instance().getBypassParameter());
+    }
+
+    /** What the host reads of every parameter, by position. */
+    std::vector<float> hostValues()
+    {
+        std::vector<float> values;
+        for (auto* parameter : instance().getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    /** What the host reads once the plug-in's news settled: an LV2 host hears it as the plug-in
+        runs, blocks 20 ms apart until ten looks in a row see the same. */
+    std::vector<float> settledHostValues()
+    {
+        auto settled = hostValues();
+        for (int look = 0, unchanged = 0; ! isVst3() && look < 100 && unchanged < 10; ++look)
+        {
+            processSilence (instance());
+            juce::Thread::sleep (20);
+            const auto now = hostValues();
+            unchanged = now == settled ? unchanged + 1 : 0;
+            settled = now;
+        }
+        return settled;
+    }
+
+    /** Restores `saved` in a new instance, prepares it and expects its host to read `before` of
+        every parameter of the plug-in's own (an LV2 host learns the values as the plug-in runs). */
+    void expectANewInstanceToReadBack (const juce::MemoryBlock& saved, const std::vector<float>& before)
+    {
+        BuiltPlugin reopened (GetParam(), sampleRate, maximumBlockSize);
+        ASSERT_NE (reopened.getInstance(), nullptr) << reopened.getError();
+        auto& copy = *reopened.getInstance();
+        copy.setStateInformation (saved.getData(), (int) saved.getSize());
+        copy.prepareToPlay (sampleRate, maximumBlockSize);
+        const auto& parameters = instance().getParameters();
+        ASSERT_EQ (copy.getParameters().size(), parameters.size());
+
+        std::vector<juce::String> differing;
+        runUntil (copy, [&]
+                  {
+                      differing.clear();
+                      for (int i = 0; i < parameters.size(); ++i)
+                          if (isPluginParameter (parameters[i]) && copy.getParameters()[i]->getValue() != before[(size_t) i])
+                              differing.push_back (parameters[i]->getName (100) + ": " + juce::String (before[(size_t) i], 9)
+                                                   + " -> " + juce::String (copy.getParameters()[i]->getValue(), 9));
+                      return differing.empty();
+                  });
+        EXPECT_EQ (differing, std::vector<juce::String>());
+        copy.releaseResources();
+    }
+
     BuiltPlugin plugin { GetParam(), sampleRate, maximumBlockSize };
 };
 } // namespace
@@ -535,13 +595,6 @@ TEST_P (PluginHosting, EveryParameterSetOffTheGridReadsBackExactlyInANewInstance
     prepare (juce::AudioProcessor::singlePrecision);
     const auto& parameters = instance().getParameters();
 
-    // The host's own controls are left out: VST3's program list (it loads a program) and LV2's
-    // switch on the "enabled" port (the host's, not a value the plug-in keeps).
-    const auto isPluginParameter = [&] (const juce::AudioProcessorParameter* parameter)
-    {
-        return parameter->getName (100) != "Program" && (isVst3() || parameter != instance().getBypassParameter());
-    };
-
     constexpr float offGridPositions[] { 0.3f, 0.123457f, 0.61803f };
     for (int i = 0; i < parameters.size(); ++i)
     {
@@ -567,53 +620,190 @@ TEST_P (PluginHosting, EveryParameterSetOffTheGridReadsBackExactlyInANewInstance
         }
         return names;
     };
-    // Likewise a value beyond the active range reads as its end: the host reads settled values.
-    const auto hostValues = [&]
-    {
-        std::vector<float> values;
-        for (auto* parameter : parameters)
-            values.push_back (parameter->getValue());
-        return values;
-    };
     if (! isVst3())
     {
         runUntil (instance(), [&] { return offTheirSteps().empty(); });
         EXPECT_EQ (offTheirSteps(), std::vector<juce::String>());
-
-        auto settled = hostValues();
-        for (int look = 0, unchanged = 0; look < 100 && unchanged < 10; ++look)
-        {
-            processSilence (instance());
-            juce::Thread::sleep (20);
-            const auto now = hostValues();
-            unchanged = now == settled ? unchanged + 1 : 0;
-            settled = now;
-        }
     }
+
+    // Likewise a value beyond the active range reads as its end: the host reads settled values.
+    settledHostValues();
     const auto saved = saveState (instance());
     EXPECT_EQ (offTheirSteps(), std::vector<juce::String>()) << "after the save";
-    const auto before = hostValues();
+    expectANewInstanceToReadBack (saved, hostValues());
+    instance().releaseResources();
+}
 
-    BuiltPlugin reopened (GetParam(), sampleRate, maximumBlockSize);
-    ASSERT_NE (reopened.getInstance(), nullptr) << reopened.getError();
-    auto& copy = *reopened.getInstance();
-    copy.setStateInformation (saved.getData(), (int) saved.getSize());
-    copy.prepareToPlay (sampleRate, maximumBlockSize);
-    ASSERT_EQ (copy.getParameters().size(), parameters.size());
+TEST_P (PluginHosting, WithImperialDistancesAWidthLimitBelowItsRangeReadsBackExactlyInANewInstance)
+{
+    prepare (juce::AudioProcessor::singlePrecision);
+    const auto set = [this] (const char* name, float position)
+    {
+        auto* parameter = findParameter (instance(), name);
+        ASSERT_NE (parameter, nullptr) << name;
+        parameter->setValueNotifyingHost (position);
+        processSilence (instance());
+    };
 
-    // LV2 hosts learn the values from the plug-in as it runs.
-    std::vector<juce::String> differing;
-    runUntil (copy, [&]
-              {
-                  differing.clear();
-                  for (int i = 0; i < parameters.size(); ++i)
-                      if (isPluginParameter (parameters[i]) && copy.getParameters()[i]->getValue() != before[(size_t) i])
-                          differing.push_back (parameters[i]->getName (100) + ": " + juce::String (before[(size_t) i], 9)
-                                               + " -> " + juce::String (copy.getParameters()[i]->getValue(), 9));
-                  return differing.empty();
-              });
-    EXPECT_EQ (differing, std::vector<juce::String>());
-    copy.releaseResources();
+    // A groove width of 95.565 um reads 96 um, or 3.76 mil (95.504 um): the range it leaves the
+    // width limit and the fixed pitch must not depend on the display.
+    set ("Imperial Distances", 1.0f);
+    set ("Initial Groove Width", (float) ((95.565 - 45.0) / 55.0));
+    set ("Width Limit", 0.0f);
+    set ("Fixed Pitch", 1.0f);
+
+    settledHostValues();
+    const auto saved = saveState (instance());
+    expectANewInstanceToReadBack (saved, hostValues());
+    instance().releaseResources();
+}
+
+TEST_P (PluginHosting, AProgramSelectedInsideABlockReachesTheHostAfterItsOwnParameterWrite)
+{
+    auto* program = findParameter (instance(), "Program");
+    if (program == nullptr)
+        GTEST_SKIP() << "an LV2 host selects programs as presets, outside the blocks";
+    auto* trim = findParameter (instance(), "Input Trim");
+    ASSERT_NE (trim, nullptr);
+    prepare (juce::AudioProcessor::singlePrecision);
+
+    // Written off the host's message thread, the program reaches the plug-in with the next block
+    // only (JUCE's host passes it to the plug-in's controller later, from its message loop), and
+    // the host's next call into the plug-in is a parameter write of its own.
+    std::thread audio ([&]
+                       {
+                           program->setValue (3.0f / 27.0f);
+                           processSilence (instance());
+                       });
+    audio.join();
+    trim->setValueNotifyingHost (0.25f);
+    expectHostToShowThePluginsValues ("a program selected inside a block, then a host write");
+    instance().releaseResources();
+}
+
+namespace
+{
+/** What the plug-in tells its host of parameter values, by position and in order. A host's own
+    write notifies the host's listeners as well: that one is left out. */
+struct PluginNotices : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int position, float value) override
+    {
+        if (position == positionWritten.load() && std::this_thread::get_id() == writer)
+            return;
+        const std::lock_guard<std::mutex> lock (mutex);
+        heard.emplace_back (position, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    /** The host writes a value, as its automation or a generic control does. */
+    void write (juce::AudioProcessorParameter& parameter, float value)
+    {
+        writer = std::this_thread::get_id();
+        positionWritten = parameter.getParameterIndex();
+        parameter.setValueNotifyingHost (value);
+        positionWritten = -1;
+    }
+
+    std::vector<std::pair<int, float>> take()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (heard, {});
+    }
+
+    bool heardOf (int position)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::any_of (heard.begin(), heard.end(), [position] (const auto& notice) { return notice.first == position; });
+    }
+
+private:
+    std::atomic<int> positionWritten { -1 };
+    std::thread::id writer;
+    std::mutex mutex;
+    std::vector<std::pair<int, float>> heard;
+};
+} // namespace
+
+TEST_P (PluginHosting, AHostNeverHearsItsOwnWriteBackAndHearsEachStepAValueWasMovedToOnce)
+{
+    prepare (juce::AudioProcessor::singlePrecision);
+    PluginNotices notices;
+    instance().addListener (&notices);
+
+    // What the preparation brought (JUCE's LV2 host restores the state of an instance it makes
+    // anew for the rate) reaches the host first.
+    settledHostValues();
+    notices.take();
+
+    // The host's turns after a write: blocks (an LV2 host hears the plug-in with a block's
+    // output) and, for VST3, a save (JUCE's VST3 host runs no message loop for the plug-in: its
+    // calls that may carry values take the news) until a notice came or, when none is to come,
+    // for 200 ms; then a few more turns for a second one. What the host hears of the written
+    // parameter counts (a choice may move the ranges of others, which the host then hears of).
+    const auto hostTurns = [&] (int position, bool noticeExpected)
+    {
+        const auto turn = [&]
+        {
+            processSilence (instance());
+            if (isVst3())
+                saveState (instance());
+            juce::Thread::sleep (20);
+        };
+        for (int i = 0; i < (noticeExpected ? 100 : 10) && ! (noticeExpected && notices.heardOf (position)); ++i)
+            turn();
+        for (int i = 0; i < 4; ++i)
+            turn();
+        auto heard = notices.take();
+        heard.erase (std::remove_if (heard.begin(), heard.end(), [position] (const auto& notice) { return notice.first != position; }),
+                     heard.end());
+        return heard;
+    };
+
+    // JUCE's LV2 client sets the plug-in's bypass from the host's "enabled" port before every
+    // block, telling the host each time: under LV2 that parameter is the port's.
+    const auto isWrittenByTheHostOnly = [this] (const juce::AudioProcessorParameter* parameter)
+    {
+        return isPluginParameter (parameter) && (isVst3() || parameter->getName (100) != "MasterBypass");
+    };
+
+    int writes = 0;
+    for (auto* parameter : instance().getParameters())
+    {
+        if (! isWrittenByTheHostOnly (parameter) || ! parameter->isDiscrete())
+            continue;
+        const int position = parameter->getParameterIndex();
+        const int steps = parameter->getNumSteps();
+        SCOPED_TRACE (parameter->getName (100));
+        ASSERT_GE (steps, 2);
+
+        for (int step = steps - 1; step >= 0; --step)
+        {
+            const float at = (float) step / (float) (steps - 1);
+            notices.write (*parameter, at);
+            EXPECT_EQ (hostTurns (position, false), (std::vector<std::pair<int, float>>())) << "written at step " << step;
+            ++writes;
+
+            // Past the middle towards this step: the host hears the step, once.
+            if (step == 0)
+                continue;
+            notices.write (*parameter, ((float) step - 0.4f) / (float) (steps - 1));
+            EXPECT_EQ (hostTurns (position, true), (std::vector<std::pair<int, float>> { { position, at } }))
+                << "written between step " << step - 1 << " and " << step;
+        }
+    }
+    EXPECT_GT (writes, 60);
+
+    auto* trim = findParameter (instance(), "Input Trim");
+    ASSERT_NE (trim, nullptr);
+    for (const float value : { 0.3f, 0.123457f, 0.61803f })
+    {
+        notices.write (*trim, value);
+        EXPECT_EQ (hostTurns (trim->getParameterIndex(), false), (std::vector<std::pair<int, float>>()))
+            << "a continuous parameter at " << value;
+    }
+
+    instance().removeListener (&notices);
     instance().releaseResources();
 }
 

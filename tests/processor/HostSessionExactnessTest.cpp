@@ -373,3 +373,58 @@ TEST (HostSessionExactness, ASessionSavedBeforeTheExactValuesRestoresAsItDid)
     ASSERT_TRUE (fixtureFile ("two-sides-text-values.state").loadFileAsData (block));
     EXPECT_EQ (restoredValuesText (block), fixtureFile ("two-sides-text-values.restored").loadFileAsString());
 }
+
+TEST (HostSessionExactness, AValueClampedToTheGrooveWidthReadsTheSameInBothUnitsAndAfterARestore)
+{
+    // An initial groove width whose display rounding differs between the units (95.565 µm reads
+    // 96 µm, or 3.76 mil = 95.504 µm), the width limit written below the range the width allows
+    // and the fixed pitch above it.
+    struct Notices : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int position, float) override { ++count[position]; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, int> count;
+    };
+
+    std::map<bool, HostValues> read;
+    for (const bool imperial : { false, true })
+    {
+        SCOPED_TRACE (imperial ? "imperial" : "metric");
+        ProcessorHarness source;
+        source.prepare (sampleRate, blockSize);
+        const auto hostParameter = [&] (int index) { return source->getParameters()[source->getHostPosition (index)]; };
+        const auto write = [&] (int index, double value)
+        {
+            hostParameter (index)->setValue (source.parameter (index).valueToNormalised (value));
+            run (source);
+        };
+
+        write (ParamIndex::ImperialDistances, imperial ? 1.0 : 0.0);
+        write (ParamIndex::InitialGrooveWidthUM, 95.565);
+        Notices notices;
+        source->addListener (&notices);
+        write (ParamIndex::WidthLimit, 60.0);
+        write (ParamIndex::FixedPitchR_mm, 20.0);
+        messagepump::pumpFor (200);
+        source->removeListener (&notices);
+
+        const double width = source.parameter (ParamIndex::InitialGrooveWidthUM).getValue();
+        ASSERT_NEAR (width, 95.565, 1.0e-4);
+        EXPECT_EQ (source.parameter (ParamIndex::WidthLimit).getValue(), width + 1.0);
+        EXPECT_EQ (source.parameter (ParamIndex::FixedPitchR_mm).getValue(), 0.001 / (width * 1.0e-6));
+        for (const int index : { ParamIndex::WidthLimit, ParamIndex::FixedPitchR_mm })
+            EXPECT_EQ (notices.count[source->getHostPosition (index)], 1) << "the clamp is told once: " << index;
+
+        read[imperial] = hostValues (source.processor());
+        const auto saved = saveState (source.processor());
+        ProcessorHarness copy;
+        copy.prepare (sampleRate, blockSize);
+        restoreState (copy, saved);
+        EXPECT_EQ (differences (read[imperial], hostValues (copy.processor())), std::vector<std::string>());
+        EXPECT_EQ (copy.parameter (ParamIndex::FixedPitchR_mm).getValue(), 0.001 / (width * 1.0e-6));
+    }
+
+    read[true].erase ("ImperialDistances");
+    read[false].erase ("ImperialDistances");
+    EXPECT_EQ (differences (read[false], read[true]), std::vector<std::string>()) << "metric against imperial";
+}

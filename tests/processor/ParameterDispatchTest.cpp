@@ -214,11 +214,15 @@ TEST (ParameterDispatch, AGrooveWidthEditNarrowsTheWidthLimitAndTheFixedPitch)
 
     host.setValue (InitialGrooveWidthUM, 80);
 
+    // From the width as set (its normalised position's value, within a float of 80 µm), not as
+    // the display rounds it.
+    const double width = host.parameter (InitialGrooveWidthUM).getValue();
+    ASSERT_NEAR (width, 80.0, 1.0e-5);
     const auto& limit = host.parameter (WidthLimit);
-    EXPECT_EQ (limit.getActiveLow(), 81.0);
+    EXPECT_EQ (limit.getActiveLow(), width + 1.0);
     EXPECT_EQ (limit.getActiveHigh(), limit.getMaximum());
     // 1 mm of fixed pitch holds at most 1 / 80 µm lines.
-    EXPECT_NEAR (host.parameter (FixedPitchR_mm).getActiveHigh(), 12.5, 1.0e-9);
+    EXPECT_EQ (host.parameter (FixedPitchR_mm).getActiveHigh(), 0.001 / (width * 1.0e-6));
 }
 
 TEST (ParameterDispatch, DefectsOffSilenceDustAndNoiseLeaveWearAtZeroAndTheAngleAutomatic)

@@ -60,7 +60,7 @@ TEST (SettingsWindow, TheSettingsButtonOpensAFilledPageInPlaceOfADialog)
 
     // A requested latency the host has not taken yet (audio runs prepared) is the one shown.
     f.processor.requestLatency (777);
-    ASSERT_TRUE (f.processor.isLatencyChangePending());
+    ASSERT_TRUE (f.processor.getHostNews().isLatencyChangePending());
     page = editor.openSettings();
     ASSERT_NE (page, nullptr);
     EXPECT_TRUE (page->processingText.getText().startsWith ("Plugin Latency: 777 samples")) << page->processingText.getText();

@@ -15,9 +15,9 @@ public:
     }
     virtual ~BaseDistanceParameter() = default;
 
-    /** Switches between metric and imperial display; sets the change bits 0xffff when that
-        changes the processing value (the display rounding differs). [any thread] Never
-        allocates. */
+    /** Switches between metric and imperial display; sets every change bit but the host's when
+        that changes the processing value (the display rounding differs; the normalised position
+        the host sees stays). [any thread] Never allocates. */
     virtual void setImperial (bool imperial) = 0;
 
     /** True while values are shown in the imperial unit. [any thread] */

@@ -35,8 +35,10 @@ public:
         imperialDisplay = imperial;
         const double after = this->getProcessingValue();
 
+        // The position the host sees stays where it is: only the signal processing and the
+        // editor have anything to take over.
         if (before != after || std::isnan (before) || std::isnan (after))
-            this->setChangeBits (Parameter::valueChange);
+            this->setChangeBits (Parameter::valueChange & ~(uint32_t) Parameter::hostChange);
     }
 
     /** In imperial display the interval of a scale in imperial units. [any thread] */

@@ -182,7 +182,7 @@ void Parameter::setRange (double newMinimum, double newMaximum)
     activeHigh = newMaximum;
 }
 
-void Parameter::setValue (double newValue, bool force)
+void Parameter::setValue (double newValue, bool force, uint32_t mask)
 {
     const float position = valueToNormalised (newValue);
 
@@ -191,7 +191,7 @@ void Parameter::setValue (double newValue, bool force)
 
     storedValue = newValue;
     normalisedValue = position;
-    setChangeBits (valueChange);
+    setChangeBits (mask);
 }
 
 //==============================================================================

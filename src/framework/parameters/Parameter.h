@@ -125,9 +125,10 @@ public:
         [message thread] Never allocates. */
     virtual void setRange (double minimum, double maximum);
 
-    /** Stores the value as given (unclamped) with its position and sets the bits 0xffff; unless
-        forced, an unchanged value and position do nothing. [any thread] Never allocates. */
-    virtual void setValue (double value, bool force = false);
+    /** Stores the value as given (unclamped) with its position and sets the change bits of
+        `mask`; unless forced, an unchanged value and position do nothing. [any thread] Never
+        allocates. */
+    virtual void setValue (double value, bool force = false, uint32_t mask = valueChange);
 
     //==============================================================================
     /** The value the signal processing uses: here the value rounded to the display decimals.

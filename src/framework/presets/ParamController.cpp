@@ -142,19 +142,24 @@ void ParamController::setParameterFromHost (int index, float normalisedValue)
 
     auto& parameter = manager->getParameter (index);
 
+    // The host knows the value it wrote: telling it back would only echo its own automation, and
+    // news of an earlier value still waiting for the host is overtaken by the host's own.
+    constexpr auto everyoneButTheHost = Parameter::valueChange & ~(uint32_t) Parameter::hostChange;
+    parameter.testAndClearChangeBits (Parameter::hostChange);
+
     if (parameter.getNormalisedValue() == normalisedValue)
         return;
 
-    // The host knows the value already: telling it back would only echo its own automation.
-    parameter.setNormalisedValue (normalisedValue, false, Parameter::valueChange & ~(uint32_t) Parameter::hostChange);
+    parameter.setNormalisedValue (normalisedValue, false, everyoneButTheHost);
 
     // A step's position maps back to its whole value only within the float's precision: a
     // parameter with steps holds the whole value itself, as the engine and the state read it.
+    // The position stays the host's, so the host has nothing to hear of it either.
     if (parameter.getNumSteps() != 0)
     {
         const double whole = ParameterText::roundHalfUp (parameter.getValue());
         if (parameter.getValue() != whole && parameter.valueToNormalised (whole) == normalisedValue)
-            parameter.setValue (whole);
+            parameter.setValue (whole, false, everyoneButTheHost);
     }
 
     markChanged();

@@ -3,7 +3,6 @@
 #include "framework/config/FileUpdate.h"
 #include "framework/host/VendorParameterRequests.h"
 #include "framework/parameters/ParameterText.h"
-#include "framework/processor/HostThreadHandOver.h"
 #include "framework/processor/InstanceNameRegistry.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "framework/processor/SessionState.h"
@@ -19,14 +18,8 @@ std::atomic<bool> aaxUseLegacyPluginId { false };
 /** The sample count restarts here, so that an endless session never overflows it. */
 constexpr int sampleCountLimit = 1000000000;
 
-/** How often the message thread looks for news left for the host by another thread. */
-constexpr int announcementPollMilliseconds = 50;
-
-/** The shortest time between two hand-overs from host calls that come in streams (a host sets
-    every parameter in a row): taking JUCE's message loop over costs a thread's stop and start. */
-constexpr juce::uint32 streamedHandOverMilliseconds = 25;
-
-juce::Thread::ThreadID currentThread() noexcept { return juce::Thread::getCurrentThreadId(); }
+/** How often the message thread looks for values a host wrote while no block runs. */
+constexpr int hostValuePollMilliseconds = 50;
 
 /** The position of the whole value nearest to the one at `normalised` (halves up, as the
     parameter reads its choice) for a parameter with steps; any other position as it is. */
@@ -65,17 +58,14 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
     readAaxOption (aaxStepModeKey, aaxForceOldStepMode);
     readAaxOption (aaxLegacyIdKey, aaxUseLegacyPluginId);
 
-    // Read here, on the thread of JUCE's client that writes it, before any poll reads the copy.
-    loadedByVst3Client = HostThreadHandOver::isLoadedByVst3Client();
-    hostThread = currentThread();
-
     // Last: from here on other instances see this one.
     InstanceNameRegistry::enter (*this);
 }
 
 QuorvaneAudioProcessor::~QuorvaneAudioProcessor()
 {
-    announcementPoll.stop();
+    hostValuePoll.stop();
+    hostNews.stop();
     InstanceNameRegistry::leave (*this);
 }
 
@@ -193,9 +183,7 @@ void QuorvaneAudioProcessor::releaseResources()
 
     // A request still waiting for the host is dropped: the product requests again when it is
     // prepared the next time.
-    requestedLatency = getLatencySamples();
-    latencyChangePending = false;
-    latencyToTell = false;
+    hostNews.dropLatencyRequest();
 }
 
 void QuorvaneAudioProcessor::addSamplesSincePrepare (int frames) noexcept
@@ -207,9 +195,11 @@ void QuorvaneAudioProcessor::addSamplesSincePrepare (int frames) noexcept
 //==============================================================================
 void QuorvaneAudioProcessor::beginBlock() noexcept
 {
+    blockBegan.store (true);
+
     // Automation the host wrote while the controller was busy reaches this block.
     applyHostParameterValues();
-    tellHostOfSnappedValuesInBlock();
+    hostNews.blockBegins();
 }
 
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -306,13 +296,10 @@ void QuorvaneAudioProcessor::setCurrentProgram (int index)
     }
 
     // No editor may be open: the host learns the new values from here, or it keeps showing,
-    // automating and comparing against the old ones.
-    announceProgramChangeToHost();
-
-    // The host also selects programs from its audio thread (a program parameter); only its own
-    // thread hands the news over at once. A selection is no stream of calls: it goes out even
-    // right after another hand-over (a preparation just before).
-    handOverToHostOnItsThread();
+    // automating and comparing against the old ones. The host also selects programs from its
+    // audio thread (a program parameter); only its own thread hands the news over at once.
+    hostNews.programChanged();
+    hostNews.hostCallEndsOnAnyThread();
 }
 
 const juce::String QuorvaneAudioProcessor::getProgramName (int index)
@@ -395,24 +382,6 @@ int QuorvaneAudioProcessor::getHostPosition (int index) const noexcept
     return order.hostOrderValid ? order.hostOrderInverse[(size_t) index] : index;
 }
 
-void QuorvaneAudioProcessor::notifyHost (int index, float normalisedValue)
-{
-    const int position = getHostPosition (index);
-
-    if (position < 0)
-        return;
-
-    // JUCE tells the host from its message thread at once: from the library's own, the value
-    // waits for the host's next call. Other threads only leave JUCE a value for its host.
-    if (isLibraryMessageThread())
-    {
-        paramController.getManager().getParameter (index).setChangeBits (Parameter::hostChange);
-        return;
-    }
-
-    sendParamChangeMessageToListeners (position, normalisedValue);
-}
-
 void QuorvaneAudioProcessor::dispatchIfPending (int index)
 {
     // Cleared before the handler runs, so that a change made meanwhile by another thread stays
@@ -441,7 +410,7 @@ void QuorvaneAudioProcessor::setParameterFromEditor (int index, float normalised
     applyWorkAfterEditorChange();
 
     paramController.getManager().getParameter (index).testAndClearChangeBits (Parameter::hostChange);
-    notifyHost (index, normalisedValue);
+    hostNews.tellValue (index, normalisedValue);
 }
 
 void QuorvaneAudioProcessor::syncParametersToHost()
@@ -452,154 +421,31 @@ void QuorvaneAudioProcessor::syncParametersToHost()
         dispatchMetaParameters();
     }
 
-    notifyHostOfChangedValues();
-}
-
-void QuorvaneAudioProcessor::notifyHostOfChangedValues()
-{
-    const auto& manager = paramController.getManager();
-
-    for (int index = 0; index < manager.getCount(); ++index)
-    {
-        auto& parameter = manager.getParameter (index);
-
-        if (parameter.testAndClearChangeBits (Parameter::hostChange))
-            notifyHost (index, parameter.getNormalisedValue());
-    }
+    hostNews.tellChangedValues();
 }
 
 void QuorvaneAudioProcessor::finishConstruction()
 {
-    const auto& manager = paramController.getManager();
-
-    for (int index = 0; index < manager.getCount(); ++index)
-        manager.getParameter (index).testAndClearChangeBits (Parameter::hostChange);
-
-    announcementPoll.start (announcementPollMilliseconds);
+    hostNews.start();
+    hostValuePoll.start (hostValuePollMilliseconds);
 }
 
-bool QuorvaneAudioProcessor::hasValuesForHost() const noexcept
+void QuorvaneAudioProcessor::dispatchHostValuesWhileNoBlockRuns()
 {
-    const auto& manager = paramController.getManager();
-
-    for (int index = 0; index < manager.getCount(); ++index)
-        if (manager.getParameter (index).testChangeBits (Parameter::hostChange))
-            return true;
-
-    return false;
-}
-
-void QuorvaneAudioProcessor::announceProgramChangeToHost()
-{
-    programChangeToAnnounce = true;
-
-    if (isHostsMessageThread())
-        announcePendingProgramChange();
-}
-
-bool QuorvaneAudioProcessor::isHostsMessageThread() const
-{
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messageManager == nullptr)
-        return true;
-
-    return messageManager->isThisTheMessageThread() && ! isLibraryMessageThread();
-}
-
-bool QuorvaneAudioProcessor::mayTellHostFromHere() const
-{
-    // JUCE's other clients take a latency or a display change on any thread (LV2 writes the
-    // latency port with the next block); its VST 3 client turns them into component restarts on
-    // its message thread.
-    return wrapperType != wrapperType_VST3 || isHostsMessageThread();
-}
-
-bool QuorvaneAudioProcessor::isLibraryMessageThread() const
-{
-    // JUCE's VST 3 client answers the host from its message thread. On Linux that is a thread
-    // of the plug-in library's own until a host lends its run loop to an editor; JUCE's other
-    // clients and the applications here do not reach a host's thread-bound interface.
-    if (wrapperType != wrapperType_VST3)
-        return false;
-
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread()
-        && HostThreadHandOver::libraryThreadRunsMessages (loadedByVst3Client);
-}
-
-bool QuorvaneAudioProcessor::hasNewsForHost (bool valuesToo) const noexcept
-{
-    return latencyToTell.load() || programChangeToAnnounce.load() || displayToRefresh.load()
-        || (valuesToo && (snappedValuesToTell.load() || hasValuesForHost()));
-}
-
-void QuorvaneAudioProcessor::tellHostTheNews (bool valuesToo)
-{
-    if (latencyToTell.exchange (false))
-        setLatencySamples (requestedLatency.load());
-
-    if (valuesToo)
-        notifyHostOfChangedValues();
-
-    announcePendingProgramChange();
-
-    if (displayToRefresh.exchange (false))
-        updateHostDisplay();
-
-    if (valuesToo)
-        tellHostOfSnappedValues();
-}
-
-void QuorvaneAudioProcessor::tellHostTheNewsFromPoll()
-{
-    if (isHostsMessageThread())
-        tellHostTheNews (true);
-}
-
-void QuorvaneAudioProcessor::handOverToHost()
-{
-    handOverNews (true);
-}
-
-void QuorvaneAudioProcessor::handOverNews (bool valuesToo)
-{
-    if (! hasNewsForHost (valuesToo))
+    // While blocks run, the audio thread hands the values on between its sub-blocks. A host also
+    // writes while it runs none: without a dispatch here a mode or a disc speed written then
+    // would reach the signal processing only with the first block, and the host would keep
+    // reading the latency of the settings before.
+    if (blockBegan.exchange (false) || ! hostValuesToDispatch.load() || hasRemoteConnection())
         return;
 
-    lastHandOver = juce::Time::getMillisecondCounter();
+    const juce::ScopedTryLock callbackLock (getCallbackLock());
 
-    if (isHostsMessageThread())
-        tellHostTheNews (valuesToo);
-    else if (wrapperType == wrapperType_VST3)
-        HostThreadHandOver::run (loadedByVst3Client, [this, valuesToo] { tellHostTheNews (valuesToo); });
-
-    // Elsewhere the message thread's poll tells the host.
-}
-
-void QuorvaneAudioProcessor::handOverToHostFromItsThread()
-{
-    // Called inside the host's own calls, parameter writes among them, where JUCE drops the
-    // host's parameter news: the values wait for a later call.
-    if (currentThread() == hostThread
-        && juce::Time::getMillisecondCounter() - lastHandOver.load() >= streamedHandOverMilliseconds)
-        handOverNews (false);
-}
-
-void QuorvaneAudioProcessor::handOverToHostOnItsThread()
-{
-    if (currentThread() == hostThread)
-        handOverToHost();
-}
-
-void QuorvaneAudioProcessor::announcePendingProgramChange()
-{
-    if (! programChangeToAnnounce.exchange (false))
+    if (! callbackLock.isLocked())
         return;
 
-    // The values first: a host that rereads everything on the program change then finds them.
-    notifyHostOfChangedValues();
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    hostValuesToDispatch = false;
+    dispatchChanges (paramController.getManager().getCount());
 }
 
 void QuorvaneAudioProcessor::beginParameterGesture (int index)
@@ -623,10 +469,7 @@ void QuorvaneAudioProcessor::refreshHostDisplay()
             dispatchParameterChanges();
     }
 
-    if (mayTellHostFromHere())
-        updateHostDisplay();
-    else
-        displayToRefresh = true;
+    hostNews.displayChanged();
 }
 
 void QuorvaneAudioProcessor::dispatchParameterChanges()
@@ -634,17 +477,20 @@ void QuorvaneAudioProcessor::dispatchParameterChanges()
     if (hasRemoteConnection())
         return;
 
+    // While audio runs, the hook calls share the audio thread's time: one per 32 frames of a
+    // block. Otherwise nothing waits, and everything pending goes now.
+    const int frames = getBlockSize();
+    dispatchChanges (frames >= 32 && isAudioRunning() ? frames / 32 : paramController.getManager().getCount());
+}
+
+void QuorvaneAudioProcessor::dispatchChanges (int budget)
+{
     const juce::ScopedNoDenormals noDenormals;
     applyHostParameterValues();
     dispatchMetaParameters();
 
     const auto& manager = paramController.getManager();
     const int count = manager.getCount();
-    const int frames = getBlockSize();
-
-    // While audio runs, the hook calls share the audio thread's time: one per 32 frames of a
-    // block. Otherwise nothing waits, and everything pending goes now.
-    const int budget = frames >= 32 && reaper.isAudioRunning (isPrepared()) ? frames / 32 : count;
     int dispatched = 0;
 
     // A handler may mark other parameters; later passes pick those up, lowest index first.
@@ -687,71 +533,6 @@ void QuorvaneAudioProcessor::dispatchAllParameterChanges()
 }
 
 //==============================================================================
-bool QuorvaneAudioProcessor::reportsLatencyAtOnce() const
-{
-    // JUCE's VST 3 client restarts the component on the message thread by itself, and its LV2
-    // client writes the latency port with every block: both take a change at any time.
-    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2 || wrapperType == wrapperType_AAX)
-        return true;
-
-    if (wrapperType == wrapperType_AudioUnit)
-    {
-        const juce::PluginHostType host;
-        return host.isReaper() || host.isLogic();
-    }
-
-    return false;
-}
-
-void QuorvaneAudioProcessor::reportLatency (int samples)
-{
-    latencyChangePending = false;
-    tellHostTheLatency (samples);
-}
-
-void QuorvaneAudioProcessor::tellHostTheLatency (int samples)
-{
-    // JUCE tells every listener of the processor (its format client among them) at once; away
-    // from where that may reach the host, the latest request waits for the host's next call.
-    if (mayTellHostFromHere())
-    {
-        latencyToTell = false;
-        setLatencySamples (samples);
-    }
-    else
-    {
-        latencyToTell = true;
-    }
-}
-
-void QuorvaneAudioProcessor::requestLatency (int samples)
-{
-    if (requestedLatency.exchange (samples) == samples)
-        return;
-
-    if (reportsLatencyAtOnce() || ! reaper.isAudioRunning (isPrepared()))
-        reportLatency (samples);
-    else
-        latencyChangePending = true;
-}
-
-void QuorvaneAudioProcessor::setLatencyNow (int samples)
-{
-    requestedLatency = samples;
-    latencyChangePending = false;
-    tellHostTheLatency (samples);
-}
-
-bool QuorvaneAudioProcessor::applyPendingLatency()
-{
-    if (! latencyChangePending.exchange (false))
-        return false;
-
-    tellHostTheLatency (requestedLatency.load());
-    return true;
-}
-
-//==============================================================================
 void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedValue)
 {
     if (index < 0 || index >= (int) wrappers.size())
@@ -766,47 +547,14 @@ void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedVa
     slot.value.store (value);
     slot.pending.store (true);
     hostValuesPending.store (true);
-
-    applyHostParameterValues();
+    hostValuesToDispatch.store (true);
 
     // The host still holds what it wrote, and its wrapper ignores news during its own write:
-    // it is told the step (or the end of the active range that a value beyond it reads as) at
-    // its next call that may take news, or by the message thread's poll.
-    if (value != normalisedValue || (! slot.pending.load() && parameter.getNormalisedValue() != normalisedValue))
-    {
-        slot.snapped.store (true);
-        snappedValuesToTell.store (true);
+    // it is told the step at its next call that may take news, or by the message thread's poll.
+    if (value != normalisedValue)
+        hostNews.valueSnapped (index);
 
-        if (wrapperType == wrapperType_VST3)
-        {
-            slot.snappedForBlock.store (true);
-            snappedValuesForBlock.store (true);
-        }
-    }
-}
-
-void QuorvaneAudioProcessor::tellHostOfSnappedValuesInBlock() noexcept
-{
-    // JUCE's VST 3 client keeps a value told off its message thread for the block's output
-    // parameter changes, which hosts read as the plug-in's own move: a host that runs no message
-    // loop for the library still hears the step before it saves. The message thread tells it
-    // again through the host's edit controller (tellHostOfSnappedValues).
-    if (! snappedValuesForBlock.exchange (false))
-        return;
-
-    for (size_t index = 0; index < wrappers.size(); ++index)
-        if (hostValues[index].snappedForBlock.exchange (false))
-            notifyHost ((int) index, getHostParameterValue ((int) index));
-}
-
-void QuorvaneAudioProcessor::tellHostOfSnappedValues()
-{
-    if (! snappedValuesToTell.exchange (false))
-        return;
-
-    for (size_t index = 0; index < wrappers.size(); ++index)
-        if (hostValues[index].snapped.exchange (false))
-            notifyHost ((int) index, getHostParameterValue ((int) index));
+    applyHostParameterValues();
 }
 
 float QuorvaneAudioProcessor::getHostParameterValue (int index) const noexcept
@@ -841,8 +589,15 @@ void QuorvaneAudioProcessor::applyHostParameterValues()
     {
         auto& slot = hostValues[index];
 
-        if (slot.pending.exchange (false))
-            paramController.setParameterFromHost ((int) index, slot.value.load());
+        if (! slot.pending.exchange (false))
+            continue;
+
+        const auto value = slot.value.load();
+        paramController.setParameterFromHost ((int) index, value);
+
+        // A value beyond the active range reads as its end: the host is told that end, as a step.
+        if (paramController.getManager().getParameter ((int) index).getNormalisedValue() != value)
+            hostNews.valueSnapped ((int) index);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "framework/presets/ParamController.h"
 #include "framework/processor/DataInterface.h"
 #include "framework/processor/GlobalParamList.h"
+#include "framework/processor/HostNews.h"
 #include "framework/processor/MessageThreadPoll.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,7 +29,9 @@ class QuorvaneAudioProcessorParameter;
     head through its own and attaches to REAPER, and turns every host block into one call of
     `processDoubleBlock`. Toward the product it offers two hooks, the double-precision block
     processing and the per-parameter change handler `parameterChanged`, and the routines that
-    hand changed parameters to that handler and tell the host about changes.
+    hand changed parameters to that handler. What the host is to learn (values, programs, the
+    latency, display refreshes) goes through its HostNews, which knows the threads that may
+    tell it.
 
     Threads: construction, destruction, preparation and the program calls run on the host's
     threads for them; the processing forwarders on the audio thread under JUCE's callback lock.
@@ -98,8 +101,8 @@ public:
     int getCurrentProgram() override;
     /** Selects a factory slot or an occupied user slot (a free user slot or an index outside
         0..27 is ignored), then dispatches the changes when the callback lock is free and tells
-        the host every changed value and the new program: at once where it may (see
-        handOverToHost), from the audio thread at the host's next call.
+        the host every changed value and the new program (see HostNews): at once on the host's
+        thread, from other threads at the host's next call or through the message thread.
         [any thread] Allocates; never waits for the audio thread. */
     void setCurrentProgram (int index) override;
     /** The slot's name, "N/A" for an empty name or an index outside 0..27.
@@ -171,37 +174,15 @@ public:
         recursive, so the audio thread may call it] Allocates only inside the host's listeners. */
     void syncParametersToHost();
 
-    /** Tells the host every value it has not been told yet and that the program changed, without
-        dispatching anything to the handler and without an undo record. Where the host may not be
-        told from (see handOverToHost), it only leaves the news for the host's next call.
-        [any thread] Never waits, never allocates off the message thread. */
-    void announceProgramChangeToHost();
-
-    /** Tells the host the news left for it (a latency, parameter values, a program change, a
-        display refresh), on this thread, inside a host call. JUCE reaches a host's thread-bound
-        interface (the VST 3 component handler) only from its message thread: where that is this
-        thread the news goes at once; under the VST 3 client, while the library's own thread runs
-        JUCE's messages, this thread takes JUCE's message loop over for the moment
-        (HostThreadHandOver); elsewhere the message thread's poll tells the host. Repeated news
-        of one kind between two host calls goes once. Products call it at the end of their host
-        calls. [host's thread, no lock held] May wait for the library's message thread to finish
-        a message. */
-    void handOverToHost();
-    /** handOverToHost() when this is the thread that created the instance (the host's own in the
-        plug-in formats), for host calls that also come on the audio thread or in streams (at most
-        one hand-over per 25 ms). [any thread] */
-    void handOverToHostFromItsThread();
-    /** handOverToHost() when this is the thread that created the instance, at every call: for
-        single host calls that also come from other threads (a program selection, a save). */
-    void handOverToHostOnItsThread();
-
-    /** Ends construction: drops the parameter values waiting to be told, since the host reads
-        every value it starts from (a value told later would reach a host after it restored its
-        session and be taken as a change of the plug-in's own), then starts carrying news to the
-        host. Every derived class calls it at the end of its constructor; until then nothing is told,
-        so no thread reaches the host's side of JUCE while the client is still setting up around
-        the new instance. [host thread, construction] */
+    /** Ends construction: what construction marked for the host is dropped (it reads every value
+        it starts from), and from here on news is carried to the host (HostNews::start). Every
+        derived class calls it at the end of its constructor; until then nothing is told, so no
+        thread reaches the host's side of JUCE while the client is still setting up around the
+        new instance. [host thread, construction] */
     void finishConstruction();
+
+    /** What the plug-in has for its host and the threads that tell it. [any thread] */
+    HostNews& getHostNews() noexcept { return hostNews; }
 
     /** Opens / closes a change gesture on the host parameter that presents the index; an index
         outside the list does nothing. [message thread] */
@@ -209,8 +190,7 @@ public:
     void endParameterGesture (int index);
 
     /** Dispatches pending changes when the callback lock is free and asks the host to refresh
-        everything it shows of the plug-in (from the library's own message thread: at the host's
-        next call). [message thread] */
+        everything it shows of the plug-in (see HostNews::displayChanged). [message thread] */
     void refreshHostDisplay();
 
     /** The budgeted dispatch: meta parameters first, then the pending parameters from index 0 in
@@ -224,33 +204,27 @@ public:
         connection. [any thread but one holding the controller's mutex] */
     void dispatchAllParameterChanges();
 
-    /** Records a new plug-in latency in samples and reports it to the host at once (where the
-        host may not be told from, at its next call: see handOverToHost), or, for a host that
-        wants latency changes only between runs while audio runs, leaves it pending for the
-        editor's frame step. An unchanged request does nothing. [any thread] */
-    void requestLatency (int samples);
-    /** Reports a latency to the host now, for a preparation (the host runs no audio then): the
-        host's listeners hear of it only when it differs from the reported one, and a request
-        still waiting is replaced by it. [host thread, audio stopped] */
-    void setLatencyNow (int samples);
+    /** Records a new plug-in latency in samples (HostNews::requestLatency): reported at once on
+        the thread that writes JUCE's latency for the plug-in's format, or, for a host that wants
+        latency changes only between runs while audio runs, left pending for the editor's frame
+        step. An unchanged request does nothing. [any thread] */
+    void requestLatency (int samples) { hostNews.requestLatency (samples); }
+    /** Reports a latency for a preparation (the host runs no audio then): a request still
+        waiting is replaced by it. [host thread, audio stopped] */
+    void setLatencyNow (int samples) { hostNews.setLatencyNow (samples); }
     /** The latency last requested, in samples. [any thread] */
-    int getRequestedLatency() const noexcept { return requestedLatency.load(); }
-    /** True while a requested latency waits to be reported. [any thread] */
-    bool isLatencyChangePending() const noexcept { return latencyChangePending.load(); }
-    /** The editor's frame step: reports a pending latency request; false when none waited.
-        [message thread] */
-    bool applyPendingLatency();
-    /** The editor's frame step for hosts that read the latency only when they prepare the
-        processor: the request stays unreported until the next preparation reports it.
-        [message thread] */
-    void clearPendingLatency() noexcept { latencyChangePending = false; }
+    int getRequestedLatency() const noexcept { return hostNews.getRequestedLatency(); }
+
+    /** True while audio runs: REAPER's engine where REAPER is attached, else the prepared flag.
+        [any thread] Never allocates. */
+    bool isAudioRunning() const { return reaper.isAudioRunning (isPrepared()); }
 
     /** Takes a normalised value the host wrote into a parameter's wrapper: the value is set at
         once (no undo record, not told back to the host) when the controller's mutex is free,
         else handed over through an atomic slot and set at the start of the next block or
         dispatch. A parameter with steps takes the step nearest to the value at once; the host
-        is told the step where it may hear it (see tellHostOfSnappedValues and
-        tellHostOfSnappedValuesInBlock). [any thread, also the audio thread] Never allocates. */
+        is told the step (or the end of the active range a value beyond it reads as) once
+        (HostNews::valueSnapped). [any thread, also the audio thread] Never allocates. */
     void setParameterFromHost (int index, float normalisedValue);
     /** The normalised value the host sees for a parameter: a value handed over and not yet set,
         else the parameter's position. [any thread] Never allocates. */
@@ -355,15 +329,13 @@ protected:
 private:
     friend class InstanceNameRegistry;
 
-    /** A value the host wrote into a wrapper, waiting for the controller's mutex. */
+    /** A value the host wrote into a wrapper, waiting for the controller's mutex. Writer: the
+        host's write (any thread); readers: the wrapper's getValue and whoever sets the waiting
+        values (applyHostParameterValues). */
     struct HostValueSlot
     {
         std::atomic<float> value { 0.0f };
         std::atomic<bool> pending { false };
-        /** Set when the value was moved to its nearest step: the host is told on the message thread. */
-        std::atomic<bool> snapped { false };
-        /** The same, for the audio thread's turn under the VST 3 client (tellHostOfSnappedValuesInBlock). */
-        std::atomic<bool> snappedForBlock { false };
     };
 
     void readRenderingOption (bool writeWhenMissing);
@@ -371,40 +343,11 @@ private:
     void createParameterWrappers();
     void dispatchIfPending (int index);
     void dispatchMetaParameters();
-    void notifyHost (int index, float normalisedValue);
-    void notifyHostOfChangedValues();
-    void announcePendingProgramChange();
-    /** True on JUCE's message thread unless it is the library's own (isLibraryMessageThread),
-        and wherever no message thread exists: JUCE's clients pass parameter news to the host
-        from their message thread only. */
-    bool isHostsMessageThread() const;
-    /** True where a latency or display change may go to JUCE at once: everywhere but under the
-        VST 3 client, and there on the host's message thread. */
-    bool mayTellHostFromHere() const;
-    /** True on JUCE's message thread while, under the VST 3 client, the library's own thread runs
-        it (no host run loop drives it). */
-    bool isLibraryMessageThread() const;
-    /** Whether news waits; parameter values (changed ones and the steps host values were moved
-        to) count only when `valuesToo`. */
-    bool hasNewsForHost (bool valuesToo) const noexcept;
-    /** True while a parameter value waits to be told to the host (its hostChange bit). */
-    bool hasValuesForHost() const noexcept;
-    void tellHostTheNews (bool valuesToo);
-    /** handOverToHost(), leaving parameter values for later when not `valuesToo`: inside the
-        host's own write JUCE drops parameter news. */
-    void handOverNews (bool valuesToo);
-    /** The poll's turn: tells the host only where it may be told from. */
-    void tellHostTheNewsFromPoll();
-    /** Tells the host the steps that its values were moved to (setParameterFromHost). */
-    void tellHostOfSnappedValues();
-    /** Under the VST 3 client: tells the steps host values were moved to from the audio thread,
-        where JUCE hands them to the host with the block's output parameter changes. */
-    void tellHostOfSnappedValuesInBlock() noexcept;
-    bool reportsLatencyAtOnce() const;
-    void reportLatency (int samples);
-    /** Sets JUCE's latency where the host may be told, else leaves it for handOverToHost. */
-    void tellHostTheLatency (int samples);
     void beginBlock() noexcept;
+    void dispatchChanges (int budget);
+    /** The poll's turn: hands the values a host wrote to the handler while no block runs to do it
+        (a stopped transport, a host that has not started its blocks). */
+    void dispatchHostValuesWhileNoBlockRuns();
 
     ParamController paramController;
     GlobalParamList globalSettings;
@@ -424,24 +367,17 @@ private:
     QuorvaneAudioProcessorParameter* bypassWrapper = nullptr;
     std::vector<int> metaParameters;
     std::unique_ptr<HostValueSlot[]> hostValues; // by parameter index
-    std::atomic<bool> hostValuesPending { false };
-    std::atomic<int> requestedLatency { 0 };
-    std::atomic<bool> latencyChangePending { false };
+    std::atomic<bool> hostValuesPending { false }; // any slot pending: writers and readers as the slots'
+    // Writer: setParameterFromHost (any thread); reader: the poll, which clears it once it
+    // dispatched them.
+    std::atomic<bool> hostValuesToDispatch { false };
+    // Writer: the audio thread, once per block; reader: the poll, which clears it.
+    std::atomic<bool> blockBegan { false };
 
-    // News left for the host until a thread that may tell it takes it over (handOverToHost).
-    std::atomic<bool> programChangeToAnnounce { false };
-    std::atomic<bool> latencyToTell { false };
-    std::atomic<bool> displayToRefresh { false };
-    /** Set with a slot's `snapped` flag by setParameterFromHost. */
-    std::atomic<bool> snappedValuesToTell { false };
-    /** Set with a slot's `snappedForBlock` flag by setParameterFromHost. */
-    std::atomic<bool> snappedValuesForBlock { false };
-    juce::Thread::ThreadID hostThread = nullptr; // the thread that created the instance
-    bool loadedByVst3Client = false; // set at construction (HostThreadHandOver::isLoadedByVst3Client)
-    std::atomic<juce::uint32> lastHandOver { 0 }; // millisecond counter
+    /** Dispatches host values while no block runs (dispatchHostValuesWhileNoBlockRuns). */
+    MessageThreadPoll hostValuePoll { [this] { dispatchHostValuesWhileNoBlockRuns(); } };
 
-    /** Carries news left off the message thread over to it, where the host may be told from there. */
-    MessageThreadPoll announcementPoll { [this] { tellHostTheNewsFromPoll(); } }; // last: stops before the rest goes
+    HostNews hostNews { *this }; // last: its poll stops before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };

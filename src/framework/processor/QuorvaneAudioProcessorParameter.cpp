@@ -33,7 +33,7 @@ void QuorvaneAudioProcessorParameter::setValue (float newValue)
         processor.setParameterFromHost (index, newValue);
 
     // A host's call into its controller: the news left for it goes now.
-    processor.handOverToHostFromItsThread();
+    processor.getHostNews().hostWroteParameter();
 }
 
 float QuorvaneAudioProcessorParameter::getDefaultValue() const

@@ -339,7 +339,8 @@ void QuorvaneEditor::openSettings()
     paramController->getConfigValue ("sliderIncrement", "mode", {}, incrementText);
     const auto incrementMode = (int) juce::jlimit<juce::int64> (INT_MIN, INT_MAX, integerFromText (incrementText));
     // A requested latency that the host has not taken yet is the one the page shows.
-    const int latency = owner.isLatencyChangePending() ? owner.getRequestedLatency() : owner.getLatencySamples();
+    const auto& news = owner.getHostNews();
+    const int latency = news.isLatencyChangePending() ? news.getRequestedLatency() : news.getReportedLatency();
 
     auto page = std::make_unique<SettingsOverlay> ("SETTINGS", owner.wrapperType, paramController, this);
     const auto& global = owner.getGlobalSettings();
@@ -1285,13 +1286,14 @@ void QuorvaneEditor::updatePresetList()
 void QuorvaneEditor::announceLatencyChange()
 {
     auto& owner = frameworkProcessor();
-    if (! owner.isLatencyChangePending())
+    auto& news = owner.getHostNews();
+    if (! news.isLatencyChangePending())
         return;
 
-    const int requested = owner.getRequestedLatency();
-    if (requested == owner.getLatencySamples())
+    const int requested = news.getRequestedLatency();
+    if (requested == news.getReportedLatency())
     {
-        owner.applyPendingLatency(); // only clears the request
+        news.applyPendingLatency(); // only clears the request
         removeInfoBanner();
         return;
     }
@@ -1304,14 +1306,14 @@ void QuorvaneEditor::announceLatencyChange()
     if (owner.wrapperType == juce::AudioProcessor::wrapperType_VST || owner.wrapperType == juce::AudioProcessor::wrapperType_VST3)
     {
         showInfoBanner (noticeColour, message, {}, 2000, false);
-        owner.applyPendingLatency();
+        news.applyPendingLatency();
         owner.refreshHostDisplay();
         return;
     }
 
     // Elsewhere the host reads the latency when it prepares the processor again, which then
     // reports the new one and closes the notice.
-    owner.clearPendingLatency();
+    news.clearPendingLatency();
     showInfoBanner (noticeColour, message + " Please restart playback to refresh DAW latency compensation.", {}, 6000, true);
 }
 

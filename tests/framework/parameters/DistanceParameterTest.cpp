@@ -82,6 +82,7 @@ TEST (DistanceParameter, ImperialDisplayRoundsInMil)
     width.setImperial (true);
     EXPECT_TRUE (width.isImperial());
     EXPECT_NEAR (width.getProcessingValue(), 74.93, 1e-9);
+    EXPECT_FALSE (width.testChangeBits (Parameter::hostChange)) << "the host's position stays";
     EXPECT_TRUE (width.testAndClearChangeBits (Parameter::valueChange)) << "the processing value moved";
     EXPECT_NEAR (width.roundValue (55.0), 55.118, 1e-9);
 

@@ -473,6 +473,50 @@ TEST_F (ListenedProcessorTest, AutomationIsSetWithoutUndoAndNotToldBackToTheHost
     EXPECT_FALSE (gain.testChangeBits (Parameter::processorChange));
 }
 
+TEST_F (ListenedProcessorTest, AChoiceWrittenAtAStepIsNeverToldBackAndOneBetweenStepsIsToldItsStepOnce)
+{
+    // Every parameter with steps, written by a host at each step's position as hosts compute it
+    // (step / (steps - 1)): positions such as 0.2 of a six-choice list map back to 0.99999994 in
+    // float arithmetic, which the parameter holds as the whole value.
+    settle (processor);
+    const auto& manager = processor.getParamController().getManager();
+    int written = 0;
+
+    for (int index = 0; index < manager.getCount(); ++index)
+    {
+        const auto& parameter = manager.getParameter (index);
+        const int steps = parameter.getNumSteps();
+        if (steps < 2 || index == ParamIndex::ImperialDistances) // a meta parameter changes others
+            continue;
+        SCOPED_TRACE (parameter.getId().toStdString());
+
+        for (int step = steps - 1; step >= 0; --step)
+        {
+            const float position = (float) step / (float) (steps - 1);
+            wrapper (processor, index).setValue (position);
+            processor.getHostNews().hostCallEnds();
+            EXPECT_EQ (parameter.getIntValue(), parameter.getIntMinimum() + step);
+            EXPECT_EQ (host.values, (std::vector<std::pair<int, float>>())) << "step " << step;
+            host.values.clear();
+            ++written;
+
+            // Just past the middle to the next step: the host hears that step, once.
+            if (step == 0)
+                continue;
+            const float between = ((float) step - 0.4f) / (float) (steps - 1);
+            wrapper (processor, index).setValue (between);
+            processor.getHostNews().hostCallEnds();
+            processor.getHostNews().hostCallEnds();
+            EXPECT_EQ (host.values, (std::vector<std::pair<int, float>> { { index, parameter.valueToNormalised (parameter.getIntMinimum() + step) } }))
+                << "between " << step - 1 << " and " << step;
+            host.values.clear();
+        }
+    }
+    EXPECT_GT (written, 60);
+    messagepump::pumpFor (120);
+    EXPECT_TRUE (host.values.empty()) << "nothing left for the message thread's poll";
+}
+
 TEST_F (ListenedProcessorTest, AutomationWaitsForABusyControllerAndArrivesWithTheNextBlock)
 {
     prepare (processor, 64);
@@ -507,35 +551,37 @@ TEST_F (ListenedProcessorTest, LatencyIsReportedAtOnceUnlessAudioRunsInAHostThat
 
     processor.requestLatency (100);
     EXPECT_EQ (processor.getLatencySamples(), 100) << "not prepared: at once";
-    EXPECT_FALSE (processor.isLatencyChangePending());
+    EXPECT_FALSE (processor.getHostNews().isLatencyChangePending());
 
     prepare (processor, 512);
     processor.requestLatency (250);
     EXPECT_EQ (processor.getLatencySamples(), 100);
-    EXPECT_TRUE (processor.isLatencyChangePending());
+    EXPECT_TRUE (processor.getHostNews().isLatencyChangePending());
     EXPECT_EQ (processor.getRequestedLatency(), 250);
 
     // The same request again changes nothing, not even the pending flag.
     const int refreshes = host.refreshes;
     processor.requestLatency (250);
-    EXPECT_TRUE (processor.isLatencyChangePending());
+    EXPECT_TRUE (processor.getHostNews().isLatencyChangePending());
     EXPECT_EQ (host.refreshes, refreshes);
 
-    EXPECT_TRUE (processor.applyPendingLatency());
+    EXPECT_TRUE (processor.getHostNews().applyPendingLatency());
     EXPECT_EQ (processor.getLatencySamples(), 250);
-    EXPECT_FALSE (processor.applyPendingLatency());
+    EXPECT_FALSE (processor.getHostNews().applyPendingLatency());
 
     processor.requestLatency (300);
     processor.releaseResources();
-    EXPECT_FALSE (processor.isLatencyChangePending()) << "dropped";
+    EXPECT_FALSE (processor.getHostNews().isLatencyChangePending()) << "dropped";
     EXPECT_EQ (processor.getRequestedLatency(), 250);
     EXPECT_EQ (processor.getLatencySamples(), 250);
 }
 
-TEST_F (HostParameterTest, Vst3AndLv2ReportLatencyAtOnceWhileAudioRuns)
+TEST_F (HostParameterTest, Vst3AndLv2ReportLatencyWhileAudioRunsOnTheThreadTheirClientReadsItOn)
 {
     for (const auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
     {
+        const bool lv2 = type == juce::AudioProcessor::wrapperType_LV2;
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
         juce::AudioProcessor::setTypeOfNextNewPlugin (type);
         RecordingProcessor processor;
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
@@ -544,8 +590,14 @@ TEST_F (HostParameterTest, Vst3AndLv2ReportLatencyAtOnceWhileAudioRuns)
 
         prepare (processor, 512);
         processor.requestLatency (480);
+        EXPECT_FALSE (processor.getHostNews().isLatencyChangePending());
+
+        // VST 3 on the host's message thread (this one); LV2 with the next block, after which
+        // its client reads it.
+        EXPECT_EQ (processor.getLatencySamples(), lv2 ? 0 : 480);
+        runBlock (processor);
         EXPECT_EQ (processor.getLatencySamples(), 480);
-        EXPECT_FALSE (processor.isLatencyChangePending());
+        EXPECT_EQ (processor.getHostNews().getReportedLatency(), 480);
         EXPECT_EQ (host.latencyChanges, 1);
         processor.removeListener (&host);
     }

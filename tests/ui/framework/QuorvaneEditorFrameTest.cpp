@@ -290,9 +290,9 @@ TEST (QuorvaneEditorFrame, LatencyNoticeTakesTheFormTheHostsFormatNeeds)
 
         // Left for the editor by a host that takes no change while audio runs.
         f.processor.requestLatency (256);
-        ASSERT_TRUE (f.processor.isLatencyChangePending());
+        ASSERT_TRUE (f.processor.getHostNews().isLatencyChangePending());
         editor.frames (1);
-        EXPECT_FALSE (f.processor.isLatencyChangePending());
+        EXPECT_FALSE (f.processor.getHostNews().isLatencyChangePending());
         ASSERT_NE (editor.infoBanner, nullptr);
         EXPECT_EQ (editor.infoBanner->getColour(), juce::Colour (0xffcdff80));
         EXPECT_EQ (editor.infoBanner->getAction(), "");
@@ -328,7 +328,17 @@ TEST (QuorvaneEditorFrame, FormatsThatTakeALatencyAtOnceShowNoNotice)
     {
         FormatFixture f (type);
         f.processor.requestLatency (256);
-        EXPECT_FALSE (f.processor.isLatencyChangePending());
+        EXPECT_FALSE (f.processor.getHostNews().isLatencyChangePending());
+
+        // JUCE's LV2 client reads the latency after each block: the next block writes it.
+        if (type == juce::AudioProcessor::wrapperType_LV2)
+        {
+            juce::AudioBuffer<float> block (2, 64);
+            block.clear();
+            juce::MidiBuffer midi;
+            const juce::ScopedLock audio (f.processor.getCallbackLock());
+            f.processor.processBlock (block, midi);
+        }
         EXPECT_EQ (f.processor.getLatencySamples(), 256);
         f.probe().frames (1);
         EXPECT_EQ (f.probe().infoBanner, nullptr);
@@ -344,10 +354,10 @@ TEST (QuorvaneEditorFrame, ALatencyRequestBackToTheReportedOneClosesAnyBanner)
     editor.showInfoBanner (0xff9acd32, "Version 9.9.9 now available!", "updateNotificationBanner_download", 0, false);
     f.processor.requestLatency (256);
     f.processor.requestLatency (prepared);
-    ASSERT_TRUE (f.processor.isLatencyChangePending());
+    ASSERT_TRUE (f.processor.getHostNews().isLatencyChangePending());
     editor.frames (1);
     EXPECT_EQ (editor.infoBanner, nullptr);
-    EXPECT_FALSE (f.processor.isLatencyChangePending());
+    EXPECT_FALSE (f.processor.getHostNews().isLatencyChangePending());
     EXPECT_EQ (f.processor.getLatencySamples(), prepared);
 }
 
