@@ -3,6 +3,7 @@
 // name, kept in the session element "param" that the framework writes into the state block.
 
 #include "framework/parameters/ParameterTable.h"
+#include "framework/processor/BlockBase64.h"
 #include "framework/processor/SessionState.h"
 #include "processor/DiscSides.h"
 #include "processor/TimeText.h"
@@ -58,21 +59,12 @@ std::int64_t readInteger (const juce::XmlElement& element, const char* key, std:
 
 /** A slot text in JUCE's base-64 form ("count.characters"), decoded only when the count it
     declares is not negative and fits the characters that follow; anything else is an empty
-    block. Decoding trusts the count with an allocation of that size. */
+    block. */
 juce::MemoryBlock decodeSlots (const juce::XmlElement& element, const char* key)
 {
     juce::MemoryBlock block;
     const auto text = element.getStringAttribute (key);
-    const int dot = text.indexOfChar ('.');
-    if (dot < 0)
-        return block;
-
-    const auto declared = text.substring (0, dot).getLargeIntValue();
-    const auto characters = (juce::int64) text.length() - dot - 1;
-    if (declared < 0 || declared > characters * 6 / 8)
-        return block;
-
-    if (! block.fromBase64Encoding (text))
+    if (! BlockBase64::decode (text.toRawUTF8(), text.getNumBytesAsUTF8(), block))
         block.reset();
     return block;
 }
@@ -268,6 +260,8 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     // A damaged session may hold more than one list; the one written here must be the only one,
     // or the next restore would read a stale list first.
     auto& session = getSessionElement();
+    // The slot texts are written straight into the state; the element keeps their places only.
+    SessionState::LargeValues largeValues;
     while (auto* old = session.getChildByName (discSidesTag))
         session.removeChildElement (old, true);
 
@@ -290,8 +284,10 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
             for (const auto& [key, text] : sideNamedTexts (entry))
                 element->setAttribute (key, text);
 
-            element->setAttribute (audioSlotsKey, audio[i].toBase64Encoding());
-            element->setAttribute (levelSlotsKey, levels[i].toBase64Encoding());
+            element->setAttribute (audioSlotsKey, juce::String());
+            largeValues.add (*element, audioSlotsKey, std::move (audio[i]));
+            element->setAttribute (levelSlotsKey, juce::String());
+            largeValues.add (*element, levelSlotsKey, std::move (levels[i]));
             element->setAttribute (sideIndexKey, (int) i);
 
             // The texts round to the display steps; readers that know this child take the
@@ -309,8 +305,10 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     }
     else
     {
-        session.setAttribute (audioSlotsKey, audio[0].toBase64Encoding());
-        session.setAttribute (levelSlotsKey, levels[0].toBase64Encoding());
+        session.setAttribute (audioSlotsKey, juce::String());
+        largeValues.add (session, audioSlotsKey, std::move (audio[0]));
+        session.setAttribute (levelSlotsKey, juce::String());
+        largeValues.add (session, levelSlotsKey, std::move (levels[0]));
 
         // The one side's times and marks live in the named texts, which the host state does not
         // carry: without them a new instance would cut the side's slots to a span of nothing.
@@ -322,7 +320,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     session.setAttribute (seedKey, seed);
     session.setAttribute (projectNameKey, projectName);
 
-    SessionState::write (session, getParamController(), destData);
+    SessionState::write (session, getParamController(), destData, largeValues);
 }
 
 void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -334,7 +332,12 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     RestoredSession restored;
     {
         const juce::ScopedLock processorLock (getProcessorMutex());
-        SessionState::restore (data, sizeInBytes, getSessionElement(), getParamController());
+        // What the element held before must not show through: a block without a readable
+        // session restores the same session in every instance.
+        auto& session = getSessionElement();
+        session.removeAllAttributes();
+        session.deleteAllChildElements();
+        SessionState::restore (data, sizeInBytes, session, getParamController());
         restored = readSession();
     }
 
