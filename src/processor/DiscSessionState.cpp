@@ -10,6 +10,7 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -64,7 +65,8 @@ juce::MemoryBlock decodeSlots (const juce::XmlElement& element, const char* key)
 {
     juce::MemoryBlock block;
     const auto text = element.getStringAttribute (key);
-    if (! BlockBase64::decode (text.toRawUTF8(), text.getNumBytesAsUTF8(), block))
+    const auto* bytes = text.toRawUTF8();
+    if (! BlockBase64::decode (bytes, std::strlen (bytes), block))
         block.reset();
     return block;
 }

@@ -9,16 +9,17 @@ namespace
 {
 constexpr char alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
-/** The characters from "+" to "z" that the reader looks at. */
-constexpr int firstCharacter = '+';
-constexpr int lastCharacter = 'z';
+/** Per byte of a text: the six bits of a character from "+" to "z" (0 for one outside the
+    alphabet), or `skipped` for a byte the reader passes over. */
+constexpr std::uint8_t skipped = 0xff;
 
-/** Six bits per character of the range, 0 for a character outside the alphabet. */
-constexpr std::array<std::uint8_t, lastCharacter - firstCharacter + 1> decodingTable()
+constexpr std::array<std::uint8_t, 256> decodingTable()
 {
-    std::array<std::uint8_t, lastCharacter - firstCharacter + 1> table {};
+    std::array<std::uint8_t, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[(size_t) c] = c >= '+' && c <= 'z' ? 0 : skipped;
     for (int value = 0; value < 64; ++value)
-        table[(size_t) (alphabet[value] - firstCharacter)] = (std::uint8_t) value;
+        table[(size_t) (std::uint8_t) alphabet[value]] = (std::uint8_t) value;
     return table;
 }
 
@@ -111,9 +112,11 @@ bool decode (const char* text, size_t length, juce::MemoryBlock& block)
         count = -count;
 
     // A count that the characters cannot fill would make JUCE allocate whatever it says.
+    const auto* const first = reinterpret_cast<const std::uint8_t*> (dot + 1);
+    const auto* const last = reinterpret_cast<const std::uint8_t*> (end);
     std::int64_t characters = 0;
-    for (const auto* c = dot + 1; c < end; ++c)
-        characters += ((std::uint8_t) *c & 0xc0) != 0x80 ? 1 : 0;
+    for (const auto* c = first; c < last; ++c)
+        characters += (*c & 0xc0) != 0x80 ? 1 : 0;
     if (count < 0 || count > characters * 6 / 8)
         return false;
 
@@ -124,13 +127,29 @@ bool decode (const char* text, size_t length, juce::MemoryBlock& block)
     std::uint32_t bits = 0;
     int numBits = 0;
 
-    for (const auto* c = dot + 1; c < end && written < size; ++c)
+    for (const auto* c = first; c < last && written < size;)
     {
-        const int index = (std::uint8_t) *c - firstCharacter;
-        if (index < 0 || index >= (int) sixBitsOf.size())
+        // Four characters of the alphabet give three whole bytes.
+        if (numBits == 0 && last - c >= 4 && size - written >= 3)
+        {
+            const std::uint32_t a = sixBitsOf[c[0]], b = sixBitsOf[c[1]], d = sixBitsOf[c[2]], e = sixBitsOf[c[3]];
+            if (((a | b | d | e) & 0x80) == 0)
+            {
+                const auto group = a | b << 6 | d << 12 | e << 18;
+                out[written] = (std::uint8_t) group;
+                out[written + 1] = (std::uint8_t) (group >> 8);
+                out[written + 2] = (std::uint8_t) (group >> 16);
+                written += 3;
+                c += 4;
+                continue;
+            }
+        }
+
+        const auto value = sixBitsOf[*c++];
+        if (value == skipped)
             continue;
 
-        bits |= (std::uint32_t) sixBitsOf[(size_t) index] << numBits;
+        bits |= (std::uint32_t) value << numBits;
         numBits += 6;
         if (numBits >= 8)
         {

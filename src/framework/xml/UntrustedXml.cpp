@@ -96,40 +96,43 @@ std::optional<std::string> withDisallowedReferencesMapped (const char* text, siz
     std::optional<std::string> result;
     const char* copiedUpTo = text;
 
+    // From one "&" to the next (most texts hold none); a comment or CDATA section that opens
+    // before it may hide it.
     for (const char* p = text; p < end;)
     {
-        if (*p == '<')
+        const auto* ampersand = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)));
+        if (ampersand == nullptr)
+            break;
+
+        const char* hiddenUntil = nullptr;
+        for (const char* tag = p; hiddenUntil == nullptr
+             && (tag = static_cast<const char*> (std::memchr (tag, '<', (size_t) (ampersand - tag)))) != nullptr; ++tag)
         {
-            const char* closing = nullptr;
-
-            if (startsWith (p, end, "<!--"))
-                closing = "-->";
-            else if (startsWith (p, end, "<![CDATA["))
-                closing = "]]>";
-
+            const char* closing = startsWith (tag, end, "<!--") ? "-->" : startsWith (tag, end, "<![CDATA[") ? "]]>" : nullptr;
             if (closing != nullptr)
             {
-                const auto* found = std::search (p + 4, end, closing, closing + 3);
-                p = found == end ? end : found + 3;
-                continue;
+                const auto* found = std::search (tag + 4, end, closing, closing + 3);
+                hiddenUntil = found == end ? end : found + 3;
             }
         }
-        else if (*p == '&')
+
+        if (hiddenUntil != nullptr)
         {
-            if (const auto reference = readCharacterReference (p, end); reference && isDisallowedReference (reference->first))
-            {
-                if (! result)
-                    result.emplace().reserve (size + 64);
-
-                result->append (copiedUpTo, p);
-                result->append ("&#x" + juce::String::toHexString ((int) mappedCodePoint (reference->first)).toStdString() + ";");
-                p += reference->second;
-                copiedUpTo = p;
-                continue;
-            }
+            p = hiddenUntil;
+            continue;
         }
 
-        ++p;
+        p = ampersand + 1;
+        if (const auto reference = readCharacterReference (ampersand, end); reference && isDisallowedReference (reference->first))
+        {
+            if (! result)
+                result.emplace().reserve (size + 64);
+
+            result->append (copiedUpTo, ampersand);
+            result->append ("&#x" + juce::String::toHexString ((int) mappedCodePoint (reference->first)).toStdString() + ";");
+            p = ampersand + reference->second;
+            copiedUpTo = p;
+        }
     }
 
     if (result)
@@ -160,6 +163,174 @@ juce::String toString (const std::string& utf8) { return toString (utf8.data(), 
 juce::String toString (const char* utf8) { return toString (utf8, std::strlen (utf8)); }
 
 //==============================================================================
+// Plain attribute values. A base-64 text of megabytes costs the parser per character what a
+// copy costs per block: such values are cut out of the text before it is parsed and go into the
+// tree from where they stand in it. The parser still reads every tag, name and quote.
+
+/** A value cut out of the text: attribute `name` of the start tag at `tagOffset` of the text
+    the parser reads. */
+struct PlainValue
+{
+    size_t tagOffset;
+    std::string_view name;
+    std::string_view value;
+};
+
+struct TextWithoutPlainValues
+{
+    std::string text;
+    std::vector<PlainValue> values;
+};
+
+bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/** Whether the parser takes a value as it stands: printable ASCII but quotes, "&" and "<" (no
+    reference, no white space to normalise). */
+bool isPlain (std::string_view text) noexcept
+{
+    // Written so that the compiler takes 16 bytes at a time.
+    unsigned char notPlain = 0;
+    for (const char c : text)
+    {
+        const auto b = (unsigned char) c;
+        const unsigned char outside = (unsigned char) (b - 0x21) > 0x5d ? 1 : 0; // not from "!" to "~"
+        const unsigned char special = (b == '"' || b == '\'' || b == '&' || b == '<') ? 1 : 0;
+        notPlain |= outside | special;
+    }
+    return notPlain == 0;
+}
+
+/** Whether the parser reads the bytes as ASCII where they are ASCII: a text that opens with a
+    tag in single bytes (not UTF-16), without a declaration or with one that names no encoding
+    or one that keeps ASCII as it is. */
+bool declaresAsciiCompatibleEncoding (std::string_view text)
+{
+    if (text.size() < 2 || text[0] != '<' || text[1] == 0)
+        return false;
+    if (text.rfind ("<?xml", 0) != 0 || text.size() < 6 || ! isXmlSpace (text[5]))
+        return true;
+
+    const auto declaration = text.substr (0, text.find ("?>"));
+    const auto key = declaration.find ("encoding");
+    if (key == std::string_view::npos)
+        return true;
+
+    auto rest = declaration.substr (key + 8);
+    while (! rest.empty() && (isXmlSpace (rest.front()) || rest.front() == '='))
+        rest.remove_prefix (1);
+    if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
+        return false;
+
+    const auto name = juce::String (rest.data() + 1, rest.substr (1).find (rest.front())).toLowerCase();
+    return name == "utf-8" || name == "us-ascii" || name == "iso-8859-1";
+}
+
+/** Follows the start tag at `tag` (its "<"), recording its plain values of at least
+    `shortest` bytes (the tag standing at `tagOffset` once the values before it are cut out);
+    gives the end of the tag, or null where the scan cannot follow it. */
+const char* scanStartTag (const char* tag, const char* end, size_t tagOffset, size_t shortest, std::vector<PlainValue>& values)
+{
+    const char* q = tag + 1;
+    while (q < end && ! isXmlSpace (*q) && *q != '/' && *q != '>')
+        ++q;
+    if (q == tag + 1)
+        return nullptr;
+
+    for (;;)
+    {
+        while (q < end && isXmlSpace (*q))
+            ++q;
+        if (q == end)
+            return nullptr;
+        if (*q == '>')
+            return q + 1;
+        if (*q == '/')
+            return q + 1 < end && q[1] == '>' ? q + 2 : nullptr;
+
+        const char* name = q;
+        while (q < end && ! isXmlSpace (*q) && *q != '=' && *q != '>' && *q != '/')
+            ++q;
+        const std::string_view attribute (name, (size_t) (q - name));
+        while (q < end && isXmlSpace (*q))
+            ++q;
+        if (attribute.empty() || q == end || *q != '=')
+            return nullptr;
+        ++q;
+        while (q < end && isXmlSpace (*q))
+            ++q;
+        if (q == end || (*q != '"' && *q != '\''))
+            return nullptr;
+
+        const char quote = *q++;
+        const auto* valueEnd = static_cast<const char*> (std::memchr (q, quote, (size_t) (end - q)));
+        if (valueEnd == nullptr)
+            return nullptr;
+
+        const std::string_view value (q, (size_t) (valueEnd - q));
+        if (value.size() >= shortest && isPlain (attribute) && isPlain (value))
+            values.push_back ({ tagOffset, attribute, value });
+        q = valueEnd + 1;
+    }
+}
+
+/** The text without its plain attribute values of at least `shortest` bytes, and those values;
+    nothing when it holds none, or where the text does not read as markup (a document type, a
+    construct left open, a tag the scan cannot follow): the parser then reads it whole. The
+    scan follows comments, CDATA sections, processing instructions, end tags and start tags
+    with their quoted values, which is all that a document holds besides character data. */
+std::optional<TextWithoutPlainValues> withoutPlainValues (const char* text, size_t size, size_t shortest)
+{
+    const char* const end = text + size;
+    std::vector<PlainValue> values;
+    size_t removed = 0;
+
+    const auto skipPast = [end] (const char* from, std::string_view closing) -> const char*
+    {
+        const auto* found = std::search (from, end, closing.begin(), closing.end());
+        return found == end ? nullptr : found + closing.size();
+    };
+
+    for (const char* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr;)
+    {
+        if (startsWith (p, end, "<!--"))
+            p = skipPast (p + 4, "-->");
+        else if (startsWith (p, end, "<![CDATA["))
+            p = skipPast (p + 9, "]]>");
+        else if (startsWith (p, end, "<?"))
+            p = skipPast (p + 2, "?>");
+        else if (startsWith (p, end, "<!"))
+            return {};
+        else if (startsWith (p, end, "</"))
+            p = skipPast (p + 2, ">");
+        else
+        {
+            const auto before = values.size();
+            p = scanStartTag (p, end, (size_t) (p - text) - removed, shortest, values);
+            for (auto i = before; i < values.size(); ++i)
+                removed += values[i].value.size();
+        }
+
+        if (p == nullptr)
+            return {};
+    }
+
+    if (values.empty())
+        return {};
+
+    TextWithoutPlainValues result;
+    result.text.reserve (size - removed);
+    const char* copiedUpTo = text;
+    for (const auto& value : values)
+    {
+        result.text.append (copiedUpTo, value.value.data());
+        copiedUpTo = value.value.data() + value.value.size();
+    }
+    result.text.append (copiedUpTo, end);
+    result.values = std::move (values);
+    return result;
+}
+
+//==============================================================================
 bool isWhiteSpaceOnly (const std::string& text)
 {
     return text.find_first_not_of (" \t\r\n") == std::string::npos;
@@ -170,9 +341,12 @@ bool isWhiteSpaceOnly (const std::string& text)
 class DocumentReader
 {
 public:
-    DocumentReader (XML_Parser p, const UntrustedXml::Limits& l)
+    /** `plainValues`: the values cut out of the text that the parser reads (withoutPlainValues),
+        or null. */
+    DocumentReader (XML_Parser p, const UntrustedXml::Limits& l, const std::vector<PlainValue>* plainValues = nullptr)
         : parser (p)
         , limits (l)
+        , cutValues (plainValues)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, startElement, endElement);
@@ -183,6 +357,11 @@ public:
         XML_SetEntityDeclHandler (parser, entityDeclaration);
         XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
     }
+
+    /** True when a value cut out of the text did not fall on an attribute that the parser
+        read empty where the scan saw it: the tree is not to be trusted, the text must be read
+        whole. */
+    bool lostCutValues() const noexcept { return cutValuesMisplaced; }
 
     /** The document element after a complete parse, or null. */
     std::unique_ptr<juce::XmlElement> read (const char* text, size_t size)
@@ -278,15 +457,37 @@ private:
 
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
+        const auto tagOffset = reader.cutValues != nullptr ? (size_t) XML_GetCurrentByteIndex (reader.parser) : 0;
+        const auto isCutHere = [&] { return reader.nextCutValue < reader.cutValues->size() && (*reader.cutValues)[reader.nextCutValue].tagOffset == tagOffset; };
+        if (reader.cutValues != nullptr)
+            for (; reader.nextCutValue < reader.cutValues->size() && (*reader.cutValues)[reader.nextCutValue].tagOffset < tagOffset; ++reader.nextCutValue)
+                reader.cutValuesMisplaced = true;
+
         for (int i = 0; i < attributeCount; ++i)
         {
             if (! reader.countName (attributes[2 * i]) || ! reader.countNode())
                 return reader.refuse();
 
+            const juce::Identifier attributeName (juce::String::fromUTF8 (attributes[2 * i]));
+            const char* value = attributes[2 * i + 1];
+
             // The parser has refused a repeated name already; JUCE's setter looks for one all
             // the same, which the attribute limit keeps cheap.
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
-                                   toString (attributes[2 * i + 1]));
+            if (reader.cutValues != nullptr && isCutHere() && *value == 0 && (*reader.cutValues)[reader.nextCutValue].name == attributes[2 * i])
+            {
+                const auto cut = (*reader.cutValues)[reader.nextCutValue++].value;
+                element->setAttribute (attributeName, juce::String (juce::CharPointer_UTF8 (cut.data()), juce::CharPointer_UTF8 (cut.data() + cut.size())));
+            }
+            else
+            {
+                element->setAttribute (attributeName, toString (value));
+            }
+        }
+
+        if (reader.cutValues != nullptr && isCutHere())
+        {
+            reader.cutValuesMisplaced = true;
+            return reader.refuse();
         }
 
         reader.open.push_back ({ std::move (element), {} });
@@ -372,6 +573,10 @@ private:
     std::unordered_set<std::string> names;
     int nodes = 0;
     bool stopped = false, refused = false;
+
+    const std::vector<PlainValue>* cutValues;
+    size_t nextCutValue = 0;
+    bool cutValuesMisplaced = false;
 };
 
 struct ParserDeleter
@@ -404,13 +609,36 @@ std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, con
     if (mapped && mapped->size() > (size_t) INT_MAX)
         return nullptr;
 
+    if (mapped)
+    {
+        text = mapped->data();
+        size = mapped->size();
+    }
+
+    // Large plain values cut out, when the parser reads the text as single bytes.
+    if (limits.plainValueBytes > 0
+        && (encoding != nullptr || declaresAsciiCompatibleEncoding (std::string_view (text, std::min<size_t> (size, 256)))))
+    {
+        if (const auto reduced = withoutPlainValues (text, size, limits.plainValueBytes))
+        {
+            const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
+            if (parser == nullptr)
+                return nullptr;
+
+            DocumentReader reader (parser.get(), limits, &reduced->values);
+            auto document = reader.read (reduced->text.data(), reduced->text.size());
+            if (! reader.lostCutValues())
+                return document;
+        }
+    }
+
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
 
     if (parser == nullptr)
         return nullptr;
 
     DocumentReader reader (parser.get(), limits);
-    return mapped ? reader.read (mapped->data(), mapped->size()) : reader.read (text, size);
+    return reader.read (text, size);
 }
 } // namespace
 

@@ -35,6 +35,11 @@ struct Limits
     int maximumAttributes = 512; ///< on one element
     int maximumNames = 4096; ///< distinct element and attribute names in the document
     int maximumNodes = 1 << 17; ///< elements, texts and attributes in the document
+    /** Attribute values of at least this many bytes that need no decoding (printable ASCII
+        without quotes, "&" and "<", such as base-64 texts) are copied from the text as they
+        stand and the parser reads the document without them: the same tree, without the
+        parser's per-character work on megabytes of slot data. 0: the parser reads every value. */
+    size_t plainValueBytes = 256;
 };
 
 /** The document element of a text of `size` bytes, or null when the text is refused. The

@@ -127,9 +127,9 @@ int depthOf (const juce::XmlElement& element)
 }
 } // namespace
 
-// Every mutated text is refused or read, never read beyond its end (AddressSanitizer), and a
-// tree that was read is within the limits and reads back with the same content after JUCE
-// wrote it.
+// Every mutated text is refused or read, never read beyond its end (AddressSanitizer), the same
+// whether plain values are cut out before parsing or not, and a tree that was read is within the
+// limits and reads back with the same content after JUCE wrote it.
 TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
 {
     const auto seeds = seedCorpus();
@@ -137,6 +137,9 @@ TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
 
     const testsupport::FuzzRun run (20000, 1000000, { 20261214, 87 });
     const UntrustedXml::Limits limits;
+    UntrustedXml::Limits cutEveryValue, cutNoValue;
+    cutEveryValue.plainValueBytes = 1;
+    cutNoValue.plainValueBytes = 0;
     int accepted = 0;
 
     for (const auto seed : run.seeds)
@@ -152,6 +155,13 @@ TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
             const auto copy = std::make_unique<char[]> (text.size() + 1);
             std::copy (text.begin(), text.end(), copy.get());
             const auto parsed = UntrustedXml::parse (copy.get(), text.size());
+
+            // Values cut out before parsing, every one that can be or none, give the same tree.
+            const auto everyValueCut = UntrustedXml::parse (copy.get(), text.size(), cutEveryValue);
+            const auto noValueCut = UntrustedXml::parse (copy.get(), text.size(), cutNoValue);
+            ASSERT_EQ (everyValueCut != nullptr, noValueCut != nullptr) << "seed " << seed << " iteration " << iteration << "\n" << text;
+            ASSERT_TRUE (noValueCut == nullptr || everyValueCut->isEquivalentTo (noValueCut.get(), false))
+                << "seed " << seed << " iteration " << iteration << "\n" << text;
 
             if (parsed == nullptr)
                 continue;

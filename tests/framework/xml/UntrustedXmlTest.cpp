@@ -104,6 +104,46 @@ TEST (UntrustedXml, GivesTheTreeThatJuceGivesForBenignTexts)
     }
 }
 
+// Long plain values (base-64 slot texts) are cut out of the parser's way and put back: the tree
+// is the one the parser gives reading them itself, wherever such a text stands (in a comment, a
+// CDATA section or character data it is no value), in a text that the parser refuses as well,
+// and in encodings other than UTF-8.
+TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
+{
+    const std::string slots = "9000." + std::string (12000, 'A') + "+/.09az";
+    const std::string texts[] = {
+        "<r a=\"" + slots + "\"/>",
+        "<r a='" + slots + "' b=\"" + slots + "\"><c d = \"" + slots + "\" e=\"1\"/></r>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <r><!-- <c a=\"" + slots + "\"/> --><![CDATA[ a=\"" + slots + "\" ]]>a=\"" + slots + "\"</r>",
+        "<r a=\"" + slots + "&amp;\" b=\"" + slots + " \"/>",
+        "<r\n\ta\n=\n'" + slots + "'\n/>",
+        "<r a=\"" + slots + "\" a=\"" + slots + "\"/>",
+        "<r a=\"" + slots + "\"><c b=\"" + slots + "\"></r>",
+        "<r a=\"" + slots + "\"/><r b=\"" + slots + "\" b=\"x\"/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xf6\" b=\"" + slots + "\"/>",
+        "<?xml version='1.0' encoding='US-ASCII'?><r b=\"" + slots + "\"/>",
+        "<!DOCTYPE r><r a=\"" + slots + "\"/>",
+        "<r a=\"" + slots + "\" b=\"&#1;\"/>",
+    };
+
+    UntrustedXml::Limits readByTheParser;
+    readByTheParser.plainValueBytes = 0;
+
+    for (const auto& text : texts)
+    {
+        const auto cut = parseBytes (text);
+        const auto read = parseBytes (text, readByTheParser);
+        ASSERT_EQ (cut != nullptr, read != nullptr) << text.substr (0, 100);
+        if (read != nullptr)
+            EXPECT_TRUE (cut->isEquivalentTo (read.get(), false)) << text.substr (0, 100);
+    }
+
+    const auto state = parseBytes (texts[1]);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("b").toStdString(), slots);
+    EXPECT_EQ (state->getChildByName ("c")->getStringAttribute ("d").toStdString(), slots);
+}
+
 TEST (UntrustedXml, RefusesWhatIsNotAWellFormedDocumentWithoutTypeOrInstructions)
 {
     const char* const refused[] = {
