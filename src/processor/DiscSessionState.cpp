@@ -6,6 +6,7 @@
 #include "framework/processor/BlockBase64.h"
 #include "framework/processor/SessionState.h"
 #include "processor/DiscSides.h"
+#include "processor/SessionBounds.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
@@ -71,18 +72,6 @@ juce::MemoryBlock decodeSlots (const juce::XmlElement& element, const char* key)
     return block;
 }
 
-/** Cuts a restored side's end so that its span, as the engine takes it, lasts at most
-    `allowedSeconds`; gives the seconds it keeps. */
-double limitSideSpan (DiscSideEntry& entry, double allowedSeconds) noexcept
-{
-    const auto [first, last] = boundedSideSpan (entry.begin, entry.end);
-    if (last - first <= allowedSeconds)
-        return last - first;
-
-    entry.end = first + allowedSeconds;
-    return allowedSeconds;
-}
-
 /** A normalised value as the shortest text that reads back to the same float. */
 juce::String formatNormalised (float value)
 {
@@ -106,20 +95,11 @@ std::optional<float> readNormalised (const juce::XmlElement* exact, const juce::
     return value;
 }
 
-/** The values, texts and slots of one "side_entry". */
-struct RestoredSide
+/** A side-entry element read into `entry`: each per-side value from its exact form when the
+    entry has one, else from its text, else its parameter's initial default; the side's times
+    and marks from the named texts `keys` (an absent one reads as empty). */
+void readSideEntry (const juce::XmlElement& element, const ParamManager& manager, const NamedValues& keys, DiscSideEntry& entry)
 {
-    std::array<float, ParamIndex::count> values {};
-    NamedValues texts;
-    juce::MemoryBlock audio, levels;
-};
-
-/** A side-entry element read into a side: each per-side value from its exact form when the
-    entry has one, else from its text; a value that neither gives takes its parameter's initial
-    default. */
-RestoredSide readSideEntry (const juce::XmlElement& element, const ParamManager& manager, const NamedValues& keys)
-{
-    RestoredSide side;
     const auto* exact = element.getChildByName (exactValuesTag);
 
     for (const int index : perSideParameterIndices)
@@ -130,25 +110,108 @@ RestoredSide readSideEntry (const juce::XmlElement& element, const ParamManager&
             value = *exactValue;
         else if (! parameter.textToNormalised (element.getStringAttribute (parameter.getId()), value))
             value = parameter.valueToNormalised (parameter.getInitialDefault());
-        side.values[(size_t) index] = value;
+        entry.values[(size_t) index] = value;
     }
 
     for (const auto& key : keys)
-        side.texts[key.first] = element.getStringAttribute (key.first);
+        applyNamedTextToSide (entry, key.first, element.getStringAttribute (key.first));
+}
 
-    side.audio = decodeSlots (element, audioSlotsKey);
-    side.levels = decodeSlots (element, levelSlotsKey);
-    return side;
+/** The attributes of the session element that this version writes. */
+bool isOwnSessionAttribute (const juce::String& name)
+{
+    for (const auto* key : { sideCountKey, sideSelectedKey, seedKey, projectNameKey, audioSlotsKey, levelSlotsKey })
+        if (name == key)
+            return true;
+    for (const auto* key : sideTextKeys)
+        if (name == key)
+            return true;
+    return false;
+}
+
+/** Counts the bytes written to it and keeps none. */
+class ByteCounter : public juce::OutputStream
+{
+public:
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return bytes; }
+    bool write (const void*, size_t numBytes) override
+    {
+        bytes += (juce::int64) numBytes;
+        return true;
+    }
+
+private:
+    juce::int64 bytes = 0;
+};
+
+/** The bytes JUCE's state writer gives an element. */
+size_t writtenBytes (const juce::XmlElement& element)
+{
+    ByteCounter counter;
+    element.writeTo (counter, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return (size_t) counter.getPosition();
+}
+
+/** Keeps what the session element holds that this version does not know (a later version's
+    attributes and elements) within SessionBounds::unknownContentBytes as the state writes it:
+    attributes, then elements, each in its order while it fits; what does not fit goes. */
+void keepUnknownContentWithinBudget (juce::XmlElement& session)
+{
+    size_t left = SessionBounds::unknownContentBytes;
+    const auto takeIfItFits = [&left] (size_t bytes)
+    {
+        if (bytes > left)
+            return false;
+        left -= bytes;
+        return true;
+    };
+
+    for (int i = 0; i < session.getNumAttributes();)
+    {
+        const auto name = session.getAttributeName (i);
+        const auto value = session.getAttributeValue (i);
+        if (isOwnSessionAttribute (name))
+        {
+            ++i;
+            continue;
+        }
+
+        // The text's own bytes never exceed what it is written as: a value beyond the budget is
+        // not written to learn so.
+        bool fits = (size_t) value.getNumBytesAsUTF8() <= left;
+        if (fits)
+        {
+            juce::XmlElement probe ("a");
+            probe.setAttribute (name, value);
+            fits = takeIfItFits (writtenBytes (probe) - writtenBytes (juce::XmlElement ("a")));
+        }
+
+        if (fits)
+            ++i;
+        else
+            session.removeAttribute (name);
+    }
+
+    for (auto* child = session.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (! child->hasTagName (discSidesTag) && ! takeIfItFits (writtenBytes (*child)))
+            session.removeChildElement (child, true);
+        child = next;
+    }
 }
 } // namespace
 
 /** The disc session as read from the session element, before it replaces the live one. */
 struct ZemOrvaneTwAudioProcessor::RestoredSession
 {
-    /** Empty: the single-side form. */
-    std::vector<std::optional<RestoredSide>> sides;
     bool singleSide = true;
-    juce::MemoryBlock singleAudio, singleLevels;
+    /** The multi-side form's sides, complete. */
+    std::vector<DiscSideEntry> sides;
+    /** Per side (one in the single-side form), the recorded slots and level slots. */
+    std::vector<juce::MemoryBlock> audio, levels;
     /** The one side's project times and marks, as far as the element holds them. */
     NamedValues singleTexts;
     int selected = 0;
@@ -251,12 +314,17 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     const int selected = singleSideMode ? 0 : selectedSideIndex;
     callbackLock.reset();
 
+    // The one side's times and marks as a side holds them, so that they are within its bounds.
     NamedValues singleSideTexts;
     if (singleSideMode)
     {
-        const juce::ScopedLock lock (getParamController().getLock());
-        for (const auto* key : sideTextKeys)
-            singleSideTexts[key] = getParamController().getManager().getProperty (key);
+        DiscSideEntry side;
+        {
+            const juce::ScopedLock lock (getParamController().getLock());
+            for (const auto* key : sideTextKeys)
+                applyNamedTextToSide (side, key, getParamController().getManager().getProperty (key));
+        }
+        singleSideTexts = sideNamedTexts (side);
     }
 
     // A damaged session may hold more than one list; the one written here must be the only one,
@@ -356,9 +424,12 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
 
 ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSession()
 {
-    const auto& session = getSessionElement();
+    auto& session = getSessionElement();
     const auto& manager = getParamController().getManager();
     RestoredSession restored;
+
+    // What a later version added is kept for it, within what a save may write.
+    keepUnknownContentWithinBudget (session);
 
     // A count the engine cannot hold, or one without a list, is the single-side form.
     const auto n = readInteger (session, sideCountKey, LatheEngine::maximumSides);
@@ -367,7 +438,10 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
     if (list != nullptr && n >= 1 && n <= LatheEngine::maximumSides)
     {
         restored.singleSide = false;
-        restored.sides.resize ((size_t) n);
+        // A side that no entry describes is a new one, whatever the instance held before.
+        restored.sides.assign ((size_t) n, defaultSideEntry (manager));
+        restored.audio.resize ((size_t) n);
+        restored.levels.resize ((size_t) n);
 
         NamedValues keys;
         {
@@ -378,16 +452,25 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
         for (const auto* element : list->getChildWithTagNameIterator (sideEntryTag))
         {
             const auto k = readInteger (*element, sideIndexKey, LatheEngine::maximumSides);
-            if (k >= 0 && k < n)
-                restored.sides[(size_t) k] = readSideEntry (*element, manager, keys);
+            if (k < 0 || k >= n)
+                continue;
+
+            auto& entry = restored.sides[(size_t) k];
+            entry = defaultSideEntry (manager);
+            readSideEntry (*element, manager, keys, entry);
+            restored.audio[(size_t) k] = decodeSlots (*element, audioSlotsKey);
+            restored.levels[(size_t) k] = decodeSlots (*element, levelSlotsKey);
         }
+
+        // Before any slot is sized from them: the sides hold no more than the editor can make.
+        limitSessionSpans (restored.sides);
 
         restored.selected = (int) juce::jlimit<std::int64_t> (0, n - 1, readInteger (session, sideSelectedKey, n));
     }
     else
     {
-        restored.singleAudio = decodeSlots (session, audioSlotsKey);
-        restored.singleLevels = decodeSlots (session, levelSlotsKey);
+        restored.audio.push_back (decodeSlots (session, audioSlotsKey));
+        restored.levels.push_back (decodeSlots (session, levelSlotsKey));
 
         // Sessions written before the texts were kept here leave the live ones as they are.
         for (const auto* key : sideTextKeys)
@@ -423,73 +506,46 @@ juce::String ZemOrvaneTwAudioProcessor::getProjectName() const
 void ZemOrvaneTwAudioProcessor::replaceProjectName (const juce::String& name)
 {
     const juce::ScopedLock lock (projectNameLock);
-    projectName = name;
+    projectName = name.substring (0, SessionBounds::longestProjectName);
 }
 
 void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
 {
-    std::vector<juce::MemoryBlock> audio, levels;
+    // Moved: JUCE's copy of an empty block passes null to memcpy.
+    const auto audio = std::move (restored.audio);
+    const auto levels = std::move (restored.levels);
 
     // A switch the audio thread made belongs to the session being replaced.
     automaticSideToStore.store (-1);
 
     if (! restored.singleSide)
     {
-        const auto n = restored.sides.size();
         singleSideMode = false;
-        discSides.resize (n);
-        audio.resize (n);
-        levels.resize (n);
-
-        // Sides that no entry names keep what they held.
-        for (size_t k = 0; k < n; ++k)
-        {
-            if (! restored.sides[k].has_value())
-                continue;
-
-            auto& side = *restored.sides[k];
-            auto& entry = discSides[k];
-            for (const int index : perSideParameterIndices)
-                entry.values[(size_t) index] = side.values[(size_t) index];
-            for (const auto& [key, text] : side.texts)
-                applyNamedTextToSide (entry, key, text);
-            // Moved: JUCE's copy of an empty block passes null to memcpy.
-            audio[k] = std::move (side.audio);
-            levels[k] = std::move (side.levels);
-        }
-
-        // Before any slot is sized from them: the sides hold no more than the editor can make,
-        // each at most its longest side and all together two of them; a later side gets what
-        // the earlier ones left (possibly nothing).
-        double unspentSeconds = longestRestoredSessionSeconds;
-        for (auto& entry : discSides)
-            unspentSeconds -= limitSideSpan (entry, juce::jmax (0.0, juce::jmin (longestEditedSideSeconds, unspentSeconds)));
+        discSides = std::move (restored.sides);
     }
     else
     {
         singleSideMode = true;
         discSides.clear();
-        audio = { restored.singleAudio };
-        levels = { restored.singleLevels };
 
         // Read as a side reads them, so that a damaged text gives what a side entry would; a
         // time the session leaves out is the live one.
-        DiscSideEntry side;
+        std::vector<DiscSideEntry> side (1);
         {
             const juce::ScopedLock lock (getParamController().getLock());
             const auto& manager = getParamController().getManager();
-            side.begin = readTimeText (manager.getProperty (NamedValueKey::projectBeginTime));
-            side.end = readTimeText (manager.getProperty (NamedValueKey::projectEndTime));
+            side[0].begin = readTimeText (manager.getProperty (NamedValueKey::projectBeginTime));
+            side[0].end = readTimeText (manager.getProperty (NamedValueKey::projectEndTime));
         }
         for (const auto& [key, text] : restored.singleTexts)
-            applyNamedTextToSide (side, key, text);
+            applyNamedTextToSide (side[0], key, text);
 
-        const double endAsRead = side.end;
-        limitSideSpan (side, longestEditedSideSeconds);
-        const bool endCut = side.end != endAsRead;
+        const double endAsRead = side[0].end;
+        limitSessionSpans (side);
+        const bool endCut = side[0].end != endAsRead;
 
         NamedValues texts;
-        for (const auto& [key, text] : sideNamedTexts (side))
+        for (const auto& [key, text] : sideNamedTexts (side[0]))
             if (restored.singleTexts.count (key) != 0 || (endCut && key == NamedValueKey::projectEndTime))
                 texts[key] = text;
         getParamController().setNamedValues (texts, false);
