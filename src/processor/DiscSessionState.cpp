@@ -95,12 +95,26 @@ std::optional<float> readNormalised (const juce::XmlElement* exact, const juce::
     return value;
 }
 
+/** The side entry's exact values: its one "exact_values" child. Of two or more, none is to be
+    believed over the texts. */
+const juce::XmlElement* exactValuesOf (const juce::XmlElement& element)
+{
+    const juce::XmlElement* exact = nullptr;
+    for (const auto* child : element.getChildWithTagNameIterator (exactValuesTag))
+    {
+        if (exact != nullptr)
+            return nullptr;
+        exact = child;
+    }
+    return exact;
+}
+
 /** A side-entry element read into `entry`: each per-side value from its exact form when the
     entry has one, else from its text, else its parameter's initial default; the side's times
     and marks from the named texts `keys` (an absent one reads as empty). */
 void readSideEntry (const juce::XmlElement& element, const ParamManager& manager, const NamedValues& keys, DiscSideEntry& entry)
 {
-    const auto* exact = element.getChildByName (exactValuesTag);
+    const auto* exact = exactValuesOf (element);
 
     for (const int index : perSideParameterIndices)
     {
@@ -407,7 +421,9 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         auto& session = getSessionElement();
         session.removeAllAttributes();
         session.deleteAllChildElements();
-        SessionState::restore (data, sizeInBytes, session, getParamController());
+        // The exact values of a side are an optional part: a damaged one costs only itself,
+        // the side falling back to its texts.
+        SessionState::restore (data, sizeInBytes, session, getParamController(), { exactValuesTag });
         restored = readSession();
     }
 

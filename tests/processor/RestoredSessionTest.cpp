@@ -1,8 +1,10 @@
 // What a save writes, a restore of the same build reads back whole: the largest session is saved
-// within what the reader takes, and damaged and oversized blocks restore within that bound to the
-// same session in every instance, whatever it held before.
+// within what the reader takes, damaged and oversized blocks restore within that bound to the same
+// session in every instance, whatever it held before, and damaged exact values of a side cost
+// only themselves.
 
 #include "processor/SessionBounds.h"
+#include "support/HostileXml.h"
 #include "support/ProcessorHarness.h"
 #include "support/SessionBlocks.h"
 
@@ -43,6 +45,17 @@ std::pair<size_t, size_t> sideEntryOf (const std::string& text, int side)
     const auto from = text.rfind ("<side_entry", index);
     const auto to = text.find ("</side_entry>", index) + std::strlen ("</side_entry>");
     return { from, to };
+}
+
+/** The text with side `side`'s "exact_values" element (up to its "/>") given to `edit`. */
+std::string withExactValues (std::string text, int side, const std::function<void (std::string&)>& edit)
+{
+    const auto [entry, entryEnd] = sideEntryOf (text, side);
+    const auto from = text.find ("<exact_values", entry);
+    const auto to = text.find ("/>", from) + 2;
+    auto element = text.substr (from, to - from);
+    edit (element);
+    return text.replace (from, to - from, element);
 }
 
 /** ` name="value"` attributes (or `<name a="value"/>` elements) that take `bytes` each as written. */
@@ -254,6 +267,14 @@ TEST (SessionBounds, DamagedBlocksRestoreTheSameInEveryInstanceWithinTheBound)
               auto expected = defaultSideEntry (h->getParamController().getManager());
               expectSameSide (h->discSides[1], expected, "side 1");
           } },
+        { "a repeated attribute in side 1's exact values",
+          withExactValues (valid, 1, [] (std::string& e) { e.insert (e.size() - 2, " LandUM=\"0.5\""); }), { 0, 1, 2 }, {} },
+        { "600 attributes in side 1's exact values",
+          withExactValues (valid, 1, [] (std::string& e) { e.insert (e.size() - 2, unknownContent (600, 12, false)); }), { 0, 1, 2 }, {} },
+        { "side 1's exact values nested deeper than the reader goes",
+          withExactValues (valid, 1, [] (std::string& e)
+                           { e.replace (e.size() - 2, 2, ">" + repeated ("<n>", 300) + repeated ("</n>", 300) + "</exact_values>"); }),
+          { 0, 1, 2 }, {} },
     };
 
     for (const auto& c : cases)
@@ -283,4 +304,121 @@ TEST (SessionBounds, DamagedBlocksRestoreTheSameInEveryInstanceWithinTheBound)
         restoreState (again.processor(), saved);
         EXPECT_EQ (firstDifference (stateText (saveState (again.processor())), stateText (saved)), "");
     }
+}
+
+namespace
+{
+juce::var span (double begin, double end)
+{
+    return juce::Array<juce::var> { begin, end };
+}
+
+/** Two short sides whose land stands between its display steps (set by the host), so that its
+    text reads back to another value than its exact form. */
+void cutTwoSidesOffTheGrid (ProcessorHarness& host)
+{
+    auto* land = host->getParameters()[host->getHostPosition (ParamIndex::LandUM)];
+    for (int side = 0; side < 2; ++side)
+    {
+        if (side > 0)
+            host->sendCommand (5, 0);
+        host->sendCommand (3, side);
+        host->sendCommand (0, span (10.0 * side, 10.0 * side + 2.0));
+        land->setValue (side == 0 ? 0.123457f : 0.61803f);
+        host->sendCommand (6, {});
+    }
+}
+
+/** The land of side `side` as its text in a state text gives it. */
+float landTextValue (const std::string& text, int side, ProcessorHarness& host)
+{
+    const auto [from, to] = sideEntryOf (text, side);
+    const auto entry = juce::parseXML (juce::String (text.substr (from, to - from)));
+    float value = -1.0f;
+    host.parameter (ParamIndex::LandUM).textToNormalised (entry->getStringAttribute ("LandUM"), value);
+    return value;
+}
+
+std::string withAttributeValue (std::string element, const std::string& name, const std::string& value)
+{
+    const auto at = element.find (" " + name + "=\"") + name.size() + 3;
+    return element.replace (at, element.find ('"', at) - at, value);
+}
+
+std::string withoutAttribute (std::string element, const std::string& name)
+{
+    const auto at = element.find (" " + name + "=\"");
+    return element.erase (at, element.find ('"', at + name.size() + 3) + 1 - at);
+}
+} // namespace
+
+// A damaged exact value (not a number, out of range, not the whole text, missing), or damaged
+// exact values of a side (two elements of them, a repeated attribute, more attributes or nesting
+// than the reader takes), fall back to the side's texts: each side restores to its text's value
+// where its exact one is damaged, exactly elsewhere, and saves a fixed point.
+TEST (ExactSideValues, DamagedExactValuesFallBackToTheTexts)
+{
+    ProcessorHarness source;
+    cutTwoSidesOffTheGrid (source);
+    const auto valid = stateText (saveState (source.processor()));
+    const float exact[] { source->discSides[0].values[ParamIndex::LandUM], source->discSides[1].values[ParamIndex::LandUM] };
+    const float text1 = landTextValue (valid, 1, source);
+    ASSERT_NE (text1, exact[1]) << "the text must read back to another value";
+
+    const auto landValue = [] (const std::string& value) { return [value] (std::string& e) { e = withAttributeValue (e, "LandUM", value); }; };
+    const struct
+    {
+        const char* what;
+        std::function<void (std::string&)> edit;
+    } cases[] = {
+        { "nan", landValue ("nan") },
+        { "inf", landValue ("inf") },
+        { "2", landValue ("2") },
+        { "-1", landValue ("-1") },
+        { "a leading space", landValue (" 0.5") },
+        { "hexadecimal", landValue ("0x1p-1") },
+        { "missing", [] (std::string& e) { e = withoutAttribute (e, "LandUM"); } },
+        { "two elements", [] (std::string& e) { e += withAttributeValue (e, "LandUM", "0.5"); } },
+        { "a repeated attribute", [] (std::string& e) { e.insert (e.size() - 2, " LandUM=\"0.5\""); } },
+        { "600 attributes", [] (std::string& e) { e.insert (e.size() - 2, unknownContent (600, 12, false)); } },
+        { "nested deeper than the reader goes",
+          [] (std::string& e) { e.replace (e.size() - 2, 2, ">" + repeated ("<n>", 300) + repeated ("</n>", 300) + "</exact_values>"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorHarness host;
+        restoreState (host.processor(), stateBlock (withExactValues (valid, 1, c.edit)));
+        ASSERT_EQ (host->discSides.size(), 2u);
+        EXPECT_EQ (host->discSides[0].values[ParamIndex::LandUM], exact[0]);
+        EXPECT_EQ (host->discSides[1].values[ParamIndex::LandUM], text1);
+        EXPECT_EQ (host->discSides[1].end, 12.0);
+
+        const auto saved = saveState (host.processor());
+        ProcessorHarness again;
+        restoreState (again.processor(), saved);
+        EXPECT_EQ (firstDifference (stateText (saveState (again.processor())), stateText (saved)), "");
+    }
+}
+
+// The committed session with exact values: side 0's are whole, side 1's land is damaged.
+TEST (ExactSideValues, TheCorpusSessionRestoresExactValuesAndTextsWhereTheyAreDamaged)
+{
+    juce::MemoryBlock block;
+    ASSERT_TRUE (juce::File (ORVANE_SESSION_CORPUS).getChildFile ("exact-values.state").loadFileAsData (block));
+    const auto text = stateText (block);
+    ASSERT_NE (text.find ("<exact_values"), std::string::npos);
+
+    ProcessorHarness host;
+    restoreState (host.processor(), block);
+    ASSERT_EQ (host->discSides.size(), 2u);
+    EXPECT_EQ (host->discSides[0].values[ParamIndex::LandUM], 0.123457f);
+    EXPECT_NE (host->discSides[0].values[ParamIndex::LandUM], landTextValue (text, 0, host));
+    EXPECT_EQ (host->discSides[1].values[ParamIndex::LandUM], landTextValue (text, 1, host));
+
+    const auto saved = saveState (host.processor());
+    ProcessorHarness again;
+    restoreState (again.processor(), saved);
+    EXPECT_EQ (firstDifference (stateText (saveState (again.processor())), stateText (saved)), "");
 }

@@ -213,7 +213,7 @@ void write (const juce::XmlElement& param, ParamController& controller, juce::Me
     }
 }
 
-std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, const std::vector<std::string>& optionalElements)
 {
     if (data == nullptr || sizeInBytes <= headerSize)
         return {};
@@ -233,12 +233,15 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     const auto available = (size_t) juce::jmin (length, sizeInBytes - headerSize);
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
 
-    return UntrustedXml::parse (text, zero != nullptr ? (size_t) (zero - text) : available, sessionLimits());
+    auto limits = sessionLimits();
+    limits.optionalElements = optionalElements;
+    return UntrustedXml::parse (text, zero != nullptr ? (size_t) (zero - text) : available, limits);
 }
 
-void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller)
+void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller,
+              const std::vector<std::string>& optionalElements)
 {
-    const auto state = read (data, sizeInBytes);
+    const auto state = read (data, sizeInBytes, optionalElements);
     const juce::XmlElement* values = nullptr;
 
     if (state != nullptr && state->getTagName() == rootName)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,14 +64,17 @@ void write (const juce::XmlElement& param, ParamController& controller, juce::Me
 /** The document element of a state block, or null when the block is not accepted (fewer than
     9 bytes, another magic, a stored length below 1) or its text is refused by UntrustedXml
     (the block comes from the host's session, which may be damaged). The text ends at the
-    stored length, at the end of the block or at a zero byte, whichever comes first.
-    [any thread] Allocates. */
-std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+    stored length, at the end of the block or at a zero byte, whichever comes first. Elements
+    named in `optionalElements` that the reader refuses on their own are left out
+    (UntrustedXml::Limits). [any thread] Allocates. */
+std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, const std::vector<std::string>& optionalElements = {});
 
 /** Restores a state block: a block with the root "ZEMOrvane" and a child "param" replaces the
     attributes and children of `param`, texts at any level left out (anything else leaves it
     alone); then, in every case, the
     preset bank returns to its factory state; then the values of the block's "values" element
-    are applied. [host thread] Allocates; takes the controller's mutex. */
-void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller);
+    are applied. `optionalElements` as for read(). [host thread] Allocates; takes the
+    controller's mutex. */
+void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller,
+              const std::vector<std::string>& optionalElements = {});
 } // namespace SessionState

@@ -163,9 +163,15 @@ juce::String toString (const std::string& utf8) { return toString (utf8.data(), 
 juce::String toString (const char* utf8) { return toString (utf8, std::strlen (utf8)); }
 
 //==============================================================================
-// Plain attribute values. A base-64 text of megabytes costs the parser per character what a
-// copy costs per block: such values are cut out of the text before it is parsed and go into the
-// tree from where they stand in it. The parser still reads every tag, name and quote.
+// Preparing a text for the parser. A scan that follows the markup (comments, CDATA sections,
+// processing instructions, end tags and start tags with their quoted values: all that a document
+// holds besides character data) finds
+// - plain attribute values: a base-64 text of megabytes costs the parser per character what a
+//   copy costs per block, so long ones are cut out of the text and go into the tree from where
+//   they stand (the parser still reads every tag, name and quote);
+// - optional elements that the reader would refuse on their own: they are cut out with their
+//   content, and the rest of the document is read.
+// Where the scan cannot follow the text, the parser reads it as it is.
 
 /** A value cut out of the text: attribute `name` of the start tag at `tagOffset` of the text
     the parser reads. */
@@ -176,7 +182,8 @@ struct PlainValue
     std::string_view value;
 };
 
-struct TextWithoutPlainValues
+/** The text the parser reads, and the values cut out of it. */
+struct PreparedText
 {
     std::string text;
     std::vector<PlainValue> values;
@@ -200,134 +207,272 @@ bool isPlain (std::string_view text) noexcept
     return notPlain == 0;
 }
 
-/** Whether the parser reads the bytes as ASCII where they are ASCII: a text that opens with a
-    tag in single bytes (not UTF-16), without a declaration or with one that names no encoding
-    or one that keeps ASCII as it is. */
-bool declaresAsciiCompatibleEncoding (std::string_view text)
+/** The encoding in which the parser reads a text (lower case) where that keeps ASCII as it is:
+    one that opens with a tag in single bytes (not UTF-16), with the encoding its declaration
+    names, "utf-8" without one. Nothing for any other text. */
+std::optional<std::string> asciiCompatibleEncoding (std::string_view text)
 {
     if (text.size() < 2 || text[0] != '<' || text[1] == 0)
-        return false;
+        return {};
     if (text.rfind ("<?xml", 0) != 0 || text.size() < 6 || ! isXmlSpace (text[5]))
-        return true;
+        return "utf-8";
 
     const auto declaration = text.substr (0, text.find ("?>"));
     const auto key = declaration.find ("encoding");
     if (key == std::string_view::npos)
-        return true;
+        return "utf-8";
 
     auto rest = declaration.substr (key + 8);
     while (! rest.empty() && (isXmlSpace (rest.front()) || rest.front() == '='))
         rest.remove_prefix (1);
     if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
-        return false;
-
-    const auto name = juce::String (rest.data() + 1, rest.substr (1).find (rest.front())).toLowerCase();
-    return name == "utf-8" || name == "us-ascii" || name == "iso-8859-1";
-}
-
-/** Follows the start tag at `tag` (its "<"), recording its plain values of at least
-    `shortest` bytes (the tag standing at `tagOffset` once the values before it are cut out);
-    gives the end of the tag, or null where the scan cannot follow it. */
-const char* scanStartTag (const char* tag, const char* end, size_t tagOffset, size_t shortest, std::vector<PlainValue>& values)
-{
-    const char* q = tag + 1;
-    while (q < end && ! isXmlSpace (*q) && *q != '/' && *q != '>')
-        ++q;
-    if (q == tag + 1)
-        return nullptr;
-
-    for (;;)
-    {
-        while (q < end && isXmlSpace (*q))
-            ++q;
-        if (q == end)
-            return nullptr;
-        if (*q == '>')
-            return q + 1;
-        if (*q == '/')
-            return q + 1 < end && q[1] == '>' ? q + 2 : nullptr;
-
-        const char* name = q;
-        while (q < end && ! isXmlSpace (*q) && *q != '=' && *q != '>' && *q != '/')
-            ++q;
-        const std::string_view attribute (name, (size_t) (q - name));
-        while (q < end && isXmlSpace (*q))
-            ++q;
-        if (attribute.empty() || q == end || *q != '=')
-            return nullptr;
-        ++q;
-        while (q < end && isXmlSpace (*q))
-            ++q;
-        if (q == end || (*q != '"' && *q != '\''))
-            return nullptr;
-
-        const char quote = *q++;
-        const auto* valueEnd = static_cast<const char*> (std::memchr (q, quote, (size_t) (end - q)));
-        if (valueEnd == nullptr)
-            return nullptr;
-
-        const std::string_view value (q, (size_t) (valueEnd - q));
-        if (value.size() >= shortest && isPlain (attribute) && isPlain (value))
-            values.push_back ({ tagOffset, attribute, value });
-        q = valueEnd + 1;
-    }
-}
-
-/** The text without its plain attribute values of at least `shortest` bytes, and those values;
-    nothing when it holds none, or where the text does not read as markup (a document type, a
-    construct left open, a tag the scan cannot follow): the parser then reads it whole. The
-    scan follows comments, CDATA sections, processing instructions, end tags and start tags
-    with their quoted values, which is all that a document holds besides character data. */
-std::optional<TextWithoutPlainValues> withoutPlainValues (const char* text, size_t size, size_t shortest)
-{
-    const char* const end = text + size;
-    std::vector<PlainValue> values;
-    size_t removed = 0;
-
-    const auto skipPast = [end] (const char* from, std::string_view closing) -> const char*
-    {
-        const auto* found = std::search (from, end, closing.begin(), closing.end());
-        return found == end ? nullptr : found + closing.size();
-    };
-
-    for (const char* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr;)
-    {
-        if (startsWith (p, end, "<!--"))
-            p = skipPast (p + 4, "-->");
-        else if (startsWith (p, end, "<![CDATA["))
-            p = skipPast (p + 9, "]]>");
-        else if (startsWith (p, end, "<?"))
-            p = skipPast (p + 2, "?>");
-        else if (startsWith (p, end, "<!"))
-            return {};
-        else if (startsWith (p, end, "</"))
-            p = skipPast (p + 2, ">");
-        else
-        {
-            const auto before = values.size();
-            p = scanStartTag (p, end, (size_t) (p - text) - removed, shortest, values);
-            for (auto i = before; i < values.size(); ++i)
-                removed += values[i].value.size();
-        }
-
-        if (p == nullptr)
-            return {};
-    }
-
-    if (values.empty())
         return {};
 
-    TextWithoutPlainValues result;
-    result.text.reserve (size - removed);
-    const char* copiedUpTo = text;
-    for (const auto& value : values)
+    const auto name = juce::String (rest.data() + 1, rest.substr (1).find (rest.front())).toLowerCase().toStdString();
+    if (name == "utf-8" || name == "us-ascii" || name == "iso-8859-1")
+        return name;
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, const XML_Char* encoding,
+                                              const UntrustedXml::Limits& limits);
+
+/** Follows the markup of a text and prepares it for the parser (see above). */
+class MarkupScan
+{
+public:
+    MarkupScan (const char* t, size_t size, const UntrustedXml::Limits& l)
+        : text (t), end (t + size), limits (l)
     {
-        result.text.append (copiedUpTo, value.value.data());
-        copiedUpTo = value.value.data() + value.value.size();
     }
-    result.text.append (copiedUpTo, end);
-    result.values = std::move (values);
-    return result;
+
+    /** Follows the whole text; false where it cannot. */
+    bool run()
+    {
+        const auto skipPast = [this] (const char* from, std::string_view closing) -> const char*
+        {
+            const auto* found = std::search (from, end, closing.begin(), closing.end());
+            return found == end ? nullptr : found + closing.size();
+        };
+
+        for (const char* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr;)
+        {
+            if (startsWith (p, end, "<!--"))
+                p = skipPast (p + 4, "-->");
+            else if (startsWith (p, end, "<![CDATA["))
+                p = skipPast (p + 9, "]]>");
+            else if (startsWith (p, end, "<?"))
+                p = skipPast (p + 2, "?>");
+            else if (startsWith (p, end, "<!"))
+                return false;
+            else if (startsWith (p, end, "</"))
+            {
+                const char* name = p + 2;
+                p = skipPast (name, ">");
+                --depth;
+
+                // An optional element ends at its own end tag, whatever it holds.
+                if (p != nullptr && openOptional && endTagName (name, p - 1) == openOptional->name)
+                {
+                    if (openOptional->sameNameOpen > 0)
+                    {
+                        --openOptional->sameNameOpen;
+                    }
+                    else
+                    {
+                        openOptional->to = p;
+                        optionals.push_back (*openOptional);
+                        depth = openOptional->depth;
+                        openOptional.reset();
+                    }
+                }
+            }
+            else
+                p = scanStartTag (p);
+
+            if (p == nullptr)
+                return false;
+        }
+        return true;
+    }
+
+    /** The text without the optional elements that are refused on their own and without its
+        long plain values (those values, placed in it); nothing when nothing is cut out. The
+        parser reads the optional elements in `encoding`. */
+    std::optional<PreparedText> prepare (const char* encoding) const
+    {
+        struct Cut
+        {
+            const char* from;
+            const char* to;
+        };
+        std::vector<Cut> cuts;
+
+        auto fragmentLimits = limits;
+        fragmentLimits.optionalElements.clear();
+        for (const auto& element : optionals)
+        {
+            fragmentLimits.maximumDepth = limits.maximumDepth - element.depth;
+            if (parseBytes (element.from, (size_t) (element.to - element.from), encoding, fragmentLimits) == nullptr)
+                cuts.push_back ({ element.from, element.to });
+        }
+
+        const auto isCut = [&cuts] (const char* p)
+        { return std::any_of (cuts.begin(), cuts.end(), [p] (const Cut& cut) { return p >= cut.from && p < cut.to; }); };
+
+        std::vector<std::pair<const char*, const PlainValue*>> keptValues; // with their tags
+        for (size_t i = 0; i < values.size(); ++i)
+            if (cuts.empty() || ! isCut (valueTags[i]))
+                keptValues.emplace_back (valueTags[i], &values[i]);
+
+        const auto firstOptionalCut = cuts.size();
+        for (const auto& [tag, value] : keptValues)
+            cuts.push_back ({ value->value.data(), value->value.data() + value->value.size() });
+        if (cuts.empty())
+            return {};
+        std::inplace_merge (cuts.begin(), cuts.begin() + (std::ptrdiff_t) firstOptionalCut, cuts.end(),
+                            [] (const Cut& a, const Cut& b) { return a.from < b.from; });
+
+        PreparedText prepared;
+        const char* copiedUpTo = text;
+        for (const auto& cut : cuts)
+        {
+            prepared.text.append (copiedUpTo, cut.from);
+            copiedUpTo = cut.to;
+        }
+        prepared.text.append (copiedUpTo, end);
+
+        // Each value's tag, where it stands once what comes before it is cut out.
+        size_t removed = 0;
+        auto cut = cuts.begin();
+        for (const auto& [tag, value] : keptValues)
+        {
+            for (; cut != cuts.end() && cut->to <= tag; ++cut)
+                removed += (size_t) (cut->to - cut->from);
+            prepared.values.push_back ({ (size_t) (tag - text) - removed, value->name, value->value });
+        }
+        return prepared;
+    }
+
+private:
+    /** An optional element below the document element: from its "<" to the end of its end tag,
+        with the number of elements around it and its name. */
+    struct OptionalElement
+    {
+        const char* from;
+        const char* to;
+        int depth;
+        std::string_view name;
+        /** Elements of the same name opened inside it and not closed yet. */
+        int sameNameOpen = 0;
+    };
+
+    /** The name of an end tag from after its "</" to its ">". */
+    static std::string_view endTagName (const char* from, const char* closing)
+    {
+        while (closing > from && isXmlSpace (closing[-1]))
+            --closing;
+        return { from, (size_t) (closing - from) };
+    }
+
+    bool isOptional (std::string_view name) const
+    {
+        return std::find (limits.optionalElements.begin(), limits.optionalElements.end(), name) != limits.optionalElements.end();
+    }
+
+    /** Follows the start tag at `tag` (its "<"), recording its long plain values and whether it
+        opens an optional element; gives the end of the tag, or null where the scan cannot follow
+        it. */
+    const char* scanStartTag (const char* tag)
+    {
+        const char* q = tag + 1;
+        while (q < end && ! isXmlSpace (*q) && *q != '/' && *q != '>')
+            ++q;
+        const std::string_view name (tag + 1, (size_t) (q - tag - 1));
+        if (name.empty())
+            return nullptr;
+
+        const bool optional = ! openOptional && depth >= 1 && isOptional (name);
+
+        for (;;)
+        {
+            while (q < end && isXmlSpace (*q))
+                ++q;
+            if (q == end)
+                return nullptr;
+
+            if (*q == '>' || *q == '/')
+            {
+                const bool empty = *q == '/';
+                if (empty && (q + 1 == end || q[1] != '>'))
+                    return nullptr;
+                const char* after = q + (empty ? 2 : 1);
+
+                if (optional && empty)
+                    optionals.push_back ({ tag, after, depth, name });
+                else if (optional)
+                    openOptional = OptionalElement { tag, nullptr, depth, name };
+                else if (! empty && openOptional && name == openOptional->name)
+                    ++openOptional->sameNameOpen;
+                if (! empty)
+                    ++depth;
+                return after;
+            }
+
+            const char* attributeName = q;
+            while (q < end && ! isXmlSpace (*q) && *q != '=' && *q != '>' && *q != '/')
+                ++q;
+            const std::string_view attribute (attributeName, (size_t) (q - attributeName));
+            while (q < end && isXmlSpace (*q))
+                ++q;
+            if (attribute.empty() || q == end || *q != '=')
+                return nullptr;
+            ++q;
+            while (q < end && isXmlSpace (*q))
+                ++q;
+            if (q == end || (*q != '"' && *q != '\''))
+                return nullptr;
+
+            const char quote = *q++;
+            const auto* valueEnd = static_cast<const char*> (std::memchr (q, quote, (size_t) (end - q)));
+            if (valueEnd == nullptr)
+                return nullptr;
+
+            const std::string_view value (q, (size_t) (valueEnd - q));
+            if (limits.plainValueBytes > 0 && value.size() >= limits.plainValueBytes && isPlain (attribute) && isPlain (value))
+            {
+                values.push_back ({ 0, attribute, value });
+                valueTags.push_back (tag);
+            }
+            q = valueEnd + 1;
+        }
+    }
+
+    const char* const text;
+    const char* const end;
+    const UntrustedXml::Limits& limits;
+
+    std::vector<PlainValue> values;
+    std::vector<const char*> valueTags;
+    std::vector<OptionalElement> optionals;
+    std::optional<OptionalElement> openOptional;
+    int depth = 0;
+};
+
+/** The text prepared for the parser (MarkupScan), or nothing to read it as it is. */
+std::optional<PreparedText> prepareText (const char* text, size_t size, const XML_Char* encoding, const UntrustedXml::Limits& limits)
+{
+    if (limits.plainValueBytes == 0 && limits.optionalElements.empty())
+        return {};
+
+    const auto readAs = asciiCompatibleEncoding (std::string_view (text, std::min<size_t> (size, 256)));
+    if (! readAs)
+        return {};
+
+    MarkupScan scan (text, size, limits);
+    if (! scan.run())
+        return {};
+    return scan.prepare (encoding != nullptr ? encoding : readAs->c_str());
 }
 
 //==============================================================================
@@ -341,8 +486,8 @@ bool isWhiteSpaceOnly (const std::string& text)
 class DocumentReader
 {
 public:
-    /** `plainValues`: the values cut out of the text that the parser reads (withoutPlainValues),
-        or null. */
+    /** `plainValues`: the values cut out of the text that the parser reads (MarkupScan), or
+        null. */
     DocumentReader (XML_Parser p, const UntrustedXml::Limits& l, const std::vector<PlainValue>* plainValues = nullptr)
         : parser (p)
         , limits (l)
@@ -615,30 +760,35 @@ std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, con
         size = mapped->size();
     }
 
-    // Large plain values cut out, when the parser reads the text as single bytes.
-    if (limits.plainValueBytes > 0
-        && (encoding != nullptr || declaresAsciiCompatibleEncoding (std::string_view (text, std::min<size_t> (size, 256)))))
+    const auto read = [&limits, encoding] (const char* bytes, size_t length, const std::vector<PlainValue>* values,
+                                           bool* valuesLost) -> std::unique_ptr<juce::XmlElement>
     {
-        if (const auto reduced = withoutPlainValues (text, size, limits.plainValueBytes))
-        {
-            const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
-            if (parser == nullptr)
-                return nullptr;
+        const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
+        if (parser == nullptr)
+            return nullptr;
 
-            DocumentReader reader (parser.get(), limits, &reduced->values);
-            auto document = reader.read (reduced->text.data(), reduced->text.size());
-            if (! reader.lostCutValues())
-                return document;
-        }
+        DocumentReader reader (parser.get(), limits, values);
+        auto document = reader.read (bytes, length);
+        if (valuesLost != nullptr)
+            *valuesLost = reader.lostCutValues();
+        return document;
+    };
+
+    if (const auto prepared = prepareText (text, size, encoding, limits))
+    {
+        bool valuesLost = false;
+        auto document = read (prepared->text.data(), prepared->text.size(), &prepared->values, &valuesLost);
+        if (! valuesLost)
+            return document;
+
+        // The values went astray: the parser reads them itself.
+        auto withoutValues = limits;
+        withoutValues.plainValueBytes = 0;
+        if (const auto again = prepareText (text, size, encoding, withoutValues))
+            return read (again->text.data(), again->text.size(), nullptr, nullptr);
     }
 
-    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
-
-    if (parser == nullptr)
-        return nullptr;
-
-    DocumentReader reader (parser.get(), limits);
-    return reader.read (text, size);
+    return read (text, size, nullptr, nullptr);
 }
 } // namespace
 

@@ -128,8 +128,9 @@ int depthOf (const juce::XmlElement& element)
 } // namespace
 
 // Every mutated text is refused or read, never read beyond its end (AddressSanitizer), the same
-// whether plain values are cut out before parsing or not, and a tree that was read is within the
-// limits and reads back with the same content after JUCE wrote it.
+// whether plain values are cut out before parsing or not and whether some elements are optional,
+// and a tree that was read is within the limits and reads back with the same content after JUCE
+// wrote it.
 TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
 {
     const auto seeds = seedCorpus();
@@ -140,6 +141,8 @@ TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
     UntrustedXml::Limits cutEveryValue, cutNoValue;
     cutEveryValue.plainValueBytes = 1;
     cutNoValue.plainValueBytes = 0;
+    UntrustedXml::Limits optional;
+    optional.optionalElements = { "a", "b", "side_entry", "exact_values", "preset" };
     int accepted = 0;
 
     for (const auto seed : run.seeds)
@@ -161,6 +164,11 @@ TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
             const auto noValueCut = UntrustedXml::parse (copy.get(), text.size(), cutNoValue);
             ASSERT_EQ (everyValueCut != nullptr, noValueCut != nullptr) << "seed " << seed << " iteration " << iteration << "\n" << text;
             ASSERT_TRUE (noValueCut == nullptr || everyValueCut->isEquivalentTo (noValueCut.get(), false))
+                << "seed " << seed << " iteration " << iteration << "\n" << text;
+
+            // Optional elements change nothing in a text that is read without them.
+            const auto withOptional = UntrustedXml::parse (copy.get(), text.size(), optional);
+            ASSERT_TRUE (parsed == nullptr || (withOptional != nullptr && withOptional->isEquivalentTo (parsed.get(), false)))
                 << "seed " << seed << " iteration " << iteration << "\n" << text;
 
             if (parsed == nullptr)

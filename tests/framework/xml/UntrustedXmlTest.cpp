@@ -144,6 +144,54 @@ TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
     EXPECT_EQ (state->getChildByName ("c")->getStringAttribute ("d").toStdString(), slots);
 }
 
+// An optional element that the reader refuses on its own costs only itself: the rest of the
+// document reads as if it were not there. One the reader takes stays; the document element and
+// an element whose start tag cannot be followed are no optional part.
+TEST (UntrustedXml, AnOptionalElementRefusedOnItsOwnIsLeftOut)
+{
+    UntrustedXml::Limits limits;
+    limits.optionalElements = { "e" };
+    const auto withE = [] (const std::string& e) { return "<r><s x=\"1\">" + e + "</s><t/></r>"; };
+    const std::string without = "<r><s x=\"1\"/><t/></r>";
+
+    std::string manyAttributes = "<e";
+    for (int i = 0; i <= limits.maximumAttributes; ++i)
+        manyAttributes += " a" + std::to_string (i) + "='0'";
+    manyAttributes += "/>";
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string expected; // empty: refused
+    };
+    const Case cases[] = {
+        { "a repeated attribute", withE ("<e a=\"1\" a=\"2\"/>"), without },
+        { "more attributes than allowed", withE (manyAttributes), without },
+        { "nested deeper than allowed inside", withE ("<e>" + nested (limits.maximumDepth) + "</e>"), without },
+        { "an element left open inside", withE ("<e a='1'><x></e>"), without },
+        { "an undefined entity inside", withE ("<e>&nothing;</e>"), without },
+        { "two, one refused", "<r><e a='1' a='1'/><e b='2'/></r>", "<r><e b='2'/></r>" },
+        { "taken", withE ("<e a=\"1\"><f/>text</e>"), withE ("<e a=\"1\"><f/>text</e>") },
+        { "in ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><e a=\"\xf6\"/></r>", "<r><e a=\"\xc3\xb6\"/></r>" },
+        { "the document element", "<e a='1' a='2'/>", "" },
+        { "a start tag that cannot be followed", withE ("<e a=1/>"), "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseBytes (c.text, limits);
+        if (c.expected.empty())
+        {
+            EXPECT_EQ (parsed, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE (parsed, nullptr) << c.what;
+        const auto expected = juce::parseXML (juce::String::fromUTF8 (c.expected.c_str()));
+        EXPECT_TRUE (parsed->isEquivalentTo (expected.get(), false)) << c.what << ": " << parsed->toString();
+    }
+}
+
 TEST (UntrustedXml, RefusesWhatIsNotAWellFormedDocumentWithoutTypeOrInstructions)
 {
     const char* const refused[] = {
