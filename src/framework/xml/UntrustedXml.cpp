@@ -317,13 +317,16 @@ public:
                 cuts.push_back ({ element.from, element.to });
         }
 
-        const auto isCut = [&cuts] (const char* p)
-        { return std::any_of (cuts.begin(), cuts.end(), [p] (const Cut& cut) { return p >= cut.from && p < cut.to; }); };
-
+        // The values outside the elements cut out (both lists are in the text's order).
         std::vector<std::pair<const char*, const PlainValue*>> keptValues; // with their tags
+        auto cutBefore = cuts.begin();
         for (size_t i = 0; i < values.size(); ++i)
-            if (cuts.empty() || ! isCut (valueTags[i]))
+        {
+            while (cutBefore != cuts.end() && cutBefore->to <= valueTags[i])
+                ++cutBefore;
+            if (cutBefore == cuts.end() || valueTags[i] < cutBefore->from)
                 keptValues.emplace_back (valueTags[i], &values[i]);
+        }
 
         const auto firstOptionalCut = cuts.size();
         for (const auto& [tag, value] : keptValues)
