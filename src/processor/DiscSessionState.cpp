@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -170,7 +172,8 @@ size_t writtenBytes (const juce::XmlElement& element)
 
 /** Keeps what the session element holds that this version does not know (a later version's
     attributes and elements) within SessionBounds::unknownContentBytes as the state writes it:
-    attributes, then elements, each in its order while it fits; what does not fit goes. */
+    attributes, then elements, each in its order while it fits; what does not fit goes, as do
+    the side lists after the first, which alone is read. */
 void keepUnknownContentWithinBudget (juce::XmlElement& session)
 {
     size_t left = SessionBounds::unknownContentBytes;
@@ -208,12 +211,27 @@ void keepUnknownContentWithinBudget (juce::XmlElement& session)
             session.removeAttribute (name);
     }
 
-    for (auto* child = session.getFirstChildElement(); child != nullptr;)
+    std::vector<const juce::XmlElement*> keptChildren;
+    bool sideListKept = false, childrenDropped = false;
+    for (const auto* child : session.getChildIterator())
     {
-        auto* next = child->getNextElement();
-        if (! child->hasTagName (discSidesTag) && ! takeIfItFits (writtenBytes (*child)))
-            session.removeChildElement (child, true);
-        child = next;
+        const bool sideList = child->hasTagName (discSidesTag);
+        if (sideList ? ! std::exchange (sideListKept, true) : takeIfItFits (writtenBytes (*child)))
+            keptChildren.push_back (child);
+        else
+            childrenDropped = true;
+    }
+
+    // JUCE's list of children takes one removal at a time from its start: where some go, the
+    // element is built again from what stays.
+    if (childrenDropped)
+    {
+        juce::XmlElement rebuilt (session.getTagName());
+        for (int i = 0; i < session.getNumAttributes(); ++i)
+            rebuilt.setAttribute (session.getAttributeName (i), session.getAttributeValue (i));
+        for (auto child = keptChildren.rbegin(); child != keptChildren.rend(); ++child)
+            rebuilt.prependChildElement (new juce::XmlElement (**child));
+        session = rebuilt;
     }
 }
 } // namespace
@@ -471,6 +489,7 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
             if (k < 0 || k >= n)
                 continue;
 
+            // A later entry for the same side replaces an earlier one whole.
             auto& entry = restored.sides[(size_t) k];
             entry = defaultSideEntry (manager);
             readSideEntry (*element, manager, keys, entry);
