@@ -5,15 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
 using testsupport::ProcessorHarness;
 
-/** The longest session the editor makes, as a user runs it: two sides of its longest length
-    with every slot and level slot recorded, 48 kHz "Insane", "Pickup: Hifi", the limiters on
-    and a full groove ring. */
-std::unique_ptr<ProcessorHarness> longestSession()
+/** An instance as a user runs it: 48 kHz "Insane", "Pickup: Hifi", the limiters on and a full
+    groove ring. */
+std::unique_ptr<ProcessorHarness> preparedAsAUserRunsIt()
 {
     auto options = ProcessorHarness::testOptions();
     options.grooveBufferSeconds = GrooveBuffer::defaultLengthSeconds;
@@ -24,6 +24,14 @@ std::unique_ptr<ProcessorHarness> longestSession()
                                         { VelocityActive, 1 }, { WidthActive, 1 } })
         host->setValue (index, value);
     host->prepare (48000.0, 512);
+    return host;
+}
+
+/** The longest session the editor makes, as a user runs it: two sides of its longest length
+    with every slot and level slot recorded. */
+std::unique_ptr<ProcessorHarness> longestSession()
+{
+    auto host = preparedAsAUserRunsIt();
 
     const int slots = (int) (longestEditedSideSeconds * GrooveModel::slotsPerSecond);
     for (int side = 0; side < 2; ++side)
@@ -73,4 +81,25 @@ void restoreLongestSession (benchmark::State& state)
     state.counters["MB"] = (double) block.getSize() / 1.0e6;
 }
 BENCHMARK (restoreLongestSession)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// A host's restore and save of the damaged long-side sessions of the corpus (sides whose texts
+// ask for more than a session keeps): the time a project load and its next save take.
+void restoreAndSaveLongSideCorpus (benchmark::State& state)
+{
+    const auto host = preparedAsAUserRunsIt();
+    std::vector<juce::MemoryBlock> blocks;
+    for (const auto* name : { "long-side-struct-66.state", "long-side-struct-1332.state" })
+        juce::File (ORVANE_SESSION_CORPUS).getChildFile (name).loadFileAsData (blocks.emplace_back());
+
+    juce::MemoryBlock saved;
+    for (auto _ : state)
+        for (const auto& block : blocks)
+        {
+            (*host)->setStateInformation (block.getData(), (int) block.getSize());
+            (*host)->getStateInformation (saved);
+            benchmark::DoNotOptimize (saved.getData());
+        }
+    state.counters["sessions"] = (double) blocks.size();
+}
+BENCHMARK (restoreAndSaveLongSideCorpus)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
