@@ -55,8 +55,11 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             if (! (begin <= end))
                 return;
 
-            // Typed times are bounded as every side's span is.
-            const auto span = boundedSideSpan (begin, end);
+            // Typed times are bounded as every side's span is, and held to what a saved session
+            // keeps of the side beside the others.
+            auto span = boundedSideSpan (begin, end);
+            const auto longest = singleSideMode ? longestEditedSideSeconds : longestSpanFor (discSides, (size_t) selectedSideIndex);
+            span.second = juce::jmin (span.second, span.first + longest);
             const double rate = getPreparedSampleRate();
             engine.setDiscSpeed (currentRpm(), currentPreviewFraction(), (std::int64_t) (span.first * rate),
                                  (std::int64_t) (rate * span.second), rate);
@@ -138,20 +141,26 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
                 return;
 
             saveSideValues();
-            const auto n = discSides.size();
 
             // A copy of the side shown, placed after the side that ends last.
-            discSides.push_back (discSides[(size_t) selectedSideIndex]);
-            engine.setNumSides ((int) n + 1);
-
-            auto& added = discSides.back();
+            auto sides = discSides;
+            auto added = sides[(size_t) selectedSideIndex];
             double lastEnd = added.end;
-            for (const auto& entry : discSides)
+            for (const auto& entry : sides)
                 lastEnd = std::max (lastEnd, entry.end);
 
             added.begin = lastEnd;
             added.end = lastEnd + addedSideSeconds;
             added.trackMarks.clear();
+            sides.push_back (added);
+
+            // A side that the next restore would cut is not added.
+            if (longestSpanFor (sides, sides.size() - 1) < addedSideSeconds)
+                return;
+
+            const auto n = discSides.size();
+            discSides = std::move (sides);
+            engine.setNumSides ((int) n + 1);
 
             configureSideModel ({}, (int) n);
             writeSideAttributes (selectedSideIndex, (int) discSides.size());

@@ -3,14 +3,19 @@
 // name, kept in the session element "param" that the framework writes into the state block.
 
 #include "framework/parameters/ParameterTable.h"
+#include "framework/processor/BlockBase64.h"
 #include "framework/processor/SessionState.h"
 #include "processor/DiscSides.h"
+#include "processor/SessionBounds.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -58,35 +63,15 @@ std::int64_t readInteger (const juce::XmlElement& element, const char* key, std:
 
 /** A slot text in JUCE's base-64 form ("count.characters"), decoded only when the count it
     declares is not negative and fits the characters that follow; anything else is an empty
-    block. Decoding trusts the count with an allocation of that size. */
+    block. */
 juce::MemoryBlock decodeSlots (const juce::XmlElement& element, const char* key)
 {
     juce::MemoryBlock block;
     const auto text = element.getStringAttribute (key);
-    const int dot = text.indexOfChar ('.');
-    if (dot < 0)
-        return block;
-
-    const auto declared = text.substring (0, dot).getLargeIntValue();
-    const auto characters = (juce::int64) text.length() - dot - 1;
-    if (declared < 0 || declared > characters * 6 / 8)
-        return block;
-
-    if (! block.fromBase64Encoding (text))
+    const auto* bytes = text.toRawUTF8();
+    if (! BlockBase64::decode (bytes, std::strlen (bytes), block))
         block.reset();
     return block;
-}
-
-/** Cuts a restored side's end so that its span, as the engine takes it, lasts at most
-    `allowedSeconds`; gives the seconds it keeps. */
-double limitSideSpan (DiscSideEntry& entry, double allowedSeconds) noexcept
-{
-    const auto [first, last] = boundedSideSpan (entry.begin, entry.end);
-    if (last - first <= allowedSeconds)
-        return last - first;
-
-    entry.end = first + allowedSeconds;
-    return allowedSeconds;
 }
 
 /** A normalised value as the shortest text that reads back to the same float. */
@@ -112,21 +97,26 @@ std::optional<float> readNormalised (const juce::XmlElement* exact, const juce::
     return value;
 }
 
-/** The values, texts and slots of one "side_entry". */
-struct RestoredSide
+/** The side entry's exact values: its one "exact_values" child. Of two or more, none is to be
+    believed over the texts. */
+const juce::XmlElement* exactValuesOf (const juce::XmlElement& element)
 {
-    std::array<float, ParamIndex::count> values {};
-    NamedValues texts;
-    juce::MemoryBlock audio, levels;
-};
+    const juce::XmlElement* exact = nullptr;
+    for (const auto* child : element.getChildWithTagNameIterator (exactValuesTag))
+    {
+        if (exact != nullptr)
+            return nullptr;
+        exact = child;
+    }
+    return exact;
+}
 
-/** A side-entry element read into a side: each per-side value from its exact form when the
-    entry has one, else from its text; a value that neither gives takes its parameter's initial
-    default. */
-RestoredSide readSideEntry (const juce::XmlElement& element, const ParamManager& manager, const NamedValues& keys)
+/** A side-entry element read into `entry`: each per-side value from its exact form when the
+    entry has one, else from its text, else its parameter's initial default; the side's times
+    and marks from the named texts `keys` (an absent one reads as empty). */
+void readSideEntry (const juce::XmlElement& element, const ParamManager& manager, const NamedValues& keys, DiscSideEntry& entry)
 {
-    RestoredSide side;
-    const auto* exact = element.getChildByName (exactValuesTag);
+    const auto* exact = exactValuesOf (element);
 
     for (const int index : perSideParameterIndices)
     {
@@ -136,25 +126,124 @@ RestoredSide readSideEntry (const juce::XmlElement& element, const ParamManager&
             value = *exactValue;
         else if (! parameter.textToNormalised (element.getStringAttribute (parameter.getId()), value))
             value = parameter.valueToNormalised (parameter.getInitialDefault());
-        side.values[(size_t) index] = value;
+        entry.values[(size_t) index] = value;
     }
 
     for (const auto& key : keys)
-        side.texts[key.first] = element.getStringAttribute (key.first);
+        applyNamedTextToSide (entry, key.first, element.getStringAttribute (key.first));
+}
 
-    side.audio = decodeSlots (element, audioSlotsKey);
-    side.levels = decodeSlots (element, levelSlotsKey);
-    return side;
+/** The attributes of the session element that this version writes. */
+bool isOwnSessionAttribute (const juce::String& name)
+{
+    for (const auto* key : { sideCountKey, sideSelectedKey, seedKey, projectNameKey, audioSlotsKey, levelSlotsKey })
+        if (name == key)
+            return true;
+    for (const auto* key : sideTextKeys)
+        if (name == key)
+            return true;
+    return false;
+}
+
+/** Counts the bytes written to it and keeps none. */
+class ByteCounter : public juce::OutputStream
+{
+public:
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return bytes; }
+    bool write (const void*, size_t numBytes) override
+    {
+        bytes += (juce::int64) numBytes;
+        return true;
+    }
+
+private:
+    juce::int64 bytes = 0;
+};
+
+/** The bytes JUCE's state writer gives an element. */
+size_t writtenBytes (const juce::XmlElement& element)
+{
+    ByteCounter counter;
+    element.writeTo (counter, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return (size_t) counter.getPosition();
+}
+
+/** Keeps what the session element holds that this version does not know (a later version's
+    attributes and elements) within SessionBounds::unknownContentBytes as the state writes it:
+    attributes, then elements, each in its order while it fits; what does not fit goes, as do
+    the side lists after the first, which alone is read. */
+void keepUnknownContentWithinBudget (juce::XmlElement& session)
+{
+    size_t left = SessionBounds::unknownContentBytes;
+    const auto takeIfItFits = [&left] (size_t bytes)
+    {
+        if (bytes > left)
+            return false;
+        left -= bytes;
+        return true;
+    };
+
+    for (int i = 0; i < session.getNumAttributes();)
+    {
+        const auto name = session.getAttributeName (i);
+        const auto value = session.getAttributeValue (i);
+        if (isOwnSessionAttribute (name))
+        {
+            ++i;
+            continue;
+        }
+
+        // The text's own bytes never exceed what it is written as: a value beyond the budget is
+        // not written to learn so.
+        bool fits = (size_t) value.getNumBytesAsUTF8() <= left;
+        if (fits)
+        {
+            juce::XmlElement probe ("a");
+            probe.setAttribute (name, value);
+            fits = takeIfItFits (writtenBytes (probe) - writtenBytes (juce::XmlElement ("a")));
+        }
+
+        if (fits)
+            ++i;
+        else
+            session.removeAttribute (name);
+    }
+
+    std::vector<const juce::XmlElement*> keptChildren;
+    bool sideListKept = false, childrenDropped = false;
+    for (const auto* child : session.getChildIterator())
+    {
+        const bool sideList = child->hasTagName (discSidesTag);
+        if (sideList ? ! std::exchange (sideListKept, true) : takeIfItFits (writtenBytes (*child)))
+            keptChildren.push_back (child);
+        else
+            childrenDropped = true;
+    }
+
+    // JUCE's list of children takes one removal at a time from its start: where some go, the
+    // element is built again from what stays.
+    if (childrenDropped)
+    {
+        juce::XmlElement rebuilt (session.getTagName());
+        for (int i = 0; i < session.getNumAttributes(); ++i)
+            rebuilt.setAttribute (session.getAttributeName (i), session.getAttributeValue (i));
+        for (auto child = keptChildren.rbegin(); child != keptChildren.rend(); ++child)
+            rebuilt.prependChildElement (new juce::XmlElement (**child));
+        session = rebuilt;
+    }
 }
 } // namespace
 
 /** The disc session as read from the session element, before it replaces the live one. */
 struct ZemOrvaneTwAudioProcessor::RestoredSession
 {
-    /** Empty: the single-side form. */
-    std::vector<std::optional<RestoredSide>> sides;
     bool singleSide = true;
-    juce::MemoryBlock singleAudio, singleLevels;
+    /** The multi-side form's sides, complete. */
+    std::vector<DiscSideEntry> sides;
+    /** Per side (one in the single-side form), the recorded slots and level slots. */
+    std::vector<juce::MemoryBlock> audio, levels;
     /** The one side's project times and marks, as far as the element holds them. */
     NamedValues singleTexts;
     int selected = 0;
@@ -257,17 +346,24 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     const int selected = singleSideMode ? 0 : selectedSideIndex;
     callbackLock.reset();
 
+    // The one side's times and marks as a side holds them, so that they are within its bounds.
     NamedValues singleSideTexts;
     if (singleSideMode)
     {
-        const juce::ScopedLock lock (getParamController().getLock());
-        for (const auto* key : sideTextKeys)
-            singleSideTexts[key] = getParamController().getManager().getProperty (key);
+        DiscSideEntry side;
+        {
+            const juce::ScopedLock lock (getParamController().getLock());
+            for (const auto* key : sideTextKeys)
+                applyNamedTextToSide (side, key, getParamController().getManager().getProperty (key));
+        }
+        singleSideTexts = sideNamedTexts (side);
     }
 
     // A damaged session may hold more than one list; the one written here must be the only one,
     // or the next restore would read a stale list first.
     auto& session = getSessionElement();
+    // The slot texts are written straight into the state; the element keeps their places only.
+    SessionState::LargeValues largeValues;
     while (auto* old = session.getChildByName (discSidesTag))
         session.removeChildElement (old, true);
 
@@ -290,8 +386,10 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
             for (const auto& [key, text] : sideNamedTexts (entry))
                 element->setAttribute (key, text);
 
-            element->setAttribute (audioSlotsKey, audio[i].toBase64Encoding());
-            element->setAttribute (levelSlotsKey, levels[i].toBase64Encoding());
+            element->setAttribute (audioSlotsKey, juce::String());
+            largeValues.add (*element, audioSlotsKey, std::move (audio[i]));
+            element->setAttribute (levelSlotsKey, juce::String());
+            largeValues.add (*element, levelSlotsKey, std::move (levels[i]));
             element->setAttribute (sideIndexKey, (int) i);
 
             // The texts round to the display steps; readers that know this child take the
@@ -309,8 +407,10 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     }
     else
     {
-        session.setAttribute (audioSlotsKey, audio[0].toBase64Encoding());
-        session.setAttribute (levelSlotsKey, levels[0].toBase64Encoding());
+        session.setAttribute (audioSlotsKey, juce::String());
+        largeValues.add (session, audioSlotsKey, std::move (audio[0]));
+        session.setAttribute (levelSlotsKey, juce::String());
+        largeValues.add (session, levelSlotsKey, std::move (levels[0]));
 
         // The one side's times and marks live in the named texts, which the host state does not
         // carry: without them a new instance would cut the side's slots to a span of nothing.
@@ -322,7 +422,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     session.setAttribute (seedKey, seed);
     session.setAttribute (projectNameKey, projectName);
 
-    SessionState::write (session, getParamController(), destData);
+    SessionState::write (session, getParamController(), destData, largeValues);
 }
 
 void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -334,7 +434,14 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     RestoredSession restored;
     {
         const juce::ScopedLock processorLock (getProcessorMutex());
-        SessionState::restore (data, sizeInBytes, getSessionElement(), getParamController());
+        // What the element held before must not show through: a block without a readable
+        // session restores the same session in every instance.
+        auto& session = getSessionElement();
+        session.removeAllAttributes();
+        session.deleteAllChildElements();
+        // The exact values of a side are an optional part: a damaged one costs only itself,
+        // the side falling back to its texts.
+        SessionState::restore (data, sizeInBytes, session, getParamController(), { exactValuesTag });
         restored = readSession();
     }
 
@@ -350,9 +457,12 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
 
 ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSession()
 {
-    const auto& session = getSessionElement();
+    auto& session = getSessionElement();
     const auto& manager = getParamController().getManager();
     RestoredSession restored;
+
+    // What a later version added is kept for it, within what a save may write.
+    keepUnknownContentWithinBudget (session);
 
     // A count the engine cannot hold, or one without a list, is the single-side form.
     const auto n = readInteger (session, sideCountKey, LatheEngine::maximumSides);
@@ -361,7 +471,10 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
     if (list != nullptr && n >= 1 && n <= LatheEngine::maximumSides)
     {
         restored.singleSide = false;
-        restored.sides.resize ((size_t) n);
+        // A side that no entry describes is a new one, whatever the instance held before.
+        restored.sides.assign ((size_t) n, defaultSideEntry (manager));
+        restored.audio.resize ((size_t) n);
+        restored.levels.resize ((size_t) n);
 
         NamedValues keys;
         {
@@ -372,16 +485,26 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
         for (const auto* element : list->getChildWithTagNameIterator (sideEntryTag))
         {
             const auto k = readInteger (*element, sideIndexKey, LatheEngine::maximumSides);
-            if (k >= 0 && k < n)
-                restored.sides[(size_t) k] = readSideEntry (*element, manager, keys);
+            if (k < 0 || k >= n)
+                continue;
+
+            // A later entry for the same side replaces an earlier one whole.
+            auto& entry = restored.sides[(size_t) k];
+            entry = defaultSideEntry (manager);
+            readSideEntry (*element, manager, keys, entry);
+            restored.audio[(size_t) k] = decodeSlots (*element, audioSlotsKey);
+            restored.levels[(size_t) k] = decodeSlots (*element, levelSlotsKey);
         }
+
+        // Before any slot is sized from them: the sides hold no more than the editor can make.
+        limitSessionSpans (restored.sides);
 
         restored.selected = (int) juce::jlimit<std::int64_t> (0, n - 1, readInteger (session, sideSelectedKey, n));
     }
     else
     {
-        restored.singleAudio = decodeSlots (session, audioSlotsKey);
-        restored.singleLevels = decodeSlots (session, levelSlotsKey);
+        restored.audio.push_back (decodeSlots (session, audioSlotsKey));
+        restored.levels.push_back (decodeSlots (session, levelSlotsKey));
 
         // Sessions written before the texts were kept here leave the live ones as they are.
         for (const auto* key : sideTextKeys)
@@ -417,73 +540,46 @@ juce::String ZemOrvaneTwAudioProcessor::getProjectName() const
 void ZemOrvaneTwAudioProcessor::replaceProjectName (const juce::String& name)
 {
     const juce::ScopedLock lock (projectNameLock);
-    projectName = name;
+    projectName = name.substring (0, SessionBounds::longestProjectName);
 }
 
 void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
 {
-    std::vector<juce::MemoryBlock> audio, levels;
+    // Moved: JUCE's copy of an empty block passes null to memcpy.
+    const auto audio = std::move (restored.audio);
+    const auto levels = std::move (restored.levels);
 
     // A switch the audio thread made belongs to the session being replaced.
     automaticSideToStore.store (-1);
 
     if (! restored.singleSide)
     {
-        const auto n = restored.sides.size();
         singleSideMode = false;
-        discSides.resize (n);
-        audio.resize (n);
-        levels.resize (n);
-
-        // Sides that no entry names keep what they held.
-        for (size_t k = 0; k < n; ++k)
-        {
-            if (! restored.sides[k].has_value())
-                continue;
-
-            auto& side = *restored.sides[k];
-            auto& entry = discSides[k];
-            for (const int index : perSideParameterIndices)
-                entry.values[(size_t) index] = side.values[(size_t) index];
-            for (const auto& [key, text] : side.texts)
-                applyNamedTextToSide (entry, key, text);
-            // Moved: JUCE's copy of an empty block passes null to memcpy.
-            audio[k] = std::move (side.audio);
-            levels[k] = std::move (side.levels);
-        }
-
-        // Before any slot is sized from them: the sides hold no more than the editor can make,
-        // each at most its longest side and all together two of them; a later side gets what
-        // the earlier ones left (possibly nothing).
-        double unspentSeconds = longestRestoredSessionSeconds;
-        for (auto& entry : discSides)
-            unspentSeconds -= limitSideSpan (entry, juce::jmax (0.0, juce::jmin (longestEditedSideSeconds, unspentSeconds)));
+        discSides = std::move (restored.sides);
     }
     else
     {
         singleSideMode = true;
         discSides.clear();
-        audio = { restored.singleAudio };
-        levels = { restored.singleLevels };
 
         // Read as a side reads them, so that a damaged text gives what a side entry would; a
         // time the session leaves out is the live one.
-        DiscSideEntry side;
+        std::vector<DiscSideEntry> side (1);
         {
             const juce::ScopedLock lock (getParamController().getLock());
             const auto& manager = getParamController().getManager();
-            side.begin = readTimeText (manager.getProperty (NamedValueKey::projectBeginTime));
-            side.end = readTimeText (manager.getProperty (NamedValueKey::projectEndTime));
+            side[0].begin = readTimeText (manager.getProperty (NamedValueKey::projectBeginTime));
+            side[0].end = readTimeText (manager.getProperty (NamedValueKey::projectEndTime));
         }
         for (const auto& [key, text] : restored.singleTexts)
-            applyNamedTextToSide (side, key, text);
+            applyNamedTextToSide (side[0], key, text);
 
-        const double endAsRead = side.end;
-        limitSideSpan (side, longestEditedSideSeconds);
-        const bool endCut = side.end != endAsRead;
+        const double endAsRead = side[0].end;
+        limitSessionSpans (side);
+        const bool endCut = side[0].end != endAsRead;
 
         NamedValues texts;
-        for (const auto& [key, text] : sideNamedTexts (side))
+        for (const auto& [key, text] : sideNamedTexts (side[0]))
             if (restored.singleTexts.count (key) != 0 || (endCut && key == NamedValueKey::projectEndTime))
                 texts[key] = text;
         getParamController().setNamedValues (texts, false);

@@ -89,6 +89,17 @@ double getSideParameterValue (const DiscSideEntry& entry, int index, const Param
     return value;
 }
 
+DiscSideEntry defaultSideEntry (const ParamManager& manager)
+{
+    DiscSideEntry entry;
+    for (const int index : perSideParameterIndices)
+    {
+        const auto& parameter = manager.getParameter (index);
+        entry.values[(size_t) index] = parameter.valueToNormalised (parameter.getInitialDefault());
+    }
+    return entry;
+}
+
 NamedValues sideNamedTexts (const DiscSideEntry& entry)
 {
     return { { NamedValueKey::projectBeginTime, formatTimeText (entry.begin) },
@@ -181,6 +192,32 @@ std::pair<double, double> boundedSideSpan (double begin, double end) noexcept
     const double first = std::isfinite (begin) ? juce::jlimit (0.0, longestProjectSeconds, begin) : 0.0;
     const double last = std::isfinite (end) ? end : first;
     return { first, juce::jlimit (first, first + GrooveModel::longestSideSeconds, last) };
+}
+
+void limitSessionSpans (std::vector<DiscSideEntry>& sides) noexcept
+{
+    double unspentSeconds = longestRestoredSessionSeconds;
+    for (auto& entry : sides)
+    {
+        const auto [first, last] = boundedSideSpan (entry.begin, entry.end);
+        const double allowed = juce::jmax (0.0, juce::jmin (longestEditedSideSeconds, unspentSeconds));
+        if (last - first > allowed)
+            entry.end = first + allowed;
+        unspentSeconds -= juce::jmin (last - first, allowed);
+    }
+}
+
+double longestSpanFor (const std::vector<DiscSideEntry>& sides, size_t index) noexcept
+{
+    double othersSeconds = 0.0;
+    for (size_t i = 0; i < sides.size(); ++i)
+    {
+        if (i == index)
+            continue;
+        const auto [first, last] = boundedSideSpan (sides[i].begin, sides[i].end);
+        othersSeconds += last - first;
+    }
+    return juce::jlimit (0.0, longestEditedSideSeconds, longestRestoredSessionSeconds - othersSeconds);
 }
 
 void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& audioSlots, int side)

@@ -7,8 +7,10 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 class ParamController;
+class ParamManager;
 class ZemOrvaneTwAudioProcessor;
 
 // Reading a disc side: its span, its track marks and its own parameter values, from a side
@@ -46,6 +48,11 @@ juce::String discSideName (int index);
     [any thread] Never allocates. */
 double getSideParameterValue (const DiscSideEntry& entry, int index, const ParamController& controller);
 
+/** A side with every per-side parameter at its initial default (normalised), no span and no
+    marks: what a new processor's first side holds, and a restored side that the session does not
+    describe. [any thread] */
+DiscSideEntry defaultSideEntry (const ParamManager& manager);
+
 /** The three named texts that carry a side: "project_begin_time_sec", "project_end_time_sec"
     and "markers". [any thread] Allocates. */
 NamedValues sideNamedTexts (const DiscSideEntry& entry);
@@ -62,6 +69,17 @@ constexpr double longestEditedSideSeconds = 2100.0;
     the editor can create, two sides of the longest length. A host session is untrusted, and
     each second of a side costs slots, level slots and placement records. */
 constexpr double longestRestoredSessionSeconds = 2.0 * longestEditedSideSeconds;
+
+/** Holds every side's span to what a session keeps: each side at most longestEditedSideSeconds,
+    all together at most longestRestoredSessionSeconds, a later side getting what the earlier ones
+    left (possibly nothing); a side beyond its share ends where the share does. A session that the
+    commands built within longestSpanFor() keeps every span. [any thread] */
+void limitSessionSpans (std::vector<DiscSideEntry>& sides) noexcept;
+
+/** The longest span side `index` may take with the other sides as they are, so that the session
+    keeps it: the longest side, or what the others leave of the session's recorded span.
+    [any thread] */
+double longestSpanFor (const std::vector<DiscSideEntry>& sides, size_t index) noexcept;
 
 /** The latest begin of a side in seconds (about 116 days). */
 constexpr double longestProjectSeconds = 1.0e7;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -141,8 +142,14 @@ std::set<double> readMarkerText (const juce::String& text)
     // Empty tokens come from doubled or trailing spaces, not from a mark: a stray space must
     // not put a mark at the start of the side.
     for (const auto& token : tokens)
-        if (token.isNotEmpty())
-            marks.insert (readTimeText (token));
+    {
+        if (token.isEmpty())
+            continue;
+
+        marks.insert (readTimeText (token));
+        if ((int) marks.size() > mostTrackMarks)
+            marks.erase (std::prev (marks.end()));
+    }
 
     return marks;
 }

@@ -30,8 +30,12 @@ juce::String formatMinSecMs (double seconds);
 */
 double readTimeText (const juce::String& text) noexcept;
 
+/** The most track marks a list holds: a mark every two seconds and more on the longest side. */
+constexpr int mostTrackMarks = 1000;
+
 /** Reads a track-mark list: the text split at spaces (double quotes group), every non-empty token
-    read as a time text; duplicates collapse. [any thread] Allocates.
+    read as a time text; duplicates collapse, and of more than mostTrackMarks marks the earliest
+    are kept. [any thread] Allocates.
 */
 std::set<double> readMarkerText (const juce::String& text);
 

@@ -70,12 +70,7 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
     sideValueBatch.assign (perSideParameterIndices.size(), { 0, 0.0f });
     singleSideMode = false;
 
-    discSides.assign (1, DiscSideEntry {});
-    for (const int index : perSideParameterIndices)
-    {
-        const auto& parameter = manager.getParameter (index);
-        discSides[0].values[(size_t) index] = parameter.valueToNormalised (parameter.getInitialDefault());
-    }
+    discSides.assign (1, defaultSideEntry (manager));
 
     // The first side takes the project times it starts with, and its model their span, as a
     // restored session gives it.

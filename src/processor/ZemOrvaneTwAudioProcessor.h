@@ -265,8 +265,10 @@ public:
     /** Writes the disc session into the session element, then the host state block.
         [host thread] Allocates. */
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Restores the host state block, then the disc session from the session element; every
-        number and slot text in it is treated as untrusted. [host thread] Allocates. */
+    /** Restores the host state block, then the disc session from the session element: the
+        same session in every instance, whatever it held before (a side that the block does not
+        describe is a new one), every number and slot text treated as untrusted and everything
+        kept within what a save may write (SessionBounds). [host thread] Allocates. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** The recorded slots and level slots of every side (one side in single-side mode), in

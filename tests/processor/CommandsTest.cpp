@@ -186,7 +186,59 @@ TEST (Commands, SideTimesSetTheEngineAndTheProjectTimesWithAnUndoStep)
 
     // Times beyond a side's longest span are bounded as every side's are.
     host->sendCommand (setSideTimes, span (10.0, 1.0e12));
-    EXPECT_EQ (manager.getProperty ("project_end_time_sec"), formatTimeText (10.0 + GrooveModel::longestSideSeconds));
+    EXPECT_EQ (manager.getProperty ("project_end_time_sec"), formatTimeText (10.0 + longestEditedSideSeconds));
+}
+
+// The commands build no session that a restore would cut: a side is added only where it fits
+// whole beside the others (a refused one leaves the host state and the undo history as they
+// were), and typed times take no more than the other sides leave. The spans they build come back
+// whole in a new instance.
+TEST (Commands, SidesStayWithinWhatARestoredSessionKeeps)
+{
+    const auto save = [] (ProcessorHarness& host)
+    {
+        juce::MemoryBlock block;
+        host->getStateInformation (block);
+        return block;
+    };
+
+    ProcessorHarness host;
+    makeSides (host, { { 0.0, 1200.0 } });
+    host->sendCommand (addSide, 0);
+    host->sendCommand (addSide, 0);
+    ASSERT_EQ (sideSpans (host), (Spans { { 0.0, 1200.0 }, { 1200.0, 2400.0 }, { 2400.0, 3600.0 } }));
+
+    // A fourth side of twenty minutes would pass the session's 70.
+    const auto& controller = host->getParamController();
+    const auto state = save (host);
+    const auto undoStep = controller.getUndoHistory().getCurrent();
+    const auto undoText = controller.getUndoToolTip();
+    host->sendCommand (addSide, 0);
+    EXPECT_EQ (host->discSides.size(), 3u);
+    EXPECT_EQ (host->engine.lathe.sides.size(), 3u);
+    EXPECT_EQ (controller.getUndoHistory().getCurrent(), undoStep);
+    EXPECT_EQ (controller.getUndoToolTip(), undoText);
+    EXPECT_EQ (save (host), state);
+
+    // Typed times: a side takes what the others leave, and never more than 35 minutes.
+    host->sendCommand (setSideTimes, span (0.0, 3000.0));
+    host->sendCommand (storeSide, {});
+    EXPECT_EQ (sideSpans (host)[0], (std::pair { 0.0, 1800.0 }));
+    host->sendCommand (selectSide, 2);
+    host->sendCommand (setSideTimes, span (5000.0, 5000.0 + 1200.0));
+    host->sendCommand (storeSide, {});
+    EXPECT_EQ (sideSpans (host)[2], (std::pair { 5000.0, 6200.0 }));
+
+    ProcessorHarness fresh;
+    const auto built = save (host);
+    fresh->setStateInformation (built.getData(), (int) built.getSize());
+    EXPECT_EQ (sideSpans (fresh), sideSpans (host));
+
+    // In the single-side form the one side keeps at most the longest side's span.
+    ProcessorHarness single;
+    single->sendCommand (removeSide, 0);
+    single->sendCommand (setSideTimes, span (0.0, 3000.0));
+    EXPECT_EQ (single->getParamController().getManager().getProperty ("project_end_time_sec"), formatTimeText (longestEditedSideSeconds));
 }
 
 TEST (Commands, NewSeedsComeFromTheSeedGeneratorAndReachThePickupDesign)

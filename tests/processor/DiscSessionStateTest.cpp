@@ -1,53 +1,23 @@
 #include "framework/processor/SessionState.h"
 #include "processor/DiscSides.h"
+#include "processor/SessionBounds.h"
 #include "processor/TimeText.h"
 #include "support/FuzzRun.h"
 #include "support/ProcessorHarness.h"
+#include "support/SessionBlocks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 
-using testsupport::ProcessorHarness;
+using namespace testsupport;
 
 namespace
 {
 juce::var span (double begin, double end)
 {
     return juce::Array<juce::var> { begin, end };
-}
-
-juce::MemoryBlock saveState (ZemOrvaneTwAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restoreState (ZemOrvaneTwAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-/** The XML text of a state block up to its terminating zero. */
-std::string stateText (const juce::MemoryBlock& block)
-{
-    const auto* text = static_cast<const char*> (block.getData()) + 8;
-    return { text, ::strnlen (text, block.getSize() - 8) };
-}
-
-/** Where two state texts part, with a little of each from there on: short enough to read
-    where a state holds megabytes of slots. */
-std::string firstDifference (const std::string& a, const std::string& b)
-{
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        ++at;
-    if (at == a.size() && at == b.size())
-        return {};
-    const auto from = at < 80 ? 0 : at - 80;
-    return "at byte " + std::to_string (at) + ":\n  " + a.substr (from, 200) + "\n  " + b.substr (from, 200);
 }
 
 /** Restores a state block whose session element is `param`. */
@@ -105,20 +75,6 @@ juce::XmlElement* addEntry (juce::XmlElement& param, double begin, double end)
     entry->setAttribute ("project_end_time_sec", formatTimeText (end));
     return entry;
 }
-/** Three short sides (a long one only makes every step slower), the second with recorded slots. */
-void cutThreeShortSides (ProcessorHarness& host)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        if (i > 0)
-            host->sendCommand (5, 0);
-        host->sendCommand (3, i);
-        host->sendCommand (0, span (10.0 * i, 10.0 * i + 10.0));
-        host->sendCommand (6, {});
-    }
-    host->configureSideModel (slotPattern (1, 50), 1);
-}
-
 /** The side list, the engine's sides and recorders, the selection and the seed agree. */
 void expectConsistent (ProcessorHarness& host)
 {
@@ -422,7 +378,7 @@ TEST (DiscSessionState, SlotTextsAreDecodedOnlyWhenTheirByteCountFitsTheirCharac
 TEST (DiscSessionState, RandomAndMutatedSessionBlocksLeaveAConsistentProcessor)
 {
     ProcessorHarness host;
-    cutThreeShortSides (host);
+    cutThreeShortSides (host, slotPattern (1, 50));
 
     // A restored session is saved as it was restored.
     restoreState (host.processor(), saveState (host.processor()));
@@ -512,18 +468,6 @@ std::string repeatedText (const std::string& piece, int count)
         text += piece;
     return text;
 }
-
-/** A state block around an XML text, as a host stores it. */
-juce::MemoryBlock stateBlock (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356); // "VC2!"
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 
 /** The committed damaged sessions: each once made a save crash, came back different from its
     own save, or grew without bound. By file name. */
@@ -702,7 +646,7 @@ void mutateSession (std::string& text, juce::Random& random)
 TEST (DiscSessionState, StructurallyDamagedSessionsSaveAndRestoreWithoutLoss)
 {
     ProcessorHarness host;
-    cutThreeShortSides (host);
+    cutThreeShortSides (host, slotPattern (1, 50));
     restoreState (host.processor(), saveState (host.processor()));
     const auto valid = saveState (host.processor());
 
@@ -757,10 +701,7 @@ TEST (DiscSessionState, DamagedSessionsOfTheCorpusRestoreToAFixedPointWithinTheE
     const auto corpus = sessionCorpusBlocks();
     ASSERT_GE (corpus.size(), 5u) << ORVANE_SESSION_CORPUS;
 
-    // Two sides of the longest length with every slot and level slot in base 64, and room for
-    // the rest of a session.
-    const auto slotBytes = longestRestoredSessionSeconds * (GrooveModel::slotsPerSecond * 24.0 + 16.0 / SideLevelTrack::slotSeconds);
-    const auto largestState = (size_t) (slotBytes * 4.0 / 3.0) + 256 * 1024;
+    const auto largestState = SessionBounds::largestStateText() + 9;
 
     for (const auto& [name, block] : corpus)
     {

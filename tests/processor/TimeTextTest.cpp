@@ -103,4 +103,13 @@ TEST (TimeText, MarkerTextsAreSortedUniqueTimes)
     EXPECT_EQ (formatMarkerText ({}), juce::String());
     const std::set<double> marks { 0.5, 12.25, 4000.0 };
     EXPECT_EQ (readMarkerText (formatMarkerText (marks)), marks);
+
+    // Of more marks than a list holds, the earliest, whatever order they come in.
+    juce::StringArray many;
+    for (int k = mostTrackMarks + 10; --k >= 0;)
+        many.add (formatTimeText (k));
+    const auto kept = readMarkerText (many.joinIntoString (" "));
+    ASSERT_EQ (kept.size(), (size_t) mostTrackMarks);
+    EXPECT_EQ (*kept.begin(), 0.0);
+    EXPECT_EQ (*kept.rbegin(), mostTrackMarks - 1.0);
 }

@@ -134,13 +134,16 @@ TEST_F (OrvaneOutput, AFilledDiskFailsTheRunAndLeavesOutUntouched)
     // The size of each output when the disk has room: the disk is then made to fill within the
     // last page, which the host writes in its last buffered block.
     const auto whole = folder.file ("whole.wav");
-    ASSERT_EQ (runHost ({ "render", input.getFullPathName(), whole.getFullPathName() }).exitCode, 0);
+    const auto wholeReport = folder.file ("whole.html");
+    ASSERT_EQ (runHost ({ "render", input.getFullPathName(), whole.getFullPathName(), "--report", wholeReport.getFullPathName() }).exitCode, 0);
     const auto renderBytes = whole.getSize();
+    const auto reportBytes = wholeReport.getSize();
     ASSERT_EQ (runHost ({ "testsignal", whole.getFullPathName(), "--seconds", "1" }).exitCode, 0);
     const auto testSignalBytes = whole.getSize();
     constexpr juce::int64 page = 4096;
     ASSERT_NE (renderBytes % page, 0);
     ASSERT_NE (testSignalBytes % page, 0);
+    ASSERT_NE (reportBytes % page, 0);
 
     const auto disk = folder.file ("disk");
     const juce::String script =
@@ -158,20 +161,27 @@ TEST_F (OrvaneOutput, AFilledDiskFailsTheRunAndLeavesOutUntouched)
         juce::StringArray command;
         juce::int64 room;
         const char* old; // the contents of an OUT that exists, or nullptr
+        bool needsItsOwnDisk; // a file-size limit cannot fill the disk in the second of two files
     };
     const auto out = disk.getChildFile ("out.wav").getFullPathName();
     const juce::StringArray render { "render", input.getFullPathName(), out };
+    const juce::StringArray withReport { "render", input.getFullPathName(), out, "--report", disk.getChildFile ("report.html").getFullPathName() };
     const juce::StringArray testSignal { "testsignal", out, "--seconds", "1" };
     const Case cases[] = {
-        { "render fills it in its last block", render, renderBytes / page * page, nullptr },
-        { "render over an old OUT", render, renderBytes / page * page + page, "old contents" },
-        { "render fills it after a page", render, 2 * page, "old" },
-        { "testsignal fills it in its last block", testSignal, testSignalBytes / page * page, nullptr },
+        { "render fills it in its last block", render, renderBytes / page * page, nullptr, false },
+        { "render over an old OUT", render, renderBytes / page * page + page, "old contents", false },
+        { "render fills it after a page", render, 2 * page, "old", false },
+        { "testsignal fills it in its last block", testSignal, testSignalBytes / page * page, nullptr, false },
+        // The audio whole on the disk, its report not: OUT stays as it was.
+        { "the report fills it in its last block", withReport, page + (renderBytes / page + 1) * page + reportBytes / page * page,
+          "old contents", true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        if (c.needsItsOwnDisk && ! namespaces)
+            continue;
         disk.deleteRecursively();
         disk.createDirectory();
         juce::StringArray command;
@@ -294,6 +304,89 @@ TEST_F (OrvaneOutput, TheNextRunRemovesTheTemporariesOfAKilledRunButNoRunningOne
     EXPECT_EQ (out.loadFileAsString(), "old contents");
     for (const auto& name : foreign)
         EXPECT_EQ (folder.file (name).loadFileAsString(), "not ours") << name;
+}
+
+// A file the run was given is never taken for a stale temporary, whatever its name and age: an
+// input, a hard link to it and the old report, each named like one and an hour old. The sweep
+// still removes a temporary that a killed run left.
+TEST_F (OrvaneOutput, TheSweepLeavesEveryFileOfTheRunAlone)
+{
+    const auto backdate = [] (const juce::File& file)
+    {
+        const timespec anHourAgo[2] { { ::time (nullptr) - 3600, 0 }, { ::time (nullptr) - 3600, 0 } };
+        return ::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), anHourAgo, 0) == 0;
+    };
+
+    const auto namedLikeATemporary = folder.file (".y.wav.orvane-1a2b.tmp");
+    ASSERT_TRUE (input.copyFileTo (namedLikeATemporary));
+    const auto linkToInput = folder.file (".z.wav.orvane-3c4d.tmp");
+    ASSERT_EQ (::link (namedLikeATemporary.getFullPathName().toRawUTF8(), linkToInput.getFullPathName().toRawUTF8()), 0);
+    const auto oldReport = folder.file (".r.html.orvane-5e6f.tmp");
+    ASSERT_TRUE (oldReport.replaceWithText ("old report"));
+    const auto killedRunsTemporary = folder.file (".y.wav.orvane-7a8b.tmp");
+    ASSERT_TRUE (killedRunsTemporary.replaceWithText ("left behind"));
+    for (const auto& file : { namedLikeATemporary, linkToInput, oldReport, killedRunsTemporary })
+        ASSERT_TRUE (backdate (file)) << file.getFileName();
+
+    juce::MemoryBlock original;
+    ASSERT_TRUE (input.loadFileAsData (original));
+
+    const auto out = folder.file ("y.wav");
+    const auto run = runHost ({ "render", namedLikeATemporary.getFullPathName(), out.getFullPathName(), "--report", oldReport.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.errorOutput;
+
+    juce::MemoryBlock renderedFrom;
+    ASSERT_TRUE (namedLikeATemporary.loadFileAsData (renderedFrom));
+    EXPECT_TRUE (renderedFrom == original);
+    EXPECT_TRUE (linkToInput.existsAsFile());
+    EXPECT_TRUE (oldReport.loadFileAsString().contains ("<html")) << "replaced by the new report";
+    EXPECT_FALSE (killedRunsTemporary.exists());
+    EXPECT_EQ (readWav (out).samples.getNumSamples(), 100000);
+}
+
+// OUT and the report are replaced together: both when the run succeeds; neither when the report
+// cannot take its place after OUT could (a folder appeared at its path during the render), OUT
+// then getting its old contents back.
+TEST_F (OrvaneOutput, TheAudioAndItsReportAreReplacedTogetherOrNeitherIs)
+{
+    const auto out = oldOutput ("out.wav");
+    const auto report = folder.file ("report.html");
+    ASSERT_TRUE (report.replaceWithText ("old report"));
+    ASSERT_EQ (runHost ({ "render", input.getFullPathName(), out.getFullPathName(), "--report", report.getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (readWav (out).samples.getNumSamples(), 100000);
+    EXPECT_TRUE (report.loadFileAsString().contains ("<html"));
+
+    const auto longInput = folder.file ("long.wav");
+    ASSERT_EQ (runHost ({ "testsignal", longInput.getFullPathName(), "--seconds", "30", "--rate", "8000" }).exitCode, 0);
+    const auto lateOut = oldOutput ("late.wav");
+    const auto lateReport = folder.file ("late.html");
+    const auto before = listFolder (folder.get());
+    BackgroundHost host ({ "render", longInput.getFullPathName(), lateOut.getFullPathName(), "--block", "1", "--report",
+                           lateReport.getFullPathName() },
+                         folder.file ("stderr"));
+    ASSERT_GT (host.getPid(), 0);
+
+    // Once both temporaries exist, a folder with a file in it takes the report's path.
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    int temporaries = 0;
+    while (temporaries < 2 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        temporaries = 0;
+        for (const auto& [name, size] : listFolder (folder.get()))
+            temporaries += name.contains (".orvane-") ? 1 : 0;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    ASSERT_EQ (temporaries, 2);
+    ASSERT_TRUE (lateReport.getChildFile ("in the way").create().wasOk());
+
+    const auto status = host.wait().first;
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 2) << status;
+    EXPECT_EQ (lateOut.loadFileAsString(), "old contents");
+    EXPECT_TRUE (lateReport.isDirectory());
+    auto after = listFolder (folder.get());
+    after.erase ("stderr");
+    after.erase ("late.html");
+    EXPECT_EQ (after, before);
 }
 
 TEST_F (OrvaneOutput, OnlyRegularFilesAreReadAndReplaced)

@@ -99,6 +99,14 @@ bool isOutputTemporaryName (const juce::String& name)
     return mark >= 2 && id.isNotEmpty() && id.length() <= 8 && id.containsOnly ("0123456789abcdef");
 }
 
+/** A path for a temporary beside `target`: "." + (the start of) its name + ".orvane-" + eight
+    or fewer hexadecimal digits + ".tmp". */
+juce::String temporaryPathFor (const juce::File& target)
+{
+    return target.getParentDirectory().getFullPathName() + "/." + target.getFileName().substring (0, 60) + temporaryMark
+           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + temporarySuffix;
+}
+
 /** The file a link names, so that writing through a link replaces the file rather than the
     link; any other path unchanged. */
 juce::File followLink (const juce::File& file)
@@ -133,7 +141,7 @@ private:
 };
 
 //==============================================================================
-OutputFile::OutputFile (const juce::File& requestedTarget)
+OutputFile::OutputFile (const juce::File& requestedTarget, const std::vector<juce::File>& filesOfTheRun)
     : target (followLink (requestedTarget)), buffer (bufferSize)
 {
     const auto path = target.getFullPathName();
@@ -156,14 +164,14 @@ OutputFile::OutputFile (const juce::File& requestedTarget)
     }
 
     installSignalCleanupOnce();
-    const auto folder = target.getParentDirectory().getFullPathName();
-    // A run killed outright (SIGKILL, a power cut) could not remove its temporaries.
-    removeStaleTemporaries (target.getParentDirectory(), isOutputTemporaryName);
-    const auto stem = "." + target.getFileName().substring (0, 60) + temporaryMark;
-
+    // A run killed outright (SIGKILL, a power cut) could not remove its temporaries. A file
+    // of this run may be named like one: it is never taken for one.
+    auto kept = filesOfTheRun;
+    kept.push_back (target);
+    removeStaleTemporaries (target.getParentDirectory(), isOutputTemporaryName, staleTemporarySeconds, kept);
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
     {
-        temporaryPath = folder + "/" + stem + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + temporarySuffix;
+        temporaryPath = temporaryPathFor (target);
         descriptor = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) mode);
 
         if (descriptor < 0 && errno != EEXIST)
@@ -307,7 +315,7 @@ void OutputFile::discardTemporary()
     }
 }
 
-void OutputFile::commit()
+void OutputFile::finish()
 {
     flushBuffer();
 
@@ -322,25 +330,97 @@ void OutputFile::commit()
 
     if (closed != 0)
         fail (describeError (errno));
+}
 
+bool OutputFile::takeTargetsPlace()
+{
+    if (::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    disarmSignalCleanup();
+    temporaryPath.clear();
+    committed = true;
+    return true;
+}
+
+void OutputFile::commit()
+{
+    finish();
+
+    SignalsHeldBack held;
+    if (! takeTargetsPlace())
     {
-        SignalsHeldBack held;
-
-        if (::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        {
-            const auto renameError = errno;
-            fail (describeError (renameError));
-        }
-
-        disarmSignalCleanup();
-        temporaryPath.clear();
-        committed = true;
+        const auto renameError = errno;
+        fail (describeError (renameError));
     }
 }
 
+void OutputFile::commitTogether (OutputFile& first, OutputFile& second)
+{
+    // Nothing takes a target's place before both files are whole on the disk.
+    first.finish();
+    second.finish();
+
+    SignalsHeldBack held;
+
+    // The first target's old content stays reachable under a temporary's name (locked, so that
+    // no other run sweeps it) until the second file has taken its place.
+    const auto& firstTarget = first.target.getFullPathName();
+    const bool firstExisted = ::access (firstTarget.toRawUTF8(), F_OK) == 0;
+    juce::String backup;
+    int backupDescriptor = -1;
+    for (int attempt = 0; firstExisted && backup.isEmpty() && attempt < 100; ++attempt)
+    {
+        const auto path = temporaryPathFor (first.target);
+        if (::link (firstTarget.toRawUTF8(), path.toRawUTF8()) == 0)
+        {
+            backup = path;
+            backupDescriptor = ::open (backup.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            if (backupDescriptor >= 0)
+                lockTemporary (backupDescriptor);
+        }
+        else if (errno != EEXIST)
+        {
+            break; // a file system without hard links: the first target cannot be given back
+        }
+    }
+
+    const auto dropBackup = [&]
+    {
+        if (backup.isNotEmpty())
+            ::unlink (backup.toRawUTF8());
+        if (backupDescriptor >= 0)
+            ::close (backupDescriptor);
+    };
+
+    if (! first.takeTargetsPlace())
+    {
+        const auto renameError = errno;
+        dropBackup();
+        first.fail (describeError (renameError));
+    }
+
+    if (! second.takeTargetsPlace())
+    {
+        const auto renameError = errno;
+
+        // The first target as it was: its old content back, or no file where there was none.
+        if (backup.isNotEmpty())
+            ::rename (backup.toRawUTF8(), firstTarget.toRawUTF8());
+        else if (! firstExisted)
+            ::unlink (firstTarget.toRawUTF8());
+        backup.clear();
+        dropBackup();
+        second.fail (describeError (renameError));
+    }
+
+    dropBackup();
+}
+
 //==============================================================================
-WavOutputFile::WavOutputFile (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample)
-    : file (target)
+WavOutputFile::WavOutputFile (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample,
+                              const std::vector<juce::File>& filesOfTheRun)
+    : file (target, filesOfTheRun)
 {
     auto stream = file.createStream();
     juce::WavAudioFormat wav;
@@ -389,7 +469,12 @@ bool WavOutputFile::writeIntegers (const juce::AudioBuffer<float>& buffer, int n
 
 void WavOutputFile::commit()
 {
+    completeAudio().commit();
+}
+
+OutputFile& WavOutputFile::completeAudio()
+{
     writer.reset(); // completes the header through the stream
-    file.commit();
+    return file;
 }
 } // namespace orvane

@@ -17,14 +17,16 @@ namespace orvane
     and only then does the temporary take the target's place. A failure, an exception or a
     SIGINT, SIGTERM, SIGHUP or SIGQUIT removes the temporary and leaves the target untouched.
     The temporary stays locked while the run lasts; the temporaries of runs killed outright are
-    removed from the target's folder by the next one (removeStaleTemporaries).
+    removed from the target's folder by the next one (removeStaleTemporaries), which never
+    touches the target nor any other file the run was given, whatever its name.
 */
 class OutputFile
 {
 public:
     /** Checks the target and creates the temporary; fails the command with status 2 when
-        either cannot be done. */
-    explicit OutputFile (const juce::File& target);
+        either cannot be done. `filesOfTheRun`: the files the run was given (its input, its other
+        outputs), which the sweep of stale temporaries leaves alone as it leaves the target. */
+    explicit OutputFile (const juce::File& target, const std::vector<juce::File>& filesOfTheRun = {});
     ~OutputFile();
 
     /** A stream into the temporary, for a writer to own. It writes through this object, which
@@ -36,6 +38,13 @@ public:
         stream from createStream() must have been destroyed. */
     void commit();
 
+    /** Puts two files in their targets' places together, so that either both are replaced or
+        neither: each is flushed, synced and closed before either takes its place, and when the
+        second cannot take its place the first target gets back what it held. Fails the command
+        with status 2, both targets as they were and both temporaries removed, if any step
+        failed. Every stream of either must have been destroyed. */
+    static void commitTogether (OutputFile& first, OutputFile& second);
+
     /** Removes the temporary and fails the command with status 2, naming the first write
         error. */
     [[noreturn]] void abandon();
@@ -45,6 +54,11 @@ public:
 private:
     class Stream;
 
+    /** Flushes, syncs and closes the temporary; fails the command as commit() does. */
+    void finish();
+    /** Renames the temporary over the target; false (errno set) when that fails. [signals held
+        back] */
+    bool takeTargetsPlace();
     bool writeToDisk (const char* bytes, size_t numBytes);
     bool writeAll (const void* data, size_t numBytes);
     bool flushBuffer();
@@ -72,13 +86,18 @@ private:
 class WavOutputFile
 {
 public:
-    WavOutputFile (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample);
+    WavOutputFile (const juce::File& target, double sampleRate, int numChannels, int bitsPerSample,
+                   const std::vector<juce::File>& filesOfTheRun = {});
 
     /** Appends frames; fails the command with status 2 when the write fails. */
     void write (const juce::AudioBuffer<float>& buffer, int numFrames);
 
     /** Completes the header, then commits the file (see OutputFile::commit). */
     void commit();
+
+    /** Completes the header and gives the file, for a caller that commits it together with
+        another (OutputFile::commitTogether). */
+    OutputFile& completeAudio();
 
 private:
     bool writeIntegers (const juce::AudioBuffer<float>& buffer, int numFrames);

@@ -208,11 +208,8 @@ RenderSettings parseRenderArguments (const juce::ArgumentList& arguments)
 void writeReport (OutputFile& file, ZemOrvaneTwAudioProcessor& processor)
 {
     const auto page = makeDiscReportPage (processor, processor.getProjectName(), juce::Time::getCurrentTime());
-    {
-        const auto stream = file.createStream();
-        stream->writeText (page, false, false, "\r\n");
-    }
-    file.commit();
+    const auto stream = file.createStream();
+    stream->writeText (page, false, false, "\r\n");
 }
 
 void render (const RenderSettings& settings)
@@ -239,11 +236,14 @@ void render (const RenderSettings& settings)
         failWithUsageError ("the side ends at " + formatTimeText (sideEnd) + ", not after it begins at "
                             + formatTimeText (sideBegin));
 
-    WavOutputFile output (settings.output, sampleRate, fileChannels, settings.format == SampleFormat::float32 ? 32 : 24);
     // Checked before the render, so that a report that cannot be written leaves no output.
+    std::vector<juce::File> filesOfTheRun { settings.input, settings.output };
+    if (settings.report)
+        filesOfTheRun.push_back (*settings.report);
+    WavOutputFile output (settings.output, sampleRate, fileChannels, settings.format == SampleFormat::float32 ? 32 : 24, filesOfTheRun);
     std::optional<OutputFile> report;
     if (settings.report)
-        report.emplace (*settings.report);
+        report.emplace (*settings.report, filesOfTheRun);
 
     const int hostChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     const bool useDouble = processor.supportsDoublePrecisionProcessing();
@@ -331,9 +331,17 @@ void render (const RenderSettings& settings)
     }
 
     progress.finish();
-    output.commit();
     if (report)
+    {
+        // The audio and its report replace the old ones together, or neither does.
+        auto& audio = output.completeAudio();
         writeReport (*report, processor);
+        OutputFile::commitTogether (audio, *report);
+    }
+    else
+    {
+        output.commit();
+    }
 
     std::printf ("rendered %lld frames at %.0f Hz, %d channel%s, block %d, latency %lld, peak in %.4f, peak out %.4f -> %s\n",
                  (long long) framesWritten, sampleRate, fileChannels, fileChannels == 1 ? "" : "s", block,

@@ -2,6 +2,7 @@
 
 #include "framework/config/DataFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -261,8 +262,15 @@ bool isReplacementTemporaryName (const juce::String& name)
 }
 
 int removeStaleTemporaries (const juce::File& folder, const std::function<bool (const juce::String&)>& isTemporary,
-                            int minimumAgeSeconds)
+                            int minimumAgeSeconds, const std::vector<juce::File>& kept)
 {
+    std::vector<std::pair<dev_t, ino_t>> keptFiles;
+    for (const auto& file : kept)
+        if (struct stat status {}; ::stat (file.getFullPathName().toRawUTF8(), &status) == 0)
+            keptFiles.emplace_back (status.st_dev, status.st_ino);
+    const auto isKept = [&keptFiles] (const struct stat& status)
+    { return std::find (keptFiles.begin(), keptFiles.end(), std::pair { status.st_dev, status.st_ino }) != keptFiles.end(); };
+
     const auto folderPath = folder.getFullPathName().toStdString();
     DIR* listing = ::opendir (folderPath.c_str());
     if (listing == nullptr)
@@ -285,7 +293,7 @@ int removeStaleTemporaries (const juce::File& folder, const std::function<bool (
             continue;
 
         struct stat opened {}, named {};
-        const bool stale = ::fstat (descriptor, &opened) == 0 && S_ISREG (opened.st_mode)
+        const bool stale = ::fstat (descriptor, &opened) == 0 && S_ISREG (opened.st_mode) && ! isKept (opened)
                            && now - opened.st_mtime >= minimumAgeSeconds
                            // Held by no writer: a running one keeps it locked.
                            && ::flock (descriptor, LOCK_EX | LOCK_NB) == 0

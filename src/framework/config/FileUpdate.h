@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 /** Safe updates of the files of the maker's folder, which plug-in instances in several
     processes read and write at once: an exclusive lock around each read-modify-write, and a
@@ -64,10 +65,11 @@ bool isReplacementTemporaryName (const juce::String& name);
 /** Removes from `folder` (not below it) the temporaries of writers that ended without finishing:
     regular files (a link is never followed) whose names `isTemporary` accepts, unchanged for
     `minimumAgeSeconds` or more, that no writer holds locked. Another program's files, a running
-    writer's temporary and a file the lock cannot be tested on are left alone. Returns how many
-    were removed. [any thread] Reads the folder. */
+    writer's temporary, a file the lock cannot be tested on and the files of `kept` (under any
+    name: a file is known by its device and inode, links followed) are left alone. Returns how
+    many were removed. [any thread] Reads the folder. */
 int removeStaleTemporaries (const juce::File& folder, const std::function<bool (const juce::String&)>& isTemporary,
-                            int minimumAgeSeconds = staleTemporarySeconds);
+                            int minimumAgeSeconds = staleTemporarySeconds, const std::vector<juce::File>& kept = {});
 
 /** Removes the stale temporaries of replaceFileContent from the maker's folder: a plug-in that
     starts clears what an instance killed while writing a configuration file left. [any thread]

@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class ParamController;
 
@@ -22,23 +25,56 @@ constexpr const char* rootName = "ZEMOrvane";
 /** The element after `param` that holds the parameter values. */
 constexpr const char* valuesName = "values";
 
+/** The largest state text the reader takes (bytes). */
+constexpr size_t largestTextBytes = (size_t) 32 << 20;
+
+/** Blocks of bytes that a state carries as attribute values in JUCE's base-64 form
+    (juce::MemoryBlock::toBase64Encoding), each named by its element in the session element
+    and its attribute there (which keeps the attribute's place and holds an empty value). The
+    text of a block is never built: write() encodes it straight into the state. */
+class LargeValues
+{
+public:
+    struct Value
+    {
+        const juce::XmlElement* element;
+        juce::Identifier attribute;
+        juce::MemoryBlock block;
+    };
+
+    void add (const juce::XmlElement& element, const juce::Identifier& attribute, juce::MemoryBlock block)
+    {
+        values.push_back ({ &element, attribute, std::move (block) });
+    }
+
+    const std::vector<Value>& getValues() const noexcept { return values; }
+
+private:
+    std::vector<Value> values;
+};
+
 /** Fills `destData` (replacing its content) with the state of `param` (without the texts it
     may hold) and the controller's parameter values; a controller without parameters writes no
-    "values" element.
+    "values" element. The attributes of `largeValues` are written with their blocks' base-64
+    texts, exactly as JUCE's writer would write those texts.
     [host thread] Allocates; takes the controller's mutex. */
-void write (const juce::XmlElement& param, ParamController& controller, juce::MemoryBlock& destData);
+void write (const juce::XmlElement& param, ParamController& controller, juce::MemoryBlock& destData,
+            const LargeValues& largeValues = {});
 
 /** The document element of a state block, or null when the block is not accepted (fewer than
     9 bytes, another magic, a stored length below 1) or its text is refused by UntrustedXml
     (the block comes from the host's session, which may be damaged). The text ends at the
-    stored length, at the end of the block or at a zero byte, whichever comes first.
-    [any thread] Allocates. */
-std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+    stored length, at the end of the block or at a zero byte, whichever comes first. Elements
+    named in `optionalElements` that the reader refuses on their own are left out
+    (UntrustedXml::Limits). [any thread] Allocates. */
+std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, const std::vector<std::string>& optionalElements = {});
 
 /** Restores a state block: a block with the root "ZEMOrvane" and a child "param" replaces the
     attributes and children of `param`, texts at any level left out (anything else leaves it
     alone); then, in every case, the
     preset bank returns to its factory state; then the values of the block's "values" element
-    are applied. [host thread] Allocates; takes the controller's mutex. */
-void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller);
+    are applied. `optionalElements` as for read(). [host thread] Allocates; takes the
+    controller's mutex. */
+void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller,
+              const std::vector<std::string>& optionalElements = {});
 } // namespace SessionState

@@ -96,40 +96,43 @@ std::optional<std::string> withDisallowedReferencesMapped (const char* text, siz
     std::optional<std::string> result;
     const char* copiedUpTo = text;
 
+    // From one "&" to the next (most texts hold none); a comment or CDATA section that opens
+    // before it may hide it.
     for (const char* p = text; p < end;)
     {
-        if (*p == '<')
+        const auto* ampersand = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)));
+        if (ampersand == nullptr)
+            break;
+
+        const char* hiddenUntil = nullptr;
+        for (const char* tag = p; hiddenUntil == nullptr
+             && (tag = static_cast<const char*> (std::memchr (tag, '<', (size_t) (ampersand - tag)))) != nullptr; ++tag)
         {
-            const char* closing = nullptr;
-
-            if (startsWith (p, end, "<!--"))
-                closing = "-->";
-            else if (startsWith (p, end, "<![CDATA["))
-                closing = "]]>";
-
+            const char* closing = startsWith (tag, end, "<!--") ? "-->" : startsWith (tag, end, "<![CDATA[") ? "]]>" : nullptr;
             if (closing != nullptr)
             {
-                const auto* found = std::search (p + 4, end, closing, closing + 3);
-                p = found == end ? end : found + 3;
-                continue;
+                const auto* found = std::search (tag + 4, end, closing, closing + 3);
+                hiddenUntil = found == end ? end : found + 3;
             }
         }
-        else if (*p == '&')
+
+        if (hiddenUntil != nullptr)
         {
-            if (const auto reference = readCharacterReference (p, end); reference && isDisallowedReference (reference->first))
-            {
-                if (! result)
-                    result.emplace().reserve (size + 64);
-
-                result->append (copiedUpTo, p);
-                result->append ("&#x" + juce::String::toHexString ((int) mappedCodePoint (reference->first)).toStdString() + ";");
-                p += reference->second;
-                copiedUpTo = p;
-                continue;
-            }
+            p = hiddenUntil;
+            continue;
         }
 
-        ++p;
+        p = ampersand + 1;
+        if (const auto reference = readCharacterReference (ampersand, end); reference && isDisallowedReference (reference->first))
+        {
+            if (! result)
+                result.emplace().reserve (size + 64);
+
+            result->append (copiedUpTo, ampersand);
+            result->append ("&#x" + juce::String::toHexString ((int) mappedCodePoint (reference->first)).toStdString() + ";");
+            p = ampersand + reference->second;
+            copiedUpTo = p;
+        }
     }
 
     if (result)
@@ -160,6 +163,322 @@ juce::String toString (const std::string& utf8) { return toString (utf8.data(), 
 juce::String toString (const char* utf8) { return toString (utf8, std::strlen (utf8)); }
 
 //==============================================================================
+// Preparing a text for the parser. A scan that follows the markup (comments, CDATA sections,
+// processing instructions, end tags and start tags with their quoted values: all that a document
+// holds besides character data) finds
+// - plain attribute values: a base-64 text of megabytes costs the parser per character what a
+//   copy costs per block, so long ones are cut out of the text and go into the tree from where
+//   they stand (the parser still reads every tag, name and quote);
+// - optional elements that the reader would refuse on their own: they are cut out with their
+//   content, and the rest of the document is read.
+// Where the scan cannot follow the text, the parser reads it as it is.
+
+/** A value cut out of the text: attribute `name` of the start tag at `tagOffset` of the text
+    the parser reads. */
+struct PlainValue
+{
+    size_t tagOffset;
+    std::string_view name;
+    std::string_view value;
+};
+
+/** The text the parser reads, and the values cut out of it. */
+struct PreparedText
+{
+    std::string text;
+    std::vector<PlainValue> values;
+};
+
+bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/** Whether the parser takes a value as it stands: printable ASCII but quotes, "&" and "<" (no
+    reference, no white space to normalise). */
+bool isPlain (std::string_view text) noexcept
+{
+    // Written so that the compiler takes 16 bytes at a time.
+    unsigned char notPlain = 0;
+    for (const char c : text)
+    {
+        const auto b = (unsigned char) c;
+        const unsigned char outside = (unsigned char) (b - 0x21) > 0x5d ? 1 : 0; // not from "!" to "~"
+        const unsigned char special = (b == '"' || b == '\'' || b == '&' || b == '<') ? 1 : 0;
+        notPlain |= outside | special;
+    }
+    return notPlain == 0;
+}
+
+/** The encoding in which the parser reads a text (lower case) where that keeps ASCII as it is:
+    one that opens with a tag in single bytes (not UTF-16), with the encoding its declaration
+    names, "utf-8" without one. Nothing for any other text. */
+std::optional<std::string> asciiCompatibleEncoding (std::string_view text)
+{
+    if (text.size() < 2 || text[0] != '<' || text[1] == 0)
+        return {};
+    if (text.rfind ("<?xml", 0) != 0 || text.size() < 6 || ! isXmlSpace (text[5]))
+        return "utf-8";
+
+    const auto declaration = text.substr (0, text.find ("?>"));
+    const auto key = declaration.find ("encoding");
+    if (key == std::string_view::npos)
+        return "utf-8";
+
+    auto rest = declaration.substr (key + 8);
+    while (! rest.empty() && (isXmlSpace (rest.front()) || rest.front() == '='))
+        rest.remove_prefix (1);
+    if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
+        return {};
+
+    const auto name = juce::String (rest.data() + 1, rest.substr (1).find (rest.front())).toLowerCase().toStdString();
+    if (name == "utf-8" || name == "us-ascii" || name == "iso-8859-1")
+        return name;
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, const XML_Char* encoding,
+                                              const UntrustedXml::Limits& limits);
+
+/** Follows the markup of a text and prepares it for the parser (see above). */
+class MarkupScan
+{
+public:
+    MarkupScan (const char* t, size_t size, const UntrustedXml::Limits& l)
+        : text (t), end (t + size), limits (l)
+    {
+    }
+
+    /** Follows the whole text; false where it cannot. */
+    bool run()
+    {
+        const auto skipPast = [this] (const char* from, std::string_view closing) -> const char*
+        {
+            const auto* found = std::search (from, end, closing.begin(), closing.end());
+            return found == end ? nullptr : found + closing.size();
+        };
+
+        for (const char* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr;)
+        {
+            if (startsWith (p, end, "<!--"))
+                p = skipPast (p + 4, "-->");
+            else if (startsWith (p, end, "<![CDATA["))
+                p = skipPast (p + 9, "]]>");
+            else if (startsWith (p, end, "<?"))
+                p = skipPast (p + 2, "?>");
+            else if (startsWith (p, end, "<!"))
+                return false;
+            else if (startsWith (p, end, "</"))
+            {
+                const char* name = p + 2;
+                p = skipPast (name, ">");
+                --depth;
+
+                // An optional element ends at its own end tag, whatever it holds.
+                if (p != nullptr && openOptional && endTagName (name, p - 1) == openOptional->name)
+                {
+                    if (openOptional->sameNameOpen > 0)
+                    {
+                        --openOptional->sameNameOpen;
+                    }
+                    else
+                    {
+                        openOptional->to = p;
+                        optionals.push_back (*openOptional);
+                        depth = openOptional->depth;
+                        openOptional.reset();
+                    }
+                }
+            }
+            else
+                p = scanStartTag (p);
+
+            if (p == nullptr)
+                return false;
+        }
+        return true;
+    }
+
+    /** The text without the optional elements that are refused on their own and without its
+        long plain values (those values, placed in it); nothing when nothing is cut out. The
+        parser reads the optional elements in `encoding`. */
+    std::optional<PreparedText> prepare (const char* encoding) const
+    {
+        struct Cut
+        {
+            const char* from;
+            const char* to;
+        };
+        std::vector<Cut> cuts;
+
+        auto fragmentLimits = limits;
+        fragmentLimits.optionalElements.clear();
+        for (const auto& element : optionals)
+        {
+            fragmentLimits.maximumDepth = limits.maximumDepth - element.depth;
+            if (parseBytes (element.from, (size_t) (element.to - element.from), encoding, fragmentLimits) == nullptr)
+                cuts.push_back ({ element.from, element.to });
+        }
+
+        // The values outside the elements cut out (both lists are in the text's order).
+        std::vector<std::pair<const char*, const PlainValue*>> keptValues; // with their tags
+        auto cutBefore = cuts.begin();
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            while (cutBefore != cuts.end() && cutBefore->to <= valueTags[i])
+                ++cutBefore;
+            if (cutBefore == cuts.end() || valueTags[i] < cutBefore->from)
+                keptValues.emplace_back (valueTags[i], &values[i]);
+        }
+
+        const auto firstOptionalCut = cuts.size();
+        for (const auto& [tag, value] : keptValues)
+            cuts.push_back ({ value->value.data(), value->value.data() + value->value.size() });
+        if (cuts.empty())
+            return {};
+        std::inplace_merge (cuts.begin(), cuts.begin() + (std::ptrdiff_t) firstOptionalCut, cuts.end(),
+                            [] (const Cut& a, const Cut& b) { return a.from < b.from; });
+
+        PreparedText prepared;
+        const char* copiedUpTo = text;
+        for (const auto& cut : cuts)
+        {
+            prepared.text.append (copiedUpTo, cut.from);
+            copiedUpTo = cut.to;
+        }
+        prepared.text.append (copiedUpTo, end);
+
+        // Each value's tag, where it stands once what comes before it is cut out.
+        size_t removed = 0;
+        auto cut = cuts.begin();
+        for (const auto& [tag, value] : keptValues)
+        {
+            for (; cut != cuts.end() && cut->to <= tag; ++cut)
+                removed += (size_t) (cut->to - cut->from);
+            prepared.values.push_back ({ (size_t) (tag - text) - removed, value->name, value->value });
+        }
+        return prepared;
+    }
+
+private:
+    /** An optional element below the document element: from its "<" to the end of its end tag,
+        with the number of elements around it and its name. */
+    struct OptionalElement
+    {
+        const char* from;
+        const char* to;
+        int depth;
+        std::string_view name;
+        /** Elements of the same name opened inside it and not closed yet. */
+        int sameNameOpen = 0;
+    };
+
+    /** The name of an end tag from after its "</" to its ">". */
+    static std::string_view endTagName (const char* from, const char* closing)
+    {
+        while (closing > from && isXmlSpace (closing[-1]))
+            --closing;
+        return { from, (size_t) (closing - from) };
+    }
+
+    bool isOptional (std::string_view name) const
+    {
+        return std::find (limits.optionalElements.begin(), limits.optionalElements.end(), name) != limits.optionalElements.end();
+    }
+
+    /** Follows the start tag at `tag` (its "<"), recording its long plain values and whether it
+        opens an optional element; gives the end of the tag, or null where the scan cannot follow
+        it. */
+    const char* scanStartTag (const char* tag)
+    {
+        const char* q = tag + 1;
+        while (q < end && ! isXmlSpace (*q) && *q != '/' && *q != '>')
+            ++q;
+        const std::string_view name (tag + 1, (size_t) (q - tag - 1));
+        if (name.empty())
+            return nullptr;
+
+        const bool optional = ! openOptional && depth >= 1 && isOptional (name);
+
+        for (;;)
+        {
+            while (q < end && isXmlSpace (*q))
+                ++q;
+            if (q == end)
+                return nullptr;
+
+            if (*q == '>' || *q == '/')
+            {
+                const bool empty = *q == '/';
+                if (empty && (q + 1 == end || q[1] != '>'))
+                    return nullptr;
+                const char* after = q + (empty ? 2 : 1);
+
+                if (optional && empty)
+                    optionals.push_back ({ tag, after, depth, name });
+                else if (optional)
+                    openOptional = OptionalElement { tag, nullptr, depth, name };
+                else if (! empty && openOptional && name == openOptional->name)
+                    ++openOptional->sameNameOpen;
+                if (! empty)
+                    ++depth;
+                return after;
+            }
+
+            const char* attributeName = q;
+            while (q < end && ! isXmlSpace (*q) && *q != '=' && *q != '>' && *q != '/')
+                ++q;
+            const std::string_view attribute (attributeName, (size_t) (q - attributeName));
+            while (q < end && isXmlSpace (*q))
+                ++q;
+            if (attribute.empty() || q == end || *q != '=')
+                return nullptr;
+            ++q;
+            while (q < end && isXmlSpace (*q))
+                ++q;
+            if (q == end || (*q != '"' && *q != '\''))
+                return nullptr;
+
+            const char quote = *q++;
+            const auto* valueEnd = static_cast<const char*> (std::memchr (q, quote, (size_t) (end - q)));
+            if (valueEnd == nullptr)
+                return nullptr;
+
+            const std::string_view value (q, (size_t) (valueEnd - q));
+            if (limits.plainValueBytes > 0 && value.size() >= limits.plainValueBytes && isPlain (attribute) && isPlain (value))
+            {
+                values.push_back ({ 0, attribute, value });
+                valueTags.push_back (tag);
+            }
+            q = valueEnd + 1;
+        }
+    }
+
+    const char* const text;
+    const char* const end;
+    const UntrustedXml::Limits& limits;
+
+    std::vector<PlainValue> values;
+    std::vector<const char*> valueTags;
+    std::vector<OptionalElement> optionals;
+    std::optional<OptionalElement> openOptional;
+    int depth = 0;
+};
+
+/** The text prepared for the parser (MarkupScan), or nothing to read it as it is. */
+std::optional<PreparedText> prepareText (const char* text, size_t size, const XML_Char* encoding, const UntrustedXml::Limits& limits)
+{
+    if (limits.plainValueBytes == 0 && limits.optionalElements.empty())
+        return {};
+
+    const auto readAs = asciiCompatibleEncoding (std::string_view (text, std::min<size_t> (size, 256)));
+    if (! readAs)
+        return {};
+
+    MarkupScan scan (text, size, limits);
+    if (! scan.run())
+        return {};
+    return scan.prepare (encoding != nullptr ? encoding : readAs->c_str());
+}
+
+//==============================================================================
 bool isWhiteSpaceOnly (const std::string& text)
 {
     return text.find_first_not_of (" \t\r\n") == std::string::npos;
@@ -170,9 +489,12 @@ bool isWhiteSpaceOnly (const std::string& text)
 class DocumentReader
 {
 public:
-    DocumentReader (XML_Parser p, const UntrustedXml::Limits& l)
+    /** `plainValues`: the values cut out of the text that the parser reads (MarkupScan), or
+        null. */
+    DocumentReader (XML_Parser p, const UntrustedXml::Limits& l, const std::vector<PlainValue>* plainValues = nullptr)
         : parser (p)
         , limits (l)
+        , cutValues (plainValues)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, startElement, endElement);
@@ -183,6 +505,11 @@ public:
         XML_SetEntityDeclHandler (parser, entityDeclaration);
         XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
     }
+
+    /** True when a value cut out of the text did not fall on an attribute that the parser
+        read empty where the scan saw it: the tree is not to be trusted, the text must be read
+        whole. */
+    bool lostCutValues() const noexcept { return cutValuesMisplaced; }
 
     /** The document element after a complete parse, or null. */
     std::unique_ptr<juce::XmlElement> read (const char* text, size_t size)
@@ -278,15 +605,37 @@ private:
 
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
+        const auto tagOffset = reader.cutValues != nullptr ? (size_t) XML_GetCurrentByteIndex (reader.parser) : 0;
+        const auto isCutHere = [&] { return reader.nextCutValue < reader.cutValues->size() && (*reader.cutValues)[reader.nextCutValue].tagOffset == tagOffset; };
+        if (reader.cutValues != nullptr)
+            for (; reader.nextCutValue < reader.cutValues->size() && (*reader.cutValues)[reader.nextCutValue].tagOffset < tagOffset; ++reader.nextCutValue)
+                reader.cutValuesMisplaced = true;
+
         for (int i = 0; i < attributeCount; ++i)
         {
             if (! reader.countName (attributes[2 * i]) || ! reader.countNode())
                 return reader.refuse();
 
+            const juce::Identifier attributeName (juce::String::fromUTF8 (attributes[2 * i]));
+            const char* value = attributes[2 * i + 1];
+
             // The parser has refused a repeated name already; JUCE's setter looks for one all
             // the same, which the attribute limit keeps cheap.
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
-                                   toString (attributes[2 * i + 1]));
+            if (reader.cutValues != nullptr && isCutHere() && *value == 0 && (*reader.cutValues)[reader.nextCutValue].name == attributes[2 * i])
+            {
+                const auto cut = (*reader.cutValues)[reader.nextCutValue++].value;
+                element->setAttribute (attributeName, juce::String (juce::CharPointer_UTF8 (cut.data()), juce::CharPointer_UTF8 (cut.data() + cut.size())));
+            }
+            else
+            {
+                element->setAttribute (attributeName, toString (value));
+            }
+        }
+
+        if (reader.cutValues != nullptr && isCutHere())
+        {
+            reader.cutValuesMisplaced = true;
+            return reader.refuse();
         }
 
         reader.open.push_back ({ std::move (element), {} });
@@ -372,6 +721,10 @@ private:
     std::unordered_set<std::string> names;
     int nodes = 0;
     bool stopped = false, refused = false;
+
+    const std::vector<PlainValue>* cutValues;
+    size_t nextCutValue = 0;
+    bool cutValuesMisplaced = false;
 };
 
 struct ParserDeleter
@@ -404,13 +757,41 @@ std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, con
     if (mapped && mapped->size() > (size_t) INT_MAX)
         return nullptr;
 
-    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
+    if (mapped)
+    {
+        text = mapped->data();
+        size = mapped->size();
+    }
 
-    if (parser == nullptr)
-        return nullptr;
+    const auto read = [&limits, encoding] (const char* bytes, size_t length, const std::vector<PlainValue>* values,
+                                           bool* valuesLost) -> std::unique_ptr<juce::XmlElement>
+    {
+        const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
+        if (parser == nullptr)
+            return nullptr;
 
-    DocumentReader reader (parser.get(), limits);
-    return mapped ? reader.read (mapped->data(), mapped->size()) : reader.read (text, size);
+        DocumentReader reader (parser.get(), limits, values);
+        auto document = reader.read (bytes, length);
+        if (valuesLost != nullptr)
+            *valuesLost = reader.lostCutValues();
+        return document;
+    };
+
+    if (const auto prepared = prepareText (text, size, encoding, limits))
+    {
+        bool valuesLost = false;
+        auto document = read (prepared->text.data(), prepared->text.size(), &prepared->values, &valuesLost);
+        if (! valuesLost)
+            return document;
+
+        // The values went astray: the parser reads them itself.
+        auto withoutValues = limits;
+        withoutValues.plainValueBytes = 0;
+        if (const auto again = prepareText (text, size, encoding, withoutValues))
+            return read (again->text.data(), again->text.size(), nullptr, nullptr);
+    }
+
+    return read (text, size, nullptr, nullptr);
 }
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 /** The one way in for XML text that comes from outside the plug-in: configuration files and
     the maker's other files, host session blocks, pasted state, the user's help file.
@@ -35,6 +37,17 @@ struct Limits
     int maximumAttributes = 512; ///< on one element
     int maximumNames = 4096; ///< distinct element and attribute names in the document
     int maximumNodes = 1 << 17; ///< elements, texts and attributes in the document
+    /** Attribute values of at least this many bytes that need no decoding (printable ASCII
+        without quotes, "&" and "<", such as base-64 texts) are copied from the text as they
+        stand and the parser reads the document without them: the same tree, without the
+        parser's per-character work on megabytes of slot data. 0: the parser reads every value. */
+    size_t plainValueBytes = 256;
+    /** Names of elements that are an optional part of the document: one of them below the
+        document element that would be refused on its own (a repeated attribute, a limit passed
+        within it, damaged markup inside it) is left out with its content, and the rest of the
+        document is read. Only in texts that the parser reads in single bytes (UTF-8, ASCII,
+        ISO-8859-1); an element whose start tag cannot be followed still refuses the text. */
+    std::vector<std::string> optionalElements;
 };
 
 /** The document element of a text of `size` bytes, or null when the text is refused. The

@@ -1,5 +1,6 @@
 #include "ui/inspection/InspectionPage.h"
 
+#include "processor/SessionBounds.h"
 #include "ui/framework/HelpDesktop.h"
 #include "ui/framework/PlatformServices.h"
 #include "ui/inspection/ListenerWalk.h"
@@ -164,7 +165,7 @@ InspectionPage::InspectionPage (ParamController* controller, ZemOrvaneTwAudioPro
     projectNameEditor.setLookAndFeel (&customLookAndFeel);
     projectNameEditor.setPasswordCharacter (0);
     projectNameEditor.setColour (juce::TextEditor::backgroundColourId, fieldColour (ThemePalette::fieldBackground));
-    projectNameEditor.setInputRestrictions (projectNameMaxLength, projectNameCharacters);
+    projectNameEditor.setInputRestrictions (SessionBounds::longestProjectName, projectNameCharacters);
     projectNameEditor.setTextToShowWhenEmpty ("Project Name", grey);
     projectNameEditor.addListener (this);
 

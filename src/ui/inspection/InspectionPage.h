@@ -289,10 +289,8 @@ public:
         frame gets copies. The groove waveform's ramp never changes. */
     std::array<HeatMapRamp, numStatisticCategories> heatMapRamps;
 
-    /** The characters the project-name field accepts (the set ends with a space), and its
-        length limit. */
+    /** The characters the project-name field accepts (the set ends with a space). */
     static const juce::String projectNameCharacters;
-    static constexpr int projectNameMaxLength = 150;
 
     //==============================================================================
     LookAndFeelCustom customLookAndFeel;

@@ -299,3 +299,50 @@ TEST_F (SessionStateTest, RandomAndMutatedBlocksNeverCrash)
     restoreState (processor, valid);
     EXPECT_EQ (saveState (processor), valid);
 }
+
+// Blocks written as large values give the bytes JUCE's writer gives for their base-64 texts in
+// those attributes, wherever they stand, also when a restored session holds the writer's marker
+// text elsewhere; the session element keeps an empty value in their places.
+TEST_F (SessionStateTest, LargeValuesAreWrittenAsJucesWriterWritesTheirTexts)
+{
+    juce::Random random (20261219);
+    const auto block = [&random] (size_t size)
+    {
+        juce::MemoryBlock b (size);
+        for (size_t i = 0; i < size; ++i)
+            b[i] = (char) random.nextInt (256);
+        return b;
+    };
+
+    for (const juce::String& elsewhere : { juce::String(), juce::String ("@large-value-0@"), juce::String ("@large-value-1@") })
+    {
+        auto& param = processor.getSessionElement();
+        param.deleteAllChildElements();
+        param.removeAllAttributes();
+        param.setAttribute ("first", "a \"quoted\" <text>");
+        param.setAttribute ("slots", juce::String());
+        param.setAttribute ("last", elsewhere);
+        auto* list = param.createNewChildElement ("list");
+        auto* entry = list->createNewChildElement ("entry");
+        entry->setAttribute ("levels", juce::String());
+        entry->setAttribute ("index", 0);
+        list->createNewChildElement ("entry")->setAttribute ("levels", elsewhere);
+
+        const auto slots = block (100000);
+        const auto levels = block (7);
+        SessionState::LargeValues largeValues;
+        largeValues.add (param, "slots", slots);
+        largeValues.add (*entry, "levels", levels);
+        juce::MemoryBlock written;
+        SessionState::write (param, processor.getParamController(), written, largeValues);
+
+        auto expectedParam = param;
+        expectedParam.setAttribute ("slots", slots.toBase64Encoding());
+        expectedParam.getChildByName ("list")->getFirstChildElement()->setAttribute ("levels", levels.toBase64Encoding());
+        juce::MemoryBlock expected;
+        SessionState::write (expectedParam, processor.getParamController(), expected);
+
+        EXPECT_EQ (written, expected) << elsewhere;
+        EXPECT_EQ (param.getStringAttribute ("slots"), "");
+    }
+}

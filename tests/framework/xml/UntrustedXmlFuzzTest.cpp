@@ -127,8 +127,9 @@ int depthOf (const juce::XmlElement& element)
 }
 } // namespace
 
-// Every mutated text is refused or read, never read beyond its end (AddressSanitizer), and a
-// tree that was read is within the limits and reads back with the same content after JUCE
+// Every mutated text is refused or read, never read beyond its end (AddressSanitizer), the same
+// whether plain values are cut out before parsing or not and whether some elements are optional,
+// and a tree that was read is within the limits and reads back with the same content after JUCE
 // wrote it.
 TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
 {
@@ -137,6 +138,11 @@ TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
 
     const testsupport::FuzzRun run (20000, 1000000, { 20261214, 87 });
     const UntrustedXml::Limits limits;
+    UntrustedXml::Limits cutEveryValue, cutNoValue;
+    cutEveryValue.plainValueBytes = 1;
+    cutNoValue.plainValueBytes = 0;
+    UntrustedXml::Limits optional;
+    optional.optionalElements = { "a", "b", "side_entry", "exact_values", "preset" };
     int accepted = 0;
 
     for (const auto seed : run.seeds)
@@ -152,6 +158,18 @@ TEST (UntrustedXmlFuzz, MutatedSeedsAreRefusedOrReadBackUnchanged)
             const auto copy = std::make_unique<char[]> (text.size() + 1);
             std::copy (text.begin(), text.end(), copy.get());
             const auto parsed = UntrustedXml::parse (copy.get(), text.size());
+
+            // Values cut out before parsing, every one that can be or none, give the same tree.
+            const auto everyValueCut = UntrustedXml::parse (copy.get(), text.size(), cutEveryValue);
+            const auto noValueCut = UntrustedXml::parse (copy.get(), text.size(), cutNoValue);
+            ASSERT_EQ (everyValueCut != nullptr, noValueCut != nullptr) << "seed " << seed << " iteration " << iteration << "\n" << text;
+            ASSERT_TRUE (noValueCut == nullptr || everyValueCut->isEquivalentTo (noValueCut.get(), false))
+                << "seed " << seed << " iteration " << iteration << "\n" << text;
+
+            // Optional elements change nothing in a text that is read without them.
+            const auto withOptional = UntrustedXml::parse (copy.get(), text.size(), optional);
+            ASSERT_TRUE (parsed == nullptr || (withOptional != nullptr && withOptional->isEquivalentTo (parsed.get(), false)))
+                << "seed " << seed << " iteration " << iteration << "\n" << text;
 
             if (parsed == nullptr)
                 continue;

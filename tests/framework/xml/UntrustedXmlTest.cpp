@@ -104,6 +104,94 @@ TEST (UntrustedXml, GivesTheTreeThatJuceGivesForBenignTexts)
     }
 }
 
+// Long plain values (base-64 slot texts) are cut out of the parser's way and put back: the tree
+// is the one the parser gives reading them itself, wherever such a text stands (in a comment, a
+// CDATA section or character data it is no value), in a text that the parser refuses as well,
+// and in encodings other than UTF-8.
+TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
+{
+    const std::string slots = "9000." + std::string (12000, 'A') + "+/.09az";
+    const std::string texts[] = {
+        "<r a=\"" + slots + "\"/>",
+        "<r a='" + slots + "' b=\"" + slots + "\"><c d = \"" + slots + "\" e=\"1\"/></r>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <r><!-- <c a=\"" + slots + "\"/> --><![CDATA[ a=\"" + slots + "\" ]]>a=\"" + slots + "\"</r>",
+        "<r a=\"" + slots + "&amp;\" b=\"" + slots + " \"/>",
+        "<r\n\ta\n=\n'" + slots + "'\n/>",
+        "<r a=\"" + slots + "\" a=\"" + slots + "\"/>",
+        "<r a=\"" + slots + "\"><c b=\"" + slots + "\"></r>",
+        "<r a=\"" + slots + "\"/><r b=\"" + slots + "\" b=\"x\"/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xf6\" b=\"" + slots + "\"/>",
+        "<?xml version='1.0' encoding='US-ASCII'?><r b=\"" + slots + "\"/>",
+        "<!DOCTYPE r><r a=\"" + slots + "\"/>",
+        "<r a=\"" + slots + "\" b=\"&#1;\"/>",
+    };
+
+    UntrustedXml::Limits readByTheParser;
+    readByTheParser.plainValueBytes = 0;
+
+    for (const auto& text : texts)
+    {
+        const auto cut = parseBytes (text);
+        const auto read = parseBytes (text, readByTheParser);
+        ASSERT_EQ (cut != nullptr, read != nullptr) << text.substr (0, 100);
+        if (read != nullptr)
+            EXPECT_TRUE (cut->isEquivalentTo (read.get(), false)) << text.substr (0, 100);
+    }
+
+    const auto state = parseBytes (texts[1]);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("b").toStdString(), slots);
+    EXPECT_EQ (state->getChildByName ("c")->getStringAttribute ("d").toStdString(), slots);
+}
+
+// An optional element that the reader refuses on its own costs only itself: the rest of the
+// document reads as if it were not there. One the reader takes stays; the document element and
+// an element whose start tag cannot be followed are no optional part.
+TEST (UntrustedXml, AnOptionalElementRefusedOnItsOwnIsLeftOut)
+{
+    UntrustedXml::Limits limits;
+    limits.optionalElements = { "e" };
+    const auto withE = [] (const std::string& e) { return "<r><s x=\"1\">" + e + "</s><t/></r>"; };
+    const std::string without = "<r><s x=\"1\"/><t/></r>";
+
+    std::string manyAttributes = "<e";
+    for (int i = 0; i <= limits.maximumAttributes; ++i)
+        manyAttributes += " a" + std::to_string (i) + "='0'";
+    manyAttributes += "/>";
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string expected; // empty: refused
+    };
+    const Case cases[] = {
+        { "a repeated attribute", withE ("<e a=\"1\" a=\"2\"/>"), without },
+        { "more attributes than allowed", withE (manyAttributes), without },
+        { "nested deeper than allowed inside", withE ("<e>" + nested (limits.maximumDepth) + "</e>"), without },
+        { "an element left open inside", withE ("<e a='1'><x></e>"), without },
+        { "an undefined entity inside", withE ("<e>&nothing;</e>"), without },
+        { "two, one refused", "<r><e a='1' a='1'/><e b='2'/></r>", "<r><e b='2'/></r>" },
+        { "taken", withE ("<e a=\"1\"><f/>text</e>"), withE ("<e a=\"1\"><f/>text</e>") },
+        { "in ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><e a=\"\xf6\"/></r>", "<r><e a=\"\xc3\xb6\"/></r>" },
+        { "the document element", "<e a='1' a='2'/>", "" },
+        { "a start tag that cannot be followed", withE ("<e a=1/>"), "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseBytes (c.text, limits);
+        if (c.expected.empty())
+        {
+            EXPECT_EQ (parsed, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE (parsed, nullptr) << c.what;
+        const auto expected = juce::parseXML (juce::String::fromUTF8 (c.expected.c_str()));
+        EXPECT_TRUE (parsed->isEquivalentTo (expected.get(), false)) << c.what << ": " << parsed->toString();
+    }
+}
+
 TEST (UntrustedXml, RefusesWhatIsNotAWellFormedDocumentWithoutTypeOrInstructions)
 {
     const char* const refused[] = {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+/** JUCE's base-64 form of a memory block (juce::MemoryBlock::toBase64Encoding and
+    fromBase64Encoding), written and read straight between bytes and text.
+
+    The form: the block's byte count in decimal, a ".", then one character of
+    ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+" per six bits, the bits
+    taken from the lowest of the first byte upwards. JUCE's own functions go bit by bit through
+    a String; on the 26 MB of slots that a full disc saves they took most of a save and a
+    restore. Both directions give exactly what JUCE's functions give, for any input.
+*/
+namespace BlockBase64
+{
+/** The length of the text for `numBytes` bytes. [any thread] */
+size_t encodedLength (size_t numBytes) noexcept;
+
+/** Writes the text of `numBytes` bytes at `destination`, which has room for encodedLength of
+    them (no terminating zero); returns the end of what it wrote. [any thread] Never allocates. */
+char* encode (const void* data, size_t numBytes, char* destination) noexcept;
+
+/** The text of a block, as toBase64Encoding gives it. [any thread] Allocates. */
+juce::String encode (const juce::MemoryBlock& block);
+
+/** Reads a text of `length` bytes (UTF-8, ending early at a zero byte) as fromBase64Encoding
+    reads it: the block takes the size that the number before the first "." gives (read as JUCE
+    reads it) and, from its start, six bits per character that follows (a character from "+" to
+    "z" outside the alphabet gives zero bits, any other character is skipped), the rest zero.
+    False, the block untouched, without a "." or for a size below zero or beyond what the
+    characters can fill, which JUCE would allocate as given. [any thread] Allocates the block. */
+bool decode (const char* text, size_t length, juce::MemoryBlock& block);
+} // namespace BlockBase64
