@@ -64,7 +64,7 @@ TEST (ShaderSource, EmbeddedProgramsCarryTheirSharedChunksOnceInTheStageThatAske
         EXPECT_FALSE (source.contains ("#include"));
         EXPECT_EQ (occurrences (splitVertexSection (source), "vec3 vignette ("), 0);
         EXPECT_EQ (occurrences (splitFragmentSection (source), "vec3 vignette ("), 1);
-        EXPECT_EQ (occurrences (splitVertexSection (source), "void passLighting ("), lit ? 1 : 0);
+        EXPECT_EQ (occurrences (splitVertexSection (source), "void placeLitVertex()"), lit ? 1 : 0);
         EXPECT_EQ (occurrences (splitFragmentSection (source), "vec3 withPointLights ("), lit ? 1 : 0);
     }
 }

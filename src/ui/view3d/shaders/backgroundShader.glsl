@@ -3,30 +3,18 @@
 
 // The room around the scene: lit walls textured by the environment map, with a reflection
 // scaled by the reflectivity map.
-in vec3 aPosition;
-in vec3 aNormal;
-
-uniform mat4 projectionMatrix;
-uniform mat4 viewMatrix;
-uniform mat4 modelMatrix;
-uniform mat4 normalMatrix;
-
 #include "lighting"
 
-out vec3 vNormal;
 out vec3 vObjectPosition;
 out vec3 vWorldPosition;
 out vec3 vWorldNormal;
 
 void main()
 {
-    vec4 viewPosition = viewMatrix * modelMatrix * vec4 (aPosition, 1.0);
-    passLighting (viewPosition);
-    vNormal = mat3 (normalMatrix) * aNormal;
+    placeLitVertex();
     vObjectPosition = aPosition;
     vWorldPosition = (modelMatrix * vec4 (aPosition, 1.0)).xyz;
     vWorldNormal = (modelMatrix * vec4 (aNormal, 1.0)).xyz;
-    gl_Position = projectionMatrix * viewPosition;
 }
 
 #fragment___
@@ -37,7 +25,6 @@ uniform vec3 materialDiffuseColour;
 uniform samplerCube materialTex;
 uniform samplerCube reflectivityTex;
 
-in vec3 vNormal;
 in vec3 vObjectPosition;
 in vec3 vWorldPosition;
 in vec3 vWorldNormal;

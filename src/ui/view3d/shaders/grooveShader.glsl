@@ -3,17 +3,8 @@
 
 // The cut groove, the disc body and the centre plate: four point lights, a rim light and the
 // reflection of the environment map of the room.
-in vec3 aPosition;
-in vec3 aNormal;
-
-uniform mat4 projectionMatrix;
-uniform mat4 viewMatrix;
-uniform mat4 modelMatrix;
-uniform mat4 normalMatrix;
-
 #include "lighting"
 
-out vec3 vNormal;
 out vec3 vBackNormal;
 out vec3 vWorldPosition;
 out vec3 vWorldNormal;
@@ -21,14 +12,11 @@ out vec3 vWorldBackNormal;
 
 void main()
 {
-    vec4 viewPosition = viewMatrix * modelMatrix * vec4 (aPosition, 1.0);
-    passLighting (viewPosition);
-    vNormal = mat3 (normalMatrix) * aNormal;
+    placeLitVertex();
     vBackNormal = mat3 (normalMatrix) * vec3 (0.0, 0.0, 1.0);
     vWorldPosition = (modelMatrix * vec4 (aPosition, 1.0)).xyz;
     vWorldNormal = (modelMatrix * vec4 (aNormal, 1.0)).xyz;
     vWorldBackNormal = (modelMatrix * vec4 (0.0, 0.0, 1.0, 1.0)).xyz;
-    gl_Position = projectionMatrix * viewPosition;
 }
 
 #fragment___
@@ -46,7 +34,6 @@ uniform float lightRimAmount;
 // The environment as seen from the origin; always on texture unit 0.
 uniform samplerCube reflectionTex;
 
-in vec3 vNormal;
 in vec3 vBackNormal;
 in vec3 vWorldPosition;
 in vec3 vWorldNormal;

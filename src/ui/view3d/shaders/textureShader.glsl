@@ -2,29 +2,18 @@
 #version 330
 
 // Lit objects with a 2D texture (the label): four point lights times the texture colour.
-in vec3 aPosition;
-in vec3 aNormal;
-in vec2 aUV;
-
-uniform mat4 projectionMatrix;
-uniform mat4 viewMatrix;
-uniform mat4 modelMatrix;
-uniform mat4 normalMatrix;
-
 #include "lighting"
 
-out vec3 vNormal;
+in vec2 aUV;
+
 out vec3 vBackNormal;
 out vec2 vUV;
 
 void main()
 {
-    vec4 viewPosition = viewMatrix * modelMatrix * vec4 (aPosition, 1.0);
-    passLighting (viewPosition);
-    vNormal = mat3 (normalMatrix) * aNormal;
+    placeLitVertex();
     vBackNormal = mat3 (normalMatrix) * vec3 (0.0, 0.0, 1.0);
     vUV = aUV;
-    gl_Position = projectionMatrix * viewPosition;
 }
 
 #fragment___
@@ -32,7 +21,6 @@ void main()
 
 uniform sampler2D materialTex;
 
-in vec3 vNormal;
 in vec3 vBackNormal;
 in vec2 vUV;
 

@@ -1,27 +1,39 @@
-// The lighting of the lit programs (groove, background, texture): four point lights carried
-// into view space by the vertex stage and added up in the fragment stage, and the reflection of
-// the environment map of the room. The vertex stage takes it after declaring viewMatrix; the
-// fragment stage before main.
+// The lighting of the lit programs (groove, background, texture). The vertex stage declares the
+// inputs and transforms that every lit program takes and places the vertex; four point lights
+// are carried into view space there and added up in the fragment stage, beside the reflection
+// of the environment map of the room. The fragment stage takes it before main.
 #vertex___
+in vec3 aPosition;
+in vec3 aNormal;
+
+uniform mat4 projectionMatrix;
+uniform mat4 viewMatrix;
+uniform mat4 modelMatrix;
+uniform mat4 normalMatrix;
 uniform vec3 lightPos;
 uniform vec3 lightPos2;
 uniform vec3 lightPos3;
 uniform vec3 lightPos4;
 
 out vec3 vViewPosition;
+out vec3 vNormal;
 out vec3 vLight1;
 out vec3 vLight2;
 out vec3 vLight3;
 out vec3 vLight4;
 
-// Hands the fragment stage the view-space positions of the vertex and of the four lights.
-void passLighting (vec4 viewPosition)
+// Places the vertex and hands the fragment stage its view-space position and normal and the
+// view-space positions of the four lights.
+void placeLitVertex()
 {
+    vec4 viewPosition = viewMatrix * modelMatrix * vec4 (aPosition, 1.0);
     vViewPosition = viewPosition.xyz;
+    vNormal = mat3 (normalMatrix) * aNormal;
     vLight1 = (viewMatrix * vec4 (lightPos, 1.0)).xyz;
     vLight2 = (viewMatrix * vec4 (lightPos2, 1.0)).xyz;
     vLight3 = (viewMatrix * vec4 (lightPos3, 1.0)).xyz;
     vLight4 = (viewMatrix * vec4 (lightPos4, 1.0)).xyz;
+    gl_Position = projectionMatrix * viewPosition;
 }
 
 #fragment___
@@ -49,6 +61,7 @@ uniform vec3 lightSpecularColour4;
 uniform float lightMaxDistance4;
 
 in vec3 vViewPosition;
+in vec3 vNormal;
 in vec3 vLight1;
 in vec3 vLight2;
 in vec3 vLight3;
