@@ -6,7 +6,7 @@
 // help mode on. Last, what each of the painting shortcuts buys a moving frame, in the window and
 // by painting the frames' repainted regions without one.
 #include "dsp/RealFft.h"
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "support/ScriptedProcessor.h"

@@ -1,6 +1,6 @@
 // The preset and instance dialogs in their dialog window on a real X display.
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "support/GuiSnapshot.h"
 #include "support/RecordingProcessor.h"
 #include "support/ScopedDataFolder.h"

@@ -2,9 +2,9 @@
 // relay) and the handlers of its buttons, sliders, combo boxes, text field and 3D-view gestures.
 
 #include "framework/config/DataFolder.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/framework/DisplayMetrics.h"
 #include "ui/inspection/DiscReportExport.h"

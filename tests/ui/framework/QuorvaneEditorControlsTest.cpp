@@ -1,5 +1,5 @@
 // The editor base's layout, control callbacks, banner and teardown, without a display.
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "support/LoopbackHttpServer.h"

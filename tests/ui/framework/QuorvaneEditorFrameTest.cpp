@@ -1,5 +1,5 @@
 // The editor base's frame callback, frames driven by the test (the frame thread stopped).
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "support/GuiSnapshot.h"

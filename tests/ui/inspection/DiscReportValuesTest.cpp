@@ -1,8 +1,8 @@
 #include "ui/inspection/DiscReportValues.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "lathe/CoarsePlacementModel.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 #include "ui/inspection/DiscReportSamples.h"
 
