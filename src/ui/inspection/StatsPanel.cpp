@@ -1,8 +1,8 @@
 #include "ui/inspection/StatsPanel.h"
 
 #include "framework/parameters/DistanceUnits.h"
-#include "ui/inspection/InspectionRecords.h"
 #include "ui/theme/ThemePalette.h"
+#include "ui/view3d/InspectionRecords.h"
 #include "ui/widgets/WidgetSupport.h"
 
 namespace
