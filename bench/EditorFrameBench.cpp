@@ -5,13 +5,13 @@
 // second, painting included), and its frame callback alone, without a window to paint, also with
 // help mode on. Last, what each of the painting shortcuts buys a moving frame, in the window and
 // by painting the frames' repainted regions without one.
+#include "core/MessagePump.h"
 #include "dsp/RealFft.h"
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "support/ScriptedProcessor.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/rendering/PaintingSwitches.h"
 #include "ui/widgets/BetterSlider.h"
 

@@ -1,8 +1,8 @@
 // Frames of the 3D view on the machine's OpenGL (Mesa's software renderer under the virtual
 // display that scripts/bench provides): time per frame by mesh size, and the CPU the frame loop
 // takes while the view is idle and while its camera glides.
+#include "core/MessagePump.h"
 #include "support/MicroscopeDriver.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/view3d/ViewScale.h"
 
 #include <benchmark/benchmark.h>

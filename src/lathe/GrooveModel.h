@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/RelaxedAtomic.h"
 #include "dsp/FilterSection.h"
 #include "dsp/StereoFrame.h"
 #include "lathe/CoarsePlacementModel.h"
 #include "lathe/ExtremeTracker.h"
-#include "framework/parameters/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,7 +2,7 @@
 
 #include "dsp/VectorOps.h"
 #include "engine/BlockOps.h"
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>

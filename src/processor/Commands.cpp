@@ -2,9 +2,9 @@
 // selecting, adding, removing and storing sides, clearing a side's recordings, analysing a file,
 // a new seed, and resetting the pitch computer, the groove ring and the circuit breaker.
 
-#include "framework/parameters/ParameterTable.h"
 #include "processor/CommandIds.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/ProcessorThreads.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"

@@ -2,10 +2,10 @@
 // the recorded slots and level slots of every side, the selection, the seed and the project
 // name, kept in the session element "param" that the framework writes into the state block.
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/processor/BlockBase64.h"
 #include "framework/processor/SessionState.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/SessionBounds.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 
 #include <array>
 #include <set>

@@ -2,8 +2,8 @@
 
 #include "engine/InputStageDesigns.h"
 #include "framework/parameters/DecibelParameter.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 

@@ -9,8 +9,8 @@
 #include "dsp/FilterDesign.h"
 #include "engine/InputStageDesigns.h"
 #include "framework/parameters/BaseDistanceParameter.h"
-#include "framework/parameters/ParameterTable.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>

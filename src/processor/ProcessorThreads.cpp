@@ -4,8 +4,8 @@
 
 #include "processor/ProcessorThreads.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/processor/InstanceNameRegistry.h"
+#include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 
 #include <cmath>

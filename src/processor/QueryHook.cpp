@@ -1,6 +1,6 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 #include <utility>

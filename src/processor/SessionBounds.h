@@ -2,7 +2,7 @@
 
 #include "engine/LatheEngine.h"
 #include "engine/SideLevelTrack.h"
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "framework/processor/SessionState.h"
 #include "lathe/GrooveModel.h"
 #include "processor/DiscSides.h"

@@ -2,9 +2,9 @@
 
 #include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/realtime/HeldLockWork.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/ProcessorThreads.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 

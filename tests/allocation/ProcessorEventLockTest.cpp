@@ -9,7 +9,7 @@
 
 #include "AllocationCounter.h"
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "framework/realtime/HeldLockWork.h"
 #include "processor/CommandIds.h"
 #include "support/ProcessorHarness.h"

@@ -13,7 +13,7 @@
 
 #include "AllocationCounter.h"
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/ProcessorHarness.h"
 

@@ -77,6 +77,30 @@ Components tone (std::size_t length, int band, double peak, double hz, std::size
     return c;
 }
 
+/** The excursion detector's three bands of a mono programme, fed to a fresh detector in blocks of
+    32 with both walls alike (so each band holds one wall, which is also the mid); a last partial
+    block is left out. */
+Components detectorBands (const std::vector<double>& programme)
+{
+    ExcursionDetector detector;
+    detector.prepare (rate);
+    detector.reset();
+    Components c;
+    for (std::size_t start = 0; start + 32 <= programme.size(); start += 32)
+    {
+        StereoBlock block;
+        block.count = 32;
+        for (int i = 0; i < 32; ++i)
+            block[i] = { programme[start + (std::size_t) i], programme[start + (std::size_t) i] };
+        std::array<StereoBlock, 3> bands;
+        detector.splitIntoBands (block, bands);
+        for (std::size_t k = 0; k < 3; ++k)
+            for (int i = 0; i < 32; ++i)
+                c[k].push_back (bands[k][i][0]);
+    }
+    return c;
+}
+
 BandLimiter& prepared (BandLimiter& limiter, double limit, double attackMs = 0.0, double releaseMs = 50.0)
 {
     limiter.prepare (rate);
@@ -314,9 +338,6 @@ TEST (BandLimiter, LowBandReleasesSlowestAndHighBandFastest)
 
 TEST (BandLimiter, AfterResetTheOutputIsTheDelayedProgramme)
 {
-    ExcursionDetector detector;
-    detector.prepare (rate);
-    detector.reset();
     BandLimiter limiter;
     prepared (limiter, 1.0);
 
@@ -325,40 +346,16 @@ TEST (BandLimiter, AfterResetTheOutputIsTheDelayedProgramme)
     // up to the input within -110 dB.)
     std::mt19937 random (9);
     std::normal_distribution<double> noise (0.0, 0.2);
-    std::vector<double> programme (188 * 32), output;
+    std::vector<double> programme (188 * 32);
     for (double& x : programme)
         x = noise (random);
 
-    for (std::size_t start = 0; start < programme.size(); start += 32)
-    {
-        StereoBlock block;
-        block.count = 32;
-        for (int i = 0; i < 32; ++i)
-            block[i] = { programme[start + (std::size_t) i], programme[start + (std::size_t) i] };
-        std::array<StereoBlock, 3> bands;
-        detector.splitIntoBands (block, bands);
-
-        std::array<MonoBlock, 3> mid;
-        for (std::size_t k = 0; k < 3; ++k)
-        {
-            mid[k].count = 32;
-            for (int i = 0; i < 32; ++i)
-                mid[k][i] = 0.5 * (bands[k][i][0] + bands[k][i][1]);
-        }
-        std::array<BandGains, 32> gains;
-        limiter.computeGains (mid[0], mid[1], mid[2], gains.data());
-        for (const auto& g : gains)
-            for (int k = 0; k < 3; ++k)
-                ASSERT_NEAR (g.applied (k), 1.0, 1e-9);
-
-        MonoBlock out;
-        out.count = 32;
-        limiter.applyGains (mid[0], mid[1], mid[2], gains.data(), out);
-        output.insert (output.end(), out.data(), out.data() + 32);
-    }
-
+    const auto run = runLimiter (limiter, detectorBands (programme));
+    for (const auto& g : run.gains)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR (g.applied (k), 1.0, 1e-9);
     for (std::size_t i = 0; i < programme.size(); ++i)
-        ASSERT_NEAR (output[i], i < lookahead ? 0.0 : programme[i - lookahead], 1e-6) << i;
+        ASSERT_NEAR (run.output[i], i < lookahead ? 0.0 : programme[i - lookahead], 1e-6) << i;
     EXPECT_NEAR (limiter.gainReductionMeter(), 1.0, 1e-9);
 }
 
@@ -382,21 +379,10 @@ TEST (BandLimiter, ProgrammeTwelveDecibelsOverNeverExceedsTheLimit)
     // Scale so that the peak excursion is four times the limit.
     const auto excursion = [] (const std::vector<double>& signal)
     {
-        ExcursionDetector measure;
-        measure.prepare (rate);
-        measure.reset();
-        std::vector<double> displacement;
-        for (std::size_t start = 0; start + 32 <= signal.size(); start += 32)
-        {
-            StereoBlock block;
-            block.count = 32;
-            for (int i = 0; i < 32; ++i)
-                block[i] = { signal[start + (std::size_t) i], signal[start + (std::size_t) i] };
-            std::array<StereoBlock, 3> bands;
-            measure.splitIntoBands (block, bands);
-            for (int i = 0; i < 32; ++i)
-                displacement.push_back (bands[0][i][0] + bands[1][i][0] + bands[2][i][0]);
-        }
+        const auto bands = detectorBands (signal);
+        std::vector<double> displacement (bands[0].size());
+        for (std::size_t i = 0; i < displacement.size(); ++i)
+            displacement[i] = bands[0][i] + bands[1][i] + bands[2][i];
         return displacement;
     };
     const auto before = excursion (programme);
@@ -406,25 +392,7 @@ TEST (BandLimiter, ProgrammeTwelveDecibelsOverNeverExceedsTheLimit)
     for (double& x : programme)
         x *= 4.0 * limit / peakBefore;
 
-    ExcursionDetector detector;
-    detector.prepare (rate);
-    detector.reset();
-    Components c;
-    for (auto& band : c)
-        band.clear();
-    for (std::size_t start = 0; start < length; start += 32)
-    {
-        StereoBlock block;
-        block.count = 32;
-        for (int i = 0; i < 32; ++i)
-            block[i] = { programme[start + (std::size_t) i], programme[start + (std::size_t) i] };
-        std::array<StereoBlock, 3> bands;
-        detector.splitIntoBands (block, bands);
-        for (std::size_t k = 0; k < 3; ++k)
-            for (int i = 0; i < 32; ++i)
-                c[k].push_back (bands[k][i][0]);
-    }
-
+    const auto c = detectorBands (programme);
     BandLimiter limiter;
     const auto run = runLimiter (prepared (limiter, limit, 0.0, 50.0), c);
     const auto after = excursion (run.output);

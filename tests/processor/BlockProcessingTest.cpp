@@ -3,7 +3,7 @@
 // (the engine keeps its construction state, in which it passes the signal through delayed by
 // its latency), so that every number here comes from the loop itself.
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/ProcessorHarness.h"
 

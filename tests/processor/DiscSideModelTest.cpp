@@ -1,7 +1,7 @@
 // A side's values going round between the live parameters and its entry, and a side's model and
 // level track configured from the entry or, in single-side mode, from the live named texts.
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 #include "support/ProcessorHarness.h"
 

@@ -1,6 +1,6 @@
 #include "processor/DiscSides.h"
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

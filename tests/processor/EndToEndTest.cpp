@@ -5,7 +5,7 @@
 // The settings reach the engine through the parameters (Bypass Off, the lathe on, "Lathe: Input",
 // trim 0 dB, the reference level of -6 dBFS for 7 cm/s).
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/ProcessorHarness.h"
 

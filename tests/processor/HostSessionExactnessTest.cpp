@@ -3,12 +3,12 @@
 // side; a choice set between its steps takes its nearest step at once; and a session block
 // written before the sides kept their exact values restores as it always did.
 
+#include "core/MessagePump.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "framework/processor/SessionState.h"
 #include "processor/CommandIds.h"
 #include "support/LockHeldElsewhere.h"
 #include "support/ProcessorHarness.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The editor's queries: shapes, units and the edge cases of the transport, the placement model,
 // the peak velocities and the disc geometry.
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/ProcessorHarness.h"
 

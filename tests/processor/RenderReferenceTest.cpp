@@ -6,7 +6,7 @@
 // window of the render. Regenerate them only after a change meant to alter the sound:
 // ORVANE_WRITE_RENDER_REFERENCES=1 build/tests/orvane_tests --gtest_filter='RenderReference.*'
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/ProcessorHarness.h"
 

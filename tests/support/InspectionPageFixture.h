@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "support/InspectionDriver.h"
 #include "support/ProcessorHarness.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/inspection/InspectionPage.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "support/ScopedDataFolder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
+#include "processor/ParameterTable.h"
 
 #include <functional>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScriptedProcessor.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"

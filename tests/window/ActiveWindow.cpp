@@ -7,7 +7,7 @@
 
 #include "window/ActiveWindow.h"
 
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 
 namespace testsupport
 {

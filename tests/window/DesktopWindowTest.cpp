@@ -1,8 +1,8 @@
 // Desktop windows, popup menus and the clipboard on a real X display (run under
 // tests/window/with-display).
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
-#include "ui/framework/MessagePump.h"
 #include "window/ActiveWindow.h"
 
 namespace

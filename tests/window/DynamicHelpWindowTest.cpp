@@ -1,10 +1,10 @@
 // The inline help's tip window and its error box on a real X display (run under
 // tests/window/with-display).
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
 #include "support/ScopedDataFolder.h"
 #include "ui/framework/DynamicHelpOverlay.h"
-#include "ui/framework/MessagePump.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "window/GlTestView.h"
 
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 #include "ui/view3d/MicroscopeComponent.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The desktop's message boxes as the preferences page asks for them: each answers once, with
 // the button the user chose (run under tests/window/with-display).
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 #include "ui/framework/PlatformServices.h"
 
 #include <gtest/gtest.h>

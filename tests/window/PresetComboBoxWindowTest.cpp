@@ -1,8 +1,8 @@
 // The preset combo box's state menu and the toolbar looks on a real X display.
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
 #include "support/SyntheticMouse.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/PresetComboBox.h"
 #include "ui/theme/LookAndFeelToolbar.h"
 #include "window/ActiveWindow.h"

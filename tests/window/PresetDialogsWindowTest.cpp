@@ -1,10 +1,10 @@
 // The preset and instance dialogs in their dialog window on a real X display.
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "support/GuiSnapshot.h"
 #include "support/RecordingProcessor.h"
 #include "support/ScopedDataFolder.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/PresetConfirmations.h"
 #include "ui/framework/ZEMDialog.h"

@@ -1,9 +1,9 @@
 // The editor base's inline help, its error box and its dialogs' close button on a real X
 // display.
+#include "core/MessagePump.h"
 #include "support/EditorFixture.h"
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/SharePresetOverlay.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The editor base's dialog window and menus on a real X display.
+#include "core/MessagePump.h"
 #include "support/EditorFixture.h"
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
 #include "support/SyntheticMouse.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/QuorvaneEditor.h"
 #include "window/ActiveWindow.h"
 

@@ -1,8 +1,8 @@
 // The preferences page opened from the toolbar on a real X display, and pictures of its
 // sections.
+#include "core/MessagePump.h"
 #include "support/EditorFixture.h"
 #include "support/GuiSnapshot.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/SettingsOverlay.h"
 

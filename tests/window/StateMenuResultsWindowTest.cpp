@@ -1,9 +1,9 @@
 // The editor base carrying out the choices of its preset and context menus, with the dialogs
 // they open on a real X display.
+#include "core/MessagePump.h"
 #include "framework/presets/ParamController.h"
 #include "support/EditorFixture.h"
 #include "support/FakePlatformServices.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/PresetConfirmations.h"
 #include "ui/framework/SharePresetOverlay.h"

@@ -1,8 +1,8 @@
 // The dialog window on a real X display (run under tests/window/with-display).
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
 #include "ui/framework/AbstractOverlay.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/ZEMDialog.h"
 #include "ui/theme/LookAndFeelOverlay.h"
 #include "window/ActiveWindow.h"

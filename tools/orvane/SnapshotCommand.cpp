@@ -1,10 +1,10 @@
 #include "SnapshotCommand.h"
 
+#include "core/MessagePump.h"
 #include "OptionParser.h"
 #include "OutputFile.h"
 #include "framework/config/DataFolder.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/QuorvaneEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/RelaxedAtomic.h"
 #include "framework/parameters/DistanceUnits.h"
-#include "framework/parameters/RelaxedAtomic.h"
 
 /** The second base of the distance parameters: a metric value that may be shown in the
     imperial unit of its kind. Lets the processor and the editor switch every distance

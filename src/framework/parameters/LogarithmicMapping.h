@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/parameters/RelaxedAtomic.h"
+#include "core/RelaxedAtomic.h"
 
 #include <algorithm>
 #include <cmath>

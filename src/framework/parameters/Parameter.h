@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/parameters/RelaxedAtomic.h"
+#include "core/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/RelaxedAtomic.h"
 #include "framework/config/ConfigStore.h"
-#include "framework/parameters/RelaxedAtomic.h"
 #include "framework/presets/HostOrderMap.h"
 #include "framework/presets/ParamManager.h"
 #include "framework/presets/UndoHistory.h"

@@ -4,8 +4,8 @@
 
 #include "framework/parameters/DistanceParameter.h"
 #include "framework/parameters/DistanceUnits.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "ui/theme/ThemePalette.h"
 
 namespace

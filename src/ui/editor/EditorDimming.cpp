@@ -2,8 +2,8 @@
 // shown faded, and the defects panel's title says whether the defects are heard.
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 namespace

@@ -4,9 +4,9 @@
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
 #include "framework/parameters/DistanceUnits.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/editor/QueryResults.h"

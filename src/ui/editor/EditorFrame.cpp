@@ -2,9 +2,9 @@
 // marks, the inspection page's play head and the queries it asks for next.
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/editor/QueryResults.h"

@@ -4,10 +4,10 @@
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
 #include "framework/parameters/DistanceParameter.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
 #include "processor/CommandIds.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <cmath>

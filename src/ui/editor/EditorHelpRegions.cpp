@@ -4,8 +4,8 @@
 // area before the lathe page, and the lathe page's help beneath it stays away.
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "ui/framework/DynamicHelpOverlay.h"
 
 

@@ -3,9 +3,9 @@
 // no longer stand for a mark deleted.
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <vector>

@@ -3,8 +3,8 @@
 // added, so [2] + [2] is 6 at scale 1.25 where [4] is 5.
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 // and jumps, and the inspection page's requests.
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
 #include "processor/CommandIds.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // frame's steps that feed them and the level rings of the knobs from the processor's queries.
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/editor/LatheMeterScales.h"
 #include "ui/editor/QueryResults.h"

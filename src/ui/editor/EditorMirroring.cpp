@@ -4,9 +4,9 @@
 
 #include "framework/parameters/BaseDistanceParameter.h"
 #include "framework/parameters/DistanceParameter.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 namespace

@@ -3,10 +3,10 @@
 // head.
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
 #include "processor/CommandIds.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 

@@ -4,10 +4,10 @@
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
 #include "framework/parameters/DiscreteParameter.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
 #include "framework/processor/StateText.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/framework/PlatformServices.h"
 

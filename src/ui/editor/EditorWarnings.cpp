@@ -4,10 +4,10 @@
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
 #include "framework/host/HostText.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/editor/QueryResults.h"
 #include "ui/theme/TypefaceStore.h"

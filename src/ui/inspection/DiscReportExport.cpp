@@ -1,6 +1,6 @@
 #include "ui/inspection/DiscReportExport.h"
 
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/inspection/DiscReportPage.h"
 #include "ui/inspection/DiscReportValues.h"

@@ -1,12 +1,12 @@
 #include "ui/inspection/DiscReportValues.h"
 
 #include "framework/parameters/DistanceUnits.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
 #include "lathe/CoarsePlacementModel.h"
 #include "processor/DiscSessionCopy.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 

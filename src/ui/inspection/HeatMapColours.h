@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/inspection/InspectionRecords.h"
+#include "ui/view3d/InspectionRecords.h"
 
 /** The colours in which the page's histogram and waveform strip draw a heat-map ramp: the
     normal colour lightened (brighter by 0.5, each channel 255 - (255 - c) * 2/3 truncated), and

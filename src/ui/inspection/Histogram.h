@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/inspection/InspectionRecords.h"
 #include "ui/theme/ScalableComp.h"
+#include "ui/view3d/InspectionRecords.h"
 
 #include <functional>
 

@@ -2,15 +2,15 @@
 // relay) and the handlers of its buttons, sliders, combo boxes, text field and 3D-view gestures.
 
 #include "framework/config/DataFolder.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/parameters/ParameterText.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 #include "ui/framework/DisplayMetrics.h"
 #include "ui/inspection/DiscReportExport.h"
 #include "ui/inspection/DiscReportPage.h"
 #include "ui/inspection/InspectionPage.h"
-#include "ui/inspection/ListenerWalk.h"
+#include "ui/widgets/WidgetSupport.h"
 
 #include <cmath>
 
@@ -128,7 +128,7 @@ void InspectionPage::mouseDown (const juce::MouseEvent& e)
 
     if (! playheadSyncLabel.getBounds().contains (e.getPosition()))
     {
-        callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.contextMenuRequested (e); });
+        widgets::callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.contextMenuRequested (e); });
         return;
     }
 
@@ -218,7 +218,7 @@ void InspectionPage::buttonClicked (juce::Button* button)
     {
         saveViewSettings();
         stopTravel();
-        callListenersNewestFirst (*this, listeners, [] (Listener& l) { l.backToLatheRequested(); });
+        widgets::callListenersNewestFirst (*this, listeners, [] (Listener& l) { l.backToLatheRequested(); });
     }
     else if (button == &revolutionEarlierButton)
         moveByButton (playHeadOverlay.getPositionSec() - 60.0 / microscope.rpm, PositionOrigin::revolutionBack);
@@ -238,7 +238,7 @@ void InspectionPage::buttonClicked (juce::Button* button)
     else if (button == &refreshButton)
     {
         const juce::Component::BailOutChecker checker (this);
-        callListenersNewestFirst (*this, listeners, [] (Listener& l) { l.refreshRequested(); });
+        widgets::callListenersNewestFirst (*this, listeners, [] (Listener& l) { l.refreshRequested(); });
         if (! checker.shouldBailOut())
             microscope.updateView (false, true);
     }
@@ -396,7 +396,7 @@ void InspectionPage::repaintRulerStrips (bool withCrossBand)
 
 void InspectionPage::textEditorTextChanged (juce::TextEditor&)
 {
-    callListenersNewestFirst (*this, listeners, [] (Listener& l) { l.projectNameChanged(); });
+    widgets::callListenersNewestFirst (*this, listeners, [] (Listener& l) { l.projectNameChanged(); });
 }
 
 void InspectionPage::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -410,7 +410,7 @@ void InspectionPage::changeListenerCallback (juce::ChangeBroadcaster* source)
 void InspectionPage::microscopePressed (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
-        callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.contextMenuRequested (e); });
+        widgets::callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.contextMenuRequested (e); });
     else
         dragY = e.y;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lathe/CoarsePlacementModel.h"
-#include "ui/inspection/InspectionRecords.h"
+#include "ui/view3d/InspectionRecords.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

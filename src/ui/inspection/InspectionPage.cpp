@@ -3,8 +3,8 @@
 #include "processor/SessionBounds.h"
 #include "ui/framework/HelpDesktop.h"
 #include "ui/framework/PlatformServices.h"
-#include "ui/inspection/ListenerWalk.h"
 #include "ui/theme/ThemePalette.h"
+#include "ui/widgets/WidgetSupport.h"
 
 const juce::String InspectionPage::projectNameCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_()[]+-*/,.;:@?!&/ ";
@@ -354,7 +354,7 @@ void InspectionPage::setScale (float newScale)
     ScalableComp::setScale (newScale);
 
     if (isShowing() && ! microscopeMode)
-        callListenersNewestFirst (*this, listeners, [] (Listener& l) { l.refreshRequested(); });
+        widgets::callListenersNewestFirst (*this, listeners, [] (Listener& l) { l.refreshRequested(); });
 }
 
 void InspectionPage::resized()

@@ -1,9 +1,9 @@
 // The inspection page's statistics: the four categories with their panels, hotspots, heat-map
 // ramps and histograms, and the waveform strip of the inspected data.
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
 #include "lathe/ExtremeTracker.h"
+#include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 #include "ui/inspection/HeatMapColours.h"
 #include "ui/inspection/InspectionPage.h"

@@ -1,7 +1,7 @@
 #include "ui/inspection/PlayHeadOverlay.h"
 
-#include "ui/inspection/ListenerWalk.h"
 #include "ui/theme/ThemePalette.h"
+#include "ui/widgets/WidgetSupport.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ void PlayHeadOverlay::setPositionSec (double seconds, bool notify, PositionOrigi
     juce::MessageManager::callAsync ([overlay = juce::Component::SafePointer<PlayHeadOverlay> (this), origin]
     {
         if (overlay != nullptr)
-            callListenersNewestFirst (*overlay, overlay->listeners,
+            widgets::callListenersNewestFirst (*overlay, overlay->listeners,
                                       [&] (Listener& l) { l.playHeadOverlayMoved (overlay->position, origin); });
     });
 }

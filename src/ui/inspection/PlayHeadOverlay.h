@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/inspection/InspectionRecords.h"
 #include "ui/theme/ScalableComp.h"
+#include "ui/view3d/InspectionRecords.h"
 
 /** The play head over the statistics waveform strip: a thin orange line in a translucent dark
     band that the user clicks or drags along the strip. Position changes that notify reach the

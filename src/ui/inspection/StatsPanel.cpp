@@ -1,9 +1,9 @@
 #include "ui/inspection/StatsPanel.h"
 
 #include "framework/parameters/DistanceUnits.h"
-#include "ui/inspection/InspectionRecords.h"
-#include "ui/inspection/ListenerWalk.h"
 #include "ui/theme/ThemePalette.h"
+#include "ui/view3d/InspectionRecords.h"
+#include "ui/widgets/WidgetSupport.h"
 
 namespace
 {
@@ -111,10 +111,10 @@ void StatsPanel::buttonClicked (juce::Button* button)
     if (button != &minHotspotButton && button != &maxHotspotButton)
         return;
     const auto& times = button == &minHotspotButton ? minHotspotTimes : maxHotspotTimes;
-    callListenersNewestFirst (*this, listeners, [this, &times] (Listener& l) { l.hotspotButtonClicked (this, times); });
+    widgets::callListenersNewestFirst (*this, listeners, [this, &times] (Listener& l) { l.hotspotButtonClicked (this, times); });
 }
 
 void StatsPanel::mouseDown (const juce::MouseEvent&)
 {
-    callListenersNewestFirst (*this, listeners, [this] (Listener& l) { l.statsPanelClicked (this); });
+    widgets::callListenersNewestFirst (*this, listeners, [this] (Listener& l) { l.statsPanelClicked (this); });
 }

@@ -10,11 +10,6 @@ LookAndFeelContextMenu::LookAndFeelContextMenu()
     applyColourScheme (*this, lookAndFeelContextMenuScheme());
 }
 
-juce::Typeface::Ptr LookAndFeelContextMenu::getTypefaceForFont (const juce::Font& font)
-{
-    return sharedRegularTypeface (font);
-}
-
 juce::Font LookAndFeelContextMenu::getButtonFont (juce::TextButton&)
 {
     return TypefaceStore::getRegularFont (14.0f);
@@ -65,11 +60,6 @@ void LookAndFeelContextMenu::drawPopupMenuBackground (juce::Graphics& g, int, in
     g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
 }
 
-juce::Font LookAndFeelContextMenu::getPopupMenuFont()
-{
-    return TypefaceStore::getRegularFont (14.0f * scale);
-}
-
 juce::Font LookAndFeelContextMenu::fittedMenuFont (int itemHeight)
 {
     auto font = getPopupMenuFont();
@@ -118,11 +108,6 @@ juce::Font LookAndFeelContextMenu::getComboBoxFont (juce::ComboBox& box)
     return TypefaceStore::getRegularFont (std::min (15.0f, 0.85f * (float) box.getHeight()));
 }
 
-juce::Label* LookAndFeelContextMenu::createComboBoxTextBox (juce::ComboBox&)
-{
-    return new juce::Label();
-}
-
 void LookAndFeelContextMenu::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (1, 1, box.getWidth() - 2, box.getHeight() - 2);
@@ -144,10 +129,4 @@ juce::Rectangle<int> LookAndFeelContextMenu::getTooltipBounds (const juce::Strin
 {
     const auto layout = layoutTooltipText (tipText, juce::Colours::black);
     return { 0, 0, (int) (layout.getWidth() + 6.0f), (int) (layout.getHeight() + 6.0f) };
-}
-
-void LookAndFeelContextMenu::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
-{
-    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
-    layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId)).draw (g, { 0.0f, 0.0f, (float) width, (float) height });
 }

@@ -38,11 +38,6 @@ LookAndFeelOverlay::LookAndFeelOverlay()
     applyColourScheme (*this, lookAndFeelOverlayScheme());
 }
 
-juce::Typeface::Ptr LookAndFeelOverlay::getTypefaceForFont (const juce::Font& font)
-{
-    return sharedRegularTypeface (font);
-}
-
 std::unique_ptr<juce::DropShadower> LookAndFeelOverlay::createDropShadowerForComponent (juce::Component&)
 {
     return std::make_unique<juce::DropShadower> (juce::DropShadow (juce::Colour (0xff000000), truncScaled (1.5f), { 0, 0 }));
@@ -263,11 +258,6 @@ void LookAndFeelOverlay::drawPopupMenuBackground (juce::Graphics& g, int, int)
     g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
 }
 
-juce::Font LookAndFeelOverlay::getPopupMenuFont()
-{
-    return TypefaceStore::getRegularFont (14.0f * scale);
-}
-
 void LookAndFeelOverlay::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                                     int& idealWidth, int& idealHeight)
 {
@@ -296,11 +286,6 @@ void LookAndFeelOverlay::drawComboBox (juce::Graphics& g, int width, int height,
 juce::Font LookAndFeelOverlay::getComboBoxFont (juce::ComboBox& box)
 {
     return TypefaceStore::getRegularFont (std::min (15.0f, 0.85f * (float) box.getHeight()));
-}
-
-juce::Label* LookAndFeelOverlay::createComboBoxTextBox (juce::ComboBox&)
-{
-    return new juce::Label();
 }
 
 void LookAndFeelOverlay::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -344,11 +329,6 @@ void LookAndFeelOverlay::drawFramedLabel (juce::Graphics& g, juce::Label& label,
     g.drawRect (0, 0, label.getWidth(), label.getHeight(), 1);
 }
 
-juce::Font LookAndFeelOverlay::getLabelFont (juce::Label&)
-{
-    return TypefaceStore::getRegularFont (14.0f * scale);
-}
-
 void LookAndFeelOverlay::drawLinearSlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
                                            juce::Slider::SliderStyle, juce::Slider& slider)
 {
@@ -388,13 +368,6 @@ juce::Rectangle<int> LookAndFeelOverlay::getTooltipBounds (const juce::String& t
 {
     const auto layout = layoutTooltipText (tipText, juce::Colours::black);
     return { 0, 0, (int) layout.getWidth(), (int) layout.getHeight() };
-}
-
-void LookAndFeelOverlay::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
-{
-    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
-    layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId))
-        .draw (g, { 0.0f, 0.0f, (float) width, (float) height });
 }
 
 //==============================================================================

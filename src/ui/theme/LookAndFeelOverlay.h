@@ -1,17 +1,16 @@
 #pragma once
 
-#include "ui/theme/ScalableComp.h"
+#include "ui/theme/LookAndFeelOpenSans.h"
 
 /** The look of the framework's overlays, dialogs and message boxes: light grey panels, raised
     rounded button boxes, embossed texts (a white copy one pixel beside the text), flat text
     fields, alert boxes with a gradient title band, a document-window title bar with a single
     close cross, and tooltips laid out at the origin of their parent area. [message thread] */
-class LookAndFeelOverlay : public ScalableLookAndFeel
+class LookAndFeelOverlay : public LookAndFeelOpenSans
 {
 public:
     LookAndFeelOverlay();
 
-    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
     std::unique_ptr<juce::DropShadower> createDropShadowerForComponent (juce::Component&) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool isHighlighted, bool isDown) override;
@@ -35,18 +34,15 @@ public:
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    juce::Font getPopupMenuFont() override;
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
-    juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
-    juce::Font getLabelFont (juce::Label&) override;
 
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                            float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
@@ -54,7 +50,6 @@ public:
 
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
-    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
                                      int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
@@ -73,7 +68,7 @@ public:
                                 bool isHighlighted, bool isDown, bool isEnabled);
 
     /** Tooltip text: left-aligned, wrapped by word, balanced lines at most 300 × scale wide. */
-    juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour);
+    juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) override;
 
 protected:
     /** The button's text, centred on at most two lines inside its vertical indent, in its text

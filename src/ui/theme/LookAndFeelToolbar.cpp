@@ -22,11 +22,6 @@ LookAndFeelToolbar::LookAndFeelToolbar()
     applyColourScheme (*this, lookAndFeelToolbarScheme());
 }
 
-juce::Typeface::Ptr LookAndFeelToolbar::getTypefaceForFont (const juce::Font& font)
-{
-    return sharedRegularTypeface (font);
-}
-
 //==============================================================================
 void LookAndFeelToolbar::drawButtonBox (juce::Graphics& g, bool isDown, bool isEnabled, juce::Colour base, float width, float height)
 {
@@ -152,11 +147,6 @@ void LookAndFeelToolbar::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                              textColour);
 }
 
-juce::Font LookAndFeelToolbar::getPopupMenuFont()
-{
-    return TypefaceStore::getRegularFont (14.0f * scale);
-}
-
 void LookAndFeelToolbar::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                                     int& idealWidth, int& idealHeight)
 {
@@ -173,11 +163,6 @@ void LookAndFeelToolbar::drawComboBox (juce::Graphics& g, int width, int height,
 juce::Font LookAndFeelToolbar::getComboBoxFont (juce::ComboBox&)
 {
     return TypefaceStore::getRegularFont (14.0f * scale);
-}
-
-juce::Label* LookAndFeelToolbar::createComboBoxTextBox (juce::ComboBox&)
-{
-    return new juce::Label();
 }
 
 void LookAndFeelToolbar::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -204,11 +189,6 @@ void LookAndFeelToolbar::drawLabel (juce::Graphics& g, juce::Label& label)
     g.drawFittedText (label.getText(), bounds, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
 }
 
-juce::Font LookAndFeelToolbar::getLabelFont (juce::Label&)
-{
-    return TypefaceStore::getRegularFont (14.0f * scale);
-}
-
 //==============================================================================
 juce::TextLayout LookAndFeelToolbar::layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
@@ -223,12 +203,6 @@ juce::Rectangle<int> LookAndFeelToolbar::getTooltipBounds (const juce::String& t
     const int offset = truncScaled (10.5f);
     return { screenPos.x + offset, screenPos.y + offset, (int) layout.getWidth() + truncScaled (16.5f),
              (int) layout.getHeight() + truncScaled (8.5f) };
-}
-
-void LookAndFeelToolbar::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
-{
-    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
-    layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId)).draw (g, { 0.0f, 0.0f, (float) width, (float) height });
 }
 
 //==============================================================================

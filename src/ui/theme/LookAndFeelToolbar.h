@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/theme/ScalableComp.h"
+#include "ui/theme/LookAndFeelOpenSans.h"
 
 /** The look of the editor's toolbar: dark grey raised button boxes made of three stacked
     vertical gradients, white texts over a translucent black shadow one pixel right and down, a
@@ -8,12 +8,11 @@
     A combo box drawn with it copies its popup background colour into the look-and-feel, so
     that its menu (and every later menu of this look-and-feel) has that background.
     [message thread] */
-class LookAndFeelToolbar : public ScalableLookAndFeel
+class LookAndFeelToolbar : public LookAndFeelOpenSans
 {
 public:
     LookAndFeelToolbar();
 
-    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool isHighlighted, bool isDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
     /** A boxed button that looks pressed while held or on; at half opacity when disabled. */
@@ -28,20 +27,16 @@ public:
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,
                             const juce::Colour* textColour) override;
-    juce::Font getPopupMenuFont() override;
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
-    juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
-    juce::Font getLabelFont (juce::Label&) override;
     /** Right of and below the mouse by 10.5 × scale, whatever the screen's edges. */
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
-    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     /** Open Sans Regular at 14, unscaled: drawButtonText sizes it. */
     virtual juce::Font getButtonFont (juce::TextButton&);
@@ -53,7 +48,7 @@ public:
 
     /** Tooltip text: centred, wrapped by word, balanced lines at most 360 × scale wide, at
         13 × scale. */
-    juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour);
+    juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) override;
 
 protected:
     /** The button's text twice, centred on at most two lines inside its vertical indent: in

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/inspection/InspectionRecords.h"
+#include "ui/view3d/InspectionRecords.h"
 #include "ui/view3d/MeshStaging.h"
 
 #include <array>

@@ -2,11 +2,11 @@
 
 #include "framework/resources/EmbeddedResources.h"
 #include "ui/framework/DisplayMetrics.h"
-#include "ui/inspection/ListenerWalk.h"
 #include "ui/theme/ScalableComp.h"
 #include "ui/view3d/DiscModel.h"
 #include "ui/view3d/GrooveMesh.h"
 #include "ui/view3d/ViewScale.h"
+#include "ui/widgets/WidgetSupport.h"
 
 using namespace juce::gl;
 
@@ -123,15 +123,15 @@ void MicroscopeComponent::repaintRulerStrips()
 
 void MicroscopeComponent::mouseDown (const juce::MouseEvent& e)
 {
-    callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.microscopePressed (e); });
+    widgets::callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.microscopePressed (e); });
 }
 
 void MicroscopeComponent::mouseDrag (const juce::MouseEvent& e)
 {
     if (e.mods.isAltDown())
-        callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.microscopeAltDragged (e); });
+        widgets::callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.microscopeAltDragged (e); });
     else
-        callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.microscopeDragged (e); });
+        widgets::callListenersNewestFirst (*this, listeners, [&e] (Listener& l) { l.microscopeDragged (e); });
 }
 
 void MicroscopeComponent::mouseUp (const juce::MouseEvent&)

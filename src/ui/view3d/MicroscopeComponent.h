@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lathe/GrooveBuffer.h"
-#include "ui/inspection/InspectionRecords.h"
 #include "ui/view3d/GlMesh.h"
+#include "ui/view3d/InspectionRecords.h"
 #include "ui/view3d/ShaderPrograms.h"
 #include "ui/view3d/ViewFrameInputs.h"
 #include "ui/view3d/ViewTexture.h"

@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /** The GLSL texts of the 3D view. Each program is one embedded text holding both stages: the
-    vertex stage follows a line "#vertex___", the fragment stage a line "#fragment___".
+    vertex stage follows a line "#vertex___", the fragment stage a line "#fragment___". The build
+    embeds each program with the GLSL it shares with others (shaders/chunks/) already put in
+    (cmake/ShaderChunks.cmake).
 */
 namespace shadersource
 {

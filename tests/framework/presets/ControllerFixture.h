@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
+#include "processor/ParameterTable.h"
 #include "support/ScopedDataFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "framework/config/ConfigStore.h"
 #include "framework/config/ConfigXml.h"
 #include "framework/config/DataFolder.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamManager.h"
+#include "processor/ParameterTable.h"
 #include "support/HelperProcess.h"
 #include "support/ScopedDataFolder.h"
 

@@ -1,5 +1,5 @@
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamManager.h"
+#include "processor/ParameterTable.h"
 #include "support/ScopedDataFolder.h"
 
 #include <gtest/gtest.h>

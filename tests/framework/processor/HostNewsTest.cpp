@@ -1,6 +1,6 @@
 #include "support/RecordingProcessor.h"
 #include "support/ScopedDataFolder.h"
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 
 #include <gtest/gtest.h>
 

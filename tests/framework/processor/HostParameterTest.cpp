@@ -1,3 +1,4 @@
+#include "core/MessagePump.h"
 #include "framework/host/FakeReaper.h"
 #include "framework/parameters/BooleanParameter.h"
 #include "framework/parameters/DiscreteParameter.h"
@@ -5,7 +6,6 @@
 #include "support/LockHeldElsewhere.h"
 #include "support/RecordingProcessor.h"
 #include "support/ScopedDataFolder.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

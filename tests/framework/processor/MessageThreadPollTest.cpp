@@ -1,5 +1,5 @@
+#include "core/MessagePump.h"
 #include "framework/processor/MessageThreadPoll.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 // The main editor's frame: project times, disc sides, track marks and their sections, the
 // queries it asks for next, its timing gates and the inspection page's play head.
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/ScriptedProcessor.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"

@@ -2,9 +2,9 @@
 // their commands, the side times and track marks follow the play head, the disc types keep
 // their diameters and the quality menu and double-click areas act.
 #include "framework/parameters/DistanceParameter.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "processor/CommandIds.h"
+#include "processor/ParameterTable.h"
 #include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedDataFolder.h"

@@ -1,11 +1,11 @@
 // The main editor's help regions: which ids each state of the editor registers, in which order,
 // with which areas and placements, and the tips the overlay then shows, without a display.
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
 #include "framework/resources/EmbeddedResources.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The main editor's switch to the inspection page's two views and the data it hands them: the
 // prepared groove snapshot in the microscope, the held placement model in the disc statistics.
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
 #include "processor/CommandIds.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedDataFolder.h"
 #include "support/ScriptedProcessor.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The main editor's layout at the three UI scales, with the lathe page and in the processor-only
 // mode: every child's bounds against a table generated from the design constants by the same
 // rounding rule, the sizes, the stored scale, and the visibility of the panels.
-#include "framework/parameters/ParameterTable.h"
 #include "framework/config/ConfigStore.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/GuiSnapshot.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"

@@ -1,8 +1,8 @@
 // The main editor's listener callbacks and its section dimming: meter clicks and menus, edited
 // and clicked marks, the inspection page's requests, and the fades of every section state.
 #include "framework/host/FakeReaper.h"
-#include "framework/parameters/ParameterTable.h"
 #include "processor/CommandIds.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 #include "support/RepaintProbe.h"
 #include "support/ScopedDataFolder.h"

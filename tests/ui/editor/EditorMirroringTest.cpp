@@ -3,7 +3,7 @@
 // speed, meter captions, units).
 #include "framework/parameters/BaseDistanceParameter.h"
 #include "framework/parameters/DistanceParameter.h"
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/GuiSnapshot.h"
 #include "support/LockHeldElsewhere.h"

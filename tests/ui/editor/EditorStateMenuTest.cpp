@@ -1,9 +1,9 @@
 // The context menu's state items: copying a set, pasting a set out of a state text, the meter
 // settings, a lathe reference expanded, and pasted texts applied to the parameters.
 #include "framework/parameters/BaseDistanceParameter.h"
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
+#include "processor/ParameterTable.h"
 #include "support/FakePlatformServices.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedDataFolder.h"

@@ -1,6 +1,6 @@
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "ui/editor/ModelConfigPanel.h"
-#include "ui/framework/MessagePump.h"
 
 namespace
 {

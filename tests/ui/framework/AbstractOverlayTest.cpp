@@ -1,9 +1,9 @@
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/RecordingGraphics.h"
 #include "support/SyntheticMouse.h"
 #include "ui/framework/AbstractOverlay.h"
 #include "ui/framework/InfoBanner.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

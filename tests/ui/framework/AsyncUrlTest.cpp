@@ -1,6 +1,6 @@
+#include "core/MessagePump.h"
 #include "support/LoopbackHttpServer.h"
 #include "ui/framework/AsyncUrl.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "core/MessagePump.h"
 #include "ui/framework/FramePacer.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

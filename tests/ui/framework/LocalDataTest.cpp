@@ -1,12 +1,12 @@
 // The preferences page's local data operations on a temporary maker's folder: export, import
 // with its checks of the package, delete and show, with boxes and choosers answered by the fake
 // platform, and no display.
+#include "core/MessagePump.h"
 #include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
 #include "support/EditorFixture.h"
 #include "support/FakePlatformServices.h"
 #include "ui/framework/LocalDataPackage.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/SettingsOverlay.h"
 
 #include <gtest/gtest.h>

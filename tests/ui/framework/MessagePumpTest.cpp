@@ -1,4 +1,4 @@
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

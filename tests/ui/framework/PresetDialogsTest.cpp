@@ -1,7 +1,7 @@
+#include "core/MessagePump.h"
 #include "framework/presets/ControllerFixture.h"
 #include "support/RecordingGraphics.h"
 #include "support/RecordingProcessor.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/NameDialogs.h"
 #include "ui/framework/PresetConfirmations.h"
 

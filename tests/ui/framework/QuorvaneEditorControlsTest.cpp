@@ -1,10 +1,10 @@
 // The editor base's layout, control callbacks, banner and teardown, without a display.
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MouseEvents.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/QuorvaneEditor.h"
 #include "ui/widgets/BetterSlider.h"
 

@@ -1,10 +1,10 @@
 // The editor base's frame callback, frames driven by the test (the frame thread stopped).
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
+#include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "support/GuiSnapshot.h"
 #include "support/LockHeldElsewhere.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/widgets/BetterSlider.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "core/MessagePump.h"
 #include "support/EditorFixture.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/QuorvaneEditor.h"
 
 #include <gtest/gtest.h>

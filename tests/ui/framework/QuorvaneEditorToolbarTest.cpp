@@ -1,12 +1,12 @@
 // The editor base's toolbar buttons, the inline help it turns on and off and the help regions
 // of the toolbar, without a display.
+#include "core/MessagePump.h"
 #include "framework/presets/ParamController.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
 #include "support/FakePlatformServices.h"
 #include "support/HostCounter.h"
 #include "ui/framework/MakerAddresses.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

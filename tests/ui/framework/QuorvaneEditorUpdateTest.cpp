@@ -1,11 +1,11 @@
 // The editor base's update check: the request, the stored answer, the version comparison and
 // what an open preferences page is told, against a server on the loopback interface.
+#include "core/MessagePump.h"
 #include "framework/config/ConfigStore.h"
 #include "framework/config/FileUpdate.h"
 #include "support/EditorFixture.h"
 #include "support/FakeSettingsPage.h"
 #include "support/LoopbackHttpServer.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gtest/gtest.h>
 

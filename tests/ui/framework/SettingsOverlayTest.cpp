@@ -1,9 +1,9 @@
 // The preferences page as built: its sections and their controls, the tabs, the update marker,
 // the stored frame rate, and the mouse picture button, without a display.
+#include "core/MessagePump.h"
 #include "support/EditorFixture.h"
 #include "support/GuiSnapshot.h"
 #include "support/RecordingGraphics.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/SettingsOverlay.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The preferences page's values, texts, layout and reactions, without a display.
+#include "core/MessagePump.h"
 #include "support/EditorFixture.h"
 #include "support/FakePlatformServices.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/SettingsOverlay.h"
 
 #include <gtest/gtest.h>

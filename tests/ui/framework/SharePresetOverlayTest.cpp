@@ -1,9 +1,9 @@
 // The state sharing dialog: the code with the optional name, the clipboard, the mail link and
 // the layout, without a display.
+#include "core/MessagePump.h"
 #include "support/EditorFixture.h"
 #include "support/FakePlatformServices.h"
 #include "support/GuiSnapshot.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/SharePresetOverlay.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ui/inspection/DiscReportPage.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "framework/resources/EmbeddedResources.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 #include "support/TemporaryFolder.h"
 #include "ui/inspection/DiscReportExport.h"

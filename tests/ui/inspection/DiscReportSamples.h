@@ -3,7 +3,6 @@
 #include "ui/inspection/DiscReportValues.h"
 
 #include <initializer_list>
-#include <utility>
 
 // Report value maps and page probes shared by the disc report's tests.
 
@@ -18,22 +17,48 @@ inline int occurrences (const juce::String& text, const juce::String& part)
     return count;
 }
 
+/** A key of a report value map with its text as a UTF-8 literal. */
+struct KeyText
+{
+    const char* key;
+    const char* text;
+};
+
 /** A map from UTF-8 literals. */
-inline ReportValueMap utf8Map (std::initializer_list<std::pair<const char*, const char*>> entries)
+inline ReportValueMap utf8Map (std::initializer_list<KeyText> entries)
 {
     ReportValueMap map;
-    for (const auto& [key, value] : entries)
-        map[key] = juce::String::fromUTF8 (value);
+    for (const auto& [key, text] : entries)
+        map[key] = juce::String::fromUTF8 (text);
     return map;
 }
+
+/** The texts of a side's settings at the parameters' defaults with a 75 μm groove and 25 μm
+    land: variable pitch, 12" at 33 1/3, no gain or offset, calibration -6 dBFS for 7 cm/s. */
+inline const std::initializer_list<KeyText> defaultSettingsTexts {
+    { "disc_speed", "33 1/3" },
+    { "disc_diameter", "12 \"" },
+    { "base_pitch", "10.0 R/mm" },
+    { "base_pitch_imp", "2.54 LPIx100" },
+    { "groove_width", "75 μm" },
+    { "groove_width_imp", "2.95 mil" },
+    { "land", "25 μm" },
+    { "land_imp", "0.98 mil" },
+    { "input_gain", "0.0 dB" },
+    { "preview_offset", "0.0 dB" },
+    { "calibration_cm_sec_0", "10 cm/s" },
+    { "calibration_cm_sec_1", "7 cm/s" },
+    { "calibration_cm_sec_2", "5 cm/s" },
+    { "calibration_dBFS_0", "-2.9 dBFS" },
+    { "calibration_dBFS_1", "-6.0 dBFS" },
+    { "calibration_dBFS_2", "-8.9 dBFS" },
+};
 
 /** A side with every kind of value: marks, variable pitch, levels and hotspots. */
 inline ReportValueMap fullSide (const char* side)
 {
-    return utf8Map ({
+    auto map = utf8Map ({
         { "disc_side", side },
-        { "disc_speed", "33 1/3" },
-        { "disc_diameter", "12 \"" },
         { "content_duration", "03:00.000" },
         { "estimated_consumption", "15.2%" },
         { "markers_count", "2" },
@@ -46,20 +71,6 @@ inline ReportValueMap fullSide (const char* side)
         { "marker_2", "24.3 cm" },
         { "marker_2_imp", "9.6 inch" },
         { "marker_last_length", "01:23.000" },
-        { "base_pitch", "10.0 R/mm" },
-        { "base_pitch_imp", "2.54 LPIx100" },
-        { "groove_width", "75 μm" },
-        { "groove_width_imp", "2.95 mil" },
-        { "land", "25 μm" },
-        { "land_imp", "0.98 mil" },
-        { "input_gain", "0.0 dB" },
-        { "preview_offset", "0.0 dB" },
-        { "calibration_cm_sec_0", "10 cm/s" },
-        { "calibration_cm_sec_1", "7 cm/s" },
-        { "calibration_cm_sec_2", "5 cm/s" },
-        { "calibration_dBFS_0", "-2.9 dBFS" },
-        { "calibration_dBFS_1", "-6.0 dBFS" },
-        { "calibration_dBFS_2", "-8.9 dBFS" },
         { "peak_level", "-6.0 dBFS" },
         { "rms_level", "-14.1 dB" },
         { "max_excursion", "41.3 μm" },
@@ -87,5 +98,8 @@ inline ReportValueMap fullSide (const char* side)
         { "min_land_diameter", "27.6 cm" },
         { "min_land_diameter_imp", "10.9 inch" },
     });
+    for (const auto& [key, text] : defaultSettingsTexts)
+        map[key] = juce::String::fromUTF8 (text);
+    return map;
 }
 } // namespace discreportsamples

@@ -1,9 +1,10 @@
 #include "ui/inspection/DiscReportValues.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "lathe/CoarsePlacementModel.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
+#include "ui/inspection/DiscReportSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ using testsupport::ProcessorHarness;
 
 namespace
 {
-struct Expected
-{
-    const char* key;
-    const char* text;
-};
+using Expected = discreportsamples::KeyText;
 
 /** Checks the listed keys; a null text means the key must be absent. */
 void expectTexts (const ReportValueMap& map, std::initializer_list<Expected> expected)
@@ -74,31 +71,15 @@ TEST_F (DiscReportValues, SettingsAreWrittenFromTheLiveParametersOrTheSideEntry)
     harness.setValue (ParamIndex::LandUM, 25.0);
     auto live = fillDiscReportFields (processor, 0);
 
-    const std::initializer_list<Expected> variablePitch {
+    expectTexts (live, discreportsamples::defaultSettingsTexts);
+    expectTexts (live, {
         { "disc_side", nullptr },
-        { "disc_speed", "33 1/3" },
-        { "disc_diameter", "12 \"" },
-        { "base_pitch", "10.0 R/mm" },
-        { "base_pitch_imp", "2.54 LPIx100" },
-        { "land", "25 μm" },
-        { "land_imp", "0.98 mil" },
-        { "groove_width", "75 μm" },
-        { "groove_width_imp", "2.95 mil" },
         { "fixed_pitch", nullptr },
-        { "input_gain", "0.0 dB" },
-        { "preview_offset", "0.0 dB" },
-        { "calibration_cm_sec_0", "10 cm/s" },
-        { "calibration_cm_sec_1", "7 cm/s" },
-        { "calibration_cm_sec_2", "5 cm/s" },
-        { "calibration_dBFS_0", "-2.9 dBFS" },
-        { "calibration_dBFS_1", "-6.0 dBFS" },
-        { "calibration_dBFS_2", "-8.9 dBFS" },
         { "markers_count", "0" },
         { "marker_last_length", nullptr },
         { "peak_level", nullptr },
         { "rms_level", nullptr },
-    };
-    expectTexts (live, variablePitch);
+    });
 
     harness.setValue (ParamIndex::FixedPitchMode, 1.0);
     harness.setValue (ParamIndex::FixedPitchR_mm, 7.0);

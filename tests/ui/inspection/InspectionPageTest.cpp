@@ -1,6 +1,6 @@
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/ScopedDataFolder.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/inspection/InspectionPage.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
-#include "framework/parameters/ParameterTable.h"
 #include "framework/presets/ParamController.h"
 #include "lathe/GrooveModel.h"
+#include "processor/ParameterTable.h"
 #include "support/InspectionDriver.h"
 #include "support/ScopedDataFolder.h"
 #include "ui/inspection/InspectionPage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/inspection/InspectionRecords.h"
+#include "ui/view3d/InspectionRecords.h"
 
 /** A heat-map ramp with thresholds t0 to t4 and its cold, normal and hot colours. */
 inline HeatMapRamp rampOf (float t0, float t1, float t2, float t3, float t4, juce::uint32 cold, juce::uint32 normal, juce::uint32 hot)

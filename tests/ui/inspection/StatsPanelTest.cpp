@@ -1,7 +1,7 @@
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/MouseEvents.h"
 #include "support/RepaintProbe.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/inspection/PlayHeadOverlay.h"
 #include "ui/inspection/StatsPanel.h"
 

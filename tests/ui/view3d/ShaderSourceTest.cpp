@@ -45,6 +45,30 @@ TEST (ShaderSource, EveryEmbeddedProgramHasTwoStagesOfGlsl330)
     EXPECT_TRUE (embeddedSource ("noSuchShader").isEmpty());
 }
 
+TEST (ShaderSource, EmbeddedProgramsCarryTheirSharedChunksOnceInTheStageThatAsked)
+{
+    // GLSL has no include: the build puts the vignette into every fragment stage and the
+    // lighting into both stages of the lit programs.
+    const auto occurrences = [] (const juce::String& text, const char* part)
+    {
+        int count = 0;
+        for (int i = text.indexOf (part); i >= 0; i = text.indexOf (i + 1, part))
+            ++count;
+        return count;
+    };
+    for (const char* name : { "grooveShader", "wireframeShader", "backgroundShader", "textureShader", "coarseModelShader" })
+    {
+        SCOPED_TRACE (name);
+        const auto source = embeddedSource (name);
+        const bool lit = juce::StringArray { "grooveShader", "backgroundShader", "textureShader" }.contains (name);
+        EXPECT_FALSE (source.contains ("#include"));
+        EXPECT_EQ (occurrences (splitVertexSection (source), "vec3 vignette ("), 0);
+        EXPECT_EQ (occurrences (splitFragmentSection (source), "vec3 vignette ("), 1);
+        EXPECT_EQ (occurrences (splitVertexSection (source), "void placeLitVertex()"), lit ? 1 : 0);
+        EXPECT_EQ (occurrences (splitFragmentSection (source), "vec3 withPointLights ("), lit ? 1 : 0);
+    }
+}
+
 TEST (ShaderSource, OnlyTheGrooveProgramSamplesReflectionTexAndTheBackgroundDeclaresNoDiffuseTex)
 {
     EXPECT_TRUE (embeddedSource ("grooveShader").contains ("uniform samplerCube reflectionTex;"));

@@ -1,7 +1,7 @@
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/MouseEvents.h"
 #include "support/RecordingGraphics.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/theme/LookAndFeelCustom.h"
 #include "ui/widgets/ComboSlider.h"
 #include "ui/widgets/LEDComponent.h"

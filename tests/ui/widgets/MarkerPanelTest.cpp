@@ -1,7 +1,7 @@
+#include "core/MessagePump.h"
 #include "processor/TimeText.h"
 #include "support/GuiSnapshot.h"
 #include "support/MouseEvents.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/theme/LookAndFeelVariants.h"
 #include "ui/widgets/MarkerPanel.h"
 

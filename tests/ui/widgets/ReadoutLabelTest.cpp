@@ -1,4 +1,4 @@
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 #include "ui/widgets/ReadoutLabel.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The circuit breaker's bubble on a real X display (run under tests/window/with-display): shown
 // once per trip, pointing at the breaker indicator, and hidden when the host stops driving the
 // position.
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
+#include "processor/ParameterTable.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-#include "ui/framework/MessagePump.h"
 #include "window/editor/ScriptedEditorFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The settings of the main editor's controls and meters (run under tests/window/with-display).
 #include "framework/parameters/DistanceParameter.h"
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 #include "support/GuiSnapshot.h"
 #include "ui/theme/ThemePalette.h"
 #include "window/editor/ScriptedEditorFixture.h"

@@ -1,9 +1,9 @@
 // The main editor's inline help as a user meets it: the frame thread running (which registers
 // the help regions every frame), a real X display and the mouse resting on one control after
 // another.
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "ui/framework/HelpSources.h"
-#include "ui/framework/MessagePump.h"
 #include "window/editor/ScriptedEditorFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // statistics again and again, while a host thread runs audio blocks through the real processor
 // and the 3D view draws its frames on JUCE's OpenGL thread (Mesa): run it under ThreadSanitizer
 // to see the hand-overs between the three threads and the processor's own refresh thread.
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-#include "ui/framework/MessagePump.h"
 #include "window/GlTestView.h"
 #include "window/editor/HostAudioThread.h"
 

@@ -1,10 +1,10 @@
 // The first opening of the groove microscope on a real X display while a host thread plays audio
 // through the processor and the editor's frame thread runs: the 3D view starts its OpenGL context
 // (Mesa's software renderer) without holding the message thread, so the editor goes on painting.
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
+#include "processor/ParameterTable.h"
 #include "support/GuiSnapshot.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-#include "ui/framework/MessagePump.h"
 #include "window/GlTestView.h"
 #include "window/ScreenGrab.h"
 #include "window/editor/HostAudioThread.h"

@@ -4,10 +4,10 @@
 // following its parameter there and back, a button's kept background following its state, a
 // ruler marker moving over its knob, and the groove microscope from the moment it opens, before
 // and after the 3D view's first frame.
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
+#include "processor/ParameterTable.h"
 #include "support/GuiSnapshot.h"
 #include "support/RepaintProbe.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/theme/LookAndFeelVariants.h"
 #include "window/ActiveWindow.h"
 #include "window/GlTestView.h"

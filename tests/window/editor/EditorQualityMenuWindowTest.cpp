@@ -1,12 +1,12 @@
 // The quality menu of the main editor on the desktop: it opens at its button without a modal
 // loop, its choice reaches the parameter later, and an editor deleted meanwhile gets nothing
 // (run under tests/window/with-display).
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
 #include "processor/CommandIds.h"
+#include "processor/ParameterTable.h"
 #include "support/GuiSnapshot.h"
 #include "support/PopupMenus.h"
-#include "ui/framework/MessagePump.h"
 #include "window/ActiveWindow.h"
 #include "window/editor/ScriptedEditorFixture.h"
 

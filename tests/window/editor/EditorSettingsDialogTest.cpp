@@ -1,7 +1,7 @@
 // The Settings dialog of the main editor in a desktop window with the system's title bar, as the
 // Standalone application shows it, through UI scale changes made on the dialog's own page.
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/framework/SettingsOverlay.h"
 #include "ui/framework/ZEMDialog.h"
 #include "window/ScreenGrab.h"

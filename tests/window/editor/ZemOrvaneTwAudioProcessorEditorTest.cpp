@@ -1,10 +1,10 @@
 // The main editor's construction and teardown on a real X display (run under
 // tests/window/with-display): its info bubble is a window of its own.
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/MouseEvents.h"
 #include "window/editor/ScriptedEditorFixture.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-#include "ui/framework/MessagePump.h"
 
 #include <gmock/gmock.h>
 

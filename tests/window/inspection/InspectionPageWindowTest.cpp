@@ -1,10 +1,10 @@
 // The inspection page on a real X display (run under tests/window/with-display): its 3D view
 // draws through OpenGL, so pictures are taken of the window by the X server.
+#include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/MicroscopeDriver.h"
 #include "support/MouseEvents.h"
 #include "support/PopupMenus.h"
-#include "ui/framework/MessagePump.h"
 #include "ui/inspection/InspectionPage.h"
 #include "window/ActiveWindow.h"
 #include "window/GlTestView.h"

@@ -1,7 +1,7 @@
 // Frames of the 3D view in a visible window under Mesa: what they draw, the uniforms they leave,
 // the frames they ask for, and pictures for a person.
+#include "core/MessagePump.h"
 #include "support/MicroscopeDriver.h"
-#include "ui/framework/MessagePump.h"
 #include "window/GlTestView.h"
 
 #include <gtest/gtest.h>

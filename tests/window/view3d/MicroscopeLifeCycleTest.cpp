@@ -1,5 +1,5 @@
 // The 3D view's OpenGL life cycle in a visible window under Mesa.
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 #include "ui/view3d/MicroscopeComponent.h"
 #include "window/GlTestView.h"
 

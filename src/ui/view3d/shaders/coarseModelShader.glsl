@@ -20,7 +20,6 @@ void main()
 #fragment___
 #version 330
 
-uniform vec2 resolution;
 uniform int coarseViewMode;
 uniform vec3 coldColour;
 uniform vec3 normalColour;
@@ -31,12 +30,7 @@ in vec4 vStatistics;
 
 out vec4 fragColour;
 
-vec3 vignette (vec3 colour)
-{
-    vec2 p = gl_FragCoord.xy / resolution;
-    float v = p.x * p.y * (1.0 - p.x) * (1.0 - p.y);
-    return colour * (0.5 + 0.5 * smoothstep (0.0, 0.00032, v));
-}
+#include "vignette"
 
 float chosenStatistic()
 {

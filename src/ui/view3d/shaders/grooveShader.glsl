@@ -3,74 +3,29 @@
 
 // The cut groove, the disc body and the centre plate: four point lights, a rim light and the
 // reflection of the environment map of the room.
-in vec3 aPosition;
-in vec3 aNormal;
+#include "lighting"
 
-uniform mat4 projectionMatrix;
-uniform mat4 viewMatrix;
-uniform mat4 modelMatrix;
-uniform mat4 normalMatrix;
-uniform vec3 lightPos;
-uniform vec3 lightPos2;
-uniform vec3 lightPos3;
-uniform vec3 lightPos4;
-
-out vec3 vViewPosition;
-out vec3 vNormal;
 out vec3 vBackNormal;
 out vec3 vWorldPosition;
 out vec3 vWorldNormal;
 out vec3 vWorldBackNormal;
-out vec3 vLight1;
-out vec3 vLight2;
-out vec3 vLight3;
-out vec3 vLight4;
 
 void main()
 {
-    vec4 viewPosition = viewMatrix * modelMatrix * vec4 (aPosition, 1.0);
-    vViewPosition = viewPosition.xyz;
-    vNormal = mat3 (normalMatrix) * aNormal;
+    placeLitVertex();
     vBackNormal = mat3 (normalMatrix) * vec3 (0.0, 0.0, 1.0);
     vWorldPosition = (modelMatrix * vec4 (aPosition, 1.0)).xyz;
     vWorldNormal = (modelMatrix * vec4 (aNormal, 1.0)).xyz;
     vWorldBackNormal = (modelMatrix * vec4 (0.0, 0.0, 1.0, 1.0)).xyz;
-    vLight1 = (viewMatrix * vec4 (lightPos, 1.0)).xyz;
-    vLight2 = (viewMatrix * vec4 (lightPos2, 1.0)).xyz;
-    vLight3 = (viewMatrix * vec4 (lightPos3, 1.0)).xyz;
-    vLight4 = (viewMatrix * vec4 (lightPos4, 1.0)).xyz;
-    gl_Position = projectionMatrix * viewPosition;
 }
 
 #fragment___
 #version 330
 
-uniform vec3 cameraPos;
-uniform vec2 resolution;
 uniform vec2 isGroove;
 
-uniform vec3 materialAmbientColour;
 uniform vec3 materialDiffuseColour;
-uniform vec3 materialSpecularColour;
-uniform float materialShininess;
 uniform float materialReflectivity;
-
-uniform vec3 lightAmbientColour;
-uniform vec3 lightDiffuseColour;
-uniform vec3 lightSpecularColour;
-uniform float lightMaxDistance;
-uniform vec3 lightAmbientColour2;
-uniform vec3 lightDiffuseColour2;
-uniform vec3 lightSpecularColour2;
-uniform float lightMaxDistance2;
-uniform vec3 lightAmbientColour3;
-uniform vec3 lightDiffuseColour3;
-uniform vec3 lightSpecularColour3;
-uniform float lightMaxDistance3;
-uniform vec3 lightAmbientColour4;
-uniform vec3 lightDiffuseColour4;
-uniform vec3 lightSpecularColour4;
-uniform float lightMaxDistance4;
 
 uniform vec3 lightRimColour;
 uniform float lightRimThres;
@@ -79,50 +34,15 @@ uniform float lightRimAmount;
 // The environment as seen from the origin; always on texture unit 0.
 uniform samplerCube reflectionTex;
 
-in vec3 vViewPosition;
-in vec3 vNormal;
 in vec3 vBackNormal;
 in vec3 vWorldPosition;
 in vec3 vWorldNormal;
 in vec3 vWorldBackNormal;
-in vec3 vLight1;
-in vec3 vLight2;
-in vec3 vLight3;
-in vec3 vLight4;
 
 out vec4 fragColour;
 
-vec3 vignette (vec3 colour)
-{
-    vec2 p = gl_FragCoord.xy / resolution;
-    float v = p.x * p.y * (1.0 - p.x) * (1.0 - p.y);
-    return colour * (0.5 + 0.5 * smoothstep (0.0, 0.00032, v));
-}
-
-// A point light in view space; its attenuation falls linearly with the distance.
-vec3 pointLight (vec3 lightPosition, vec3 ambientColour, vec3 diffuseColour, vec3 specularColour,
-                 float maxDistance, vec3 N, vec3 V)
-{
-    vec3 ambient = ambientColour * materialAmbientColour;
-    vec3 L = normalize (lightPosition - vViewPosition);
-    vec3 diffuse = max (dot (N, L), 0.0) * diffuseColour * materialDiffuseColour;
-    vec3 H = normalize (L + V);
-    vec3 specular = specularColour * pow (max (dot (N, H), 0.0), materialShininess) * materialSpecularColour;
-    float attenuation = maxDistance / distance (lightPosition, vViewPosition);
-    return (ambient + diffuse + specular) * attenuation;
-}
-
-// Where the reflected ray leaves the room box (corners at z = +1.2 on both sides), as a
-// direction from the origin at which the environment map was taken.
-vec3 boxReflection (vec3 position, vec3 normal)
-{
-    vec3 R = reflect (position - cameraPos, normal);
-    vec3 boxMax = vec3 (1.2, 1.2, 1.2);
-    vec3 boxMin = vec3 (-1.2, -1.2, 1.2);
-    vec3 far = max ((boxMax - position) / R, (boxMin - position) / R);
-    float d = min (min (far.x, far.y), far.z);
-    return position + R * d;
-}
+#include "lighting"
+#include "vignette"
 
 float linearstep (float a, float b, float x)
 {
@@ -137,11 +57,7 @@ void main()
     bool backOfGroove = ! gl_FrontFacing && isGroove.x > 0.0;
     vec3 worldNormal = normalize (backOfGroove ? vWorldBackNormal : vWorldNormal);
     vec3 colour = texture (reflectionTex, boxReflection (vWorldPosition, worldNormal)).rgb * materialReflectivity;
-
-    colour += pointLight (vLight1, lightAmbientColour, lightDiffuseColour, lightSpecularColour, lightMaxDistance, N, V);
-    colour += pointLight (vLight2, lightAmbientColour2, lightDiffuseColour2, lightSpecularColour2, lightMaxDistance2, N, V);
-    colour += pointLight (vLight3, lightAmbientColour3, lightDiffuseColour3, lightSpecularColour3, lightMaxDistance3, N, V);
-    colour += pointLight (vLight4, lightAmbientColour4, lightDiffuseColour4, lightSpecularColour4, lightMaxDistance4, N, V);
+    colour = withPointLights (colour, N, V, materialDiffuseColour);
 
     if (gl_FrontFacing)
     {

@@ -17,16 +17,9 @@ void main()
 #fragment___
 #version 330
 
-uniform vec2 resolution;
-
 out vec4 fragColour;
 
-vec3 vignette (vec3 colour)
-{
-    vec2 p = gl_FragCoord.xy / resolution;
-    float v = p.x * p.y * (1.0 - p.x) * (1.0 - p.y);
-    return colour * (0.5 + 0.5 * smoothstep (0.0, 0.00032, v));
-}
+#include "vignette"
 
 void main()
 {

@@ -2,12 +2,12 @@
 
 #include <atomic>
 
-/** A value that one thread may write while another reads it, without a lock.
+/** A value that one thread may write while others read it, without a lock.
 
-    Parameter fields are written under the controller's mutex or the callback lock and read by
-    the audio thread, the editor and the host at any time. Each field is a single word, so a
-    relaxed atomic gives every reader a whole value without ordering costs; the ordering that
-    matters (a value is visible before its change bit) is carried by the change word itself.
+    Every access is a relaxed atomic one: each reader gets a whole value, at no ordering cost.
+    Where an order matters its user carries it by other means: parameter fields, written under
+    the controller's mutex or the callback lock and read by the audio thread, the editor and the
+    host at any time, are published before their change bit by the change word itself.
 */
 template <typename Type>
 class RelaxedAtomic

@@ -1,4 +1,4 @@
-#include "ui/inspection/InspectionRecords.h"
+#include "ui/view3d/InspectionRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/parameters/ParameterTable.h"
+#include "processor/ParameterTable.h"
 
 #include "framework/parameters/BooleanParameter.h"
 #include "framework/parameters/DecibelParameter.h"
