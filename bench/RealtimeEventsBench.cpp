@@ -1,5 +1,5 @@
 #include "ConstructionProbe.h"
-#include "framework/realtime/LockWaits.h"
+#include "core/LockWaits.h"
 #include "processor/CommandIds.h"
 #include "support/ProcessorHarness.h"
 

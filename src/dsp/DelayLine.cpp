@@ -1,6 +1,6 @@
 #include "dsp/DelayLine.h"
 
-#include "framework/realtime/HeldLockWork.h"
+#include "core/HeldLockWork.h"
 
 #include <algorithm>
 #include <cmath>

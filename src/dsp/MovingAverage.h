@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/HeldLockWork.h"
 #include "dsp/StereoFrame.h"
-#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "dsp/RealFft.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/AlignedBuffer.h"
 #include "dsp/FftPlannerLock.h"
-#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <atomic>

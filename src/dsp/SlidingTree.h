@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/HeldLockWork.h"
 #include "dsp/AlignedMemory.h"
 #include "dsp/StereoFrame.h"
-#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,6 +1,6 @@
 #include "dsp/WindowedSincFir.h"
 
-#include "framework/realtime/HeldLockWork.h"
+#include "core/HeldLockWork.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "engine/InputStageDesigns.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/FilterDesign.h"
-#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <array>

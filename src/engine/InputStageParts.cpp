@@ -1,8 +1,8 @@
 #include "engine/InputStageParts.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/CookbookSections.h"
 #include "dsp/EmphasisFilter.h"
-#include "framework/realtime/HeldLockWork.h"
 #include "lathe/LatheFilterDesigns.h"
 #include "lathe/SurfaceRandom.h"
 

@@ -1,8 +1,8 @@
 #include "engine/LatheEngine.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/CookbookSections.h"
 #include "dsp/WindowedSincFir.h"
-#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "engine/VelocityLimiter.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/BiquadStage.h"
 #include "dsp/EmphasisFilter.h"
 #include "dsp/VectorOps.h"
-#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cmath>

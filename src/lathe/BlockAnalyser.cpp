@@ -1,7 +1,7 @@
 #include "lathe/BlockAnalyser.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/VectorOps.h"
-#include "framework/realtime/HeldLockWork.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "lathe/GrooveBuffer.h"
 
-#include "framework/realtime/HeldLockWork.h"
+#include "core/HeldLockWork.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
 #include "lathe/GrooveModel.h"
 
+#include "core/HeldLockWork.h"
+#include "core/LockWaits.h"
 #include "dsp/EmphasisFilter.h"
 #include "dsp/MovingAverage.h"
 #include "dsp/SlidingTree.h"
-#include "framework/realtime/HeldLockWork.h"
-#include "framework/realtime/LockWaits.h"
 
 #include <algorithm>
 #include <cmath>

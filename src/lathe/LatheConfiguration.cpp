@@ -1,8 +1,8 @@
 #include "lathe/LatheSimulation.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/CookbookSections.h"
 #include "dsp/EmphasisFilter.h"
-#include "framework/realtime/HeldLockWork.h"
 #include "lathe/WeightingFilter.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "lathe/PitchComputer.h"
 
-#include "framework/realtime/HeldLockWork.h"
-#include "framework/realtime/LockWaits.h"
+#include "core/HeldLockWork.h"
+#include "core/LockWaits.h"
 #include "lathe/GrooveModel.h"
 
 #include <algorithm>

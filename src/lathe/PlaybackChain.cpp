@@ -1,9 +1,9 @@
 #include "lathe/PlaybackChain.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/ChebyshevDesign.h"
 #include "dsp/CookbookSections.h"
 #include "dsp/EmphasisFilter.h"
-#include "framework/realtime/HeldLockWork.h"
 #include "lathe/LatheFilterDesigns.h"
 #include "lathe/NoiseLoop.h"
 

@@ -1,8 +1,8 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
-#include "framework/realtime/HeldLockWork.h"
 #include "processor/DiscSides.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProcessorThreads.h"

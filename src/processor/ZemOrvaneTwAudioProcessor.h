@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/HeldLockWork.h"
 #include "dsp/CrossfadeRamp.h"
 #include "dsp/DelayLine.h"
 #include "engine/LatheEngine.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
-#include "framework/realtime/HeldLockWork.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "processor/DiscSideEntry.h"

@@ -9,9 +9,9 @@
 
 #include "AllocationCounter.h"
 
-#include "processor/ParameterTable.h"
-#include "framework/realtime/HeldLockWork.h"
+#include "core/HeldLockWork.h"
 #include "processor/CommandIds.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "framework/realtime/LockWaits.h"
+#include "core/LockWaits.h"
 
 #include <algorithm>
 

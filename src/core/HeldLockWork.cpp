@@ -1,4 +1,4 @@
-#include "framework/realtime/HeldLockWork.h"
+#include "core/HeldLockWork.h"
 
 #include <atomic>
 
