@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace juce::gl;
@@ -342,17 +343,87 @@ TEST_F (MicroscopeFrameTest, AnIdleViewDrawsNoFrames)
 
 TEST_F (MicroscopeFrameTest, PicturesOfAFiveMinuteSideInEachCategory)
 {
+    // The side in stretches that each category colours in its own way: excursion mostly hot,
+    // width mostly cold, velocity mostly normal, land half hot (a narrow land is its alarm) and
+    // half normal. The first half of the side lies outside, so its share of the pixels is a
+    // little larger than its share of the records.
+    auto records = coarseSide (5.0);
+    for (std::size_t j = 0; j < records.size(); ++j)
+    {
+        const double part = (double) j / (double) records.size();
+        const double excursion = part < 0.5 ? 40e-6 : part < 0.8 ? 20e-6 : 2e-6;
+        records[j].innerExcursion = excursion;
+        records[j].outerExcursion = -excursion;
+        records[j].grooveWidth = part < 0.5 ? 50e-6 : part < 0.8 ? 70e-6 : 90e-6;
+        records[j].velocity = part < 0.2 ? 0.3 : 0.13;
+        records[j].land = part < 0.5 ? 5e-6 : 40e-6;
+    }
     driver->switchMode (false);
-    driver->showCoarse (coarseSide (5.0));
+    driver->showCoarse (std::move (records));
     view->setZoom (10.0f);
     view->changeInputs ([] (ViewFrameInputs& in) { in.animation[A::cameraTilt].target = -0.5; });
     view->updateView (false, true);
     ORVANE_START_FRAMES();
     settle();
+
+    // Each pixel as the ramps colour it: the channel that stands out (the land ramp turns its
+    // alarm, a narrow land, red). The side's stretches land on the same pixels in all four
+    // pictures, so each pixel tells how the four categories coloured one stretch. Pixels blue in
+    // the excursion, velocity and land pictures are the disc's glints, not the heat map: no
+    // stretch is cold in velocity or land.
+    enum Colour
+    {
+        none,
+        cold,
+        normal,
+        hot
+    };
+    const auto colourAt = [] (const juce::Image& picture, int x, int y) {
+        const auto c = picture.getPixelAt (x, y);
+        const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
+        if (b > r + 60 && b > g + 60)
+            return cold;
+        if (g > r + 60 && g > b + 60)
+            return normal;
+        if (r > g + 60 && r > b + 60)
+            return hot;
+        return none;
+    };
+
     const char* names[] = { "excursion", "width", "velocity", "land" };
+    std::array<juce::Image, 4> pictures;
     for (int category = 0; category < 4; ++category)
     {
         view->changeInputs ([category] (ViewFrameInputs& in) { in.heatMapCategory = category; });
-        save (view->capture(), juce::String ("disc-5min-") + names[category] + ".png");
+        pictures[(std::size_t) category] = view->capture();
+        save (pictures[(std::size_t) category], juce::String ("disc-5min-") + names[category] + ".png");
+    }
+
+    // By the excursion's colour of a stretch (hot: the first half, normal: the next 30 %, cold:
+    // the rest), the colours the other three categories must give it.
+    struct Expected
+    {
+        Colour width, land;
+    };
+    const std::array<Expected, 4> expected { { {}, { hot, normal }, { normal, normal }, { cold, hot } } };
+    int stretchPixels[4] {}, agreeing[4] {};
+    for (int y = 0; y < pictures[0].getHeight(); ++y)
+        for (int x = 0; x < pictures[0].getWidth(); ++x)
+        {
+            const Colour e = colourAt (pictures[0], x, y), w = colourAt (pictures[1], x, y);
+            const Colour v = colourAt (pictures[2], x, y), l = colourAt (pictures[3], x, y);
+            if (e == none || (e == cold && v == cold && l == cold))
+                continue;
+            const auto& want = expected[(std::size_t) e];
+            ++stretchPixels[e];
+            // The first fifth of the side is hot in velocity, the rest normal.
+            const bool velocityAgrees = v == normal || (e == hot && v == hot);
+            agreeing[e] += w == want.width && velocityAgrees && l == want.land ? 1 : 0;
+        }
+    for (const Colour e : { cold, normal, hot })
+    {
+        SCOPED_TRACE (e == cold ? "the stretch excursion colours cold" : e == normal ? "the normal stretch" : "the hot stretch");
+        EXPECT_GT (stretchPixels[e], 300);
+        EXPECT_GE (agreeing[e], 0.9 * stretchPixels[e]) << agreeing[e] << " of " << stretchPixels[e] << " pixels";
     }
 }
