@@ -1,6 +1,5 @@
 #include "ui/view3d/MicroscopeComponent.h"
 
-#include "framework/resources/EmbeddedResources.h"
 #include "ui/framework/DisplayMetrics.h"
 #include "ui/inspection/ListenerWalk.h"
 #include "ui/theme/ScalableComp.h"
@@ -9,24 +8,6 @@
 #include "ui/view3d/ViewScale.h"
 
 using namespace juce::gl;
-
-namespace
-{
-juce::Image embeddedImage (const char* name)
-{
-    int size = 0;
-    const char* data = findEmbeddedResource (name, size);
-    return data != nullptr ? loadTextureImage (data, size) : juce::Image();
-}
-
-/** Decodes an embedded image without the environment caption. */
-juce::Image plainEmbeddedImage (const char* name)
-{
-    int size = 0;
-    const char* data = findEmbeddedResource (name, size);
-    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
-}
-} // namespace
 
 void MicroscopeComponent::configureContext (juce::OpenGLContext& context)
 {
@@ -433,17 +414,12 @@ void MicroscopeComponent::shutdown()
 
 void MicroscopeComponent::loadTextures()
 {
-    const auto walls = embeddedImage ("environmentWalls_jpg");
-    const juce::Image environmentFaces[6] = { walls, walls, embeddedImage ("environmentFarWall_jpg"), walls,
-                                              embeddedImage ("environmentCeiling_jpg"), embeddedImage ("environmentFloor_jpg") };
+    const auto images = ViewTextureImages::decodeEmbedded();
     for (int face = 0; face < 6; ++face)
-        environmentMap.loadCubeFace (environmentFaces[face], face);
-
-    const auto reflectiveWalls = plainEmbeddedImage ("reflectivityWalls_png");
-    for (int face = 0; face < 5; ++face)
-        reflectivityMap.loadCubeFace (reflectiveWalls, face);
-    reflectivityMap.loadCubeFace (plainEmbeddedImage ("reflectivityFloor_png"), 5);
-
-    labelTexture.load2D (plainEmbeddedImage ("label_png"));
+    {
+        environmentMap.loadCubeFace (images.environment[(std::size_t) face], face);
+        reflectivityMap.loadCubeFace (images.reflectivity[(std::size_t) face], face);
+    }
+    labelTexture.load2D (images.label);
     texturesLoaded = true;
 }
