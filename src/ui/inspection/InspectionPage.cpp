@@ -339,7 +339,11 @@ void InspectionPage::setScale (float newScale)
     for (auto* look : std::initializer_list<ScalableLookAndFeel*> { &customLookAndFeel, &listLookAndFeel, &symbolLookAndFeel,
                                                                     &largeLabelLookAndFeel })
         look->scale = newScale;
-    microscope.uiScale = newScale;
+    if (microscope.uiScale != newScale)
+    {
+        microscope.uiScale = newScale;
+        microscope.repaintOverlay();
+    }
 
     statsPanelContainer.setScale (newScale);
     thumbnailRulers.setScale (newScale);

@@ -387,7 +387,6 @@ private:
     /** One of the navigation buttons: the play head to `seconds` (clamped), the window after it. */
     void moveByButton (double seconds, PositionOrigin origin);
     void showLightColourMenu();
-    void repaintRulerStrips (bool withCrossBand);
     /** A Read or Write toggle: its configuration key, and a running travel stops. */
     void storeSyncToggle (const juce::Button& toggle, const char* section, const char* key);
     void stopTravel();

@@ -439,7 +439,7 @@ void InspectionPage::selectStatisticCategory (int category)
         return;
 
     microscope.changeInputs ([category] (ViewFrameInputs& in) { in.heatMapCategory = category; });
-    microscope.repaint();
+    microscope.repaintOverlay();
     thumbnail.channel = category;
     thumbnail.repaint();
 

@@ -17,6 +17,7 @@ void MicroscopeComponent::configureContext (juce::OpenGLContext& context)
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     context.setMultisamplingEnabled (true);
     context.setContinuousRepainting (false);
+    context.setComponentPaintingEnabled (false);
 }
 
 MicroscopeComponent::MicroscopeComponent()
@@ -36,6 +37,7 @@ MicroscopeComponent::~MicroscopeComponent()
     // Detaching makes JUCE run shutdown on the OpenGL thread and wait for it, before any member
     // goes.
     shutdownOpenGL();
+    cancelPendingUpdate();
 }
 
 void MicroscopeComponent::addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
@@ -95,11 +97,49 @@ std::array<juce::Rectangle<int>, 2> MicroscopeComponent::rulerStrips (int width,
     return { top, juce::Rectangle<int> (0, y0, width, std::max (0, y1 - y0)) };
 }
 
-void MicroscopeComponent::repaintRulerStrips()
+void MicroscopeComponent::repaintRulerStrips (bool withCrossBand)
 {
-    for (const auto& strip : rulerStrips (getWidth(), getHeight(), uiScale, reticleMode))
+    if (openGLContext.isAttached())
+    {
+        repaintOverlay();
+        return;
+    }
+    for (const auto& strip : rulerStrips (getWidth(), getHeight(), uiScale, withCrossBand ? 1 : reticleMode))
         if (! strip.isEmpty())
             repaint (strip);
+}
+
+void MicroscopeComponent::repaintOverlay()
+{
+    if (openGLContext.isAttached())
+        triggerAsyncUpdate();
+    else
+        repaint();
+}
+
+void MicroscopeComponent::handleAsyncUpdate()
+{
+    // The frame's pixels: the component's size times the display's scale, rounded as the frame
+    // rounds its viewport.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    const auto pixels = [scale = display->scale] (int length) { return (int) std::nearbyint ((float) length * (float) scale); };
+    const int width = pixels (getWidth()), height = pixels (getHeight());
+    if (width <= 0 || height <= 0)
+        return;
+
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) width / (float) getWidth(), (float) height / (float) getHeight()));
+        paint (g);
+    }
+    {
+        const juce::ScopedLock lock (overlayLock);
+        pendingOverlay = image;
+    }
+    requestFrame();
 }
 
 void MicroscopeComponent::mouseDown (const juce::MouseEvent& e)
@@ -390,7 +430,10 @@ void MicroscopeComponent::initialise()
     // the message thread.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MicroscopeComponent> (this)] {
         if (safe != nullptr)
+        {
             safe->updateView (true, true);
+            safe->repaintOverlay();
+        }
     });
 }
 
@@ -406,6 +449,8 @@ void MicroscopeComponent::shutdown()
     environmentMap.release();
     reflectivityMap.release();
     labelTexture.release();
+    overlayTexture.release();
+    overlayRequestedFor = {};
     programs.coarseModel.release();
     programs.background.release();
     programs.texture.release();

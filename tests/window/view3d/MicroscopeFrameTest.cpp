@@ -39,9 +39,12 @@ public:
         setVisible (true);
     }
 
+    /** The scene, read back as asked (with `composed` after the overlay), then the overlay. */
     void render() override
     {
-        MicroscopeComponent::render();
+        const bool scene = renderScene();
+        if (scene && composed)
+            drawOverlay();
         ++renders;
         if (framesToKeep > 0 || captureRequested)
         {
@@ -72,6 +75,8 @@ public:
                 onCapture();
             captureRequested = false;
         }
+        if (scene && ! composed)
+            drawOverlay();
     }
 
     /** Draws one more frame and returns its pixels (GL's image, without the overlay). */
@@ -98,6 +103,7 @@ public:
     std::atomic<int> renders { 0 };
     std::atomic<int> framesToKeep { 0 };
     std::atomic<bool> captureRequested { false };
+    std::atomic<bool> composed { false };
     std::function<void()> onCapture; ///< runs on the OpenGL thread right after a capture
     juce::CriticalSection capturedLock;
     std::vector<juce::Image> keptFrames;
@@ -339,6 +345,49 @@ TEST_F (MicroscopeFrameTest, AnIdleViewDrawsNoFrames)
     messagepump::pumpUntil ([&] { return ticks >= 10; }, 10000);
     EXPECT_GE (ticks, 10);
     EXPECT_EQ (view->renders.load(), before);
+}
+
+TEST_F (MicroscopeFrameTest, TheOverlayLiesOverTheSceneAndNoFrameHoldsTheMessageLock)
+{
+    showToneGrooveAtZoom (700.0f);
+    ORVANE_START_FRAMES();
+    settle();
+    // JUCE's repaint of the component asks for a frame too; with its painting of the component
+    // off, that frame also runs without the message thread's lock.
+    view->repaint();
+    view->repaintOverlay();
+    settle();
+    const auto scene = view->capture();
+    view->composed = true;
+    const auto frame = view->capture();
+
+    // The overlay as the message thread paints it: where it is opaque the frame shows it, where
+    // it is clear the scene.
+    juce::Image overlay (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+    {
+        juce::Graphics g (overlay);
+        view->paint (g);
+    }
+    int opaque = 0, clear = 0, wrong = 0;
+    for (int y = 0; y < overlay.getHeight(); ++y)
+        for (int x = 0; x < overlay.getWidth(); ++x)
+        {
+            const auto o = overlay.getPixelAt (x, y);
+            const auto expected = o.getAlpha() == 255 ? o : o.getAlpha() == 0 ? scene.getPixelAt (x, y) : juce::Colour();
+            if (expected.isTransparent())
+                continue;
+            (o.getAlpha() == 255 ? opaque : clear) += 1;
+            const auto got = frame.getPixelAt (x, y);
+            wrong += std::abs (got.getRed() - expected.getRed()) > 2 || std::abs (got.getGreen() - expected.getGreen()) > 2
+                             || std::abs (got.getBlue() - expected.getBlue()) > 2 ? 1 : 0;
+        }
+    EXPECT_GT (opaque, 200) << "the reticle, legend and texts";
+    EXPECT_GT (clear, 50000);
+    EXPECT_EQ (wrong, 0);
+    save (frame, "overlay-over-the-groove.png");
+
+    EXPECT_GT (view->renders.load(), 4);
+    EXPECT_EQ (view->getFramesUnderMessageLock(), 0);
 }
 
 TEST_F (MicroscopeFrameTest, PicturesOfAFiveMinuteSideInEachCategory)
