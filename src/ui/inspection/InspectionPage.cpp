@@ -317,7 +317,7 @@ void InspectionPage::switchMode (bool grooveMicroscope)
         in.grooveMicroscopeMode = grooveMicroscope;
         in.skipNextFrame = true;
     });
-    thumbnail.thumbnail.clear();
+    thumbnail.setThumbnail (nullptr);
     titleLabel.setText (grooveMicroscope ? "Microscope" : "Disc Statistics", juce::dontSendNotification);
     setModeVisibility (grooveMicroscope);
 }

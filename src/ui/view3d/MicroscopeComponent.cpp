@@ -34,6 +34,8 @@ MicroscopeComponent::MicroscopeComponent()
 
 MicroscopeComponent::~MicroscopeComponent()
 {
+    // Its jobs publish into the mesh slots: the worker goes before the context.
+    preparation.stop();
     // Detaching makes JUCE run shutdown on the OpenGL thread and wait for it, before any member
     // goes.
     shutdownOpenGL();
@@ -244,36 +246,80 @@ void MicroscopeComponent::updateView (bool skipRulerRepaint, bool rebuild)
 
 void MicroscopeComponent::rebuildMesh()
 {
-    const juce::ScopedLock lock (meshLock);
     if (isGrooveMicroscopeMode())
     {
-        if (meshes[grooveSlot] == nullptr)
-            return;
-
         int step = lodStep;
         if (meshDetail >= 0 && meshDetail <= 4)
         {
             step = 5 - meshDetail;
             lodStep = step;
         }
+        // The points stay as they are until setGroovePoints, which waits for this job to end.
         const auto* points = groovePoints != nullptr ? groovePoints->data() : nullptr;
         const auto count = usableGroovePoints();
-        meshes[grooveSlot]->standardStaging().publish ([&] (auto& vertices, auto& indices) {
-            groovemesh::build (points, count, step, vertices, indices);
+        preparation.post (grooveMeshLane, [this, points, count, step] (const PreparationThread::StopCheck& stop) {
+            GrooveMeshData mesh;
+            try
+            {
+                if (groovemesh::build (points, count, step, mesh.vertices, mesh.indices, [&stop] { return stop.shouldStop(); }))
+                {
+                    publishGrooveMesh (std::move (mesh));
+                    ++grooveMeshesBuilt;
+                }
+            }
+            catch (const std::bad_alloc&)
+            {
+                // No room for the mesh: the frame keeps the last one.
+            }
+            return PreparationThread::Delivery();
         });
+        return;
     }
-    else
-    {
-        if (meshes[coarseSlot] == nullptr)
-            return;
 
-        static const std::vector<CoarseRecord> noRecords;
-        const auto& records = coarseRecords != nullptr ? *coarseRecords : noRecords;
-        const double recordsPerTurn = 60.0 / rpm * dataRate;
-        meshes[coarseSlot]->coarseStaging().publish ([&] (auto& vertices, auto& indices) {
-            discmodel::buildCoarseMesh (records, recordsPerTurn, discSizeIndex, vertices, indices);
+    const juce::ScopedLock lock (meshLock);
+    if (meshes[coarseSlot] == nullptr)
+        return;
+
+    static const std::vector<CoarseRecord> noRecords;
+    const auto& records = coarseRecords != nullptr ? *coarseRecords : noRecords;
+    const double recordsPerTurn = 60.0 / rpm * dataRate;
+    meshes[coarseSlot]->coarseStaging().publish ([&] (auto& vertices, auto& indices) {
+        discmodel::buildCoarseMesh (records, recordsPerTurn, discSizeIndex, vertices, indices);
+    });
+}
+
+void MicroscopeComponent::publishGrooveMesh (GrooveMeshData&& mesh)
+{
+    {
+        const juce::ScopedLock lock (meshLock);
+        if (meshes[grooveSlot] == nullptr)
+        {
+            unpublishedGrooveMesh = std::make_unique<GrooveMeshData> (std::move (mesh));
+            return;
+        }
+        unpublishedGrooveMesh.reset();
+        meshes[grooveSlot]->standardStaging().publish ([&mesh] (auto& vertices, auto& indices) {
+            vertices.swap (mesh.vertices);
+            indices.swap (mesh.indices);
         });
     }
+    requestFrame();
+}
+
+void MicroscopeComponent::setGroovePoints (const std::vector<GroovePoint>* points, std::uint64_t count)
+{
+    preparation.cancelAndWait (grooveMeshLane);
+    {
+        const juce::ScopedLock lock (meshLock);
+        unpublishedGrooveMesh.reset();
+        groovePoints = points;
+        groovePointCount = count;
+    }
+    // No points: no groove drawn from the old ones meanwhile.
+    if (points == nullptr)
+        publishGrooveMesh ({});
+    else
+        updateView (true, true);
 }
 
 void MicroscopeComponent::buildDiscBodyMesh (float radius)
@@ -405,6 +451,9 @@ void MicroscopeComponent::initialise()
             mesh = std::make_unique<GlMesh> (openGLContext, slot >= discBodySlot, slot == coarseSlot);
         }
     }
+    // A groove mesh the worker finished before the context started.
+    if (auto kept = [this] { const juce::ScopedLock lock (meshLock); return std::move (unpublishedGrooveMesh); }())
+        publishGrooveMesh (std::move (*kept));
 
     // Compiling the programs takes seconds on a software renderer: the view shows its
     // background meanwhile, not what the window held before.

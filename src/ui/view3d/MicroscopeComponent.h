@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lathe/GrooveBuffer.h"
+#include "ui/framework/PreparationThread.h"
 #include "ui/inspection/InspectionRecords.h"
 #include "ui/view3d/GlMesh.h"
 #include "ui/view3d/ShaderPrograms.h"
@@ -23,6 +24,11 @@
 
     The page owns the view and listens to its mouse input; the main editor hands it the data to
     show and keeps that data alive while the view points at it.
+
+    The groove mesh is built on the view's own worker thread (a full groove ring holds millions
+    of points): the message thread asks for it, the worker builds it from the points handed over
+    and publishes it to the frame. Owners may post their own slow preparations of what the view
+    shows to the same worker, so that they never run beside a build that reads the points.
 
     Threads. The message thread constructs and destroys the view, handles input, lays it out,
     updates the view and rebuilds the dynamic meshes. JUCE's OpenGL thread runs initialise,
@@ -87,10 +93,29 @@ public:
         strips. [message thread] */
     void updateView (bool skipRulerRepaint, bool rebuild);
 
-    /** Builds the mesh of the current mode under meshLock and publishes it to the frame: the
-        groove mesh from the groove points in the groove microscope mode. Nothing while the
-        mesh does not exist (before the OpenGL context starts). [message thread] */
+    /** Builds the mesh of the current mode and publishes it to the frame. The groove mesh (groove
+        microscope mode) is built from the groove points on the view's worker, which publishes
+        it (or keeps it for a context that has not started yet); the coarse disc mesh is built
+        here under meshLock, nothing while its mesh slot does not exist. [message thread] */
     void rebuildMesh();
+
+    /** Points the view at new groove points (null for none), of which it uses the first
+        `count`: a mesh build still reading the old points is stopped and waited for (it stops
+        within a millisecond or two), so the owner may change or free the old points as soon as
+        this returns; then the groove mesh is built anew. [message thread] */
+    void setGroovePoints (const std::vector<GroovePoint>* points, std::uint64_t count);
+
+    /** The view's worker. Lane grooveMeshLane builds the groove mesh; owners post their own
+        preparations to the other lanes. [message thread] */
+    PreparationThread& getPreparationThread() noexcept { return preparation; }
+    const PreparationThread& getPreparationThread() const noexcept { return preparation; }
+    static constexpr int grooveMeshLane = 0;
+
+    /** Whether a groove mesh is being built or waits to be. [message thread] */
+    bool isBuildingGrooveMesh() const { return preparation.isBusy (grooveMeshLane); }
+    /** How many groove meshes the worker built and handed to the frame (or kept for it), for
+        tests and benchmarks. [any thread] */
+    int getGrooveMeshesBuilt() const noexcept { return grooveMeshesBuilt.load(); }
 
     /** Gives the animated values their constants and snaps them to their targets; the next
         frame asks for one more. [any thread] */
@@ -182,9 +207,10 @@ public:
     int getFramesUnderMessageLock() const noexcept { return framesUnderMessageLock.load(); }
 
     //==============================================================================
-    /** The view's mesh mutex: held for a whole rebuild of the groove or coarse mesh and while
-        the OpenGL thread creates or removes the mesh slots; never by a frame. The main editor
-        takes it while it replaces the groove snapshot the view points at. */
+    /** The view's mesh mutex: held for a whole rebuild of the coarse mesh, while the worker
+        publishes a groove mesh and while the OpenGL thread creates or removes the mesh slots;
+        never by a frame. The main editor takes it while it replaces the coarse records the view
+        points at. */
     juce::CriticalSection meshLock;
 
     // Written and read on the message thread only.
@@ -193,6 +219,7 @@ public:
     float uiScale = 1.0f;             ///< the page's UI scale: overlay and ruler strip sizes
     int rulerOffset = 0;              ///< reticle offset in pixels while Alt-dragged
     double grooveDuration = 0.0;      ///< seconds the groove points cover (the main editor's)
+    /** The groove points and how many of them to use: set through setGroovePoints. */
     const std::vector<GroovePoint>* groovePoints = nullptr;
     std::uint64_t groovePointCount = 0;
     const std::vector<CoarseRecord>* coarseRecords = nullptr;
@@ -247,6 +274,16 @@ private:
         held. */
     std::size_t usableGroovePoints() const;
 
+    /** A groove mesh built by the worker. */
+    struct GrooveMeshData
+    {
+        std::vector<StandardVertex> vertices;
+        std::vector<std::uint32_t> indices;
+    };
+    /** Publishes a built groove mesh to the groove slot, or keeps it for the slot that the next
+        initialise makes. [the worker, or the OpenGL thread for a kept mesh; takes meshLock] */
+    void publishGrooveMesh (GrooveMeshData&& mesh);
+
 
     /** Paints the overlay into an image of the context's pixel size and hands it over.
         [message thread] */
@@ -276,8 +313,10 @@ private:
     mutable juce::CriticalSection inputsLock;
     ViewFrameInputs inputs;
 
-    // OpenGL thread only (the dynamic slots also under meshLock, for rebuildMesh).
+    // OpenGL thread only (the dynamic slots also under meshLock, for the builders).
     std::array<std::unique_ptr<GlMesh>, numMeshSlots> meshes;
+    /** A groove mesh built while no slot existed; under meshLock. */
+    std::unique_ptr<GrooveMeshData> unpublishedGrooveMesh;
     ShaderPrograms programs;
     ViewTexture labelTexture, environmentMap, reflectivityMap;
     std::atomic<bool> texturesLoaded { false };
@@ -285,6 +324,8 @@ private:
     std::atomic<int> frameRequests { 0 };
     /** Writer: the frame; reader: tests. */
     std::atomic<int> framesUnderMessageLock { 0 };
+    /** Writer: the worker; reader: tests. */
+    std::atomic<int> grooveMeshesBuilt { 0 };
 
     // The overlay's hand-over: the message thread paints the image, the frame uploads it.
     juce::CriticalSection overlayLock;
@@ -294,6 +335,10 @@ private:
     juce::OpenGLTexture overlayTexture;
     juce::Image overlayImage;
     juce::Rectangle<int> overlayRequestedFor;
+
+    /** Declared last, so that it stops before any member its jobs use goes; the destructor
+        stops it first anyway. */
+    PreparationThread preparation { "microscope" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicroscopeComponent)
 };

@@ -42,11 +42,14 @@ public:
     /** The scene, read back as asked (with `composed` after the overlay), then the overlay. */
     void render() override
     {
+        // Only a frame that begins after the request: it has read the inputs changed before it.
+        // (Frames run beside the message thread, which may ask while one is under way.)
+        const bool wanted = captureRequested.load();
         const bool scene = renderScene();
         if (scene && composed)
             drawOverlay();
         ++renders;
-        if (framesToKeep > 0 || captureRequested)
+        if (framesToKeep > 0 || wanted)
         {
             glFinish();
             GLint viewport[4] = {};
@@ -70,10 +73,13 @@ public:
                 keptFrames.push_back (image);
                 --framesToKeep;
             }
-            captured = image;
-            if (onCapture)
-                onCapture();
-            captureRequested = false;
+            if (wanted)
+            {
+                captured = image;
+                if (onCapture)
+                    onCapture();
+                captureRequested = false;
+            }
         }
         if (scene && ! composed)
             drawOverlay();
