@@ -128,8 +128,9 @@ public:
         the lathe] May allocate; never touches the new pages and never frees a written ring. */
     void setLength (double newRate, PreparedRing* prepared = nullptr);
 
-    /** Gives back to the system what the last setLength() replaced. [the thread that configures
-        the lathe, outside the locks the audio thread needs] Frees. */
+    /** Gives back to the system what the last setLength() replaced; takes no lock when nothing
+        was replaced since the last call. [the thread that configures the lathe, outside the
+        locks the audio thread needs] Frees. */
     void releaseRetired() noexcept;
 
     /** Writes one point at absolute position `position` into the ring. `synchronised` says
@@ -233,6 +234,8 @@ private:
     /** Writer: the lathe's configuration; reader: whoever serves the editor's snapshot. */
     std::atomic<std::int32_t> latheSeed { 0 };
     std::atomic<std::int32_t> lockWord { 0 };
+    /** Set by setLength() when it retired a ring, cleared by releaseRetired(). */
+    std::atomic<bool> retiredWaiting { false };
 
     JUCE_DECLARE_NON_COPYABLE (GrooveBuffer)
 };
