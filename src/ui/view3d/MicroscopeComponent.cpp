@@ -4,6 +4,7 @@
 #include "ui/inspection/ListenerWalk.h"
 #include "ui/theme/ScalableComp.h"
 #include "ui/view3d/DiscModel.h"
+#include "ui/view3d/GlDisplayWarmUp.h"
 #include "ui/view3d/GrooveMesh.h"
 #include "ui/view3d/ViewScale.h"
 
@@ -23,6 +24,13 @@ void MicroscopeComponent::configureContext (juce::OpenGLContext& context)
 MicroscopeComponent::MicroscopeComponent()
 {
     configureContext (openGLContext);
+
+    // The context is made on the message thread once the view shows: the driver's first contact
+    // with the display is had here, off it.
+    preparation.post (warmUpLane, [] (const PreparationThread::StopCheck&) {
+        gldisplay::warmUp();
+        return PreparationThread::Delivery();
+    });
 
     const float clamped = juce::jlimit (minZoom, maxZoom, 32.0f);
     if (clamped != getZoom())

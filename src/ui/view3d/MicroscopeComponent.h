@@ -105,11 +105,12 @@ public:
         this returns; then the groove mesh is built anew. [message thread] */
     void setGroovePoints (const std::vector<GroovePoint>* points, std::uint64_t count);
 
-    /** The view's worker. Lane grooveMeshLane builds the groove mesh; owners post their own
-        preparations to the other lanes. [message thread] */
+    /** The view's worker. Lane grooveMeshLane builds the groove mesh and lane warmUpLane
+        readies the display's OpenGL driver once the view is made; owners post their own
+        preparations to lanes 1 and 2. [message thread] */
     PreparationThread& getPreparationThread() noexcept { return preparation; }
     const PreparationThread& getPreparationThread() const noexcept { return preparation; }
-    static constexpr int grooveMeshLane = 0;
+    static constexpr int grooveMeshLane = 0, warmUpLane = 3;
 
     /** Whether a groove mesh is being built or waits to be. [message thread] */
     bool isBuildingGrooveMesh() const { return preparation.isBusy (grooveMeshLane); }

@@ -276,6 +276,11 @@ void MicroscopeComponent::render()
         ++framesUnderMessageLock;
     if (renderScene())
         drawOverlay();
+
+    // The frame is drawn to its end here: a renderer that defers its drawing (Mesa's software
+    // renderer rasterises at the swap) would otherwise draw it inside JUCE's swap, which holds
+    // the X display's lock that the message thread needs for every paint and pointer query.
+    glFinish();
 }
 
 void MicroscopeComponent::drawOverlay()

@@ -55,13 +55,16 @@ struct NotingProcessor : ZemOrvaneTwAudioProcessor
 using Host = testsupport::BasicProcessorHarness<NotingProcessor>;
 
 /** The editor with a speck over its top-left corner that each of its frames repaints, as the
-    frames repaint the meters. */
+    frames repaint the meters, and one on the inspection page, painted whenever the page is. */
 struct ProbedEditor : Editor
 {
     explicit ProbedEditor (ZemOrvaneTwAudioProcessor& owner) : Editor (owner)
     {
         addAndMakeVisible (probe);
         probe.setBounds (0, 0, 2, 2);
+        inspectionPage.addAndMakeVisible (pageProbe);
+        pageProbe.setBounds (0, 0, 2, 2);
+        pageProbe.setInterceptsMouseClicks (false, false);
     }
 
     void frameCallback() override
@@ -70,7 +73,7 @@ struct ProbedEditor : Editor
         probe.repaint();
     }
 
-    testsupport::FramePaintProbe probe;
+    testsupport::FramePaintProbe probe, pageProbe;
 };
 
 /** Runs `start` on the message thread and holds it there, as a long paint would, until `done`
@@ -136,8 +139,8 @@ TEST (EditorMicroscopeOpening, AFullRingIsPreparedOffTheMessageThreadWhileTheEdi
     EXPECT_EQ (view.groovePoints, nullptr);
     EXPECT_EQ (page.categoryValueLabels[0].getText(), "-");
 
-    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->probe.firstPaintAfter (click) > 0.0; }, waitLimitMs));
-    const double firstPaint = editor->probe.firstPaintAfter (click);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor->pageProbe.firstPaintAfter (click) > 0.0; }, waitLimitMs));
+    const double firstPaint = editor->pageProbe.firstPaintAfter (click);
     const double grabStart = nowMs();
     const auto pageAtItsFirstPaint = testsupport::grabScreen (area);
     const juce::Range<double> grab (grabStart, nowMs());
@@ -154,18 +157,19 @@ TEST (EditorMicroscopeOpening, AFullRingIsPreparedOffTheMessageThreadWhileTheEdi
     EXPECT_EQ (host->snapshotsOnMessageThread.load(), 0);
 
     // The page painted before the preparation ended, and the meters went on moving meanwhile.
-    EXPECT_LT (firstPaint, handedOver) << "the editor waited for the preparation";
+    EXPECT_LT (firstPaint, handedOver) << "the page waited for the preparation";
     EXPECT_GE (editor->probe.paintsBetween (click, handedOver), 3) << "the frames stood still while the snapshot was prepared";
 
     if (! messagepump::pumpUntil ([&] { return firstViewFrame.load() > 0.0 && view.getGrooveMeshesBuilt() > 0; }, waitLimitMs))
         FAIL() << "the 3D view did not draw the groove";
     messagepump::pumpFor (1000);
-    testsupport::writeArtefact (pageAtItsFirstPaint, {}, "pageAtItsFirstPaint");
-    testsupport::writeArtefact (testsupport::grabScreen (area), {}, "firstOpeningWithAFullRing");
+    const double settled = nowMs();
     std::cout << "full ring: first paint " << firstPaint - click << " ms after the click, snapshot shown after "
               << handedOver - click << " ms, first 3D frame after " << firstViewFrame.load() - click
-              << " ms; until then the longest wait of a message " << latency.longestWait (click, nowMs(), grab)
-              << " ms, the longest time without a paint " << editor->probe.longestGap (click, handedOver, grab) << " ms\n";
+              << " ms; until a second after both the longest wait of a message " << latency.longestWait (click, settled, grab)
+              << " ms, the longest time without a paint " << editor->probe.longestGap (click, settled, grab) << " ms\n";
+    testsupport::writeArtefact (pageAtItsFirstPaint, {}, "pageAtItsFirstPaint");
+    testsupport::writeArtefact (testsupport::grabScreen (area), {}, "firstOpeningWithAFullRing");
 
     // Reopened, and the message thread held from the click on, as a long paint would hold it:
     // the snapshot is taken, gathered and drawn into its waveform without it. Then the mesh
