@@ -215,22 +215,25 @@ void GrooveBuffer::setLength (double newRate, PreparedRing* prepared)
     std::swap (earlierRetiredSnapshot, retiredSnapshot);
     retiredRing = std::move (fresh);
     retiredSnapshot = std::move (freshSnapshot);
+    retiredWaiting.store (true, std::memory_order_release);
     unlock();
 }
 
 void GrooveBuffer::releaseRetired() noexcept
 {
-    std::shared_ptr<Ring> oldRing, inUse;
+    // Asked for on every tick of the message thread: with nothing retired it never waits for the
+    // lock, which a snapshot being copied takes chunk after chunk.
+    if (! retiredWaiting.exchange (false, std::memory_order_acq_rel))
+        return;
+    std::shared_ptr<Ring> oldRing;
     Buffer::Ptr oldSnapshot;
     lock();
     std::swap (oldRing, retiredRing);
     std::swap (oldSnapshot, retiredSnapshot);
-    inUse = ring;
     unlock();
 
     oldRing.reset();
     oldSnapshot = nullptr;
-    inUse.reset();
     makeResidentAhead();
 }
 

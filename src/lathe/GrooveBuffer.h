@@ -145,8 +145,9 @@ public:
     void setLength (double newRate, PreparedRing* prepared = nullptr);
 
     /** Gives back to the system what the last setLength() replaced, then keeps the ring in use
-        in memory ahead of the writer (makeResidentAhead()). [the thread that configures the
-        lathe, outside the locks the audio thread needs] Frees. */
+        in memory ahead of the writer (makeResidentAhead()); takes no lock when nothing was
+        replaced since the last call. [the thread that configures the lathe, outside the locks
+        the audio thread needs] Frees. */
     void releaseRetired() noexcept;
 
     /** Brings the ring's pages from the writer's point to residentAheadSeconds beyond it into
@@ -257,6 +258,8 @@ private:
     /** Writer: the lathe's configuration; reader: whoever serves the editor's snapshot. */
     std::atomic<std::int32_t> latheSeed { 0 };
     std::atomic<std::int32_t> lockWord { 0 };
+    /** Set by setLength() when it retired a ring, cleared by releaseRetired(). */
+    std::atomic<bool> retiredWaiting { false };
 
     JUCE_DECLARE_NON_COPYABLE (GrooveBuffer)
 };

@@ -45,7 +45,9 @@ std::optional<ZemOrvaneTwAudioProcessor::TransportReading> ZemOrvaneTwAudioProce
         }
 
         reading.samples = info->getTimeInSamples().orFallback (0);
-        reading.playing = info->getIsPlaying();
+        // JUCE's Standalone has no transport: its play head counts the samples since the audio
+        // started and never says "playing". There the stream is the transport, running from then.
+        reading.playing = info->getIsPlaying() || wrapperType == wrapperType_Standalone;
         seconds = info->getTimeInSeconds().orFallback (0.0);
     }
     else

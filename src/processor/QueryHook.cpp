@@ -74,17 +74,24 @@ bool ZemOrvaneTwAudioProcessor::isServedOutsideCallbackLock (int id) const noexc
     return id == grooveSnapshot;
 }
 
+GrooveBuffer::Buffer::Ptr ZemOrvaneTwAudioProcessor::takeGrooveSnapshot()
+{
+    if (hasRemoteConnection())
+        return nullptr;
+    auto snapshot = engine.lathe.grooveBuffer.takeSnapshot (engine.lathe.grooveBuffer.getSeed());
+    snapshot->statisticsDone = false;
+    return snapshot;
+}
+
 juce::var ZemOrvaneTwAudioProcessor::queryData (int id)
 {
     // Outside the callback lock (first, before anything the lock guards is read): the groove
     // buffer copies in chunks under its own lock.
     if (id == grooveSnapshot)
     {
-        if (hasRemoteConnection())
-            return {};
-        auto snapshot = engine.lathe.grooveBuffer.takeSnapshot (engine.lathe.grooveBuffer.getSeed());
-        snapshot->statisticsDone = false;
-        return juce::var (snapshot.get());
+        if (auto snapshot = takeGrooveSnapshot())
+            return juce::var (snapshot.get());
+        return {};
     }
 
     auto& lathe = engine.lathe;

@@ -129,6 +129,11 @@ public:
     /** The groove snapshot (query 3): served on the polling thread without the callback lock,
         never on the audio thread. [any thread] */
     bool isServedOutsideCallbackLock (int id) const noexcept override;
+    /** Query 3's answer taken at once on the calling thread, past the query cache: the groove
+        ring unrolled into its snapshot, whose statistics are still to be gathered. Null with a
+        remote connection, whose far side holds the ring. Virtual for tests that script it.
+        [any thread but the audio thread; one caller at a time is served] */
+    virtual GrooveBuffer::Buffer::Ptr takeGrooveSnapshot();
 
     //==============================================================================
     bool hasEditor() const override { return true; }

@@ -102,6 +102,44 @@ TEST (PlayPosition, WithoutAHostPositionTheOwnCounterRunsFromZero)
     EXPECT_EQ (harness->startBlockPosition (false).samples, 768);
 }
 
+TEST (PlayPosition, TheStandaloneRollsWithItsStreamWhereAStoppedHostTransportIsSilent)
+{
+    // JUCE's Standalone player gives a time and never "playing"; a host with a transport that
+    // stands still gives the same. Only the Standalone's stream counts as a running transport.
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType madeAs;
+        bool rolls;
+    };
+    for (const auto [madeAs, rolls] : { Case { juce::AudioProcessor::wrapperType_Standalone, true },
+                                        Case { juce::AudioProcessor::wrapperType_VST3, false },
+                                        Case { juce::AudioProcessor::wrapperType_LV2, false } })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (madeAs));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (madeAs);
+        ProcessorHarness harness;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (harness->wrapperType, madeAs);
+
+        harness.playHead.playing = false;
+        harness.prepare (rate, 256);
+        for (const std::int64_t samples : { 0, 256, 512 })
+        {
+            harness.playHead.samples = samples;
+            const auto position = harness->startBlockPosition (false);
+            EXPECT_EQ (position.samples, samples);
+            EXPECT_EQ (position.rolling, rolls);
+            EXPECT_EQ (harness->hostPlaying, rolls);
+            EXPECT_TRUE (harness->positionValid);
+            harness->finishBlockPosition (256);
+        }
+        EXPECT_FALSE (harness->startBlockPosition (true).rolling) << "bypassed";
+
+        harness.playHead.playing = true;
+        EXPECT_TRUE (harness->startBlockPosition (false).rolling);
+    }
+}
+
 TEST (PlayPosition, TheAutomatedTransportPlaysOnlyWhileItsPositionMoves)
 {
     ProcessorHarness harness;

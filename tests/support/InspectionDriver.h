@@ -28,15 +28,12 @@ public:
     void showGroove (GrooveBuffer::Buffer::Ptr newSnapshot, double startSec)
     {
         page.clearStatistics();
-        {
-            const juce::ScopedLock lock (page.microscope.meshLock);
-            snapshot = newSnapshot;
-            page.microscope.groovePoints = &snapshot->points;
-            page.microscope.groovePointCount = snapshot->fillCount;
-        }
+        page.microscope.setGroovePoints (nullptr, 0);
+        snapshot = newSnapshot;
         const auto count = (int) snapshot->fillCount;
         page.microscope.grooveDuration = (double) count / snapshot->rate;
         page.microscope.dataRate = snapshot->rate;
+        page.microscope.setGroovePoints (&snapshot->points, snapshot->fillCount);
         page.microscope.changeInputs ([] (ViewFrameInputs& in) { in.staticMeshesDirty = true; });
 
         float* channels[] = { snapshot->lateralLevel.data(), snapshot->verticalLevel.data() };

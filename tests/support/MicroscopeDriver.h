@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/MessagePump.h"
 #include "ui/view3d/MicroscopeComponent.h"
 
 #include <vector>
@@ -14,19 +15,23 @@ class MicroscopeDriver
 public:
     explicit MicroscopeDriver (MicroscopeComponent& viewToDrive) : view (viewToDrive) {}
 
-    /** New groove data: the points, all of them to use, at `pointsPerSecond`. Replaced under the
-        view's mesh lock, as a rebuild may be reading the old ones. */
+    /** New groove data: the points, all of them to use, at `pointsPerSecond`. The view lets go
+        of the old points before they are replaced, as a mesh build may be reading them; it
+        builds the new mesh on its worker (waitForGrooveMesh). */
     void showGroove (std::vector<GroovePoint> newPoints, double pointsPerSecond)
     {
-        {
-            const juce::ScopedLock lock (view.meshLock);
-            points = std::move (newPoints);
-            view.groovePoints = &points;
-            view.groovePointCount = points.size();
-        }
+        view.setGroovePoints (nullptr, 0);
+        points = std::move (newPoints);
         view.grooveDuration = (double) points.size() / pointsPerSecond;
         view.dataRate = pointsPerSecond;
+        view.setGroovePoints (&points, points.size());
         view.changeInputs ([] (ViewFrameInputs& in) { in.staticMeshesDirty = true; });
+    }
+
+    /** Pumps the message loop until the view has published the groove mesh it builds. */
+    bool waitForGrooveMesh (int limitMs = 30000)
+    {
+        return messagepump::pumpUntil ([this] { return ! view.isBuildingGrooveMesh(); }, limitMs);
     }
 
     /** New coarse data for the disc statistics mode; the view updates and rebuilds. */

@@ -2,6 +2,7 @@
 
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,17 @@ public:
     }
 
     void performCommand (int id, const juce::var& argument) override { commandLog.push_back ({ id, argument }); }
+
+    /** Query 3's entry of the table, after `beforeSnapshot` (if set) has returned. [the editor's
+        preparing thread] */
+    GrooveBuffer::Buffer::Ptr takeGrooveSnapshot() override
+    {
+        if (beforeSnapshot)
+            beforeSnapshot();
+        const auto found = queryTable.find (3);
+        return found != queryTable.end() ? dynamic_cast<GrooveBuffer::Buffer*> (found->second.getObject()) : nullptr;
+    }
+    std::function<void()> beforeSnapshot;
 
     /** The arguments of every logged command `id`, in order. */
     std::vector<juce::var> argumentsOf (int id) const

@@ -11,14 +11,26 @@
 
 namespace
 {
-constexpr int grooveSnapshotQuery = 3;
+/** The lane of the 3D view's worker on which the groove snapshot is prepared. */
+constexpr int grooveSnapshotLane = 1;
 } // namespace
+
+/** What the worker prepares for the groove microscope: the snapshot with its statistics, and
+    the waveform of its levels. */
+struct ZemOrvaneTwAudioProcessorEditor::PreparedGroove
+{
+    GrooveBuffer::Buffer::Ptr snapshot;
+    InspectionPage::Waveform waveform;
+};
 
 void ZemOrvaneTwAudioProcessorEditor::updateDiscStatistics (int mode)
 {
     inspectionPage.projectNameEditor.setText (productProcessor.getProjectName(), juce::dontSendNotification);
     if (productProcessor.getInspectionMode() == mode)
         return;
+
+    // A snapshot still being prepared is not shown any more.
+    inspectionPage.microscope.getPreparationThread().cancel (grooveSnapshotLane);
 
     // The groove ring stands still while the microscope shows a window of it.
     productProcessor.setInspectionMode (mode);
@@ -58,51 +70,71 @@ void ZemOrvaneTwAudioProcessorEditor::showInspectionMode (bool grooveMicroscope)
 void ZemOrvaneTwAudioProcessorEditor::showGrooveSnapshot()
 {
     auto& page = inspectionPage;
+    auto& view = page.microscope;
     page.clearStatistics();
-    if (! productProcessor.queryNow (grooveSnapshotQuery))
-        return;
-    GrooveBuffer::Buffer::Ptr snapshot = dynamic_cast<GrooveBuffer::Buffer*> (productProcessor.getQueryResult (grooveSnapshotQuery).getObject());
-    if (snapshot == nullptr)
-        return;
+    // The play head's place in the project: it stays there when the new snapshot holds it.
+    const double keptPlayHeadSec = page.playHeadOverlay.getPositionSec() + grooveStartSec;
 
-    const bool showable = groovesnapshot::isShowable (*snapshot);
-    const double rate = showable ? snapshot->rate : 1.0;
-    const auto count = showable ? snapshot->fillCount : (std::uint64_t) 0;
+    // The new snapshot is taken into the buffer the old one lives in: from here on nothing reads
+    // the old one. The page shows its background and blanks until the new one is ready.
+    view.setGroovePoints (nullptr, 0);
+    grooveSnapshot = nullptr;
+    page.showWaveform ({}, 1.0, grooveStartSec);
+
+    // Copying a full ring of millions of points, its statistics and its waveform take far longer
+    // than a frame: the view's worker prepares them, and the meters move on meanwhile.
     const double unevenness = paramController->getManager().getParameter (ParamIndex::LacquerUnevenness).getValue() / 100.0;
+    view.getPreparationThread().post (grooveSnapshotLane, [this, unevenness, keptPlayHeadSec] (const PreparationThread::StopCheck& stop) {
+        auto prepared = std::make_shared<PreparedGroove>();
+        prepared->snapshot = productProcessor.takeGrooveSnapshot();
+        if (prepared->snapshot == nullptr || stop.shouldStop())
+            return PreparationThread::Delivery();
 
-    // Prepared before the hand-over: a new snapshot is not the view's yet, and one it already
-    // shows was prepared when it came.
-    groovesnapshot::prepare (*snapshot, unevenness);
+        auto& snapshot = *prepared->snapshot;
+        groovesnapshot::prepare (snapshot, unevenness);
+        if (groovesnapshot::isShowable (snapshot) && ! stop.shouldStop())
+        {
+            float* channels[] = { snapshot.lateralLevel.data(), snapshot.verticalLevel.data() };
+            const juce::AudioBuffer<float> levels (channels, 2, (int) snapshot.fillCount);
+            prepared->waveform = inspectionPage.makeWaveform (levels, snapshot.rate);
+        }
+        if (stop.shouldStop())
+            return PreparationThread::Delivery();
+        return PreparationThread::Delivery ([this, prepared, keptPlayHeadSec] { showPreparedGroove (*prepared, keptPlayHeadSec); });
+    });
+}
 
-    // The view builds its meshes on this thread, but it offers its mesh lock for exactly this
-    // hand-over: points and count change together under it.
-    {
-        const juce::ScopedLock lock (page.microscope.meshLock);
-        grooveSnapshot = snapshot;
-        page.microscope.groovePoints = &grooveSnapshot->points;
-        page.microscope.groovePointCount = count;
-    }
+bool ZemOrvaneTwAudioProcessorEditor::isPreparingGrooveSnapshot() const
+{
+    return inspectionPage.microscope.getPreparationThread().isBusy (grooveSnapshotLane);
+}
+
+void ZemOrvaneTwAudioProcessorEditor::showPreparedGroove (PreparedGroove& prepared, double keptPlayHeadSec)
+{
+    auto& page = inspectionPage;
+    auto& view = page.microscope;
+    grooveSnapshot = prepared.snapshot;
+    const auto& snapshot = *grooveSnapshot;
+
+    const bool showable = groovesnapshot::isShowable (snapshot);
+    const double rate = showable ? snapshot.rate : 1.0;
+    const auto count = showable ? snapshot.fillCount : (std::uint64_t) 0;
+    const double seconds = (double) count / rate;
+    view.grooveDuration = seconds;
+    view.dataRate = rate;
+    view.setGroovePoints (&grooveSnapshot->points, count);
+    view.changeInputs ([] (ViewFrameInputs& in) { in.staticMeshesDirty = true; });
     page.softenedGroovePoints = groovesnapshot::softenedPointCount (rate);
 
-    const double seconds = (double) count / rate;
-    const auto text = "Inspect last " + ParameterText::formatFixed (seconds, 1) + " sec";
-    microscopeButton.setButtonText (text);
+    microscopeButton.setButtonText ("Inspect last " + ParameterText::formatFixed (seconds, 1) + " sec");
 
-    const double newestSec = (double) snapshot->lastPosition / rate;
-    const double startSec = ((double) snapshot->lastPosition - (double) count + 1.0) / rate;
-    const double playHeadSec = page.playHeadOverlay.getPositionSec() + grooveStartSec;
+    const double newestSec = (double) snapshot.lastPosition / rate;
+    const double startSec = ((double) snapshot.lastPosition - (double) count + 1.0) / rate;
     grooveStartSec = startSec;
 
-    page.microscope.grooveDuration = seconds;
-    page.microscope.dataRate = rate;
-    page.microscope.changeInputs ([] (ViewFrameInputs& in) { in.staticMeshesDirty = true; });
-
-    float* channels[] = { grooveSnapshot->lateralLevel.data(), grooveSnapshot->verticalLevel.data() };
-    grooveSignal.setDataToReferTo (channels, 2, (int) count);
-    page.updateWaveform (grooveSignal, rate, startSec);
-    page.setPlayHeadSec (0, startSec <= playHeadSec && playHeadSec <= newestSec ? playHeadSec - startSec : 0.0);
-    page.setHotspotData (snapshot->minLand, snapshot->maxExcursion, snapshot->minWidth, snapshot->maxWidth,
-                         snapshot->maxVelocity, rate);
+    page.showWaveform (std::move (prepared.waveform), rate, startSec);
+    page.setPlayHeadSec (0, startSec <= keptPlayHeadSec && keptPlayHeadSec <= newestSec ? keptPlayHeadSec - startSec : 0.0);
+    page.setHotspotData (snapshot.minLand, snapshot.maxExcursion, snapshot.minWidth, snapshot.maxWidth, snapshot.maxVelocity, rate);
 }
 
 void ZemOrvaneTwAudioProcessorEditor::refreshInspectionData (bool keepPlayHead)

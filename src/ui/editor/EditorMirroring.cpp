@@ -368,7 +368,7 @@ void ZemOrvaneTwAudioProcessorEditor::switchUnits (const MirrorRow&, Parameter& 
         inspectionPage.setImperialDistances (imperial);
 
     inspectionPage.microscope.imperial = imperial;
-    inspectionPage.microscope.repaint();
+    inspectionPage.microscope.repaintOverlay();
 
     basePitchParameter->setImperial (imperial);
     for (auto* slider : registeredSliders)

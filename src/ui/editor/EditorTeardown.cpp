@@ -7,6 +7,8 @@
 ZemOrvaneTwAudioProcessorEditor::~ZemOrvaneTwAudioProcessorEditor()
 {
     destroying = true;
+    // Its jobs use the processor, the page and the editor: it stops before any of them goes.
+    inspectionPage.microscope.getPreparationThread().stop();
 
     coarseModel = nullptr;
     productProcessor.sendCommand (13, false);

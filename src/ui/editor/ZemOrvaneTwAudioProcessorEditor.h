@@ -199,6 +199,9 @@ public:
         records the groove ring in every mode but 1; the same mode again only renews the
         page's project name. */
     void updateDiscStatistics (int mode);
+    /** Whether the groove microscope's snapshot is being prepared (taken, gathered, drawn) or is
+        on its way to the page. [message thread] */
+    bool isPreparingGrooveSnapshot() const;
     /** The disc statistics of the held placement model: the 3D view's coarse records, the four
         series scaled to a peak of 1, the hotspots and the play head (kept, or at the host's last
         relative position). Without host sync or a model the view and the series are empty and
@@ -549,10 +552,9 @@ public:
     juce::AudioFormatManager audioFormatManager;
     /** The current side's placement model from query 2; released first in the teardown. */
     CoarsePlacementModel::Ptr coarseModel;
-    /** The groove snapshot the microscope shows (prepared once), the page's signal referring to
-        its level arrays, and the absolute time (seconds) of its first point. */
+    /** The groove snapshot the microscope shows (prepared once, on the 3D view's worker) and
+        the absolute time (seconds) of its first point. Null while a snapshot is prepared. */
     GrooveBuffer::Buffer::Ptr grooveSnapshot;
-    juce::AudioBuffer<float> grooveSignal;
     double grooveStartSec = 0.0;
     /** The disc statistics handed to the 3D view and the page: one record per groove record of
         the held model, and their four scaled series. */
@@ -625,7 +627,13 @@ private:
 
     // Inspection steps (EditorInspectionBridge.cpp).
     void showInspectionMode (bool grooveMicroscope);
+    /** Blanks the microscope and has the 3D view's worker take and prepare a new snapshot of
+        the groove ring, shown once ready unless the page changed meanwhile. */
     void showGrooveSnapshot();
+    struct PreparedGroove;
+    /** Hands a prepared snapshot to the page and the view; the play head stays at
+        `keptPlayHeadSec` (project time) when the snapshot holds it. */
+    void showPreparedGroove (PreparedGroove&, double keptPlayHeadSec);
 
     // Handler steps (EditorHandlers.cpp, EditorSideTimes.cpp).
     bool sideButtonClicked (juce::Button*);

@@ -459,8 +459,16 @@ void QuorvaneEditor::passScaleToOpenWindows()
         if (dialogContent != nullptr)
             dialogContent->setScale (uiScale);
         // Resized from its top-left corner: centred again over the editor at its new size.
-        dialogWindow->centreAroundComponent (this, dialogWindow->getWidth(), dialogWindow->getHeight());
+        centreDialogOverEditor (true);
     }
+}
+
+void QuorvaneEditor::centreDialogOverEditor (bool evenIfMovedByUser)
+{
+    if (dialogWindow == nullptr || ! isShowing() || (! evenIfMovedByUser && dialogWindow->wasMovedByUser()))
+        return;
+    // Unchanged bounds are not set again.
+    dialogWindow->centreAroundComponent (this, dialogWindow->getWidth(), dialogWindow->getHeight());
 }
 
 void QuorvaneEditor::applyUIScale()
@@ -1111,6 +1119,8 @@ void QuorvaneEditor::frameCallback()
 
 void QuorvaneEditor::repaintAfterWindowResize()
 {
+    centreDialogOverEditor (false);
+
     auto* peer = getPeer();
     const auto windowBounds = peer != nullptr ? peer->getBounds() : juce::Rectangle<int>();
     if (windowBounds == lastWindowBounds)

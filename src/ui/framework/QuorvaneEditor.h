@@ -239,8 +239,12 @@ protected:
     virtual int toolbarRoomLeftOfHelp() const { return 0; }
     /** Repaints the whole editor once its window has taken a new size: a host's window follows
         a new editor size (a scale change) later than the editor asked, and the area it gains is
-        drawn only when asked for. Called every frame. */
+        drawn only when asked for. Keeps the open dialog centred. Called every frame. */
     void repaintAfterWindowResize();
+    /** Centres the open dialog over the editor; with `evenIfMovedByUser` false only when the
+        user has not dragged it. A window manager moves an enlarged window onto the screen after
+        the editor took its new size, and places a new dialog as it likes: the dialog follows. */
+    void centreDialogOverEditor (bool evenIfMovedByUser);
 
     LookAndFeelToolbar lookAndFeelToolbar;
     LookAndFeelToolbarAB lookAndFeelToolbarAB;

@@ -58,6 +58,12 @@ int ZEMDialog::getDesktopWindowStyleFlags() const
     return juce::DocumentWindow::getDesktopWindowStyleFlags() & ~juce::ComponentPeer::windowAppearsOnTaskbar;
 }
 
+void ZEMDialog::mouseDrag (const juce::MouseEvent& event)
+{
+    movedByUser = true;
+    juce::DocumentWindow::mouseDrag (event);
+}
+
 void ZEMDialog::closeButtonPressed()
 {
     // Newest first. A listener may delete the window (then nothing more is touched) or remove

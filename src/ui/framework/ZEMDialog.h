@@ -42,9 +42,14 @@ public:
     int getDesktopWindowStyleFlags() const override;
     void closeButtonPressed() override;
 
+    /** Whether the user dragged the dialog by its title bar since it was made. */
+    bool wasMovedByUser() const noexcept { return movedByUser; }
+    void mouseDrag (const juce::MouseEvent&) override;
+
 private:
     juce::Array<Listener*> listeners;
     float scale = 0.0f;
+    bool movedByUser = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZEMDialog)
 };

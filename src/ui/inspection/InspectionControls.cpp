@@ -372,7 +372,7 @@ void InspectionPage::comboBoxChanged (juce::ComboBox* combo)
     if (combo == &reticleCombo)
     {
         microscope.reticleMode = reticleCombo.getSelectedId();
-        repaintRulerStrips (true);
+        microscope.repaintRulerStrips (true);
     }
     else if (combo == &meshDetailCombo)
     {
@@ -383,15 +383,6 @@ void InspectionPage::comboBoxChanged (juce::ComboBox* combo)
             microscope.updateView (false, true);
         }
     }
-}
-
-void InspectionPage::repaintRulerStrips (bool withCrossBand)
-{
-    // The band is repainted also for "None", which has just erased the cross.
-    const int reticle = withCrossBand ? 1 : microscope.reticleMode;
-    for (const auto& strip : MicroscopeComponent::rulerStrips (microscope.getWidth(), microscope.getHeight(), microscope.uiScale, reticle))
-        if (! strip.isEmpty())
-            microscope.repaint (strip);
 }
 
 void InspectionPage::textEditorTextChanged (juce::TextEditor&)
@@ -422,7 +413,7 @@ void InspectionPage::microscopeAltDragged (const juce::MouseEvent& e)
     if (offset == microscope.rulerOffset)
         return;
     microscope.rulerOffset = offset;
-    repaintRulerStrips (false);
+    microscope.repaintRulerStrips();
 }
 
 //==============================================================================

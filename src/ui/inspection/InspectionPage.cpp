@@ -318,7 +318,7 @@ void InspectionPage::switchMode (bool grooveMicroscope)
         in.grooveMicroscopeMode = grooveMicroscope;
         in.skipNextFrame = true;
     });
-    thumbnail.thumbnail.clear();
+    thumbnail.setThumbnail (nullptr);
     titleLabel.setText (grooveMicroscope ? "Microscope" : "Disc Statistics", juce::dontSendNotification);
     setModeVisibility (grooveMicroscope);
 }
@@ -340,7 +340,11 @@ void InspectionPage::setScale (float newScale)
     for (auto* look : std::initializer_list<ScalableLookAndFeel*> { &customLookAndFeel, &listLookAndFeel, &symbolLookAndFeel,
                                                                     &largeLabelLookAndFeel })
         look->scale = newScale;
-    microscope.uiScale = newScale;
+    if (microscope.uiScale != newScale)
+    {
+        microscope.uiScale = newScale;
+        microscope.repaintOverlay();
+    }
 
     statsPanelContainer.setScale (newScale);
     thumbnailRulers.setScale (newScale);

@@ -263,6 +263,20 @@ public:
         A sample rate that is not positive and finite loads nothing. */
     void updateWaveform (const juce::AudioBuffer<float>& data, double sampleRate, double startTimeSec);
 
+    /** The waveform strip's picture of some data, made ahead of showWaveform: its thumbnail and
+        the data's peak magnitude. */
+    struct Waveform
+    {
+        std::unique_ptr<juce::AudioThumbnail> thumbnail;
+        float peak = 0.0f;
+    };
+    /** The waveform of `data` at `sampleRate`: the slow part of updateWaveform, for a thread
+        that prepares large data. [any thread] */
+    Waveform makeWaveform (const juce::AudioBuffer<float>& data, double sampleRate);
+    /** updateWaveform with the waveform made ahead (null: an empty strip); `series`, the four
+        statistics of the disc statistics mode, builds the histograms there. */
+    void showWaveform (Waveform waveform, double sampleRate, double startTimeSec, const juce::AudioBuffer<float>* series = nullptr);
+
     /** The distribution of one channel of `data` over 64 bins, the tallest bin 1: the range
         (0, 0 for an empty or cleared buffer) and, when the range has any width, the bins, their
         sum and the channel's mean (which otherwise keep their values). */
@@ -385,7 +399,6 @@ private:
     /** One of the navigation buttons: the play head to `seconds` (clamped), the window after it. */
     void moveByButton (double seconds, PositionOrigin origin);
     void showLightColourMenu();
-    void repaintRulerStrips (bool withCrossBand);
     /** A Read or Write toggle: its configuration key, and a running travel stops. */
     void storeSyncToggle (const juce::Button& toggle, const char* section, const char* key);
     void stopTravel();

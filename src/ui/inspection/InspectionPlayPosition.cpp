@@ -22,7 +22,7 @@ constexpr int timerIntervalMs = 50;
 
 double InspectionPage::inspectedLength() const
 {
-    return thumbnail.thumbnail.getTotalLength();
+    return thumbnail.thumbnail->getTotalLength();
 }
 
 void InspectionPage::setPlayHeadSec (int origin, double seconds)

@@ -340,19 +340,24 @@ void InspectionPage::buildHistogram (HistogramData& histogram, const juce::Audio
 
 void InspectionPage::updateWaveform (const juce::AudioBuffer<float>& data, double sampleRate, double startTimeSec)
 {
+    showWaveform (makeWaveform (data, sampleRate), sampleRate, startTimeSec, &data);
+}
+
+InspectionPage::Waveform InspectionPage::makeWaveform (const juce::AudioBuffer<float>& data, double sampleRate)
+{
+    Waveform waveform;
+    waveform.thumbnail = thumbnail.makeThumbnail (data, sampleRate);
+    waveform.peak = data.getNumSamples() > 0 ? data.getMagnitude (0, data.getNumSamples()) : 0.0f;
+    return waveform;
+}
+
+void InspectionPage::showWaveform (Waveform waveform, double sampleRate, double startTimeSec, const juce::AudioBuffer<float>* series)
+{
     inspectedStartSec = std::isfinite (startTimeSec) ? startTimeSec : 0.0;
 
-    auto& audio = thumbnail.thumbnail;
-    audio.clear();
+    thumbnail.setThumbnail (std::move (waveform.thumbnail));
     const bool loadable = sampleRate > 0.0 && std::isfinite (sampleRate);
-    if (loadable)
-    {
-        audio.reset (data.getNumChannels(), sampleRate, data.getNumSamples());
-        if (data.getNumSamples() > 0)
-            audio.addBlock (0, data, 0, data.getNumSamples());
-    }
-
-    const double length = loadable ? audio.getTotalLength() : 0.0;
+    const double length = loadable ? thumbnail.thumbnail->getTotalLength() : 0.0;
     if (length != playHeadOverlay.length)
     {
         playHeadOverlay.length = length;
@@ -398,7 +403,7 @@ void InspectionPage::updateWaveform (const juce::AudioBuffer<float>& data, doubl
         // The span's loudest point fills its band, however quiet the groove: level 1 is an
         // excursion of 150 um, far beyond most programmes.
         thumbnail.channel = -1;
-        const float peak = data.getNumSamples() > 0 ? data.getMagnitude (0, data.getNumSamples()) : 0.0f;
+        const float peak = waveform.peak;
         thumbnail.verticalZoom = 1.0f / juce::jmax (quietestWaveformPeak, std::isfinite (peak) ? peak : 0.0f);
     }
     else
@@ -407,7 +412,7 @@ void InspectionPage::updateWaveform (const juce::AudioBuffer<float>& data, doubl
         thumbnail.channel = selectedCategory().value_or ((int) StatisticCategory::excursion);
         for (int i = 0; i < numStatisticCategories; ++i)
         {
-            buildHistogram (histogramData[(size_t) i], data, i);
+            buildHistogram (histogramData[(size_t) i], series != nullptr ? *series : juce::AudioBuffer<float>(), i);
             statsPanels[i].valueScale = categoryNormalisers[(size_t) i];
         }
     }
@@ -439,7 +444,7 @@ void InspectionPage::selectStatisticCategory (int category)
         return;
 
     microscope.changeInputs ([category] (ViewFrameInputs& in) { in.heatMapCategory = category; });
-    microscope.repaint();
+    microscope.repaintOverlay();
     thumbnail.channel = category;
     thumbnail.repaint();
 

@@ -7,24 +7,45 @@
 ThumbnailComponent::ThumbnailComponent()
 {
     formatManager.registerBasicFormats();
-    thumbnail.addChangeListener (this);
+    setThumbnail (nullptr);
 }
 
 ThumbnailComponent::~ThumbnailComponent()
 {
-    thumbnail.removeChangeListener (this);
+    thumbnail->removeChangeListener (this);
+}
+
+std::unique_ptr<juce::AudioThumbnail> ThumbnailComponent::makeThumbnail (const juce::AudioBuffer<float>& data, double sampleRate)
+{
+    auto made = std::make_unique<juce::AudioThumbnail> (1, formatManager, thumbnailCache);
+    if (sampleRate > 0.0 && std::isfinite (sampleRate))
+    {
+        made->reset (data.getNumChannels(), sampleRate, data.getNumSamples());
+        if (data.getNumSamples() > 0)
+            made->addBlock (0, data, 0, data.getNumSamples());
+    }
+    return made;
+}
+
+void ThumbnailComponent::setThumbnail (std::unique_ptr<juce::AudioThumbnail> newThumbnail)
+{
+    if (thumbnail != nullptr)
+        thumbnail->removeChangeListener (this);
+    thumbnail = newThumbnail != nullptr ? std::move (newThumbnail) : std::make_unique<juce::AudioThumbnail> (1, formatManager, thumbnailCache);
+    thumbnail->addChangeListener (this);
+    repaint();
 }
 
 void ThumbnailComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &thumbnail)
+    if (source == thumbnail.get())
         repaint();
 }
 
 void ThumbnailComponent::paint (juce::Graphics& g)
 {
-    const int numChannels = thumbnail.getNumChannels();
-    const double length = thumbnail.getTotalLength();
+    const int numChannels = thumbnail->getNumChannels();
+    const double length = thumbnail->getTotalLength();
     if (numChannels == 0 || length == 0.0)
         return;
 
@@ -38,13 +59,13 @@ void ThumbnailComponent::paint (juce::Graphics& g)
     if (chosen >= 0)
     {
         const auto area = oneSided ? juce::Rectangle<int> (0, 0, w, std::max (2 * h, 0)) : juce::Rectangle<int> (0, 0, w, h);
-        thumbnail.drawChannel (g, area, viewStart, end, chosen, verticalZoom);
+        thumbnail->drawChannel (g, area, viewStart, end, chosen, verticalZoom);
     }
     else if (numChannels == 2)
     {
         const int band = std::max (h / 2, 5) - 5;
-        thumbnail.drawChannel (g, { 0, 0, w, band }, viewStart, end, 0, verticalZoom);
-        thumbnail.drawChannel (g, { 0, h / 2 + 5, w, band }, viewStart, end, 1, verticalZoom);
+        thumbnail->drawChannel (g, { 0, 0, w, band }, viewStart, end, 0, verticalZoom);
+        thumbnail->drawChannel (g, { 0, h / 2 + 5, w, band }, viewStart, end, 1, verticalZoom);
     }
 }
 
@@ -128,7 +149,7 @@ void ThumbnailRulers::paint (juce::Graphics& g)
     if (thumbnailComponent == nullptr)
         return;
 
-    const auto& thumbnail = thumbnailComponent->thumbnail;
+    const auto& thumbnail = *thumbnailComponent->thumbnail;
     const float s = scale;
     const int width = getWidth(), height = getHeight();
     const double stripWidth = width - leftMargin;

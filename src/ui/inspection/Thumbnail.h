@@ -34,9 +34,17 @@ public:
     double viewStart = 0.0;  // seconds at the left edge
     bool oneSided = false;
 
+    /** A thumbnail of one sample per thumbnail sample, filled with `data` when `sampleRate` is
+        positive and finite (else empty), for setThumbnail. No listener hears it. [any thread] */
+    std::unique_ptr<juce::AudioThumbnail> makeThumbnail (const juce::AudioBuffer<float>& data, double sampleRate);
+
+    /** Draws from `newThumbnail` from now on (an empty one for null) and repaints. */
+    void setThumbnail (std::unique_ptr<juce::AudioThumbnail> newThumbnail);
+
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 5 };
-    juce::AudioThumbnail thumbnail { 1, formatManager, thumbnailCache };
+    /** Never null. */
+    std::unique_ptr<juce::AudioThumbnail> thumbnail;
 
     bool zoomMode = false;
 

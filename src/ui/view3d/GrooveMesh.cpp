@@ -14,6 +14,8 @@ namespace
 constexpr double runTolerance = 4.0e-8;
 /** Half the width of the flat bottom of a groove at least twice as wide. */
 constexpr float bottomHalfWidth = 2.5e-6f;
+/** Sections made between two looks at a build's stop check: a millisecond or two. */
+constexpr std::size_t stopCheckInterval = 16384;
 
 /** The fractional part of a turn count, in [0, 1). */
 double turnFractionOf (double turns)
@@ -115,13 +117,16 @@ float meanTurnFraction (const GroovePoint* points, std::size_t count)
     return toFraction (mean);
 }
 
-std::vector<Section> groupSections (const GroovePoint* points, std::size_t count, int step)
+std::vector<Section> groupSections (const GroovePoint* points, std::size_t count, int step, const StopCheck& stopped)
 {
     std::vector<Section> sections;
     const auto groupSize = (std::size_t) std::max (1, step);
     std::size_t i = 0;
     while (i + 1 < count)
     {
+        if (stopped != nullptr && sections.size() % stopCheckInterval == 0 && stopped())
+            return sections;
+
         // The first and the second to last point are sections of their own; the last point is
         // never used.
         std::size_t n = (i == 0 || i == count - 2) ? 1 : groupSize;
@@ -148,11 +153,16 @@ std::vector<Section> groupSections (const GroovePoint* points, std::size_t count
 }
 
 void appendMesh (const std::vector<Section>& sections, std::vector<StandardVertex>& vertices,
-                 std::vector<std::uint32_t>& indices)
+                 std::vector<std::uint32_t>& indices, const StopCheck& stopped)
 {
+    const auto isStopped = [&stopped] (std::size_t done) {
+        return stopped != nullptr && done % stopCheckInterval == 0 && stopped();
+    };
     const auto first = (std::uint32_t) vertices.size();
     for (const auto& section : sections)
     {
+        if (isStopped ((std::size_t) (vertices.size() - first) / 4))
+            return;
         constexpr float twoPi = juce::MathConstants<float>::twoPi;
         float theta = std::fmod (twoPi * section.turnFraction, twoPi);
         if (theta < 0.0f)
@@ -193,6 +203,8 @@ void appendMesh (const std::vector<Section>& sections, std::vector<StandardVerte
     Vec3 previousInner = up, previousOuter = up;
     for (std::size_t s = 1; s + 1 < numSections; ++s)
     {
+        if (isStopped (s))
+            return;
         auto* v = vertices.data() + first + 4 * s;
         const auto inner = faceNormal (v[0], v[1], v[4]);
         const auto outer = faceNormal (v[2], v[3], v[6]);
@@ -205,12 +217,16 @@ void appendMesh (const std::vector<Section>& sections, std::vector<StandardVerte
     }
 }
 
-void build (const GroovePoint* points, std::size_t count, int step, std::vector<StandardVertex>& vertices,
-            std::vector<std::uint32_t>& indices)
+bool build (const GroovePoint* points, std::size_t count, int step, std::vector<StandardVertex>& vertices,
+            std::vector<std::uint32_t>& indices, const StopCheck& stopped)
 {
+    const auto sections = groupSections (points, count, step, stopped);
+    if (stopped != nullptr && stopped())
+        return false;
     const auto reserved = count * 4 / (std::size_t) std::max (1, step);
     vertices.reserve (reserved);
     indices.reserve (reserved * 6);
-    appendMesh (groupSections (points, count, step), vertices, indices);
+    appendMesh (sections, vertices, indices, stopped);
+    return stopped == nullptr || ! stopped();
 }
 } // namespace groovemesh

@@ -4,6 +4,7 @@
 #include "ui/view3d/MeshStaging.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 /** The 3D view's close-up of the cut groove: one cross-section of four vertices per group of
@@ -30,18 +31,24 @@ struct Section
 /** The longest stretch merged into one section. */
 constexpr int longestRun = 221;
 
-/** The sections of `count` points taken `step` (at least 1) at a time, with run merging. */
-std::vector<Section> groupSections (const GroovePoint* points, std::size_t count, int step);
+/** Asked now and then during a long build (every few thousand sections): true ends the build
+    early. Empty: the build runs to its end. */
+using StopCheck = std::function<bool()>;
 
-/** Appends the sections' vertices and triangle indices. Throws std::bad_alloc when the arrays
-    cannot grow. */
+/** The sections of `count` points taken `step` (at least 1) at a time, with run merging; only
+    the sections so far once `stopped` says so. */
+std::vector<Section> groupSections (const GroovePoint* points, std::size_t count, int step, const StopCheck& stopped = {});
+
+/** Appends the sections' vertices and triangle indices (a part of them once `stopped` says so).
+    Throws std::bad_alloc when the arrays cannot grow. */
 void appendMesh (const std::vector<Section>& sections, std::vector<StandardVertex>& vertices,
-                 std::vector<std::uint32_t>& indices);
+                 std::vector<std::uint32_t>& indices, const StopCheck& stopped = {});
 
 /** The whole mesh of `count` points at `step`: room for count x 4 / step vertices and six times
-    as many indices is reserved first (std::bad_alloc when there is none). */
-void build (const GroovePoint* points, std::size_t count, int step, std::vector<StandardVertex>& vertices,
-            std::vector<std::uint32_t>& indices);
+    as many indices is reserved first (std::bad_alloc when there is none). False when `stopped`
+    ended the build: the arrays then hold no usable mesh. */
+bool build (const GroovePoint* points, std::size_t count, int step, std::vector<StandardVertex>& vertices,
+            std::vector<std::uint32_t>& indices, const StopCheck& stopped = {});
 
 /** Circular mean of fractions of a turn, in [0, 1): 0.99 and 0.01 average to 0. */
 float meanTurnFraction (const GroovePoint* points, std::size_t count);

@@ -1,32 +1,14 @@
 #include "ui/view3d/MicroscopeComponent.h"
 
-#include "framework/resources/EmbeddedResources.h"
 #include "ui/framework/DisplayMetrics.h"
 #include "ui/theme/ScalableComp.h"
 #include "ui/view3d/DiscModel.h"
+#include "ui/view3d/GlDisplayWarmUp.h"
 #include "ui/view3d/GrooveMesh.h"
 #include "ui/view3d/ViewScale.h"
 #include "ui/widgets/WidgetSupport.h"
 
 using namespace juce::gl;
-
-namespace
-{
-juce::Image embeddedImage (const char* name)
-{
-    int size = 0;
-    const char* data = findEmbeddedResource (name, size);
-    return data != nullptr ? loadTextureImage (data, size) : juce::Image();
-}
-
-/** Decodes an embedded image without the environment caption. */
-juce::Image plainEmbeddedImage (const char* name)
-{
-    int size = 0;
-    const char* data = findEmbeddedResource (name, size);
-    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
-}
-} // namespace
 
 void MicroscopeComponent::configureContext (juce::OpenGLContext& context)
 {
@@ -36,11 +18,19 @@ void MicroscopeComponent::configureContext (juce::OpenGLContext& context)
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     context.setMultisamplingEnabled (true);
     context.setContinuousRepainting (false);
+    context.setComponentPaintingEnabled (false);
 }
 
 MicroscopeComponent::MicroscopeComponent()
 {
     configureContext (openGLContext);
+
+    // The context is made on the message thread once the view shows: the driver's first contact
+    // with the display is had here, off it.
+    preparation.post (warmUpLane, [] (const PreparationThread::StopCheck&) {
+        gldisplay::warmUp();
+        return PreparationThread::Delivery();
+    });
 
     const float clamped = juce::jlimit (minZoom, maxZoom, 32.0f);
     if (clamped != getZoom())
@@ -52,9 +42,12 @@ MicroscopeComponent::MicroscopeComponent()
 
 MicroscopeComponent::~MicroscopeComponent()
 {
+    // Its jobs publish into the mesh slots: the worker goes before the context.
+    preparation.stop();
     // Detaching makes JUCE run shutdown on the OpenGL thread and wait for it, before any member
     // goes.
     shutdownOpenGL();
+    cancelPendingUpdate();
 }
 
 void MicroscopeComponent::addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
@@ -114,11 +107,49 @@ std::array<juce::Rectangle<int>, 2> MicroscopeComponent::rulerStrips (int width,
     return { top, juce::Rectangle<int> (0, y0, width, std::max (0, y1 - y0)) };
 }
 
-void MicroscopeComponent::repaintRulerStrips()
+void MicroscopeComponent::repaintRulerStrips (bool withCrossBand)
 {
-    for (const auto& strip : rulerStrips (getWidth(), getHeight(), uiScale, reticleMode))
+    if (openGLContext.isAttached())
+    {
+        repaintOverlay();
+        return;
+    }
+    for (const auto& strip : rulerStrips (getWidth(), getHeight(), uiScale, withCrossBand ? 1 : reticleMode))
         if (! strip.isEmpty())
             repaint (strip);
+}
+
+void MicroscopeComponent::repaintOverlay()
+{
+    if (openGLContext.isAttached())
+        triggerAsyncUpdate();
+    else
+        repaint();
+}
+
+void MicroscopeComponent::handleAsyncUpdate()
+{
+    // The frame's pixels: the component's size times the display's scale, rounded as the frame
+    // rounds its viewport.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    const auto pixels = [scale = display->scale] (int length) { return (int) std::nearbyint ((float) length * (float) scale); };
+    const int width = pixels (getWidth()), height = pixels (getHeight());
+    if (width <= 0 || height <= 0)
+        return;
+
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) width / (float) getWidth(), (float) height / (float) getHeight()));
+        paint (g);
+    }
+    {
+        const juce::ScopedLock lock (overlayLock);
+        pendingOverlay = image;
+    }
+    requestFrame();
 }
 
 void MicroscopeComponent::mouseDown (const juce::MouseEvent& e)
@@ -223,36 +254,80 @@ void MicroscopeComponent::updateView (bool skipRulerRepaint, bool rebuild)
 
 void MicroscopeComponent::rebuildMesh()
 {
-    const juce::ScopedLock lock (meshLock);
     if (isGrooveMicroscopeMode())
     {
-        if (meshes[grooveSlot] == nullptr)
-            return;
-
         int step = lodStep;
         if (meshDetail >= 0 && meshDetail <= 4)
         {
             step = 5 - meshDetail;
             lodStep = step;
         }
+        // The points stay as they are until setGroovePoints, which waits for this job to end.
         const auto* points = groovePoints != nullptr ? groovePoints->data() : nullptr;
         const auto count = usableGroovePoints();
-        meshes[grooveSlot]->standardStaging().publish ([&] (auto& vertices, auto& indices) {
-            groovemesh::build (points, count, step, vertices, indices);
+        preparation.post (grooveMeshLane, [this, points, count, step] (const PreparationThread::StopCheck& stop) {
+            GrooveMeshData mesh;
+            try
+            {
+                if (groovemesh::build (points, count, step, mesh.vertices, mesh.indices, [&stop] { return stop.shouldStop(); }))
+                {
+                    publishGrooveMesh (std::move (mesh));
+                    ++grooveMeshesBuilt;
+                }
+            }
+            catch (const std::bad_alloc&)
+            {
+                // No room for the mesh: the frame keeps the last one.
+            }
+            return PreparationThread::Delivery();
         });
+        return;
     }
-    else
-    {
-        if (meshes[coarseSlot] == nullptr)
-            return;
 
-        static const std::vector<CoarseRecord> noRecords;
-        const auto& records = coarseRecords != nullptr ? *coarseRecords : noRecords;
-        const double recordsPerTurn = 60.0 / rpm * dataRate;
-        meshes[coarseSlot]->coarseStaging().publish ([&] (auto& vertices, auto& indices) {
-            discmodel::buildCoarseMesh (records, recordsPerTurn, discSizeIndex, vertices, indices);
+    const juce::ScopedLock lock (meshLock);
+    if (meshes[coarseSlot] == nullptr)
+        return;
+
+    static const std::vector<CoarseRecord> noRecords;
+    const auto& records = coarseRecords != nullptr ? *coarseRecords : noRecords;
+    const double recordsPerTurn = 60.0 / rpm * dataRate;
+    meshes[coarseSlot]->coarseStaging().publish ([&] (auto& vertices, auto& indices) {
+        discmodel::buildCoarseMesh (records, recordsPerTurn, discSizeIndex, vertices, indices);
+    });
+}
+
+void MicroscopeComponent::publishGrooveMesh (GrooveMeshData&& mesh)
+{
+    {
+        const juce::ScopedLock lock (meshLock);
+        if (meshes[grooveSlot] == nullptr)
+        {
+            unpublishedGrooveMesh = std::make_unique<GrooveMeshData> (std::move (mesh));
+            return;
+        }
+        unpublishedGrooveMesh.reset();
+        meshes[grooveSlot]->standardStaging().publish ([&mesh] (auto& vertices, auto& indices) {
+            vertices.swap (mesh.vertices);
+            indices.swap (mesh.indices);
         });
     }
+    requestFrame();
+}
+
+void MicroscopeComponent::setGroovePoints (const std::vector<GroovePoint>* points, std::uint64_t count)
+{
+    preparation.cancelAndWait (grooveMeshLane);
+    {
+        const juce::ScopedLock lock (meshLock);
+        unpublishedGrooveMesh.reset();
+        groovePoints = points;
+        groovePointCount = count;
+    }
+    // No points: no groove drawn from the old ones meanwhile.
+    if (points == nullptr)
+        publishGrooveMesh ({});
+    else
+        updateView (true, true);
 }
 
 void MicroscopeComponent::buildDiscBodyMesh (float radius)
@@ -384,6 +459,9 @@ void MicroscopeComponent::initialise()
             mesh = std::make_unique<GlMesh> (openGLContext, slot >= discBodySlot, slot == coarseSlot);
         }
     }
+    // A groove mesh the worker finished before the context started.
+    if (auto kept = [this] { const juce::ScopedLock lock (meshLock); return std::move (unpublishedGrooveMesh); }())
+        publishGrooveMesh (std::move (*kept));
 
     // Compiling the programs takes seconds on a software renderer: the view shows its
     // background meanwhile, not what the window held before.
@@ -409,7 +487,10 @@ void MicroscopeComponent::initialise()
     // the message thread.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MicroscopeComponent> (this)] {
         if (safe != nullptr)
+        {
             safe->updateView (true, true);
+            safe->repaintOverlay();
+        }
     });
 }
 
@@ -425,6 +506,8 @@ void MicroscopeComponent::shutdown()
     environmentMap.release();
     reflectivityMap.release();
     labelTexture.release();
+    overlayTexture.release();
+    overlayRequestedFor = {};
     programs.coarseModel.release();
     programs.background.release();
     programs.texture.release();
@@ -433,17 +516,12 @@ void MicroscopeComponent::shutdown()
 
 void MicroscopeComponent::loadTextures()
 {
-    const auto walls = embeddedImage ("environmentWalls_jpg");
-    const juce::Image environmentFaces[6] = { walls, walls, embeddedImage ("environmentFarWall_jpg"), walls,
-                                              embeddedImage ("environmentCeiling_jpg"), embeddedImage ("environmentFloor_jpg") };
+    const auto images = ViewTextureImages::decodeEmbedded();
     for (int face = 0; face < 6; ++face)
-        environmentMap.loadCubeFace (environmentFaces[face], face);
-
-    const auto reflectiveWalls = plainEmbeddedImage ("reflectivityWalls_png");
-    for (int face = 0; face < 5; ++face)
-        reflectivityMap.loadCubeFace (reflectiveWalls, face);
-    reflectivityMap.loadCubeFace (plainEmbeddedImage ("reflectivityFloor_png"), 5);
-
-    labelTexture.load2D (plainEmbeddedImage ("label_png"));
+    {
+        environmentMap.loadCubeFace (images.environment[(std::size_t) face], face);
+        reflectivityMap.loadCubeFace (images.reflectivity[(std::size_t) face], face);
+    }
+    labelTexture.load2D (images.label);
     texturesLoaded = true;
 }

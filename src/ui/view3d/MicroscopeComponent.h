@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lathe/GrooveBuffer.h"
+#include "ui/framework/PreparationThread.h"
 #include "ui/view3d/GlMesh.h"
 #include "ui/view3d/InspectionRecords.h"
 #include "ui/view3d/ShaderPrograms.h"
@@ -19,10 +20,15 @@
     close-up of the most recently cut groove; in the disc statistics mode the whole disc side as
     one spiral band coloured by a statistic. Around the data it draws a lacquer disc with its
     label and the spindle in a box-shaped room, lit by four point lights and seen through an
-    animated camera; over the GL image it paints a scale ruler, a reticle and the magnification.
+    animated camera; over the GL image it shows a scale ruler, a reticle and the magnification.
 
     The page owns the view and listens to its mouse input; the main editor hands it the data to
     show and keeps that data alive while the view points at it.
+
+    The groove mesh is built on the view's own worker thread (a full groove ring holds millions
+    of points): the message thread asks for it, the worker builds it from the points handed over
+    and publishes it to the frame. Owners may post their own slow preparations of what the view
+    shows to the same worker, so that they never run beside a build that reads the points.
 
     Threads. The message thread constructs and destroys the view, handles input, lays it out,
     updates the view and rebuilds the dynamic meshes. JUCE's OpenGL thread runs initialise,
@@ -30,11 +36,15 @@
     ViewFrameInputs that the message thread changes through changeInputs and the frame copies
     at its start; meshes reach the frame through their staging exchanges, which the frame draws
     from without a lock, and meshLock keeps a rebuild apart from the data hand-over and from
-    the mesh slots' creation and removal. A frame never takes the message-manager lock: JUCE
-    already holds it around a frame while a 2D repaint of the view is pending, so nothing slow
-    happens in a frame (the textures load in initialise, which JUCE runs without it).
+    the mesh slots' creation and removal.
+
+    JUCE's painting of the component into its context is off: with it, JUCE's OpenGL thread
+    holds the message-manager lock through every frame that follows a repaint, and a frame on a
+    software renderer takes long enough to stall the editor. The 2D overlay is painted on the
+    message thread into an image whenever it changes (repaintOverlay) and the frame draws that
+    image over the scene as a texture. So no frame takes the message-manager lock.
 */
-class MicroscopeComponent : public juce::OpenGLAppComponent
+class MicroscopeComponent : public juce::OpenGLAppComponent, private juce::AsyncUpdater
 {
 public:
     /** Told about the mouse in the view, newest listener first. A listener may remove itself or
@@ -68,7 +78,8 @@ public:
     static inline const juce::Colour backgroundColour { 0xff232323 };
 
     /** The view's context settings: OpenGL 3.2 core profile, 8 bits per colour and alpha, a
-        16-bit depth buffer, 8 samples, no continuous repainting. Before the context attaches. */
+        16-bit depth buffer, 8 samples, no continuous repainting, no painting of the component
+        into the context. Before the context attaches. */
     static void configureContext (juce::OpenGLContext& context);
 
     void addListener (Listener* listener);
@@ -82,10 +93,30 @@ public:
         strips. [message thread] */
     void updateView (bool skipRulerRepaint, bool rebuild);
 
-    /** Builds the mesh of the current mode under meshLock and publishes it to the frame: the
-        groove mesh from the groove points in the groove microscope mode. Nothing while the
-        mesh does not exist (before the OpenGL context starts). [message thread] */
+    /** Builds the mesh of the current mode and publishes it to the frame. The groove mesh (groove
+        microscope mode) is built from the groove points on the view's worker, which publishes
+        it (or keeps it for a context that has not started yet); the coarse disc mesh is built
+        here under meshLock, nothing while its mesh slot does not exist. [message thread] */
     void rebuildMesh();
+
+    /** Points the view at new groove points (null for none), of which it uses the first
+        `count`: a mesh build still reading the old points is stopped and waited for (it stops
+        within a millisecond or two), so the owner may change or free the old points as soon as
+        this returns; then the groove mesh is built anew. [message thread] */
+    void setGroovePoints (const std::vector<GroovePoint>* points, std::uint64_t count);
+
+    /** The view's worker. Lane grooveMeshLane builds the groove mesh and lane warmUpLane
+        readies the display's OpenGL driver once the view is made; owners post their own
+        preparations to lanes 1 and 2. [message thread] */
+    PreparationThread& getPreparationThread() noexcept { return preparation; }
+    const PreparationThread& getPreparationThread() const noexcept { return preparation; }
+    static constexpr int grooveMeshLane = 0, warmUpLane = 3;
+
+    /** Whether a groove mesh is being built or waits to be. [message thread] */
+    bool isBuildingGrooveMesh() const { return preparation.isBusy (grooveMeshLane); }
+    /** How many groove meshes the worker built and handed to the frame (or kept for it), for
+        tests and benchmarks. [any thread] */
+    int getGrooveMeshesBuilt() const noexcept { return grooveMeshesBuilt.load(); }
 
     /** Gives the animated values their constants and snaps them to their targets; the next
         frame asks for one more. [any thread] */
@@ -162,19 +193,34 @@ public:
     /** How many frames the view has asked for, for tests and benchmarks. */
     int getFrameRequestCount() const noexcept { return frameRequests.load(); }
 
+    /** Paints the overlay anew once the message loop comes round and hands it to the next
+        frame; without an OpenGL context (headless pictures) the component repaints instead.
+        Whoever changes what the overlay shows (imperial, reticleMode, rulerOffset, uiScale)
+        calls it. [message thread] */
+    void repaintOverlay();
+
+    /** Repaints what moves with the reticle: the ruler strips of the current size, UI scale and
+        reticle mode (with `withCrossBand` the cross band also for "None", which has just erased
+        the cross), or with an OpenGL context the overlay. [message thread] */
+    void repaintRulerStrips (bool withCrossBand = false);
+
+    /** How many frames ran while their thread held the message-manager lock. [any thread] */
+    int getFramesUnderMessageLock() const noexcept { return framesUnderMessageLock.load(); }
+
     //==============================================================================
-    /** The view's mesh mutex: held for a whole rebuild of the groove or coarse mesh and while
-        the OpenGL thread creates or removes the mesh slots; never by a frame. The main editor
-        takes it while it replaces the groove snapshot the view points at. */
+    /** The view's mesh mutex: held for a whole rebuild of the coarse mesh, while the worker
+        publishes a groove mesh and while the OpenGL thread creates or removes the mesh slots;
+        never by a frame. The main editor takes it while it replaces the coarse records the view
+        points at. */
     juce::CriticalSection meshLock;
 
-    // Written and read on the message thread only (and by paint, which JUCE runs either there
-    // or on the OpenGL thread with the message thread held).
+    // Written and read on the message thread only.
     double mmPerInch = 25.4;
     float minZoom = 10.0f, maxZoom = 16384.0f;
     float uiScale = 1.0f;             ///< the page's UI scale: overlay and ruler strip sizes
     int rulerOffset = 0;              ///< reticle offset in pixels while Alt-dragged
     double grooveDuration = 0.0;      ///< seconds the groove points cover (the main editor's)
+    /** The groove points and how many of them to use: set through setGroovePoints. */
     const std::vector<GroovePoint>* groovePoints = nullptr;
     std::uint64_t groovePointCount = 0;
     const std::vector<CoarseRecord>* coarseRecords = nullptr;
@@ -194,14 +240,25 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    /** The overlay (MicroscopeOverlay.cpp): JUCE calls it only without an OpenGL context; with
+        one, repaintOverlay paints it into the frame's image. [message thread] */
     void paint (juce::Graphics&) override;
     void resized() override;
 
     void initialise() override;
     void shutdown() override;
+    /** The scene, then the overlay over it. */
     void render() override;
 
 protected:
+    /** The frame's scene (MicroscopeFrame.cpp); false for a frame that shows only the clear
+        colour. [OpenGL thread] */
+    bool renderScene();
+
+    /** Draws the newest overlay image over the frame, uploading it first when it is new.
+        [OpenGL thread] */
+    void drawOverlay();
+
     /** Asks the context for a frame and counts the request. [any thread] */
     void requestFrame();
 
@@ -218,8 +275,20 @@ private:
         held. */
     std::size_t usableGroovePoints() const;
 
-    /** Repaints the ruler strips of the current size, UI scale and reticle mode. */
-    void repaintRulerStrips();
+    /** A groove mesh built by the worker. */
+    struct GrooveMeshData
+    {
+        std::vector<StandardVertex> vertices;
+        std::vector<std::uint32_t> indices;
+    };
+    /** Publishes a built groove mesh to the groove slot, or keeps it for the slot that the next
+        initialise makes. [the worker, or the OpenGL thread for a kept mesh; takes meshLock] */
+    void publishGrooveMesh (GrooveMeshData&& mesh);
+
+
+    /** Paints the overlay into an image of the context's pixel size and hands it over.
+        [message thread] */
+    void handleAsyncUpdate() override;
 
     void loadTextures();
 
@@ -245,13 +314,32 @@ private:
     mutable juce::CriticalSection inputsLock;
     ViewFrameInputs inputs;
 
-    // OpenGL thread only (the dynamic slots also under meshLock, for rebuildMesh).
+    // OpenGL thread only (the dynamic slots also under meshLock, for the builders).
     std::array<std::unique_ptr<GlMesh>, numMeshSlots> meshes;
+    /** A groove mesh built while no slot existed; under meshLock. */
+    std::unique_ptr<GrooveMeshData> unpublishedGrooveMesh;
     ShaderPrograms programs;
     ViewTexture labelTexture, environmentMap, reflectivityMap;
     std::atomic<bool> texturesLoaded { false };
 
     std::atomic<int> frameRequests { 0 };
+    /** Writer: the frame; reader: tests. */
+    std::atomic<int> framesUnderMessageLock { 0 };
+    /** Writer: the worker; reader: tests. */
+    std::atomic<int> grooveMeshesBuilt { 0 };
+
+    // The overlay's hand-over: the message thread paints the image, the frame uploads it.
+    juce::CriticalSection overlayLock;
+    juce::Image pendingOverlay; ///< under overlayLock; null once the frame took it
+    // OpenGL thread only: the overlay's texture, the image in it (uploaded again into a new
+    // context) and the viewport size the last repaint was asked for.
+    juce::OpenGLTexture overlayTexture;
+    juce::Image overlayImage;
+    juce::Rectangle<int> overlayRequestedFor;
+
+    /** Declared last, so that it stops before any member its jobs use goes; the destructor
+        stops it first anyway. */
+    PreparationThread preparation { "microscope" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicroscopeComponent)
 };

@@ -272,6 +272,58 @@ void MicroscopeComponent::drawSpindle (const Frame& frame)
 //==============================================================================
 void MicroscopeComponent::render()
 {
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+        ++framesUnderMessageLock;
+    if (renderScene())
+        drawOverlay();
+
+    // The frame is drawn to its end here: a renderer that defers its drawing (Mesa's software
+    // renderer rasterises at the swap) would otherwise draw it inside JUCE's swap, which holds
+    // the X display's lock that the message thread needs for every paint and pointer query.
+    glFinish();
+}
+
+void MicroscopeComponent::drawOverlay()
+{
+    bool fresh = false;
+    {
+        const juce::ScopedLock lock (overlayLock);
+        if (pendingOverlay.isValid())
+        {
+            overlayImage = std::exchange (pendingOverlay, {});
+            fresh = true;
+        }
+    }
+    if (! overlayImage.isValid())
+        return;
+    // A new context has no texture yet: the last image goes into it.
+    if (fresh || overlayTexture.getTextureID() == 0)
+        overlayTexture.loadImage (overlayImage);
+
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    const juce::Rectangle<int> target (0, 0, viewport[2], viewport[3]);
+    if (target.isEmpty())
+        return;
+    if (overlayImage.getBounds() != target && target != overlayRequestedFor)
+    {
+        // The context's pixels changed without a new overlay (the window went to a display of
+        // another scale): one repaint at the new size.
+        overlayRequestedFor = target;
+        triggerAsyncUpdate();
+    }
+
+    // JUCE's own way of laying a texture over a frame (it draws its component painting so),
+    // premultiplied alpha over the scene; the image's top row at the top.
+    glActiveTexture (GL_TEXTURE0);
+    overlayTexture.bind();
+    openGLContext.copyTexture (target, { 0, 0, overlayTexture.getWidth(), overlayTexture.getHeight() }, target.getWidth(),
+                               target.getHeight(), false);
+    overlayTexture.unbind();
+}
+
+bool MicroscopeComponent::renderScene()
+{
     Frame frame;
     bool skip = false;
     {
@@ -291,12 +343,12 @@ void MicroscopeComponent::render()
     if (skip)
     {
         requestFrame();
-        return;
+        return false;
     }
 
     // Without a size there is nothing to project (the frustum's height follows the aspect).
     if (in.width <= 0 || in.height <= 0)
-        return;
+        return false;
 
     in.animation = stepAnimation();
 
@@ -345,4 +397,5 @@ void MicroscopeComponent::render()
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
 
     requestFrameWhileAnimating();
+    return true;
 }

@@ -114,7 +114,7 @@ void MicroscopeComponent::paint (juce::Graphics& g)
     if (const auto caption = viewcaption::overlayCaption(); caption.isNotEmpty())
     {
         g.setColour (rulerColour.withAlpha ((juce::uint8) 0x7f));
-        g.setFont (TypefaceStore::getFontOnFace (TypefaceStore::viewBold, juce::jlimit (0.1f, 10000.0f, 18.0f * s)));
+        g.setFont (TypefaceStore::getBoldFont (18.0f * s));
         g.drawText (caption,
                     juce::Rectangle<int> (roundHalfUp (10.0f * s), height - roundHalfUp (30.0f * s), roundHalfUp (200.0f * s),
                                           roundHalfUp (24.0f * s)),

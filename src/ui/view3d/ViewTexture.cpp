@@ -1,5 +1,6 @@
 #include "ui/view3d/ViewTexture.h"
 
+#include "framework/resources/EmbeddedResources.h"
 #include "ui/theme/TypefaceStore.h"
 #include "ui/view3d/ViewCaption.h"
 
@@ -147,21 +148,52 @@ void ViewTexture::release()
     height = 0;
 }
 
-juce::Image loadTextureImage (const void* data, int size)
+juce::Image decodeTextureImage (const void* data, int size)
 {
     if (data == nullptr || size <= 0)
         return {};
+    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
 
-    // Decoded without JUCE's image cache: the view loads its textures on the OpenGL thread,
-    // and the cache (its timer above all) belongs to the message thread.
-    auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+juce::Image loadTextureImage (const void* data, int size)
+{
+    auto image = decodeTextureImage (data, size);
     const auto caption = viewcaption::environmentCaption();
     if (! image.isValid() || caption.isEmpty())
         return image;
 
+    // As Graphics::drawText lays out one line, but filled as a path: drawn text would go through
+    // the software renderer's process-wide glyph cache, which the message thread paints with.
+    const auto font = TypefaceStore::getFontOnFace (TypefaceStore::viewBold, (float) (image.getHeight() / 40));
+    const juce::Rectangle<float> area (0.0f, (float) (image.getHeight() / 2), (float) image.getWidth(), (float) (image.getHeight() / 2));
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, caption, 0.0f, 0.0f, area.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          juce::Justification::centred);
+    juce::Path path;
+    glyphs.createPath (path);
+
     juce::Graphics g (image);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 25));
-    g.setFont (TypefaceStore::getBoldFont ((float) (image.getHeight() / 40)));
-    g.drawText (caption, 0, image.getHeight() / 2, image.getWidth(), image.getHeight() / 2, juce::Justification::centred, false);
+    g.fillPath (path);
     return image;
+}
+
+ViewTextureImages ViewTextureImages::decodeEmbedded()
+{
+    const auto embedded = [] (const char* name, bool captioned) {
+        int size = 0;
+        const char* data = findEmbeddedResource (name, size);
+        return captioned ? loadTextureImage (data, size) : decodeTextureImage (data, size);
+    };
+
+    ViewTextureImages images;
+    const auto walls = embedded ("environmentWalls_jpg", true);
+    images.environment = { walls, walls, embedded ("environmentFarWall_jpg", true), walls,
+                           embedded ("environmentCeiling_jpg", true), embedded ("environmentFloor_jpg", true) };
+    const auto reflectiveWalls = embedded ("reflectivityWalls_png", false);
+    images.reflectivity = { reflectiveWalls, reflectiveWalls, reflectiveWalls, reflectiveWalls, reflectiveWalls,
+                            embedded ("reflectivityFloor_png", false) };
+    images.label = embedded ("label_png", false);
+    return images;
 }

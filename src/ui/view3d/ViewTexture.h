@@ -2,6 +2,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <array>
 #include <vector>
 
 /** Pixels as GL takes them from the 3D view's images: width x height 32-bit pixels with the
@@ -49,5 +50,25 @@ private:
 
 /** Decodes one of the embedded images (an invalid image when the bytes do not decode) and,
     when it is valid and the environment caption is not empty, draws the caption on it: white at
-    alpha 25/255, at a height of the image height / 40, centred in the lower half. Any thread. */
+    alpha 25/255, at a height of the image height / 40, centred in the lower half. The caption is
+    set in the view's own bold face and filled as a path, so that the OpenGL thread shares no
+    face, glyph cache or image cache with the message thread's painting. [any one thread at a
+    time: the OpenGL thread] */
 juce::Image loadTextureImage (const void* data, int size);
+
+/** Decodes an image without JUCE's image cache (which belongs to the message thread) and
+    without a caption; an invalid image when the bytes do not decode. [any thread] */
+juce::Image decodeTextureImage (const void* data, int size);
+
+/** The view's images as the OpenGL thread loads them into its textures. */
+struct ViewTextureImages
+{
+    /** The environment cube's faces in cube-map order (+X, -X, +Y, -Y, +Z, -Z), captioned. */
+    std::array<juce::Image, 6> environment;
+    /** The reflectivity cube's faces in the same order. */
+    std::array<juce::Image, 6> reflectivity;
+    juce::Image label;
+
+    /** Decodes every image from the embedded resources. [the OpenGL thread] */
+    static ViewTextureImages decodeEmbedded();
+};

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 
 namespace
 {
@@ -62,6 +63,13 @@ struct EditorInspectionBridgeTest : ::testing::Test
     void offer (CoarsePlacementModel::Ptr model) { processor.queryTable[modelQuery] = juce::var (model.get()); }
 
     std::vector<juce::var> recordingSwitches() const { return processor.argumentsOf (CommandId::setGrooveRecording); }
+
+    /** Opens a mode and, for the microscope, waits until its snapshot is prepared and shown. */
+    void open (int mode)
+    {
+        editor.updateDiscStatistics (mode);
+        ASSERT_TRUE (messagepump::pumpUntil ([this] { return ! editor.isPreparingGrooveSnapshot(); }, 10000));
+    }
 };
 
 TEST_F (EditorInspectionBridgeTest, ModeChangesSwitchTheRecordingAndTheSameModeOnlyRenewsTheProjectName)
@@ -70,7 +78,7 @@ TEST_F (EditorInspectionBridgeTest, ModeChangesSwitchTheRecordingAndTheSameModeO
     offer (first);
     processor.commandLog.clear();
 
-    editor.updateDiscStatistics (1);
+    open (1);
     EXPECT_EQ (recordingSwitches(), std::vector<juce::var> { false });
     EXPECT_EQ (page.titleLabel.getText(), "Microscope");
     EXPECT_TRUE (page.isVisible());
@@ -80,7 +88,7 @@ TEST_F (EditorInspectionBridgeTest, ModeChangesSwitchTheRecordingAndTheSameModeO
     // Opening the microscope again fetches nothing new.
     offer (snapshotOf (300, 6000));
     page.projectNameEditor.setText ("typed", juce::dontSendNotification);
-    editor.updateDiscStatistics (1);
+    open (1);
     EXPECT_EQ (page.projectNameEditor.getText(), processor.getProjectName());
     EXPECT_EQ (page.microscope.groovePoints, &first->points);
     EXPECT_EQ (page.microscope.groovePointCount, 400u);
@@ -100,7 +108,7 @@ TEST_F (EditorInspectionBridgeTest, EachModeShowsItsOwnControlsAndAThresholdOnly
     const std::array<juce::Slider*, 4> thresholds { &editor.excursionThresholdSlider, &editor.widthThresholdSlider,
                                                     &editor.velocityThresholdSlider, &editor.landThresholdSlider };
     offer (snapshotOf (400, 5000));
-    editor.updateDiscStatistics (1);
+    open (1);
     for (auto* c : std::initializer_list<juce::Component*> { &page.meshDetailCombo, &page.wireframeButton, &page.lightAngleSlider,
                                                               &page.cutterIllustration, &page.grooveReadButton })
         EXPECT_TRUE (c->isVisible()) << c->getName();
@@ -128,16 +136,14 @@ TEST_F (EditorInspectionBridgeTest, TheMicroscopeGetsThePreparedSnapshotAndKeeps
 {
     auto first = snapshotOf (400, 5000);  // 4.601 s to 5.0 s
     offer (first);
-    editor.updateDiscStatistics (1);
+    open (1);
     EXPECT_TRUE (first->statisticsDone);
     EXPECT_EQ (first->points[0].outerEdge, first->points[0].innerEdge);  // soft end
     EXPECT_EQ (editor.microscopeButton.getButtonText(), "Inspect last 0.4 sec");
     EXPECT_EQ (page.microscope.groovePointCount, 400u);
     EXPECT_DOUBLE_EQ (page.microscope.dataRate, 1000.0);
-    EXPECT_EQ (editor.grooveSignal.getNumChannels(), 2);
-    EXPECT_EQ (editor.grooveSignal.getNumSamples(), 400);
-    EXPECT_EQ (editor.grooveSignal.getReadPointer (0), first->lateralLevel.data());
-    EXPECT_EQ (editor.grooveSignal.getReadPointer (1), first->verticalLevel.data());
+    EXPECT_EQ (page.thumbnail.thumbnail->getNumChannels(), 2);
+    EXPECT_DOUBLE_EQ (page.thumbnail.thumbnail->getTotalLength(), 0.4);
     EXPECT_NEAR (page.inspectedStartSec, 4.601, 1e-9);
 
     struct Case { std::int64_t lastPosition; double playHead, expected; };
@@ -147,9 +153,58 @@ TEST_F (EditorInspectionBridgeTest, TheMicroscopeGetsThePreparedSnapshotAndKeeps
         page.setPlayHeadSec (0, c.playHead);
         editor.updateDiscStatistics (0);
         offer (snapshotOf (400, c.lastPosition));
-        editor.updateDiscStatistics (1);
+        open (1);
         EXPECT_NEAR (page.playHeadOverlay.getPositionSec(), c.expected, 1e-9) << c.lastPosition;
     }
+}
+
+TEST_F (EditorInspectionBridgeTest, TheMicroscopeShowsBlankAtOnceAndOnlyTheNewestPreparationArrives)
+{
+    // The first snapshot's preparation is held up on the worker until the test lets it go.
+    juce::WaitableEvent release;
+    std::atomic<int> taken { 0 };
+    processor.beforeSnapshot = [&] {
+        if (taken++ == 0)
+            release.wait (10000);
+    };
+    auto first = snapshotOf (400, 5000);
+    offer (first);
+
+    editor.updateDiscStatistics (1);
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_FALSE (editor.mainPage.isVisible());
+    EXPECT_TRUE (editor.isPreparingGrooveSnapshot());
+    EXPECT_EQ (page.microscope.groovePoints, nullptr);
+    EXPECT_EQ (page.categoryValueLabels[0].getText(), "-");
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return taken.load() == 1; }, 10000));
+
+    // "Back to Lathe" and a new opening while the worker is still busy with the first: both
+    // honoured at once, and the first one's result is dropped.
+    editor.backToLatheRequested();
+    EXPECT_TRUE (editor.mainPage.isVisible());
+    EXPECT_FALSE (editor.isPreparingGrooveSnapshot());
+    auto second = snapshotOf (300, 6000);
+    offer (second);
+    editor.updateDiscStatistics (1);
+    release.signal();
+    ASSERT_TRUE (messagepump::pumpUntil ([this] { return ! editor.isPreparingGrooveSnapshot(); }, 10000));
+    EXPECT_EQ (editor.grooveSnapshot, second);
+    EXPECT_EQ (page.microscope.groovePoints, &second->points);
+    EXPECT_EQ (page.microscope.groovePointCount, 300u);
+    EXPECT_EQ (editor.microscopeButton.getButtonText(), "Inspect last 0.3 sec");
+
+    // Left for the disc statistics while a preparation runs: nothing arrives afterwards.
+    taken = 0;
+    editor.updateDiscStatistics (0);
+    offer (first);
+    editor.updateDiscStatistics (1);
+    ASSERT_TRUE (messagepump::pumpUntil ([&] { return taken.load() == 1; }, 10000));
+    editor.updateDiscStatistics (2);
+    release.signal();
+    messagepump::pumpFor (300);
+    EXPECT_EQ (editor.grooveSnapshot, nullptr);
+    EXPECT_EQ (page.microscope.groovePoints, nullptr);
+    EXPECT_FALSE (first->statisticsDone) << "the dropped preparation went on";
 }
 
 TEST_F (EditorInspectionBridgeTest, TheGrooveStripScalesTheSpansLoudestPointToItsBandsInTheWaveformBlue)
@@ -162,7 +217,7 @@ TEST_F (EditorInspectionBridgeTest, TheGrooveStripScalesTheSpansLoudestPointToIt
         quiet->verticalLevel[i] = 0.0f;
     }
     offer (quiet);
-    editor.updateDiscStatistics (1);
+    open (1);
     auto& strip = page.thumbnail;
     EXPECT_FLOAT_EQ (strip.verticalZoom, 50.0f);
     for (const double at : { 0.0, 0.5, 1.0 })
@@ -172,7 +227,7 @@ TEST_F (EditorInspectionBridgeTest, TheGrooveStripScalesTheSpansLoudestPointToIt
     for (auto& level : quiet->lateralLevel)
         level *= 1e-3f;
     editor.updateDiscStatistics (0);
-    editor.updateDiscStatistics (1);
+    open (1);
     EXPECT_FLOAT_EQ (strip.verticalZoom, 100.0f);
 
     // The disc statistics' series come scaled to a peak of 1 already.
@@ -187,14 +242,14 @@ TEST_F (EditorInspectionBridgeTest, AnUnshowableOrMissingSnapshotShowsEmpty)
     auto broken = snapshotOf (400, 5000);
     broken->fillCount = 401;
     offer (broken);
-    editor.updateDiscStatistics (1);
+    open (1);
     EXPECT_FALSE (broken->statisticsDone);
     EXPECT_EQ (page.microscope.groovePointCount, 0u);
-    EXPECT_EQ (editor.grooveSignal.getNumSamples(), 0);
+    EXPECT_EQ (page.thumbnail.thumbnail->getTotalLength(), 0.0);
 
     editor.updateDiscStatistics (0);
     processor.queryTable.erase (snapshotQuery);
-    editor.updateDiscStatistics (1);
+    open (1);
     EXPECT_EQ (page.microscope.groovePointCount, 0u);
 }
 
@@ -221,7 +276,7 @@ TEST_F (EditorInspectionBridgeTest, SwitchingToTheDiscStatisticsFollowsTheHostAn
     offer (snapshotOf (400, 5000));
     offer (modelOf (600));
     editor.refreshRequested();
-    editor.updateDiscStatistics (1);
+    open (1);
 
     editor.lastRelativePosition = 1.5;
     editor.updateDiscStatistics (2);

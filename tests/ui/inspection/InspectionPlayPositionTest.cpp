@@ -86,7 +86,7 @@ TEST (InspectionPlayPosition, SetPlayHeadSecClampsToTheTimeLine)
         EXPECT_EQ (f.page.positionTimeLabel.getText(), formatMinSecMs (100.0 + c.expected));
     }
 
-    f.page.thumbnail.thumbnail.clear();
+    f.page.thumbnail.setThumbnail (nullptr);
     f.page.setPlayHeadSec (0, 3.0);
     EXPECT_EQ (f.page.playHeadOverlay.length, 0.0);
     EXPECT_EQ (f.page.playHeadOverlay.getPositionSec(), 0.0) << "no time line: at 0";

@@ -460,5 +460,5 @@ TEST (InspectionStatistics, EndToEndFromTheLatheModels)
     EXPECT_NEAR (page.endDiameter, 2.0 * (0.1 - 2e-8 * 2204.0), 1e-12);
     EXPECT_NEAR (page.playHeadOverlay.length, 0.5, 1e-9);
     EXPECT_EQ (page.positionEndLabel.getText(), "/  00:10.500");
-    EXPECT_EQ (page.thumbnail.thumbnail.getNumChannels(), 2);
+    EXPECT_EQ (page.thumbnail.thumbnail->getNumChannels(), 2);
 }

@@ -22,8 +22,7 @@ void fillThumbnail (ThumbnailComponent& strip, std::vector<float> levels, double
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < n; ++i)
             buffer.setSample (c, i, (i % 2 == 0 ? 1.0f : -1.0f) * levels[(size_t) c]);
-    strip.thumbnail.reset (buffer.getNumChannels(), rate, n);
-    strip.thumbnail.addBlock (0, buffer, 0, n);
+    strip.setThumbnail (strip.makeThumbnail (buffer, rate));
 }
 
 void flatFill (ThumbnailComponent& strip)
@@ -57,7 +56,7 @@ TEST (ThumbnailComponent, EmptyDataDrawsNothing)
     flatFill (strip);
     EXPECT_TRUE (testsupport::recordPaint (strip).fills.empty());
 
-    strip.thumbnail.reset (2, 0.0, 0);  // channels but no rate
+    strip.thumbnail->reset (2, 0.0, 0);  // channels but no rate
     EXPECT_TRUE (testsupport::recordPaint (strip).fills.empty());
 }
 
@@ -346,7 +345,7 @@ TEST_F (Rulers, ZeroLinesOfTheShownChannels)
 
 TEST_F (Rulers, EmptyDataDrawOnlyTheZeroLines)
 {
-    strip.thumbnail.clear();
+    strip.thumbnail->clear();
     strip.channel = 0;
     rulers.oneSided = true;
     rulers.revolutionLength = 2.0;
@@ -424,8 +423,7 @@ TEST (InspectionStrips, ContactSheet)
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 buffer.setSample (c, i, (discStatistics ? 1.0f : (i % 2 == 0 ? 1.0f : -1.0f)) * swell * (0.7f + 0.3f * random.nextFloat()) / (float) (c + 1));
         }
-        thumbnail.thumbnail.reset (buffer.getNumChannels(), rate, n);
-        thumbnail.thumbnail.addBlock (0, buffer, 0, n);
+        thumbnail.setThumbnail (thumbnail.makeThumbnail (buffer, rate));
 
         if (discStatistics)
         {

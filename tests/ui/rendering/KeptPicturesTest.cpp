@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
-#include <memory>
 
 namespace
 {
@@ -77,14 +77,23 @@ struct Window : juce::Component
     }
 };
 
+/** Which of the window's three kept drawings keep a picture in a case at a whole-number pixel
+    scale; at 1.25 and 1.5 none does, each is drawn straight. */
+struct Kept
+{
+    bool layer = true, opaqueLayer = true, byKey = true;
+};
+
 /** The window painted twice (the second time from the kept pictures) with pictures kept, against
-    JUCE's painting of the same drawings. A picture of several half-transparent layers, blended
-    as one, rounds its 8-bit premultiplied pixels otherwise than the layers blended one by one: a
-    few levels. A picture resampled or a part of a pixel away differs by tens of levels at its
-    edges and glyphs. */
-void expectKeptAsDrawn (const std::function<void (Window&)>& setUp, float pixelScale)
+    JUCE's painting of the same drawings, and the pictures drawn on the way: one for each drawing
+    that keeps a picture, none for one drawn straight. A picture of several half-transparent
+    layers, blended as one, rounds its 8-bit premultiplied pixels otherwise than the layers
+    blended one by one: a few levels. A picture resampled or a part of a pixel away differs by
+    tens of levels at its edges and glyphs. */
+void expectKeptAsDrawn (const std::function<void (Window&)>& setUp, Kept kept, float pixelScale)
 {
     constexpr int tolerance = 8;
+    const bool wholePixels = pixelScale == std::round (pixelScale);
     const auto paint = [&] (bool keep)
     {
         rendering::paintingSwitches().keptPictures = keep;
@@ -94,16 +103,17 @@ void expectKeptAsDrawn (const std::function<void (Window&)>& setUp, float pixelS
         window.repaint();
         auto image = testsupport::snapshot (window, pixelScale);
         rendering::paintingSwitches() = {};
+        if (keep)
+        {
+            EXPECT_EQ (window.page.layer.layer.getRedrawCount(), wholePixels && kept.layer ? 1 : 0) << "the layer";
+            EXPECT_EQ (window.page.opaqueLayer.layer.getRedrawCount(), wholePixels && kept.opaqueLayer ? 1 : 0) << "the opaque layer";
+            EXPECT_EQ (window.page.byKey.pictures.size(), wholePixels && kept.byKey ? 1u : 0u) << "the drawing kept by key";
+        }
         return image;
     };
-    const auto kept = paint (true), drawn = paint (false);
-    EXPECT_TRUE (testsupport::imagesEqual (kept, drawn, tolerance));
-    testsupport::writeArtefact (kept);
-}
-
-std::unique_ptr<juce::ImageEffectFilter> shadow()
-{
-    return std::make_unique<juce::DropShadowEffect>();
+    const auto keptImage = paint (true), drawn = paint (false);
+    EXPECT_TRUE (testsupport::imagesEqual (keptImage, drawn, tolerance));
+    testsupport::writeArtefact (keptImage);
 }
 } // namespace
 
@@ -113,6 +123,7 @@ TEST (KeptPictures, DrawTheSamePixelsAsJucesPaintingAtEveryPixelScaleAndPlace)
     {
         const char* name;
         std::function<void (Window&)> setUp;
+        Kept kept {};
     } cases[] = {
         { "plain", [] (Window&) {} },
         { "owner at reduced opacity (a transparency layer)", [] (Window& w) { w.page.setAlpha (0.6f); } },
@@ -126,10 +137,13 @@ TEST (KeptPictures, DrawTheSamePixelsAsJucesPaintingAtEveryPixelScaleAndPlace)
               effect.setGlowProperties (3.0f, juce::Colours::white.withAlpha (0.5f));
               w.page.layer.setComponentEffect (&effect);
           } },
-        { "buffered child", [] (Window& w) { w.page.byKey.setBufferedToImage (true); } },
+        // JUCE keeps the buffered child's image itself: it paints the child once.
+        { "buffered child", [] (Window& w) { w.page.byKey.setBufferedToImage (true); }, { true, true, false } },
         { "child at reduced opacity", [] (Window& w) { w.page.opaqueLayer.setAlpha (0.5f); } },
-        { "rotated child", [] (Window& w) { w.page.byKey.setTransform (juce::AffineTransform::rotation (0.3f, 30.0f, 45.0f)); } },
-        { "child moved a part of a pixel", [] (Window& w) { w.page.layer.setTransform (juce::AffineTransform::translation (0.4f, 0.3f)); } },
+        { "rotated child", [] (Window& w) { w.page.byKey.setTransform (juce::AffineTransform::rotation (0.3f, 30.0f, 45.0f)); },
+          { true, true, false } },
+        { "child moved a part of a pixel", [] (Window& w) { w.page.layer.setTransform (juce::AffineTransform::translation (0.4f, 0.3f)); },
+          { false, true, true } },
         { "child added during a paint", [] (Window& w) {
               w.page.removeChildComponent (&w.page.byKey);
               w.page.onPaint = [&w] { w.page.addAndMakeVisible (w.page.byKey); };
@@ -139,7 +153,7 @@ TEST (KeptPictures, DrawTheSamePixelsAsJucesPaintingAtEveryPixelScaleAndPlace)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.name) + " at pixel scale " + juce::String (pixelScale));
-            expectKeptAsDrawn (c.setUp, pixelScale);
+            expectKeptAsDrawn (c.setUp, c.kept, pixelScale);
         }
 }
 

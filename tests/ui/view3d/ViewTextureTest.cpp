@@ -1,8 +1,12 @@
 #include "framework/resources/EmbeddedResources.h"
 #include "support/GuiSnapshot.h"
+#include "ui/theme/TypefaceStore.h"
 #include "ui/view3d/ViewTexture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -117,4 +121,45 @@ TEST (ViewTextureImages, TheEmbeddedImagesHaveTheirSizesAndTheLabelItsShape)
         EXPECT_EQ (label.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
     for (const auto& [x, y] : { std::pair { 1024 + 100, 1024 }, { 1024, 4 }, { 4, 1024 }, { 2043, 1024 }, { 1024, 1600 } })
         EXPECT_EQ (label.getPixelAt (x, y).getAlpha(), 255) << x << ", " << y;
+}
+
+TEST (ViewTextureImages, TheOpenGLThreadsLoadSharesNoFaceOrGlyphWithTheMessageThreadsText)
+{
+    // A store made afresh: no face has loaded a glyph yet, so both threads add glyphs while the
+    // other works. Under ThreadSanitizer this shows any face, glyph cache entry or image cache
+    // the two share (no suppression covers glyphs).
+    TypefaceStore::deleteInstance();
+
+    std::atomic<bool> loading { true };
+    std::atomic<int> loads { 0 };
+    std::thread openGlThread ([&] {
+        while (loading)
+        {
+            const auto images = ViewTextureImages::decodeEmbedded();
+            loads += images.label.isValid() && images.environment[2].isValid() ? 1 : 0;
+        }
+    });
+
+    // Menu texts measured and painted as the message thread's menus and labels do, in every face
+    // but the view's own pair, with new characters in every round until the loads are through.
+    juce::Image canvas (juce::Image::ARGB, 300, 30, true);
+    juce::Graphics g (canvas);
+    for (int round = 0; round < 40 || loads.load() < 2; ++round)
+    {
+        juce::String text ("Inspect last 18.0 sec ");
+        for (int k = 0; k < 12; ++k)
+            text += juce::String::charToString ((juce::juce_wchar) (0x21 + (round * 12 + k) % 0x5e + (round % 2 == 0 ? 0 : 0x80)));
+        for (int face = 0; face < TypefaceStore::numFaces; ++face)
+        {
+            if (face == TypefaceStore::viewBold || face == TypefaceStore::viewBoldItalic)
+                continue;
+            const auto font = TypefaceStore::getFontOnFace (face, 13.0f + (float) (round % 5));
+            EXPECT_GT (font.getStringWidthFloat (text), 0.0f);
+            g.setFont (font);
+            g.drawText (text, canvas.getBounds(), juce::Justification::centredLeft, false);
+        }
+    }
+    loading = false;
+    openGlThread.join();
+    EXPECT_GE (loads.load(), 2);
 }

@@ -7,7 +7,7 @@
 #include "support/ProcessorHarness.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 #include "window/GlTestView.h"
-#include "window/editor/HostAudioThread.h"
+#include "support/HostAudioThread.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,8 @@ TEST (EditorInspectionThreading, TwoHundredMicroscopeAndStatisticsOpeningsWhileA
         ASSERT_TRUE (messagepump::pumpUntil ([&] { return audio.blocksDone() >= blocksBefore + 4; }, waitLimitMs));
 
         editor->buttonClicked (&editor->microscopeButton);
+        // The snapshot is prepared on the view's worker and handed over once ready.
+        ASSERT_TRUE (messagepump::pumpUntil ([&] { return ! editor->isPreparingGrooveSnapshot(); }, waitLimitMs)) << "opening " << opening;
         if (view.groovePoints == nullptr || view.groovePoints != &editor->grooveSnapshot->points || view.groovePointCount == 0)
             ++misses.emptyGrooves;
         else

@@ -2,6 +2,7 @@
 // Standalone application shows it, through UI scale changes made on the dialog's own page.
 #include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
+#include "support/SyntheticMouse.h"
 #include "ui/framework/SettingsOverlay.h"
 #include "ui/framework/ZEMDialog.h"
 #include "window/ScreenGrab.h"
@@ -30,11 +31,15 @@ struct SettingsEditor : ZemOrvaneTwAudioProcessorEditor
     }
 };
 
-/** How far the dialog's centre lies from the editor's, once the window system has settled. */
+/** How far the dialog's centre lies from the editor's, once the window system has settled; a
+    dialog over an editor that reaches off the screen is kept 12 px inside the screen. */
 juce::Point<int> centreOffset (SettingsEditor& editor)
 {
     messagepump::pumpUntil ([] { return false; }, 400);
-    return editor.dialogWindow->getScreenBounds().getCentre() - editor.getScreenBounds().getCentre();
+    const auto dialog = editor.dialogWindow->getScreenBounds();
+    const auto onScreen = dialog.withCentre (editor.getScreenBounds().getCentre())
+                              .constrainedWithin (editor.getParentMonitorArea().reduced (12, 12));
+    return dialog.getCentre() - onScreen.getCentre();
 }
 } // namespace
 
@@ -44,7 +49,9 @@ TEST_F (EditorTest, TheSettingsDialogOpensCentredAfterEveryScaleChange)
     juce::DocumentWindow window ("ZEM Orvane", juce::Colours::black, 0);
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (&editor, true);
-    window.setTopLeftPosition (40, 40);
+    // Far enough right and down that at 150 % the window manager moves the enlarged window back
+    // onto the screen, after the editor took its new size.
+    window.setTopLeftPosition (300, 250);
     window.setVisible (true);
     ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.isShowing(); }, 10000));
     // The window manager's frame around the window arrives a moment after it shows; until then
@@ -70,7 +77,28 @@ TEST_F (EditorTest, TheSettingsDialogOpensCentredAfterEveryScaleChange)
         (scale == 1.5f ? page->scale150Toggle : page->scale100Toggle).triggerClick();
         ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.uiScale == scale; }, 5000));
         EXPECT_TRUE (isCentred (scale == 1.5f ? "after the change to 150 %" : "after the change back to 100 %"));
+        if (scale == 1.5f)
+            testsupport::writeArtefact (testsupport::grabScreen (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea),
+                                        {}, "settingsAt150");
     }
+
+    // The window moved as a window manager moves it: the dialog follows; once the user moved the
+    // dialog, it stays where the user put it.
+    window.setTopLeftPosition (window.getX() - 120, window.getY() - 60);
+    EXPECT_TRUE (isCentred ("after the window moved"));
+    auto& dialog = *editor.dialogWindow;
+    const auto titleBar = dialog.getTitleBarArea().getCentre();
+    const auto putByUser = dialog.getBounds().translated (-200, 30);
+    const juce::Point<float> pressed = titleBar.toFloat(), draggedTo = pressed + juce::Point<float> (-200.0f, 30.0f);
+    auto& dialogComponent = static_cast<juce::Component&> (dialog);
+    dialogComponent.mouseDown (testsupport::mouseEventOn (dialog, pressed, juce::ModifierKeys::leftButtonModifier, pressed));
+    dialogComponent.mouseDrag (testsupport::mouseEventOn (dialog, draggedTo, juce::ModifierKeys::leftButtonModifier, pressed, 1, true));
+    dialogComponent.mouseUp (testsupport::mouseEventOn (dialog, draggedTo, {}, pressed, 1, true));
+    // JUCE's dragger follows the real pointer, which did not move: the drag's result by hand.
+    dialog.setBounds (putByUser);
+    window.setTopLeftPosition (window.getX() + 120, window.getY() + 60);
+    messagepump::pumpFor (400);
+    EXPECT_EQ (editor.dialogWindow->getBounds(), putByUser);
 
     for (const char* opening : { "the opening after the scale changes", "the opening after that" })
     {

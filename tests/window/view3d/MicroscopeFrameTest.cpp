@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace juce::gl;
@@ -38,11 +39,17 @@ public:
         setVisible (true);
     }
 
+    /** The scene, read back as asked (with `composed` after the overlay), then the overlay. */
     void render() override
     {
-        MicroscopeComponent::render();
+        // Only a frame that begins after the request: it has read the inputs changed before it.
+        // (Frames run beside the message thread, which may ask while one is under way.)
+        const bool wanted = captureRequested.load();
+        const bool scene = renderScene();
+        if (scene && composed)
+            drawOverlay();
         ++renders;
-        if (framesToKeep > 0 || captureRequested)
+        if (framesToKeep > 0 || wanted)
         {
             glFinish();
             GLint viewport[4] = {};
@@ -66,11 +73,16 @@ public:
                 keptFrames.push_back (image);
                 --framesToKeep;
             }
-            captured = image;
-            if (onCapture)
-                onCapture();
-            captureRequested = false;
+            if (wanted)
+            {
+                captured = image;
+                if (onCapture)
+                    onCapture();
+                captureRequested = false;
+            }
         }
+        if (scene && ! composed)
+            drawOverlay();
     }
 
     /** Draws one more frame and returns its pixels (GL's image, without the overlay). */
@@ -97,6 +109,7 @@ public:
     std::atomic<int> renders { 0 };
     std::atomic<int> framesToKeep { 0 };
     std::atomic<bool> captureRequested { false };
+    std::atomic<bool> composed { false };
     std::function<void()> onCapture; ///< runs on the OpenGL thread right after a capture
     juce::CriticalSection capturedLock;
     std::vector<juce::Image> keptFrames;
@@ -340,19 +353,132 @@ TEST_F (MicroscopeFrameTest, AnIdleViewDrawsNoFrames)
     EXPECT_EQ (view->renders.load(), before);
 }
 
+TEST_F (MicroscopeFrameTest, TheOverlayLiesOverTheSceneAndNoFrameHoldsTheMessageLock)
+{
+    showToneGrooveAtZoom (700.0f);
+    ORVANE_START_FRAMES();
+    settle();
+    // JUCE's repaint of the component asks for a frame too; with its painting of the component
+    // off, that frame also runs without the message thread's lock.
+    view->repaint();
+    view->repaintOverlay();
+    settle();
+    const auto scene = view->capture();
+    view->composed = true;
+    const auto frame = view->capture();
+
+    // The overlay as the message thread paints it: where it is opaque the frame shows it, where
+    // it is clear the scene.
+    juce::Image overlay (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+    {
+        juce::Graphics g (overlay);
+        view->paint (g);
+    }
+    int opaque = 0, clear = 0, wrong = 0;
+    for (int y = 0; y < overlay.getHeight(); ++y)
+        for (int x = 0; x < overlay.getWidth(); ++x)
+        {
+            const auto o = overlay.getPixelAt (x, y);
+            const auto expected = o.getAlpha() == 255 ? o : o.getAlpha() == 0 ? scene.getPixelAt (x, y) : juce::Colour();
+            if (expected.isTransparent())
+                continue;
+            (o.getAlpha() == 255 ? opaque : clear) += 1;
+            const auto got = frame.getPixelAt (x, y);
+            wrong += std::abs (got.getRed() - expected.getRed()) > 2 || std::abs (got.getGreen() - expected.getGreen()) > 2
+                             || std::abs (got.getBlue() - expected.getBlue()) > 2 ? 1 : 0;
+        }
+    EXPECT_GT (opaque, 200) << "the reticle, legend and texts";
+    EXPECT_GT (clear, 50000);
+    EXPECT_EQ (wrong, 0);
+    save (frame, "overlay-over-the-groove.png");
+
+    EXPECT_GT (view->renders.load(), 4);
+    EXPECT_EQ (view->getFramesUnderMessageLock(), 0);
+}
+
 TEST_F (MicroscopeFrameTest, PicturesOfAFiveMinuteSideInEachCategory)
 {
+    // The side in stretches that each category colours in its own way: excursion mostly hot,
+    // width mostly cold, velocity mostly normal, land half hot (a narrow land is its alarm) and
+    // half normal. The first half of the side lies outside, so its share of the pixels is a
+    // little larger than its share of the records.
+    auto records = coarseSide (5.0);
+    for (std::size_t j = 0; j < records.size(); ++j)
+    {
+        const double part = (double) j / (double) records.size();
+        const double excursion = part < 0.5 ? 40e-6 : part < 0.8 ? 20e-6 : 2e-6;
+        records[j].innerExcursion = excursion;
+        records[j].outerExcursion = -excursion;
+        records[j].grooveWidth = part < 0.5 ? 50e-6 : part < 0.8 ? 70e-6 : 90e-6;
+        records[j].velocity = part < 0.2 ? 0.3 : 0.13;
+        records[j].land = part < 0.5 ? 5e-6 : 40e-6;
+    }
     driver->switchMode (false);
-    driver->showCoarse (coarseSide (5.0));
+    driver->showCoarse (std::move (records));
     view->setZoom (10.0f);
     view->changeInputs ([] (ViewFrameInputs& in) { in.animation[A::cameraTilt].target = -0.5; });
     view->updateView (false, true);
     ORVANE_START_FRAMES();
     settle();
+
+    // Each pixel as the ramps colour it: the channel that stands out (the land ramp turns its
+    // alarm, a narrow land, red). The side's stretches land on the same pixels in all four
+    // pictures, so each pixel tells how the four categories coloured one stretch. Pixels blue in
+    // the excursion, velocity and land pictures are the disc's glints, not the heat map: no
+    // stretch is cold in velocity or land.
+    enum Colour
+    {
+        none,
+        cold,
+        normal,
+        hot
+    };
+    const auto colourAt = [] (const juce::Image& picture, int x, int y) {
+        const auto c = picture.getPixelAt (x, y);
+        const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
+        if (b > r + 60 && b > g + 60)
+            return cold;
+        if (g > r + 60 && g > b + 60)
+            return normal;
+        if (r > g + 60 && r > b + 60)
+            return hot;
+        return none;
+    };
+
     const char* names[] = { "excursion", "width", "velocity", "land" };
+    std::array<juce::Image, 4> pictures;
     for (int category = 0; category < 4; ++category)
     {
         view->changeInputs ([category] (ViewFrameInputs& in) { in.heatMapCategory = category; });
-        save (view->capture(), juce::String ("disc-5min-") + names[category] + ".png");
+        pictures[(std::size_t) category] = view->capture();
+        save (pictures[(std::size_t) category], juce::String ("disc-5min-") + names[category] + ".png");
+    }
+
+    // By the excursion's colour of a stretch (hot: the first half, normal: the next 30 %, cold:
+    // the rest), the colours the other three categories must give it.
+    struct Expected
+    {
+        Colour width, land;
+    };
+    const std::array<Expected, 4> expected { { {}, { hot, normal }, { normal, normal }, { cold, hot } } };
+    int stretchPixels[4] {}, agreeing[4] {};
+    for (int y = 0; y < pictures[0].getHeight(); ++y)
+        for (int x = 0; x < pictures[0].getWidth(); ++x)
+        {
+            const Colour e = colourAt (pictures[0], x, y), w = colourAt (pictures[1], x, y);
+            const Colour v = colourAt (pictures[2], x, y), l = colourAt (pictures[3], x, y);
+            if (e == none || (e == cold && v == cold && l == cold))
+                continue;
+            const auto& want = expected[(std::size_t) e];
+            ++stretchPixels[e];
+            // The first fifth of the side is hot in velocity, the rest normal.
+            const bool velocityAgrees = v == normal || (e == hot && v == hot);
+            agreeing[e] += w == want.width && velocityAgrees && l == want.land ? 1 : 0;
+        }
+    for (const Colour e : { cold, normal, hot })
+    {
+        SCOPED_TRACE (e == cold ? "the stretch excursion colours cold" : e == normal ? "the normal stretch" : "the hot stretch");
+        EXPECT_GT (stretchPixels[e], 300);
+        EXPECT_GE (agreeing[e], 0.9 * stretchPixels[e]) << agreeing[e] << " of " << stretchPixels[e] << " pixels";
     }
 }

@@ -10,12 +10,13 @@
 namespace testsupport
 {
 /** A host's audio thread: a tone through the processor block by block under the callback lock,
-    the host's play head moving with it, until destroyed. The host is prepared at `rate` with
-    blocks of `blockSize`. */
+    as fast as the processor takes it (faster than real time), the host's play head moving with
+    it, until destroyed. The host is prepared at `rate` with blocks of `blockSize`. */
+template <typename Harness>
 class HostAudioThread
 {
 public:
-    HostAudioThread (ProcessorHarness& hostToRun, double rate, int blockSize)
+    HostAudioThread (Harness& hostToRun, double rate, int blockSize)
         : host (hostToRun), sampleRate (rate), samplesPerBlock (blockSize), thread ([this] { run(); })
     {
     }
@@ -50,7 +51,7 @@ private:
         }
     }
 
-    ProcessorHarness& host;
+    Harness& host;
     const double sampleRate;
     const int samplesPerBlock;
     std::atomic<bool> stop { false };
