@@ -8,11 +8,11 @@
 // paint; the same two for the 2 s before the click, as the baseline of the machine; then "Back to
 // Lathe" 3 s after a second opening, until the lathe page paints. One opening per process: run
 // the binary once per sample (--benchmark_filter=MicroscopeOpening).
-#include "framework/parameters/ParameterTable.h"
+#include "core/MessagePump.h"
+#include "processor/ParameterTable.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageThreadProbes.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
-#include "ui/framework/MessagePump.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 #include "ui/view3d/MicroscopeComponent.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 // The editor's worker for slow preparations: jobs off the message thread, results on it, and
 // only the newest job of a lane delivered.
-#include "ui/framework/MessagePump.h"
+#include "core/MessagePump.h"
 #include "ui/framework/PreparationThread.h"
 
 #include <gtest/gtest.h>
