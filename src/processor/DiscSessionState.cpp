@@ -424,8 +424,10 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
 {
     std::vector<juce::MemoryBlock> audio, levels;
 
-    // A switch the audio thread made belongs to the session being replaced.
+    // A switch the audio thread made belongs to the session being replaced; its texts go into
+    // the entries that the session may keep.
     automaticSideToStore.store (-1);
+    settleSideTexts();
 
     if (! restored.singleSide)
     {
