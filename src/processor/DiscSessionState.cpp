@@ -549,8 +549,10 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
     const auto audio = std::move (restored.audio);
     const auto levels = std::move (restored.levels);
 
-    // A switch the audio thread made belongs to the session being replaced.
+    // A switch the audio thread made belongs to the session being replaced; its texts go into
+    // the entries that the session may keep.
     automaticSideToStore.store (-1);
+    settleSideTexts();
 
     if (! restored.singleSide)
     {

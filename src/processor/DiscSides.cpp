@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -30,6 +31,16 @@ const juce::String& endTimeKey()
 {
     static const juce::String key (NamedValueKey::projectEndTime);
     return key;
+}
+
+/** The manager's named text under `key`, found without making a text of the key (the audio
+    thread's side switch); null when absent. [controller's mutex held] Never allocates. */
+const juce::String* findNamedText (const ParamManager& manager, const char* key) noexcept
+{
+    for (const auto& [name, text] : manager.namedValues)
+        if (name == key)
+            return &text;
+    return nullptr;
 }
 } // namespace
 
@@ -118,22 +129,46 @@ void applyNamedTextToSide (DiscSideEntry& entry, const juce::String& key, const 
 }
 
 //==============================================================================
+void ZemOrvaneTwAudioProcessor::storeLiveSideValues (DiscSideEntry& entry) const noexcept
+{
+    const auto& manager = getParamController().getManager();
+    for (const int index : perSideParameterIndices)
+        entry.values[(size_t) index] = manager.getParameter (index).getNormalisedValue();
+}
+
+void ZemOrvaneTwAudioProcessor::loadSideParameterValues (const DiscSideEntry& entry)
+{
+    auto& controller = getParamController();
+
+    sideValueBatch.resize (perSideParameterIndices.size());
+    for (size_t i = 0; i < perSideParameterIndices.size(); ++i)
+    {
+        const int index = perSideParameterIndices[i];
+        sideValueBatch[i] = { index, entry.values[(size_t) index] };
+    }
+
+    controller.setParameterValues (sideValueBatch, false);
+
+    // Values set without undo reach no handler by themselves.
+    for (const auto& pair : sideValueBatch)
+        controller.getManager().getParameter (pair.first).setChangeBits (Parameter::processorChange);
+}
+
 void ZemOrvaneTwAudioProcessor::saveSideValues()
 {
     if (singleSideMode || selectedSideIndex < 0 || selectedSideIndex >= (int) discSides.size())
         return;
 
+    settleSideTexts();
+
     auto& entry = discSides[(size_t) selectedSideIndex];
     auto& controller = getParamController();
-    const auto& manager = controller.getManager();
-
-    for (const int index : perSideParameterIndices)
-        entry.values[(size_t) index] = manager.getParameter (index).getNormalisedValue();
+    storeLiveSideValues (entry);
 
     NamedValues texts;
     {
         const juce::ScopedLock lock (controller.getLock());
-        texts = manager.namedValues;
+        texts = controller.getManager().namedValues;
     }
 
     for (const auto& [key, text] : texts)
@@ -153,23 +188,18 @@ void ZemOrvaneTwAudioProcessor::applySideValues()
     if (singleSideMode || ! validSide)
         return;
 
-    const auto& entry = discSides[(size_t) selectedSideIndex];
-    auto& controller = getParamController();
+    // Marks an automatic switch left in a text belong into their entry before it is shown.
+    settleSideTexts();
 
-    sideValueBatch.resize (perSideParameterIndices.size());
-    for (size_t i = 0; i < perSideParameterIndices.size(); ++i)
+    auto& controller = getParamController();
+    const auto& entry = discSides[(size_t) selectedSideIndex];
     {
-        const int index = perSideParameterIndices[i];
-        sideValueBatch[i] = { index, entry.values[(size_t) index] };
+        const juce::ScopedLock lock (controller.getLock());
+        loadSideParameterValues (entry);
+        controller.setNamedValues (sideNamedTexts (entry), false);
+        sideOfNamedTexts = selectedSideIndex;
     }
 
-    controller.setParameterValues (sideValueBatch, false);
-
-    // Values set without undo reach no handler by themselves.
-    for (const auto& pair : sideValueBatch)
-        controller.getManager().getParameter (pair.first).setChangeBits (Parameter::processorChange);
-
-    controller.setNamedValues (sideNamedTexts (entry), false);
     dispatchAllParameterChanges();
 }
 
@@ -185,6 +215,84 @@ void ZemOrvaneTwAudioProcessor::switchSelectedSide (int index)
     saveSideValues();
     selectedSideIndex = index;
     applySideValues();
+}
+
+bool ZemOrvaneTwAudioProcessor::switchSideWithoutTexts (int index)
+{
+    if (index < 0 || index >= (int) discSides.size() || (int) discSides.size() > LatheEngine::maximumSides)
+        return false;
+
+    auto& controller = getParamController();
+    {
+        // An offline render waits for the controller, so that the switch keeps its sample.
+        const juce::ScopedTryLock tryLock (controller.getLock());
+        std::optional<juce::ScopedLock> waitingLock;
+        if (! tryLock.isLocked())
+        {
+            if (! isNonRealtime())
+                return false;
+            waitingLock.emplace (controller.getLock());
+        }
+
+        // Values the host wrote while the controller was busy belong to the side being left.
+        applyHostParameterValues();
+
+        const int left = selectedSideIndex;
+        if (left >= 0 && left < (int) discSides.size())
+        {
+            auto& entry = discSides[(size_t) left];
+            storeLiveSideValues (entry);
+
+            // The times are read as they stand; the marks wait in their text, which the
+            // manager shares, for a thread that may allocate.
+            if (sideOfNamedTexts == left)
+            {
+                const auto& manager = controller.getManager();
+                if (const auto* text = findNamedText (manager, NamedValueKey::projectBeginTime))
+                    entry.begin = readTimeText (*text);
+                if (const auto* text = findNamedText (manager, NamedValueKey::projectEndTime))
+                    entry.end = readTimeText (*text);
+                if (const auto* text = findNamedText (manager, NamedValueKey::markers))
+                {
+                    leftSideMarkerTexts[(size_t) left] = *text;
+                    leftSideMarksPending[(size_t) left] = true;
+                }
+            }
+        }
+
+        selectedSideIndex = index;
+        engine.lathe.selectedSide = index;
+
+        loadSideParameterValues (discSides[(size_t) index]);
+    }
+
+    dispatchAllParameterChanges();
+    return true;
+}
+
+void ZemOrvaneTwAudioProcessor::settleSideTexts()
+{
+    const juce::ScopedLock callbackLock (getCallbackLock());
+    auto& controller = getParamController();
+    const juce::ScopedLock controllerLock (controller.getLock());
+
+    for (size_t side = 0; side < leftSideMarksPending.size(); ++side)
+    {
+        if (! leftSideMarksPending[side])
+            continue;
+
+        leftSideMarksPending[side] = false;
+        if (side < discSides.size())
+            discSides[side].trackMarks = readMarkerText (leftSideMarkerTexts[side]);
+        leftSideMarkerTexts[side] = {};
+    }
+
+    if (singleSideMode || sideOfNamedTexts == selectedSideIndex || selectedSideIndex < 0
+        || selectedSideIndex >= (int) discSides.size())
+        return;
+
+    controller.setNamedValues (sideNamedTexts (discSides[(size_t) selectedSideIndex]), false);
+    sideOfNamedTexts = selectedSideIndex;
 }
 
 std::pair<double, double> boundedSideSpan (double begin, double end) noexcept

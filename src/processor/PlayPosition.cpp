@@ -101,19 +101,26 @@ void ZemOrvaneTwAudioProcessor::selectSideAutomatically (double seconds)
     if (candidate < 0 || candidate == lastAutoSide)
         return;
 
-    lastAutoSide = candidate;
-    if (candidate == selectedSideIndex)
-        return;
+    if (candidate != selectedSideIndex)
+    {
+        // A busy controller moves the switch to the next block.
+        if (! switchSideWithoutTexts (candidate))
+            return;
 
-    switchSelectedSide (candidate);
-    automaticSideToStore.store (candidate);
-    syncParametersToHost();
+        automaticSideToStore.store (candidate);
+        syncParametersToHost();
+    }
+
+    lastAutoSide = candidate;
 }
 
 void ZemOrvaneTwAudioProcessor::storeAutomaticSideSelection()
 {
     const int side = automaticSideToStore.exchange (-1);
-    if (side >= 0)
-        writeSideAttributes (side);
+    if (side < 0)
+        return;
+
+    settleSideTexts();
+    writeSideAttributes (side);
 }
 

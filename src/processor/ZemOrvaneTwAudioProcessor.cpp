@@ -374,6 +374,12 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
 
 void ZemOrvaneTwAudioProcessor::applyWorkLeftForMessageThread()
 {
+    if (automaticSideToStore.load() >= 0)
+    {
+        const ChangeLock changeLock (*this);
+        storeAutomaticSideSelection();
+    }
+
     applyRequestedQualityMode();
     applyChangesLeftForMessageThread();
     // What a quality change from the editor's parameter path replaced.

@@ -211,6 +211,24 @@ public:
         (applySideValues). [any thread; the caller holds no controller mutex]
         Allocates. */
     void switchSelectedSide (int index);
+    /** The automatic side switch: what switchSelectedSide does to the values and the lathe, at
+        once, under a try-lock of the controller's mutex (a plain lock in a non-realtime render,
+        where the switch must keep its sample). The sides' times and marks are not texts here:
+        the left side's times are read into its entry, its "markers" text is kept for
+        settleSideTexts(), which also gives the manager the new side's texts. False, with
+        nothing changed, when the controller was busy: the caller tries again with the next
+        block. [audio thread or callback lock held; the caller holds no controller mutex]
+        Never allocates. */
+    bool switchSideWithoutTexts (int index);
+    /** Reads the marker texts the automatic switches left into their sides' entries and gives
+        the manager the selected side's times and marks when it still shows another side's.
+        [any thread but the audio thread; the caller holds no controller mutex] Allocates. */
+    void settleSideTexts();
+    /** Stores the live per-side parameter values into `entry`. [any thread] Never allocates. */
+    void storeLiveSideValues (DiscSideEntry& entry) const noexcept;
+    /** Sets the per-side parameters to `entry`'s values without undo, flagged for the handler.
+        [any thread; the audio thread holding the controller's mutex] Never allocates. */
+    void loadSideParameterValues (const DiscSideEntry& entry);
     /** Configures side `side`'s groove model and level track from its entry (the live values in
         single-side mode) and replaces the model's slots by `audioSlots`. [takes the processor
         mutex] Allocates. */
@@ -227,8 +245,7 @@ public:
 
     /** The block's position from the host's play head, the automated transport or the own
         sample counter, with the automatic side selection while the lathe follows the host.
-        `ProcessorOnly` gives position 0 and does nothing else. [audio thread] Allocates only
-        in a block that switches sides. */
+        `ProcessorOnly` gives position 0 and does nothing else. [audio thread] Never allocates. */
     BlockPosition startBlockPosition (bool bypassed);
     /** The host's transport as a block sees it. */
     struct TransportReading
@@ -245,9 +262,11 @@ public:
         [audio thread] Never allocates. */
     void finishBlockPosition (int numSamples) noexcept;
     /** Chooses the first side whose span, begun 2 s early, holds `seconds`, and switches to it
-        when it is not the side chosen last. [audio thread or callback lock held] */
+        when it is not the side chosen last (switchSideWithoutTexts; while the controller is
+        busy, with a later block). [audio thread or callback lock held] Never allocates. */
     void selectSideAutomatically (double seconds);
-    /** Writes the side the automatic selection switched to into "side_selected".
+    /** Writes the side the automatic selection switched to into "side_selected", and settles
+        the texts of its switches (settleSideTexts).
         [message thread, before the session element is read or written] */
     void storeAutomaticSideSelection();
     /** Writes "side_selected" (and "side_count" when given) into the session element and the
@@ -296,7 +315,9 @@ public:
     // processor mutex with the audio thread kept out.
 
     bool blockBypassed = false;
-    std::vector<std::pair<std::int32_t, float>> sideValueBatch;
+    /** The per-side values a side switch hands to the controller; sized here, so that the audio
+        thread's switch finds it sized. */
+    std::vector<std::pair<std::int32_t, float>> sideValueBatch = std::vector<std::pair<std::int32_t, float>> (perSideParameterIndices.size());
     std::int32_t selectedSideIndex = 0;
     bool singleSideMode = true;
     juce::Random seedGenerator { 1 };
@@ -317,6 +338,14 @@ public:
     std::int32_t lastAutoSide = -1;
     /** The side the audio thread switched to and "side_selected" does not hold yet; -1 for none. */
     std::atomic<std::int32_t> automaticSideToStore { -1 };
+    /** The side whose times and marks the manager's named texts show: the selected side, except
+        after an automatic switch until settleSideTexts() has run. [controller mutex] */
+    std::int32_t sideOfNamedTexts = 0;
+    /** The "markers" texts of the sides the audio thread's switches left, shared with the
+        manager's texts they were taken from and read into the entries by settleSideTexts();
+        an empty slot without a flag is none. [controller mutex] */
+    std::array<juce::String, LatheEngine::maximumSides> leftSideMarkerTexts;
+    std::array<bool, LatheEngine::maximumSides> leftSideMarksPending {};
     juce::AudioFormatManager formatManager;
     /** Analyses an audio file into the selected side; at most one (ProcessorThreads.h). */
     class AnalyzerThread;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/resource.h>
 
 /** Counts the heap allocations made by the calling thread: every operator new and every
     malloc, calloc, realloc, aligned_alloc and posix_memalign call from the program's own code
@@ -25,3 +26,20 @@ public:
 private:
     std::size_t start;
 };
+
+/** Minor page faults of the calling thread so far. */
+inline long minorFaultsOfThisThread() noexcept
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+/** Writes 256 KB of the calling thread's stack in a frame of its own, as a host's long-running
+    audio thread has it in memory, so that the frames of the blocks after it find their pages. */
+[[gnu::noinline]] inline void touchStack()
+{
+    volatile char stack[256 * 1024];
+    for (std::size_t i = 0; i < sizeof (stack); i += 4096)
+        stack[i] = 0;
+}

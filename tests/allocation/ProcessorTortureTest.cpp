@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sys/resource.h>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -35,23 +34,6 @@ int blocksPerRate()
 {
     const auto* longRun = std::getenv ("ORVANE_LONG_TORTURE");
     return longRun != nullptr && std::string (longRun) == "1" ? 200000 : 4000;
-}
-
-/** Minor page faults of the calling thread so far. */
-long minorFaultsOfThisThread()
-{
-    rusage usage {};
-    getrusage (RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-/** Writes 256 KB of the calling thread's stack in a frame of its own, as a host's long-running
-    audio thread has it in memory, so that the frames of the blocks after it find their pages. */
-[[gnu::noinline]] void touchStack()
-{
-    volatile char stack[256 * 1024];
-    for (std::size_t i = 0; i < sizeof (stack); i += 4096)
-        stack[i] = 0;
 }
 
 /** What the audio thread saw in one run at one rate. */

@@ -333,16 +333,18 @@ TEST (HostSessionExactness, AutomationWrittenWhileTheSidesSwitchAutomaticallySta
     run (host);
 
     // The host writes while the controller is busy (the editor applies a preset), and the next
-    // block crosses into side 1: the value was written for side 0.
+    // block crosses into side 1: the value was written for side 0. The audio thread does not
+    // wait for the controller: the switch comes with the first block that finds it free.
     {
         std::optional<testsupport::LockHeldElsewhere> busy (std::in_place, host->getParamController().getLock());
         land->setValue (0.61803f);
         moveTo (15.0);
         std::thread audio ([&] { run (host, 1); });
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        busy.reset();
         audio.join();
+        EXPECT_EQ (host->selectedSideIndex, 0);
+        busy.reset();
     }
+    run (host, 1);
     ASSERT_EQ (host->selectedSideIndex, 1);
     EXPECT_EQ (host->discSides[0].values[(size_t) ParamIndex::LandUM], 0.61803f);
 

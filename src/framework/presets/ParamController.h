@@ -27,7 +27,7 @@
     Lock order: the controller's mutex, then the configuration store mutex, then its document
     mutex. Threads: the message thread (editor, dialogs), the host thread that restores a state,
     the product's analyser thread, and the audio thread when it switches disc sides (it then
-    waits for the mutex like any other caller).
+    only tries the mutex, and waits for it only in a non-realtime render).
 */
 class ParamController
 {
