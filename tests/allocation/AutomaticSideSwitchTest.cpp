@@ -6,9 +6,9 @@
 
 #include "AllocationCounter.h"
 
-#include "framework/parameters/ParameterTable.h"
 #include "processor/CommandIds.h"
 #include "processor/DiscSides.h"
+#include "processor/ParameterTable.h"
 #include "support/LockHeldElsewhere.h"
 #include "support/ProcessorHarness.h"
 
