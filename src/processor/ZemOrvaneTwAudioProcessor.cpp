@@ -1,6 +1,7 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
 #include "core/HeldLockWork.h"
+#include "dsp/CodeResidency.h"
 #include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
 #include "processor/DiscSides.h"
@@ -167,6 +168,8 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     // The whole engine for the new rate and mode is built before the locks: a sibling's editor
     // or a query that tries them meanwhile is not kept waiting, nor would an audio thread be.
     auto prepared = buildPreparedEngine (mode, newRate);
+    // Nor does the audio thread meet a code page the process has not mapped yet.
+    CodeResidency::makeAudioCodeResident();
 
     {
         const ChangeLock changeLock (*this);
