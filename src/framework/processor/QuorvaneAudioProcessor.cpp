@@ -152,11 +152,16 @@ void QuorvaneAudioProcessor::prepareToPlay (double rate, int maximumExpectedSamp
     readRenderingOption (false);
 
     // The float forwarder's buffer, so that blocks up to this size allocate nothing, written
-    // once here so that its pages are in memory before the audio thread's first block.
+    // once when its size changes so that its pages are in memory before the audio thread's first
+    // block. A buffer of the size it has is left alone: a block may be using it.
     const auto channels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
-    doubleBuffer.setSize (channels, juce::jmax (1, maximumExpectedSamplesPerBlock), false, false, true);
-    doubleBuffer.setNotClear();
-    doubleBuffer.clear();
+    const auto frames = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    if (doubleBuffer.getNumChannels() != channels || doubleBuffer.getNumSamples() != frames)
+    {
+        doubleBuffer.setSize (channels, frames, false, false, true);
+        doubleBuffer.setNotClear();
+        doubleBuffer.clear();
+    }
 
     samplesSincePrepare.store (0, std::memory_order_relaxed);
     prepared = true;

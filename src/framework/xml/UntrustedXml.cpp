@@ -228,7 +228,11 @@ std::optional<std::string> asciiCompatibleEncoding (std::string_view text)
     if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
         return {};
 
-    const auto name = juce::String (rest.data() + 1, rest.substr (1).find (rest.front())).toLowerCase().toStdString();
+    // The name ends at its closing quote, within the declaration: a text need not end in a NUL.
+    const auto close = rest.find (rest.front(), 1);
+    if (close == std::string_view::npos)
+        return {};
+    const auto name = juce::String (rest.data() + 1, close - 1).toLowerCase().toStdString();
     if (name == "utf-8" || name == "us-ascii" || name == "iso-8859-1")
         return name;
     return {};

@@ -144,6 +144,20 @@ TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
     EXPECT_EQ (state->getChildByName ("c")->getStringAttribute ("d").toStdString(), slots);
 }
 
+// A declaration cut off inside its encoding name, in a text with no NUL after it (a host's state
+// block): the reader looks for the closing quote only within the text, and refuses it.
+TEST (UntrustedXml, AnEncodingNameWithoutItsClosingQuoteIsReadWithinTheText)
+{
+    UntrustedXml::Limits limits;
+    limits.optionalElements = { "e" };
+    for (const std::string text : { "<?xml version=\"1.0\" encoding=\"utf-8", "<?xml version='1.0' encoding='", "<?xml version=\"1.0\" encoding=\"" })
+    {
+        const auto copy = std::make_unique<char[]> (text.size());
+        std::copy (text.begin(), text.end(), copy.get());
+        EXPECT_EQ (UntrustedXml::parse (copy.get(), text.size(), limits), nullptr) << text;
+    }
+}
+
 // An optional element that the reader refuses on its own costs only itself: the rest of the
 // document reads as if it were not there. One the reader takes stays; the document element and
 // an element whose start tag cannot be followed are no optional part.
