@@ -222,6 +222,9 @@ void ZemOrvaneTwAudioProcessor::openForHandOver()
 
 ZemOrvaneTwAudioProcessor::~ZemOrvaneTwAudioProcessor()
 {
+    // The framework's message-thread calls reach the handlers, whose state goes before its own.
+    stopMessageThreadCalls();
+
     {
         // From here on no sibling hands anything over to this instance.
         const juce::ScopedLock registryLock (InstanceNameRegistry::getMutex());

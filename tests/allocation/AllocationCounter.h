@@ -27,6 +27,15 @@ private:
     std::size_t start;
 };
 
+/** Whether a page fault of the audio thread is the code's own. A sanitizer maps the shadow of
+    memory when it is first touched, on whichever thread touches it, so under one a fault may be
+    the sanitizer's alone. */
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+inline constexpr bool pageFaultsAreTheCodesOwn = false;
+#else
+inline constexpr bool pageFaultsAreTheCodesOwn = true;
+#endif
+
 /** Minor page faults of the calling thread so far. */
 inline long minorFaultsOfThisThread() noexcept
 {

@@ -190,7 +190,8 @@ TEST (AutomaticSideSwitch, CrossingIntoAnotherSidesSpanAllocatesNothingAndGivesW
         for (const auto& cost : costs)
         {
             EXPECT_EQ (cost.allocations, 0u);
-            EXPECT_EQ (cost.faults, 0);
+            if (pageFaultsAreTheCodesOwn)
+                EXPECT_EQ (cost.faults, 0);
         }
         if (offline)
             EXPECT_EQ (outAutomatic, outSlow);

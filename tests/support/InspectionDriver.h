@@ -16,6 +16,10 @@ class InspectionDriver
 public:
     explicit InspectionDriver (InspectionPage& pageToDrive) : page (pageToDrive) {}
 
+    /** The view's worker may still be reading the snapshot's points: it lets go of them before
+        the snapshot goes, as the editor stops the worker before its snapshot goes. */
+    ~InspectionDriver() { page.microscope.setGroovePoints (nullptr, 0); }
+
     /** Shows the page in a mode: true the groove microscope, false the disc statistics. */
     void switchMode (bool grooveMicroscope)
     {

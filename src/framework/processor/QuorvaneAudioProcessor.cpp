@@ -64,9 +64,14 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
 
 QuorvaneAudioProcessor::~QuorvaneAudioProcessor()
 {
+    stopMessageThreadCalls();
+    InstanceNameRegistry::leave (*this);
+}
+
+void QuorvaneAudioProcessor::stopMessageThreadCalls()
+{
     hostValuePoll.stop();
     hostNews.stop();
-    InstanceNameRegistry::leave (*this);
 }
 
 void QuorvaneAudioProcessor::readRenderingOption (bool writeWhenMissing)

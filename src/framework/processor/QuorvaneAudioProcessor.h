@@ -326,6 +326,12 @@ protected:
         elsewhere the name stays. [host thread] Allocates. */
     void updateTrackNameFromHost();
 
+    /** Stops the message-thread calls into this processor (the host-value poll and the host
+        news); returns once none runs. A derived processor calls it first in its destructor: the
+        calls reach its handlers, whose state goes before this base does. [any thread but the
+        message thread's calls themselves] May wait for a call. */
+    void stopMessageThreadCalls();
+
 private:
     friend class InstanceNameRegistry;
 
