@@ -140,7 +140,9 @@ void expectSameSession (ProcessorHarness& automatic, ProcessorHarness& slow, boo
         EXPECT_EQ (x.end, y.end) << "side " << side;
         // The marks of a side left wait in their text for the message thread.
         if (settled)
+        {
             EXPECT_EQ (x.trackMarks, y.trackMarks) << "side " << side;
+        }
         EXPECT_EQ (x.values, y.values) << "side " << side;
     }
 }
@@ -191,10 +193,14 @@ TEST (AutomaticSideSwitch, CrossingIntoAnotherSidesSpanAllocatesNothingAndGivesW
         {
             EXPECT_EQ (cost.allocations, 0u);
             if (pageFaultsAreTheCodesOwn)
+            {
                 EXPECT_EQ (cost.faults, 0);
+            }
         }
         if (offline)
+        {
             EXPECT_EQ (outAutomatic, outSlow);
+        }
         expectSameSession (automatic, slow, false);
 
         // The message thread settles the texts: the named texts show the side's times and

@@ -201,7 +201,9 @@ TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFin
 
         EXPECT_EQ (result.allocations, 0u) << rate << " Hz";
         if (pageFaultsAreTheCodesOwn)
+        {
             EXPECT_EQ (result.pageFaults, 0) << rate << " Hz";
+        }
         EXPECT_EQ (result.nonFinite, 0) << rate << " Hz, of " << result.frames * 2 << " samples";
         EXPECT_GT (result.bypassedFrames, 0) << rate << " Hz";
         EXPECT_EQ (result.mismatches, 0) << rate << " Hz, of " << result.bypassedFrames * 2 << " bypassed samples";

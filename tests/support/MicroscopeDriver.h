@@ -15,6 +15,9 @@ class MicroscopeDriver
 public:
     explicit MicroscopeDriver (MicroscopeComponent& viewToDrive) : view (viewToDrive) {}
 
+    /** The view's worker may still be reading the points: it lets go of them before they go. */
+    ~MicroscopeDriver() { view.setGroovePoints (nullptr, 0); }
+
     /** New groove data: the points, all of them to use, at `pointsPerSecond`. The view lets go
         of the old points before they are replaced, as a mesh build may be reading them; it
         builds the new mesh on its worker (waitForGrooveMesh). */
