@@ -31,21 +31,26 @@ void HeldLockWork::setObserver (Observer* newObserver) noexcept
 
 void HeldLockWork::note (Kind kind, const char* what) noexcept
 {
-    if (sectionDepth == 0)
-        return;
-    if (auto* listening = observer.load())
+    if (auto* listening = observer.load(); listening != nullptr && sectionDepth > 0)
         listening->noted (kind, what);
 }
 
 HeldLockWork::Section::Section() noexcept
 {
+    auto* listening = observer.load();
+    if (listening == nullptr)
+        return;
+
+    counted = true;
     if (sectionDepth++ == 0)
-        if (auto* listening = observer.load())
-            listening->entered();
+        listening->entered();
 }
 
 HeldLockWork::Section::~Section()
 {
+    if (! counted)
+        return;
+
     if (--sectionDepth == 0)
         if (auto* listening = observer.load())
             listening->left();

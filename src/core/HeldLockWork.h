@@ -7,7 +7,8 @@
     whose cost grows with the rate, the quality mode, the groove ring or a side's length (a
     reset, a fill, a resize, a filter design, the pitch computer's seeding, a copy of recorded
     slots) reports itself with note() where it is done. A note made inside a Section reaches
-    the observer a test sets; otherwise a note costs one thread-local read. The Section also
+    the observer a test sets. While none listens, notes and Sections cost one atomic read and
+    leave the thread's own storage alone, so the seam costs a host nothing. The Section also
     tells the observer where it begins and ends, so that a test can count the allocations of
     the thread in between.
 */
@@ -55,5 +56,8 @@ public:
 
     Section (const Section&) = delete;
     Section& operator= (const Section&) = delete;
+
+private:
+    bool counted = false; // an observer listened when the Section began
 };
 } // namespace HeldLockWork
