@@ -86,6 +86,31 @@ void CutterFeedback::configure (double sampleRate, std::int32_t seed)
     limiterBand.setCoefficients (shelfBetween (500.48724242734386, 50.04872424273438, std::pow (10.0, -1.0 / 20.0), sampleRate));
 }
 
+void CutterFeedback::takeDesigns (const CutterFeedback& designed) noexcept
+{
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        auto& channel = channels[c];
+        const auto& source = designed.channels[c];
+        channel.recordingCurve.setCoefficients (source.recordingCurve.getCoefficients());
+        channel.playbackCurve.setCoefficients (source.playbackCurve.getCoefficients());
+        // The same rate gives the same stage count.
+        for (size_t i = 0; i < std::min (channel.band.stages.size(), source.band.stages.size()); ++i)
+            channel.band.stages[i].setCoefficients (source.band.stages[i].getCoefficients());
+        channel.saturationSplit = source.saturationSplit;
+        channel.saturationHighPass = source.saturationHighPass;
+    }
+
+    drive = designed.drive;
+    bias = designed.bias;
+    saturatedBias = designed.saturatedBias;
+
+    envelope = designed.envelope;
+    raiseLows.setCoefficients (designed.raiseLows.getCoefficients());
+    lowerLows.setCoefficients (designed.lowerLows.getCoefficients());
+    limiterBand.setCoefficients (designed.limiterBand.getCoefficients());
+}
+
 void CutterFeedback::reset() noexcept
 {
     for (auto& channel : channels)

@@ -33,6 +33,11 @@ public:
         the first time (the band cascades). */
     void configure (double sampleRate, std::int32_t seed);
 
+    /** Takes every coefficient of `designed`, configured for the rate this one runs at, and
+        keeps the running states: what configure() with the seed of `designed` would leave.
+        [audio thread kept out] Never allocates. */
+    void takeDesigns (const CutterFeedback& designed) noexcept;
+
     /** Clears every state. [audio thread] */
     void reset() noexcept;
 

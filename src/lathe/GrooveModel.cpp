@@ -373,15 +373,30 @@ void GrooveModel::clearCurrentLevels()
 
 void GrooveModel::restoreSlots (const void* data, std::size_t numBytes)
 {
-    HeldLockWork::note (HeldLockWork::Kind::copy, "side slots");
-    const juce::ScopedLock lock (sideMutex);
-    std::fill (live.slots.begin(), live.slots.end(), SlotSummary {});
-    std::fill (live.writtenSlots.begin(), live.writtenSlots.end(), false);
-    live.sums = {};
-    live.writtenCount = 0;
+    // The count changes under the processor mutex only, which the callers hold; the slots are
+    // read outside the side mutex, which the audio thread waits for.
+    std::int32_t count = 0;
+    {
+        const juce::ScopedLock lock (sideMutex);
+        count = live.slotCount;
+    }
+    SlotStore restored;
+    readSlots (restored, count, data, numBytes);
+    takeSlots (restored);
+}
 
-    const std::size_t storedSlots = numBytes / sizeof (float) / SlotSummary::numValues;
-    const std::size_t count = std::min (storedSlots, (std::size_t) live.slotCount);
+void GrooveModel::readSlots (SlotStore& out, std::int32_t slotCount, const void* data, std::size_t numBytes)
+{
+    HeldLockWork::note (HeldLockWork::Kind::copy, "side slots");
+    const auto n = (std::size_t) std::max (slotCount, 0);
+    out.slots.assign (n, {});
+    out.writtenSlots.assign (n, false);
+    out.slotCount = (std::int32_t) n;
+    out.sums = {};
+    out.writtenCount = 0;
+
+    const std::size_t storedSlots = data != nullptr ? numBytes / sizeof (float) / SlotSummary::numValues : 0;
+    const std::size_t count = std::min (storedSlots, n);
     const auto* bytes = static_cast<const char*> (data);
     for (std::size_t k = 0; k < count; ++k)
     {
@@ -393,16 +408,30 @@ void GrooveModel::restoreSlots (const void* data, std::size_t numBytes)
         if (unwritten)
             continue;
 
-        live.slots[k] = summary;
-        live.writtenSlots[k] = true;
+        out.slots[k] = summary;
+        out.writtenSlots[k] = true;
         for (int v = 0; v < SlotSummary::numValues; ++v)
-            live.sums[(std::size_t) v] += summary[v];
-        ++live.writtenCount;
+            out.sums[(std::size_t) v] += summary[v];
+        ++out.writtenCount;
     }
 
-    live.currentSlots = live.writtenSlots;
+    out.currentSlots = out.writtenSlots;
+}
+
+bool GrooveModel::takeSlots (SlotStore& restored) noexcept
+{
+    const juce::ScopedLock lock (sideMutex);
+    if (restored.slotCount != live.slotCount)
+        return false;
+
+    std::swap (live.slots, restored.slots);
+    std::swap (live.writtenSlots, restored.writtenSlots);
+    std::swap (live.currentSlots, restored.currentSlots);
+    std::swap (live.sums, restored.sums);
+    std::swap (live.writtenCount, restored.writtenCount);
     live.hasCurrent = true;
     live.dirty = true;
+    return true;
 }
 
 void GrooveModel::snapshotSlots (juce::MemoryBlock& out, const SlotStore& store)

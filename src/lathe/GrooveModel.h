@@ -124,6 +124,17 @@ public:
         all -1.0 for an unwritten slot. Restored slots are written and current. */
     void restoreSlots (const void* data, std::size_t numBytes);
 
+    /** Reads a saved payload (as restoreSlots() takes it) into `out` with `slotCount` slots:
+        the slots, which of them are written (and current) and their sums; no marks.
+        [any thread] Allocates. */
+    static void readSlots (SlotStore& out, std::int32_t slotCount, const void* data, std::size_t numBytes);
+
+    /** Replaces the slots by `restored`, read by readSlots() for this side's slot count, by
+        exchange, with what restoreSlots() of the same payload leaves; `restored` keeps the
+        slots replaced, to be freed off the audio path. The marks stay. False, with nothing
+        changed, when the slot counts differ. [processor mutex] Never allocates. */
+    bool takeSlots (SlotStore& restored) noexcept;
+
     /** The saved form of the slots: 24 bytes per slot, -1.0 six times for an unwritten one.
         The caller holds the side mutex. May allocate. */
     static void snapshotSlots (juce::MemoryBlock& out, const SlotStore& store);

@@ -113,6 +113,26 @@ void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t ne
     designFixedPoles (fs, cutWeighting);
 }
 
+LatheSimulation::SeedDesigns LatheSimulation::designForSeed (double sampleRate, std::int32_t newSeed)
+{
+    SeedDesigns designs;
+    designs.sampleRate = sampleRate;
+    designs.seed = newSeed;
+    designs.cutterFeedback.configure (sampleRate, newSeed);
+    return designs;
+}
+
+bool LatheSimulation::takeSeed (const SeedDesigns& designs) noexcept
+{
+    if (designs.sampleRate != sampleRate)
+        return false;
+
+    seed = designs.seed;
+    cutterFeedback.takeDesigns (designs.cutterFeedback);
+    grooveBuffer.setSeed (seed);
+    return true;
+}
+
 void LatheSimulation::rescaleSides (double fs)
 {
     for (auto& side : sides)

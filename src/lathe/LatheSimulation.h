@@ -76,6 +76,25 @@ public:
         between blocks] Allocates, unless the storage was prepared. */
     void configureSimulation (double newSampleRate, std::int32_t newSeed);
 
+    /** What a new seed changes in a lathe configured for `sampleRate`: the cutter feedback's
+        designs. The processor's other seeded designs follow its pickup type's dispatch. */
+    struct SeedDesigns
+    {
+        double sampleRate = 0.0;
+        std::int32_t seed = 0;
+        CutterFeedback cutterFeedback;
+    };
+
+    /** The designs of `newSeed` for a lathe configured for `sampleRate`. [any thread but the
+        audio thread] Allocates. */
+    static SeedDesigns designForSeed (double sampleRate, std::int32_t newSeed);
+
+    /** Takes the seed of `designs`: what configureSimulation() with that seed at the same rate
+        would change, the seed, the groove buffer's seed and the cutter feedback's coefficients
+        (its running states stay). False, with nothing changed, when the lathe no longer runs
+        at the rate they were made for. [audio thread kept out] Never allocates. */
+    bool takeSeed (const SeedDesigns& designs) noexcept;
+
     /** Storage offered to the next configureSimulation(); see RateStorage. */
     std::unique_ptr<RateStorage> preparedStorage;
 

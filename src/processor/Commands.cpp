@@ -36,6 +36,13 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
     if (id < setSideTimes || id > rearmPlacementModel)
         return;
 
+    // What a new seed changes is designed before the locks.
+    if (id == newSeed)
+    {
+        drawNewSeed();
+        return;
+    }
+
     // No block overlaps a command; the processor mutex keeps the refresh round out of the side
     // list.
     const ChangeLock changeLock (*this);
@@ -190,14 +197,6 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             startAnalysis (argument.toString());
             return;
 
-        case newSeed:
-            seed = seedGenerator.nextInt (seedRange);
-            // Before the first preparation the seed waits for it.
-            if (isPrepared())
-                engine.prepareEngine (getPreparedSampleRate(), seed);
-            controller.getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
-            return;
-
         case clearExtremes:
             lathe.clearExtremes();
             return;
@@ -221,5 +220,53 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
 
         default:
             return;
+    }
+}
+
+LatheSimulation::SeedDesigns ZemOrvaneTwAudioProcessor::designSeed (int newSeed)
+{
+    // Changes of the rate hold the processor mutex too.
+    double rate = 0.0;
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        rate = engine.lathe.sampleRate;
+    }
+    return LatheSimulation::designForSeed (rate, newSeed);
+}
+
+bool ZemOrvaneTwAudioProcessor::seedDesignsFit (const LatheSimulation::SeedDesigns& designs) const noexcept
+{
+    return ! isPrepared() || designs.sampleRate == engine.lathe.sampleRate;
+}
+
+void ZemOrvaneTwAudioProcessor::takeSeed (const LatheSimulation::SeedDesigns& designs) noexcept
+{
+    seed = designs.seed;
+    // Before the first preparation the seed waits for it.
+    if (isPrepared())
+        engine.lathe.takeSeed (designs);
+    getParamController().getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
+}
+
+void ZemOrvaneTwAudioProcessor::drawNewSeed()
+{
+    int drawn = 0;
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        drawn = seedGenerator.nextInt (seedRange);
+    }
+
+    // A preparation at another rate between the design and the lock asks for a new design.
+    for (;;)
+    {
+        const auto designs = designSeed (drawn);
+        const ChangeLock changeLock (*this);
+        if (! seedDesignsFit (designs))
+            continue;
+
+        // A switch the audio thread made is written before the selection may be read.
+        storeAutomaticSideSelection();
+        takeSeed (designs);
+        return;
     }
 }

@@ -12,6 +12,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -244,6 +246,8 @@ struct ZemOrvaneTwAudioProcessor::RestoredSession
     std::vector<DiscSideEntry> sides;
     /** Per side (one in the single-side form), the recorded slots and level slots. */
     std::vector<juce::MemoryBlock> audio, levels;
+    /** The recorded slots read from `audio` for the side's slot count as saved. */
+    std::vector<std::unique_ptr<SlotStore>> readAudio;
     /** The one side's project times and marks, as far as the element holds them. */
     NamedValues singleTexts;
     int selected = 0;
@@ -305,7 +309,8 @@ void ZemOrvaneTwAudioProcessor::snapshotSideSlots (std::vector<juce::MemoryBlock
 }
 
 void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::MemoryBlock>& audio,
-                                                  const std::vector<juce::MemoryBlock>& levels)
+                                                  const std::vector<juce::MemoryBlock>& levels,
+                                                  std::vector<std::unique_ptr<SlotStore>>* readAudio)
 {
     const juce::ScopedLock processorLock (getProcessorMutex());
 
@@ -315,9 +320,17 @@ void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::Memory
     const juce::MemoryBlock none;
     for (int i = 0; i < n; ++i)
     {
-        configureSideModel (i < (int) audio.size() ? audio[(size_t) i] : none, i);
+        SlotStore* read = readAudio != nullptr && i < (int) readAudio->size() ? (*readAudio)[(size_t) i].get() : nullptr;
+        configureSideModel (i < (int) audio.size() ? audio[(size_t) i] : none, i, read);
         restoreLevelSlots (engine.levelRecorders[(size_t) i], i < (int) levels.size() ? levels[(size_t) i] : none);
     }
+}
+
+void ZemOrvaneTwAudioProcessor::placeRestoredSides()
+{
+    const juce::ScopedLock processorLock (getProcessorMutex());
+    for (auto& side : engine.lathe.sides)
+        side->refresh();
 }
 
 //==============================================================================
@@ -445,10 +458,32 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         restored = readSession();
     }
 
+    // The recorded slots are read before the locks too, for the count the side had when it
+    // was saved (each saved slot is six floats).
+    for (const auto& block : restored.audio)
     {
-        const ChangeLock changeLock (*this);
-        installSession (restored);
+        auto& read = restored.readAudio.emplace_back (std::make_unique<SlotStore>());
+        const auto savedCount = std::min<std::size_t> (block.getSize() / sizeof (SlotSummary), std::numeric_limits<std::int32_t>::max());
+        GrooveModel::readSlots (*read, (std::int32_t) savedCount, block.getData(), block.getSize());
     }
+
+    // What the seed changes is designed before the locks; a preparation at another rate in
+    // between asks for a new design.
+    for (;;)
+    {
+        const auto seedDesigns = designSeed (restored.seed);
+        const ChangeLock changeLock (*this);
+        if (! seedDesignsFit (seedDesigns))
+            continue;
+
+        installSession (restored, seedDesigns);
+        break;
+    }
+
+    // The placements of the restored sides, outside the callback lock; what the sides held
+    // before goes back to the system here.
+    placeRestoredSides();
+    restored = {};
 
     // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.
     syncParametersToHost();
@@ -543,12 +578,8 @@ void ZemOrvaneTwAudioProcessor::replaceProjectName (const juce::String& name)
     projectName = name.substring (0, SessionBounds::longestProjectName);
 }
 
-void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
+void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const LatheSimulation::SeedDesigns& seedDesigns)
 {
-    // Moved: JUCE's copy of an empty block passes null to memcpy.
-    const auto audio = std::move (restored.audio);
-    const auto levels = std::move (restored.levels);
-
     // A switch the audio thread made belongs to the session being replaced; its texts go into
     // the entries that the session may keep.
     automaticSideToStore.store (-1);
@@ -587,7 +618,8 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
         getParamController().setNamedValues (texts, false);
     }
 
-    restoreSideSlots (audio, levels);
+    // The blocks stay in `restored`, to be freed after the lock.
+    restoreSideSlots (restored.audio, restored.levels, &restored.readAudio);
 
     // The editor shows the sides from these two: they follow what was taken.
     selectedSideIndex = restored.selected;
@@ -595,9 +627,5 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored)
     applySideValues();
 
     replaceProjectName (restored.projectName);
-    seed = restored.seed;
-    // Before the first preparation the seed waits for it.
-    if (isPrepared())
-        engine.prepareEngine (getPreparedSampleRate(), seed);
-    getParamController().getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
+    takeSeed (seedDesigns);
 }

@@ -328,7 +328,7 @@ double longestSpanFor (const std::vector<DiscSideEntry>& sides, size_t index) no
     return juce::jlimit (0.0, longestEditedSideSeconds, longestRestoredSessionSeconds - othersSeconds);
 }
 
-void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& audioSlots, int side)
+void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots)
 {
     using namespace ParamIndex;
 
@@ -399,6 +399,13 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
                             isOn (WidthActive));
 
     model.setMarkers (parseMarkers (*this, entry), false);
+    if (readAudioSlots != nullptr)
+    {
+        // A side whose slot count changed reads the payload again for its own count.
+        if (! model.takeSlots (*readAudioSlots))
+            model.restoreSlots (audioSlots.getData(), audioSlots.getSize());
+        return;
+    }
     model.restoreSlots (audioSlots.getData(), audioSlots.getSize());
     model.refresh();
 }

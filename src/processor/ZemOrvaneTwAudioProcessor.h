@@ -192,6 +192,21 @@ public:
         Never allocates. */
     void exchangePreparedEngine (PreparedEngine& prepared, bool newRate) noexcept;
 
+    /** The lathe's designs for seed `newSeed` at the rate it runs at now. [any thread but the
+        audio thread, holding no lock the audio thread takes] Allocates. */
+    LatheSimulation::SeedDesigns designSeed (int newSeed);
+    /** True when the lathe can take `designs` as they are: it runs at their rate, or it waits
+        for its first preparation, which takes the seed itself. [ChangeLock held] */
+    bool seedDesignsFit (const LatheSimulation::SeedDesigns& designs) const noexcept;
+    /** Makes the seed of `designs` the instance's: a prepared lathe takes them (a seed-only
+        preparation, the running states kept), the pickup's seeded designs follow at its next
+        dispatch. [ChangeLock held, seedDesignsFit()] Never allocates. */
+    void takeSeed (const LatheSimulation::SeedDesigns& designs) noexcept;
+    /** Command 10: draws a new seed, designs what it changes off the audio path and under the
+        lock only hands it over. [a thread that sends commands, holding no lock the audio
+        thread takes] Allocates. */
+    void drawNewSeed();
+
     /** Hands the handler the parameters whose changes the audio thread left to this thread
         because applying them allocates (a new disc speed, a new latency), under the callback
         lock. [message thread] Allocates. */
@@ -230,9 +245,11 @@ public:
         [any thread; the audio thread holding the controller's mutex] Never allocates. */
     void loadSideParameterValues (const DiscSideEntry& entry);
     /** Configures side `side`'s groove model and level track from its entry (the live values in
-        single-side mode) and replaces the model's slots by `audioSlots`. [takes the processor
-        mutex] Allocates. */
-    void configureSideModel (const juce::MemoryBlock& audioSlots, int side);
+        single-side mode) and replaces the model's slots by `audioSlots`, then places the side.
+        With `readAudioSlots`, the same slots read off the audio path (GrooveModel::readSlots),
+        the model takes them by exchange when its slot count is theirs and the placement is
+        left to the caller (placeRestoredSides()). [takes the processor mutex] Allocates. */
+    void configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots = nullptr);
 
     /** Where a block starts on the host's time line and whether it rolls. */
     struct BlockPosition
@@ -301,7 +318,11 @@ public:
     /** Gives the engine one side per block (one in single-side mode), reconfigures each side's
         model with its block of slots and its level track with its level slots; missing blocks
         read as empty. [callback lock held] Allocates. */
-    void restoreSideSlots (const std::vector<juce::MemoryBlock>& audio, const std::vector<juce::MemoryBlock>& levels);
+    void restoreSideSlots (const std::vector<juce::MemoryBlock>& audio, const std::vector<juce::MemoryBlock>& levels,
+                           std::vector<std::unique_ptr<SlotStore>>* readAudio = nullptr);
+    /** Places the sides a restore configured, as the refresh thread does. [takes the processor
+        mutex; no lock the audio thread takes held] */
+    void placeRestoredSides();
     /** The level slots of a track as four float32 per slot (peaks left and right, mean squares
         left and right). [any thread that keeps the track still] Allocates. */
     static juce::MemoryBlock convertToFloatVector (const SideLevelTrack& track);
@@ -456,9 +477,9 @@ private:
     struct RestoredSession;
     /** Reads and checks the session element after a restore. [processor mutex held] */
     RestoredSession readSession();
-    /** Makes a read session the live one, taking its slot blocks. [callback lock and processor
-        mutex held] */
-    void installSession (RestoredSession& restored);
+    /** Makes a read session the live one, taking its slot blocks and its seed, whose designs
+        `seedDesigns` holds. [ChangeLock held, seedDesignsFit (seedDesigns)] */
+    void installSession (RestoredSession& restored, const LatheSimulation::SeedDesigns& seedDesigns);
 
     /** Command 9: opens the file and starts its analysis, unless one runs or no format reads
         the file. [callback lock held] */

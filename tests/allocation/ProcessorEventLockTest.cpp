@@ -1,11 +1,11 @@
 // What runs while a thread that changes the processor holds the callback lock, with "Pickup:
 // Hifi" and audio running on a thread of its own: a quality change through every mode, a
-// preparation at a new rate, a new seed, a sibling's preparation and a switch between two sides
-// of the same values. Under the lock only an exchange of what was built beforehand may run: no
-// reset, fill, resize, design, seeding or slot copy (each reports itself through HeldLockWork)
-// and no allocation of the changing thread, except that a side switch still hands the side's
-// texts to the parameter controller there. The audio thread allocates nothing meanwhile, also
-// when the play head jumps.
+// preparation at a new rate, a new seed, a restore of a saved session, a sibling's preparation
+// and a switch between two sides of the same values. Under the lock only an exchange of what was
+// built beforehand may run: no reset, fill, resize, design, seeding or slot copy (each reports
+// itself through HeldLockWork) and no allocation of the changing thread, except that a side
+// switch and a restore still hand the side's texts to the parameter controller there. The audio
+// thread allocates nothing meanwhile, also when the play head jumps.
 
 #include "AllocationCounter.h"
 
@@ -149,8 +149,9 @@ struct Event
     std::function<void (ProcessorHarness& host, ProcessorHarness& sibling, RunningAudio& audio)> run;
     /** False where the event takes no lock of this instance's (the audio thread's own jump). */
     bool takesTheLock = true;
-    /** False where the changing thread may allocate under the lock (a side switch: the side's
-        texts reach the controller there). */
+    /** False where the changing thread may allocate under the lock (a side switch and a
+        restore: the side's texts reach the controller there, and a restore writes the
+        selection into the session element). */
     bool allocatesNothing = true;
     /** What the event needs before it is watched. */
     std::function<void (ProcessorHarness& host)> setUp = [] (ProcessorHarness&) {};
@@ -159,6 +160,8 @@ struct Event
 
 TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioRuns)
 {
+    // The session the restore takes back, saved before the seed changed.
+    juce::MemoryBlock savedSession;
     const Event events[] {
         { "quality Eco, Precise, Insane, Eco",
           [] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
@@ -186,6 +189,20 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
           {
               host->sendCommand (CommandId::newSeed, {});
               audio.waitForBlocks (4);
+          } },
+        { "state restore of a saved session with two sides and another seed",
+          [&savedSession] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
+          {
+              host->setStateInformation (savedSession.getData(), (int) savedSession.getSize());
+              audio.waitForBlocks (4);
+          },
+          true, false,
+          [&savedSession] (ProcessorHarness& host)
+          {
+              host->sendCommand (CommandId::addSide, 0.0);
+              host.processSilence (48000, blockFrames);
+              host->getStateInformation (savedSession);
+              host->sendCommand (CommandId::newSeed, {});
           } },
         { "side switch between sides of the same values",
           [] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
@@ -239,7 +256,9 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
             EXPECT_GT (recorder.sections.load(), 0);
         EXPECT_EQ (recorder.notes.load(), 0) << recorder.describe();
         if (event.allocatesNothing)
+        {
             EXPECT_EQ (recorder.allocations.load(), 0u);
+        }
         EXPECT_EQ (audio.allocations.load(), 0u);
     }
 }

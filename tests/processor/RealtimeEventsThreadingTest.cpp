@@ -1,9 +1,12 @@
+#include "processor/CommandIds.h"
+#include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,4 +250,171 @@ TEST (RealtimeEventsThreading, AfterAQualityChangeTheOutputIsThatOfAnInstancePre
         EXPECT_GT (energy, 1.0);
     }
     EXPECT_EQ (changes, 3);
+}
+
+namespace
+{
+/** One event of the output-equality test below. */
+struct EventInScene
+{
+    const char* name;
+    /** Made from another thread while `host`'s audio runs; `sibling` is prepared like it. */
+    std::function<void (ProcessorHarness& host, ProcessorHarness& sibling)> made;
+    /** The same event made on the rendering thread between two blocks of `reference`, as the
+        host made it: its state after the event, from `host`. */
+    std::function<void (ProcessorHarness& reference, ProcessorHarness& host)> betweenBlocks;
+    /** What the event changes, read under the callback lock before each block (0 when the
+        event changes nothing the blocks can see, which the reference then leaves out). */
+    std::function<std::int64_t (ProcessorHarness& host)> marker;
+    /** The block at which the audio thread moves the play head ahead, or -1. */
+    int jumpBlock = -1;
+    /** True where the event changes the output, so that the test also sees it heard. */
+    bool heard = false;
+};
+
+/** The play position of block `b` for `event`. */
+juce::int64 blockPosition (const EventInScene& event, int b)
+{
+    const juce::int64 jump = event.jumpBlock >= 0 && b >= event.jumpBlock ? 480000 : 0;
+    return (juce::int64) b * blockFrames + jump;
+}
+
+/** Renders blocks `first` .. `last` - 1 of the programme through `host`, appending to `out`. */
+void renderBlocks (ProcessorHarness& host, const EventInScene& event, int first, int last, std::vector<juce::AudioBuffer<float>>& out)
+{
+    juce::AudioBuffer<float> buffer (2, blockFrames);
+    for (int b = first; b < last; ++b)
+    {
+        fillProgrammeBlock (buffer, b);
+        host.playHead.samples = blockPosition (event, b);
+        host.process (buffer);
+        out.push_back (buffer);
+    }
+}
+
+/** The seed-only preparation as a new seed made it when it ran whole under the callback lock. */
+void takeSeedTheWholeWay (ProcessorHarness& host, int seed)
+{
+    const juce::ScopedLock lock (host->getCallbackLock());
+    host->seed = seed;
+    host->engine.prepareEngine (host->getPreparedSampleRate(), seed);
+    host.parameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
+}
+} // namespace
+
+// A new seed, a restore of a saved session (with another seed), a play-head jump and a sibling's
+// preparation, made while audio runs: the output is, sample for sample, that of an instance
+// which made the same event between the same two blocks the whole way, as a new seed was made
+// before it was designed ahead (a seed-only preparation keeps every running state), or that of an
+// instance without the event where it changes nothing the instance hears.
+TEST (RealtimeEventsThreading, AfterEachEventTheOutputIsThatOfTheEventMadeBetweenBlocks)
+{
+    // The session restored: this scene's values with another seed.
+    juce::MemoryBlock otherSeedSession;
+    {
+        auto options = ProcessorHarness::testOptions();
+        options.seed = 1234;
+        ProcessorHarness saver (options);
+        prepareDeterministicPickup (saver, 0);
+        saver->getStateInformation (otherSeedSession);
+    }
+
+    const EventInScene events[] {
+        { "new seed",
+          [] (ProcessorHarness& host, ProcessorHarness&) { host->sendCommand (CommandId::newSeed, {}); },
+          [] (ProcessorHarness& reference, ProcessorHarness& host) { takeSeedTheWholeWay (reference, host->seed); },
+          [] (ProcessorHarness& host) { return (std::int64_t) host->seed; }, -1, true },
+        { "state restore",
+          [&otherSeedSession] (ProcessorHarness& host, ProcessorHarness&)
+          { host->setStateInformation (otherSeedSession.getData(), (int) otherSeedSession.getSize()); },
+          [&otherSeedSession] (ProcessorHarness& reference, ProcessorHarness&)
+          {
+              reference->setStateInformation (otherSeedSession.getData(), (int) otherSeedSession.getSize());
+          },
+          [] (ProcessorHarness& host) { return (std::int64_t) host->seed; }, -1, true },
+        { "play-head jump",
+          [] (ProcessorHarness&, ProcessorHarness&) {},
+          [] (ProcessorHarness&, ProcessorHarness&) {},
+          [] (ProcessorHarness&) { return std::int64_t { 0 }; }, 40 },
+        { "sibling's preparation",
+          [] (ProcessorHarness&, ProcessorHarness& sibling) { sibling.prepare (96000.0, blockFrames); },
+          [] (ProcessorHarness&, ProcessorHarness&) {},
+          [] (ProcessorHarness&) { return std::int64_t { 0 }; } },
+    };
+
+    constexpr int blocksInAll = 600; // 3.2 s: the event at about 0.2 s, then the preview and the chain
+    for (const auto& event : events)
+    {
+        SCOPED_TRACE (event.name);
+        ProcessorHarness host, sibling;
+        prepareDeterministicPickup (host, 0);
+        prepareDeterministicPickup (sibling, 0);
+
+        std::vector<juce::AudioBuffer<float>> outputs;
+        std::vector<std::int64_t> markers;
+        outputs.reserve (blocksInAll);
+        markers.reserve (blocksInAll);
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockFrames);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < blocksInAll; ++b)
+            {
+                fillProgrammeBlock (buffer, b);
+                {
+                    const juce::ScopedLock lock (host->getCallbackLock());
+                    markers.push_back (event.marker (host));
+                    host.playHead.samples = blockPosition (event, b);
+                    host->processBlock (buffer, midi);
+                }
+                outputs.push_back (buffer);
+                ++blocks;
+            }
+        });
+
+        while (blocks < 40)
+            std::this_thread::yield();
+        event.made (host, sibling);
+        audio.join();
+
+        // The first block after the event, where it changes what the blocks see.
+        int first = blocksInAll;
+        for (int b = 1; b < blocksInAll && first == blocksInAll; ++b)
+            if (markers[(size_t) b] != markers[0])
+                first = b;
+        if (event.heard)
+        {
+            ASSERT_LT (first, blocksInAll - 300) << "the event came too late to be heard";
+        }
+
+        ProcessorHarness reference, unchanged;
+        prepareDeterministicPickup (reference, 0);
+        std::vector<juce::AudioBuffer<float>> expected;
+        expected.reserve (blocksInAll);
+        renderBlocks (reference, event, 0, first, expected);
+        if (first < blocksInAll)
+            event.betweenBlocks (reference, host);
+        renderBlocks (reference, event, first, blocksInAll, expected);
+
+        for (int b = 0; b < blocksInAll; ++b)
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockFrames; ++i)
+                    ASSERT_EQ (outputs[(size_t) b].getSample (c, i), expected[(size_t) b].getSample (c, i))
+                        << "block " << b << " channel " << c << " frame " << i << " (event at block " << first << ")";
+
+        // Where the event changes the output, the instance heard it.
+        if (event.heard)
+        {
+            prepareDeterministicPickup (unchanged, 0);
+            std::vector<juce::AudioBuffer<float>> without;
+            renderBlocks (unchanged, event, 0, blocksInAll, without);
+            double difference = 0.0;
+            for (int b = first; b < blocksInAll; ++b)
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < blockFrames; ++i)
+                        difference = std::max (difference, (double) std::abs (outputs[(size_t) b].getSample (c, i) - without[(size_t) b].getSample (c, i)));
+            EXPECT_GT (difference, 1.0e-4);
+        }
+    }
 }
