@@ -270,3 +270,29 @@ void ZemOrvaneTwAudioProcessor::drawNewSeed()
         return;
     }
 }
+
+void ZemOrvaneTwAudioProcessor::catchUpWithSeed()
+{
+    for (;;)
+    {
+        int wanted = 0;
+        {
+            const juce::ScopedLock processorLock (getProcessorMutex());
+            if (! isPrepared() || engine.lathe.seed == seed)
+                return;
+            wanted = seed;
+        }
+
+        const auto designs = designSeed (wanted);
+        const ChangeLock changeLock (*this);
+        // A newer seed meanwhile is handed over by the thread that took it.
+        if (seed != wanted)
+            return;
+        if (! seedDesignsFit (designs))
+            continue;
+
+        storeAutomaticSideSelection();
+        takeSeed (designs);
+        return;
+    }
+}

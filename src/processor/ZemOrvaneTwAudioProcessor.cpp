@@ -213,6 +213,7 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     // What the rate or mode before used goes back to the system outside the locks.
     prepared = {};
     engine.lathe.grooveBuffer.releaseRetired();
+    catchUpWithSeed();
 
     // The latency reported above, and what a change left while stopped, reach the host.
     getHostNews().hostCallEnds();
@@ -294,6 +295,7 @@ void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
 
     prepared = {};
     engine.lathe.grooveBuffer.releaseRetired();
+    catchUpWithSeed();
 }
 
 void ZemOrvaneTwAudioProcessor::takeQualityMode (PreparedEngine& prepared) noexcept
@@ -373,6 +375,7 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     // What the mode before used goes back to the system outside the locks.
     prepared = {};
     engine.lathe.grooveBuffer.releaseRetired();
+    catchUpWithSeed();
 }
 
 void ZemOrvaneTwAudioProcessor::applyWorkLeftForMessageThread()

@@ -206,6 +206,11 @@ public:
         lock only hands it over. [a thread that sends commands, holding no lock the audio
         thread takes] Allocates. */
     void drawNewSeed();
+    /** Hands the seed in use to a lathe that an exchange gave an older one: an engine is built
+        with the seed of its start, and a new seed or a restore may come in before it is
+        exchanged. [a thread that changes the instance, holding no lock the audio thread takes]
+        Allocates when it hands over. */
+    void catchUpWithSeed();
 
     /** Hands the handler the parameters whose changes the audio thread left to this thread
         because applying them allocates (a new disc speed, a new latency), under the callback

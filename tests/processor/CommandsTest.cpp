@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using testsupport::ProcessorHarness;
 
@@ -259,6 +261,27 @@ TEST (Commands, NewSeedsComeFromTheSeedGeneratorAndReachThePickupDesign)
         EXPECT_LE (host->seed, 9999998);
         EXPECT_EQ (host->engine.lathe.seed, drawn);
         EXPECT_TRUE (pickup.testChangeBits (Parameter::processorChange));
+    }
+}
+
+TEST (Commands, ANewSeedThatComesInWhileAnotherModeIsBuiltIsKept)
+{
+    // The engine of a quality change is built with the seed of its start; a seed drawn while it
+    // is built must not be lost when that engine comes in.
+    ProcessorHarness host;
+    host.prepare (44100.0, 64);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE (testing::Message() << "round " << round);
+        const int mode = round % 2 == 0 ? LatheEngine::eco : LatheEngine::precise;
+        std::thread change ([&] { host->setQualityMode (mode); });
+        std::this_thread::sleep_for (std::chrono::microseconds (250 * (round % 4)));
+        host->sendCommand (newSeed, {});
+        change.join();
+
+        EXPECT_EQ (host->engine.qualityMode, mode);
+        EXPECT_EQ (host->engine.lathe.seed, host->seed);
     }
 }
 
