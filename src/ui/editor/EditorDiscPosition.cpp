@@ -236,7 +236,7 @@ void ZemOrvaneTwAudioProcessorEditor::showSyncedPosition()
                 discTimeSetupMode = true;
             updatePanelVisibility();
             discTimeConfirm.setAlpha (durationInRange && discTimeConfirm.isEnabled() ? 1.0f : 0.3f);
-            discTimeSetup.setVisible (! discTimeSetupMode && ! manager.getParameter (ParamIndex::ProcessorOnly).getBoolValue()
+            discTimeSetup.setVisible (! discTimeSetupMode && ! shownProcessorOnly
                                       && ! positionLabel.isVisible());
 
             // The record under the play position; before the side the first, after it the last.

@@ -36,15 +36,10 @@ void ZemOrvaneTwAudioProcessorEditor::frameCallback()
 
     // The processor-only mode: its controls, the backdrop, the side controls and the window's size.
     bool sidesForced = false;
-    auto& processorOnly = manager.getParameter (ParamIndex::ProcessorOnly);
-    if (processorOnly.testAndClearChangeBits (Parameter::editorChange))
+    if (processorOnlyModeDue())
     {
-        processorsOnly.setSelectedId (processorOnly.getBoolValue() ? 2 : 1, juce::dontSendNotification);
-        pageBackground.processorOnly = processorOnly.getBoolValue();
-        pageBackground.repaint();
-        updatePanelVisibility();
+        applyProcessorOnlyMode();
         sidesForced = true;
-        setUIScale (uiScale);
     }
 
     updateDiscSides (sidesForced);
@@ -81,6 +76,40 @@ void ZemOrvaneTwAudioProcessorEditor::frameCallback()
     rearmQueries();
 
     QuorvaneEditor::frameCallback();
+}
+
+bool ZemOrvaneTwAudioProcessorEditor::processorOnlyModeDue()
+{
+    auto& processorOnly = paramController->getManager().getParameter (ParamIndex::ProcessorOnly);
+    const auto now = millisecondClock();
+    if (processorOnly.testAndClearChangeBits (Parameter::editorChange))
+    {
+        processorOnlyPending = true;
+        processorOnlyChangeMs = now;
+    }
+    if (! processorOnlyPending)
+        return false;
+
+    // Each resize of an embedded editor makes the host handle its window's configure events; a
+    // host automating the mode would otherwise have the window flip at the frame rate, right up
+    // to the moment it closes the editor.
+    const bool resizesWindow = getPeer() != nullptr && processorOnly.getBoolValue() != shownProcessorOnly;
+    if (resizesWindow && ! processorOnlyChosenHere && (juce::uint32) (now - processorOnlyChangeMs) < processorOnlySettleMs)
+        return false;
+
+    processorOnlyPending = false;
+    processorOnlyChosenHere = false;
+    return true;
+}
+
+void ZemOrvaneTwAudioProcessorEditor::applyProcessorOnlyMode()
+{
+    shownProcessorOnly = paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue();
+    processorsOnly.setSelectedId (shownProcessorOnly ? 2 : 1, juce::dontSendNotification);
+    pageBackground.processorOnly = shownProcessorOnly;
+    pageBackground.repaint();
+    updatePanelVisibility();
+    setUIScale (uiScale);
 }
 
 bool ZemOrvaneTwAudioProcessorEditor::timingGateOpens (juce::uint32 nowMs, juce::uint32& lastMs, juce::uint32 intervalMs) noexcept
@@ -156,7 +185,7 @@ void ZemOrvaneTwAudioProcessorEditor::updateDiscSides (bool forced)
     seenSelectedSide = selected;
     seenSideCount = count;
 
-    const bool processorOnly = paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue();
+    const bool processorOnly = shownProcessorOnly;
     juce::Button* sideButtons[] = { &discSideButton, &discSideButtonB };
     for (int i = 0; i < 2; ++i)
     {

@@ -112,6 +112,8 @@ void ZemOrvaneTwAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
         if (! simulator)
             closeLatheViews();
         productProcessor.setParameterFromEditor (ProcessorOnly, simulator ? 0.0f : 1.0f);
+        // The user's own choice resizes the window at the next frame.
+        processorOnlyChosenHere = true;
     }
     else if (box == &discDiameterCombo)
         selectDiscType();

@@ -90,7 +90,7 @@ void ZemOrvaneTwAudioProcessorEditor::registerHelpRegions (DynamicHelpOverlay* o
     HelpRegionWriter regions (*overlay, *this);
     regions.add ({ ORVANE_CONTROL (qualityButton, below), ORVANE_CONTROL (metricImperialButton, below) });
 
-    if (paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue())
+    if (shownProcessorOnly)
     {
         // The input block stands left of the preprocessors here, so its tips open to the left.
         regions.add ({ ORVANE_CONTROL (bypassButton, rightOf), ORVANE_CONTROL (limiterDelta, rightOf),

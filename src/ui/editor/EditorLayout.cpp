@@ -51,7 +51,7 @@ void ZemOrvaneTwAudioProcessorEditor::paint (juce::Graphics& g)
 int ZemOrvaneTwAudioProcessorEditor::toolbarRoomLeftOfHelp() const
 {
     const ScaledLengths r { uiScale };
-    const bool processorOnly = paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue();
+    const bool processorOnly = shownProcessorOnly;
     return r (173) + r (93) + (processorOnly ? 0 : r (49));
 }
 
@@ -61,7 +61,7 @@ void ZemOrvaneTwAudioProcessorEditor::resized()
 
     const ScaledLengths r { uiScale };
     const int width = getWidth(), height = getHeight();
-    const bool processorOnly = paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue();
+    const bool processorOnly = shownProcessorOnly;
 
     for (juce::Component* page : std::initializer_list<juce::Component*> { &pageBackground, &mainPage, &inspectionPage })
         page->setBounds (0, toolbarHeight, width, std::max (0, height - toolbarHeight));

@@ -15,7 +15,7 @@ void ZemOrvaneTwAudioProcessorEditor::setUIScale (float requested)
     uiScale = requested == 1.25f || requested == 1.5f ? requested : 1.0f;
     toolbarHeight = uiScale == 1.5f ? 42 : uiScale == 1.25f ? 35 : 28;
 
-    const bool processorOnly = paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue();
+    const bool processorOnly = shownProcessorOnly;
     unscaledWidth = processorOnly ? processorOnlyWidth : fullWidth;
     unscaledHeight = processorOnly ? processorOnlyHeight : fullHeight;
     const auto size = editorSize (uiScale, processorOnly);
@@ -59,7 +59,7 @@ void ZemOrvaneTwAudioProcessorEditor::applyUIScale()
 void ZemOrvaneTwAudioProcessorEditor::updatePanelVisibility()
 {
     auto& manager = paramController->getManager();
-    const bool processorOnly = manager.getParameter (ParamIndex::ProcessorOnly).getBoolValue();
+    const bool processorOnly = shownProcessorOnly;
     const bool simulator = ! processorOnly;
     const bool hostSync = manager.getParameter (ParamIndex::HostPlayHeadSync).getBoolValue();
     const bool normalMode = ! discTimeSetupMode;

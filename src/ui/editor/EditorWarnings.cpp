@@ -32,7 +32,7 @@ void ZemOrvaneTwAudioProcessorEditor::showPreviewBuffer()
 {
     // Shown only while the preview buffer is not full.
     bool shown = false;
-    if (! paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue() && productProcessor.isQueryResultChanged (4))
+    if (! shownProcessorOnly && productProcessor.isQueryResultChanged (4))
     {
         const double fill = queryresult::number (productProcessor.getQueryResult (4));
         shown = fill != 1.0;

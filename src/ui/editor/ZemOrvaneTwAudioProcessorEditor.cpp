@@ -355,7 +355,8 @@ void ZemOrvaneTwAudioProcessorEditor::finishConstruction()
 
     mirrorRows = makeMirrorRows();
 
-    // The stored scale sizes the editor before its first frame.
+    // The stored scale and mode size the editor before its first frame.
+    shownProcessorOnly = paramController->getManager().getParameter (ParamIndex::ProcessorOnly).getBoolValue();
     setUIScale (uiScale);
 
     productProcessor.setInspectionMode (0);

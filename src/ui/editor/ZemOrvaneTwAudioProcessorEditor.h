@@ -138,14 +138,21 @@ public:
     void layoutDiscTimeArea();
 
     /** Takes exactly 1.25 or 1.5, anything else as 1.0; scales every look and scalable child,
-        resizes the editor when its size changes (the processor-only size when parameter 67 is
-        on), stores the scale and rescales the open overlay, banner and dialog. */
+        resizes the editor when its size changes (the processor-only size when that mode is
+        shown), stores the scale and rescales the open overlay, banner and dialog. */
     void setUIScale (float requested) override;
     /** The framework's looks and sliders, the editor's nine looks, then its scalable children. */
     void applyUIScale() override;
     /** Shows the controls of the processor-only mode, the host-sync state and the disc-time
         mode and sets the sync buttons' toggles; then lays out the disc time area again. */
     void updatePanelVisibility();
+    /** Whether a change of parameter 67 is to be shown now. At once without a window, when the
+        editor's own box chose it or when the size stays; otherwise once the parameter held still
+        for processorOnlySettleMs, so that automation flipping it resizes the host's window once
+        it settles, and never while the host is closing the editor. [message thread] */
+    bool processorOnlyModeDue();
+    /** Shows parameter 67's mode: the mode box, the backdrop, the panels and the editor's size. */
+    void applyProcessorOnlyMode();
 
     /** The editor's size at `uiScale`, with the lathe page or the processor section alone. */
     static juce::Rectangle<int> editorSize (float uiScale, bool processorOnly);
@@ -509,6 +516,16 @@ public:
     /** Makes the next frame show the panels for the current sync and disc-time state and lay the
         editor out again; set at construction. */
     bool pendingPanelRefresh = true;
+    /** The processor-only mode the editor shows: parameter 67 as last applied by
+        applyProcessorOnlyMode(). Layout and visibility follow this, not the live parameter. */
+    bool shownProcessorOnly = false;
+    /** A change of parameter 67 not yet shown, the time it last changed (millisecondClock), and
+        whether the editor's own mode box chose it. */
+    bool processorOnlyPending = false;
+    juce::uint32 processorOnlyChangeMs = 0;
+    bool processorOnlyChosenHere = false;
+    /** How long a changed processor-only mode must hold before an editor on screen resizes for it. */
+    static constexpr juce::uint32 processorOnlySettleMs = 250;
     /** Set once the processor reported a tripped breaker; the indicator shows while it is. */
     bool breakerTripped = false;
     /** The side state as last shown: selected side and side count (at least one once shown). */

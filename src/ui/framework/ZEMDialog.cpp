@@ -53,6 +53,15 @@ void ZEMDialog::present (std::unique_ptr<WindowOverlay> overlay, float uiScale, 
     centreAroundComponent (&centreOver, getWidth(), getHeight());
 }
 
+void ZEMDialog::resized()
+{
+    juce::DocumentWindow::resized();
+    // JUCE asks for a resized window's repaint before its native window takes the new size, and
+    // clips it to the old size; the area the window gains would stay unpainted until the window
+    // system exposes it, which it need not do. Called once the native window has the new size.
+    repaint();
+}
+
 int ZEMDialog::getDesktopWindowStyleFlags() const
 {
     return juce::DocumentWindow::getDesktopWindowStyleFlags() & ~juce::ComponentPeer::windowAppearsOnTaskbar;

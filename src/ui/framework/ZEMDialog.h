@@ -39,6 +39,8 @@ public:
         over `centreOver`. */
     void present (std::unique_ptr<WindowOverlay> overlay, float uiScale, juce::Component& centreOver);
 
+    /** Lays the window out and repaints all of it: a scale change draws the area it gained. */
+    void resized() override;
     int getDesktopWindowStyleFlags() const override;
     void closeButtonPressed() override;
 

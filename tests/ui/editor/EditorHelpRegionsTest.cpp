@@ -102,7 +102,12 @@ struct EditorHelpRegionsTest : ::testing::Test
     HelpProbe editor { fixture.processor };
     InspectionPage& page = editor.inspectionPage;
 
-    void set (int index, bool on) { fixture.processor.setParameterFromEditor (index, on ? 1.0f : 0.0f); }
+    void set (int index, bool on)
+    {
+        fixture.processor.setParameterFromEditor (index, on ? 1.0f : 0.0f);
+        if (index == ParamIndex::ProcessorOnly)
+            editor.applyProcessorOnlyMode();
+    }
 
     /** The lathe page in a host-sync and disc-time mode, with the configuration panels of `panels`
         (bit 0 cut configuration, 1 lathe calibration, 2 defects) showing. */

@@ -408,6 +408,7 @@ TEST_F (EditorLayoutTest, SizesFollowTheScaleAndTheProcessorOnlyMode)
     }
 
     setProcessorOnly (true);
+    editor.applyProcessorOnlyMode();
     editor.setUIScale (1.25f);
     EXPECT_EQ (editor.getLocalBounds(), Bounds (905, 703));
     EXPECT_EQ (fixture.value ("ui_scale", "scale"), "1.25");
@@ -560,6 +561,7 @@ TEST_F (EditorLayoutTest, PanelVisibilityFollowsProcessorOnlySyncAndSetupMode)
     // Processor-only hides the simulator's controls whatever the sync and the mode; the sync
     // buttons still get their states.
     setProcessorOnly (true);
+    e.applyProcessorOnlyMode();
     for (const bool sync : { false, true })
         for (const bool setup : { false, true })
         {
@@ -577,6 +579,7 @@ TEST_F (EditorLayoutTest, PanelVisibilityFollowsProcessorOnlySyncAndSetupMode)
 
     // Sync off with the setup mode on shows no setup control.
     setProcessorOnly (false);
+    e.applyProcessorOnlyMode();
     fixture.processor.setParameterFromEditor (ParamIndex::HostPlayHeadSync, 0.0f);
     e.discTimeSetupMode = true;
     e.updatePanelVisibility();

@@ -1,5 +1,6 @@
 // The Settings dialog of the main editor in a desktop window with the system's title bar, as the
-// Standalone application shows it, through UI scale changes made on the dialog's own page.
+// Standalone application shows it, through UI scale changes made on the dialog's own page: centred
+// on the editor and painted over all of its new size.
 #include "core/MessagePump.h"
 #include "support/GuiSnapshot.h"
 #include "support/SyntheticMouse.h"
@@ -41,9 +42,20 @@ juce::Point<int> centreOffset (SettingsEditor& editor)
                               .constrainedWithin (editor.getParentMonitorArea().reduced (12, 12));
     return dialog.getCentre() - onScreen.getCentre();
 }
+
+/** The share of an image's pixels that are pure white. */
+double whiteShare (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int white = 0;
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            white += pixels.getPixelColour (x, y).withAlpha (1.0f) == juce::Colours::white ? 1 : 0;
+    return (double) white / std::max (1, pixels.width * pixels.height);
+}
 } // namespace
 
-TEST_F (EditorTest, TheSettingsDialogOpensCentredAfterEveryScaleChange)
+TEST_F (EditorTest, TheSettingsDialogIsCentredAndPaintedAfterEveryScaleChange)
 {
     SettingsEditor editor (processor);
     juce::DocumentWindow window ("ZEM Orvane", juce::Colours::black, 0);
@@ -77,6 +89,11 @@ TEST_F (EditorTest, TheSettingsDialogOpensCentredAfterEveryScaleChange)
         (scale == 1.5f ? page->scale150Toggle : page->scale100Toggle).triggerClick();
         ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.uiScale == scale; }, 5000));
         EXPECT_TRUE (isCentred (scale == 1.5f ? "after the change to 150 %" : "after the change back to 100 %"));
+        // The page paints its light grey background over all of its area; a part of the window
+        // that nobody drew reaches the screen white.
+        const auto shown = testsupport::grabScreen (editor.dialogWindow->getContentComponent()->getScreenBounds());
+        ASSERT_TRUE (shown.isValid());
+        EXPECT_LT (whiteShare (shown), 0.05) << "after the change to " << scale;
         if (scale == 1.5f)
             testsupport::writeArtefact (testsupport::grabScreen (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea),
                                         {}, "settingsAt150");
