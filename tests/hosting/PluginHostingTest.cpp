@@ -302,17 +302,26 @@ struct PluginHosting : testing::TestWithParam<const char*>
     }
 
     /** What the host reads once the plug-in's news settled: an LV2 host hears it as the plug-in
-        runs, blocks 20 ms apart until ten looks in a row see the same. */
+        runs, blocks 20 ms apart until a whole second sees the same. The plug-in tells a clamped
+        value from its message thread, which a sanitizer slows to a few hundred milliseconds, so
+        the wait is counted in time, not in looks. */
     std::vector<float> settledHostValues()
     {
         auto settled = hostValues();
-        for (int look = 0, unchanged = 0; ! isVst3() && look < 100 && unchanged < 10; ++look)
+        if (isVst3())
+            return settled;
+
+        const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+        const auto start = now();
+        for (auto lastChange = start; now() - lastChange < 1000.0 && now() - start < 30000.0;)
         {
             processSilence (instance());
             juce::Thread::sleep (20);
-            const auto now = hostValues();
-            unchanged = now == settled ? unchanged + 1 : 0;
-            settled = now;
+            if (const auto looked = hostValues(); looked != settled)
+            {
+                settled = looked;
+                lastChange = now();
+            }
         }
         return settled;
     }
