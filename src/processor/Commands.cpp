@@ -248,6 +248,20 @@ void ZemOrvaneTwAudioProcessor::takeSeed (const LatheSimulation::SeedDesigns& de
     getParamController().getManager().getParameter (ParamIndex::PickupType).setChangeBits (Parameter::processorChange);
 }
 
+void ZemOrvaneTwAudioProcessor::handOverSeed (int newSeed, const std::function<void (const LatheSimulation::SeedDesigns&)>& take)
+{
+    for (;;)
+    {
+        const auto designs = designSeed (newSeed);
+        const ChangeLock changeLock (*this);
+        if (! seedDesignsFit (designs))
+            continue;
+
+        take (designs);
+        return;
+    }
+}
+
 void ZemOrvaneTwAudioProcessor::drawNewSeed()
 {
     int drawn = 0;
@@ -256,43 +270,31 @@ void ZemOrvaneTwAudioProcessor::drawNewSeed()
         drawn = seedGenerator.nextInt (seedRange);
     }
 
-    // A preparation at another rate between the design and the lock asks for a new design.
-    for (;;)
+    handOverSeed (drawn, [this] (const LatheSimulation::SeedDesigns& designs)
     {
-        const auto designs = designSeed (drawn);
-        const ChangeLock changeLock (*this);
-        if (! seedDesignsFit (designs))
-            continue;
-
         // A switch the audio thread made is written before the selection may be read.
         storeAutomaticSideSelection();
         takeSeed (designs);
-        return;
-    }
+    });
 }
 
 void ZemOrvaneTwAudioProcessor::catchUpWithSeed()
 {
-    for (;;)
+    int wanted = 0;
     {
-        int wanted = 0;
-        {
-            const juce::ScopedLock processorLock (getProcessorMutex());
-            if (! isPrepared() || engine.lathe.seed == seed)
-                return;
-            wanted = seed;
-        }
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        if (! isPrepared() || engine.lathe.seed == seed)
+            return;
+        wanted = seed;
+    }
 
-        const auto designs = designSeed (wanted);
-        const ChangeLock changeLock (*this);
+    handOverSeed (wanted, [this, wanted] (const LatheSimulation::SeedDesigns& designs)
+    {
         // A newer seed meanwhile is handed over by the thread that took it.
         if (seed != wanted)
             return;
-        if (! seedDesignsFit (designs))
-            continue;
 
         storeAutomaticSideSelection();
         takeSeed (designs);
-        return;
-    }
+    });
 }

@@ -467,18 +467,11 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         GrooveModel::readSlots (*read, (std::int32_t) savedCount, block.getData(), block.getSize());
     }
 
-    // What the seed changes is designed before the locks; a preparation at another rate in
-    // between asks for a new design.
-    for (;;)
+    // What the seed changes is designed before the locks.
+    handOverSeed (restored.seed, [this, &restored] (const LatheSimulation::SeedDesigns& seedDesigns)
     {
-        const auto seedDesigns = designSeed (restored.seed);
-        const ChangeLock changeLock (*this);
-        if (! seedDesignsFit (seedDesigns))
-            continue;
-
         installSession (restored, seedDesigns);
-        break;
-    }
+    });
 
     // The placements of the restored sides, outside the callback lock; what the sides held
     // before goes back to the system here.

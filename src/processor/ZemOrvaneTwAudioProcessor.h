@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -198,6 +199,10 @@ public:
     /** True when the lathe can take `designs` as they are: it runs at their rate, or it waits
         for its first preparation, which takes the seed itself. [ChangeLock held] */
     bool seedDesignsFit (const LatheSimulation::SeedDesigns& designs) const noexcept;
+    /** Designs what seed `newSeed` changes before the locks, then runs `take` with the designs
+        under ChangeLock; a preparation at another rate in between asks for a new design.
+        [a thread that changes the instance, holding no lock the audio thread takes] */
+    void handOverSeed (int newSeed, const std::function<void (const LatheSimulation::SeedDesigns&)>& take);
     /** Makes the seed of `designs` the instance's: a prepared lathe takes them (a seed-only
         preparation, the running states kept), the pickup's seeded designs follow at its next
         dispatch. [ChangeLock held, seedDesignsFit()] Never allocates. */
