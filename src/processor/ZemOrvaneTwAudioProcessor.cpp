@@ -9,9 +9,7 @@
 #include "processor/ProcessorThreads.h"
 #include "ui/editor/ZemOrvaneTwAudioProcessorEditor.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace
 {
@@ -347,29 +345,17 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
     // use only exchanges it for its own.
     auto prepared = buildPreparedEngine (mode, getPreparedSampleRate());
 
-    // The processor mutex is only tried while the callback lock is held: a refresh round of the
-    // placement models holding it keeps this thread waiting, never the audio thread.
-    for (;;)
     {
-        {
-            const juce::ScopedLock callbackLock (getCallbackLock());
-            const juce::ScopedTryLock processorLock (getProcessorMutex());
-            if (processorLock.isLocked())
-            {
-                const HeldLockWork::Section section;
+        const ChangeLock changeLock (*this);
 
-                // Another thread took a newer request while this one built its engine and has
-                // applied it already, or a preparation has: the older mode is not brought back.
-                if (number > qualityRequestApplied)
-                {
-                    qualityRequestApplied = number;
-                    if (prepared.engine != nullptr && mode != engine.qualityMode)
-                        takeQualityMode (prepared);
-                }
-                break;
-            }
+        // Another thread took a newer request while this one built its engine and has applied
+        // it already, or a preparation has: the older mode is not brought back.
+        if (number > qualityRequestApplied)
+        {
+            qualityRequestApplied = number;
+            if (prepared.engine != nullptr && mode != engine.qualityMode)
+                takeQualityMode (prepared);
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
     // What the mode before used goes back to the system outside the locks.
@@ -390,6 +376,29 @@ void ZemOrvaneTwAudioProcessor::applyWorkLeftForMessageThread()
     applyChangesLeftForMessageThread();
     // What a quality change from the editor's parameter path replaced.
     engine.lathe.grooveBuffer.releaseRetired();
+}
+
+ZemOrvaneTwAudioProcessor::ChangeLock::BothLocks::BothLocks (const juce::CriticalSection& callback,
+                                                              const juce::CriticalSection& processor)
+    : callbackLock (callback)
+    , processorMutex (processor)
+{
+    for (;;)
+    {
+        callbackLock.enter();
+        if (processorMutex.tryEnter())
+            return;
+        callbackLock.exit();
+
+        // The holder is waited for with the callback lock free for the audio thread.
+        const juce::ScopedLock waitForHolder (processorMutex);
+    }
+}
+
+ZemOrvaneTwAudioProcessor::ChangeLock::BothLocks::~BothLocks()
+{
+    processorMutex.exit();
+    callbackLock.exit();
 }
 
 //==============================================================================

@@ -439,19 +439,29 @@ protected:
 
 private:
     /** The locks a change of the instance holds while it hands what it built to the audio
-        path: JUCE's callback lock, then the processor mutex, marked as a held-lock section. */
+        path: JUCE's callback lock, then the processor mutex, marked as a held-lock section.
+        The processor mutex is only tried while the callback lock is held; when a refresh round
+        holds it, the callback lock is let go and the wait for the mutex happens outside it, so
+        the round keeps the changing thread waiting, never the audio thread. */
     class ChangeLock
     {
     public:
         explicit ChangeLock (ZemOrvaneTwAudioProcessor& processor)
-            : callbackLock (processor.getCallbackLock())
-            , processorLock (processor.getProcessorMutex())
+            : locks (processor.getCallbackLock(), processor.getProcessorMutex())
         {
         }
 
     private:
-        const juce::ScopedLock callbackLock;
-        const juce::ScopedLock processorLock;
+        struct BothLocks
+        {
+            BothLocks (const juce::CriticalSection& callback, const juce::CriticalSection& processor);
+            ~BothLocks();
+
+            const juce::CriticalSection& callbackLock;
+            const juce::CriticalSection& processorMutex;
+        };
+
+        const BothLocks locks;
         const HeldLockWork::Section section;
     };
 

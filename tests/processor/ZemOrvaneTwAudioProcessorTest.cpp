@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -410,6 +411,55 @@ TEST (ProcessorQualityMode, ARequestForTheModeInUseBuildsNothingAndOvertakesAnOl
     applied.wait();
     EXPECT_EQ (host->engine.qualityMode, LatheEngine::precise);
     EXPECT_EQ (host->engine.oversamplingFactor, 4u);
+}
+
+// A change that finds the processor mutex held (a refresh round placing a side) waits for it
+// with the callback lock free: the audio thread is never kept out for the round's time. It
+// applies once the mutex is free.
+TEST (ProcessorChangeLock, AChangeWaitingForTheProcessorMutexLeavesTheCallbackLockFree)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void (ProcessorHarness&)> make;
+        std::function<bool (ProcessorHarness&)> applied;
+    };
+    const Change changes[] {
+        { "a command", [] (ProcessorHarness& host) { host->sendCommand (CommandId::setGrooveRecording, false); },
+          [] (ProcessorHarness& host) { return ! host->engine.lathe.grooveRecording; } },
+        { "a quality change", [] (ProcessorHarness& host) { host->applyRequestedQualityMode(); },
+          [] (ProcessorHarness& host) { return host->engine.qualityMode == LatheEngine::eco; } },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        ProcessorHarness host;
+        host.prepare (44100.0, 64);
+        host->sendCommand (CommandId::setGrooveRecording, true);
+        automateQuality (host, LatheEngine::eco);
+
+        std::future<void> made;
+        {
+            const testsupport::LockHeldElsewhere refreshRound (host->getProcessorMutex());
+            made = std::async (std::launch::async, [&] { change.make (host); });
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+            // Every try of the audio thread finds the callback lock free while the change waits.
+            int heldTries = 0;
+            for (int i = 0; i < 100; ++i)
+            {
+                const juce::ScopedTryLock tried (host->getCallbackLock());
+                heldTries += tried.isLocked() ? 0 : 1;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            EXPECT_EQ (heldTries, 0);
+            EXPECT_EQ (made.wait_for (std::chrono::seconds (0)), std::future_status::timeout);
+        }
+        EXPECT_EQ (made.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+        made.wait();
+        EXPECT_TRUE (change.applied (host));
+    }
 }
 
 TEST (ProcessorHostBypass, IsTheMasterBypassParameterAndKeepsTheTiming)
