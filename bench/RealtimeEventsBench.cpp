@@ -43,8 +43,9 @@
 // time off the processor (below 0.1), the longest of it that neither a lock, a fault nor the
 // run queue explains (on a virtual machine the time the host gave the processor to others; the
 // thread's CPU time leaves it out) and the worst block; the CPU time of the first block after
-// each event against the median block of the same mode (at most 1.5); the page faults of all
-// blocks (none); and the machine's load.
+// each event against the median block of the same mode (at most 1.5), the worst of them and their
+// median, beside the worst steady block against that median (how far one block strays with no
+// event at all); the page faults of all blocks (none); and the machine's load.
 //
 // A second benchmark measures how long each event holds the instance's callback lock, without
 // audio: a thread of the audio thread's priority enters the lock every 100 µs and keeps its
@@ -222,9 +223,10 @@ public:
         /** Seconds: the longest lock wait, the longest time off the processor, the longest of it
             that no lock wait, fault or run-queue delay explains, the worst block. */
         double lockWait = 0.0, offCpu = 0.0, unexplained = 0.0, worst = 0.0;
-        /** The CPU time of the costliest first block after an event over the median CPU time of
-            the other blocks of its mode (0 without an event). */
-        double firstPerSteady = 0.0;
+        /** The CPU time of the first block after each event over the median CPU time of the
+            other blocks of its mode: the costliest and the median of these (0 without an
+            event); and the costliest of the other blocks over the same median. */
+        double firstPerSteady = 0.0, medianFirstPerSteady = 0.0, worstSteadyPerSteady = 0.0;
         /** Minor page faults of all blocks together, and of the worst block. */
         long faults = 0, worstFaults = 0;
         int events = 0;
@@ -248,8 +250,13 @@ public:
                 steadyCpu[block.mode].push_back (block.cpu);
         }
         for (auto& [mode, times] : steadyCpu)
+        {
             std::sort (times.begin(), times.end());
+            if (! times.empty())
+                measured.worstSteadyPerSteady = std::max (measured.worstSteadyPerSteady, times.back() / times[times.size() / 2]);
+        }
 
+        std::vector<double> firstPerSteady;
         for (const auto& block : blocks)
         {
             if (! block.firstAfterEvent)
@@ -257,7 +264,13 @@ public:
             ++measured.events;
             const auto& steady = steadyCpu[block.mode];
             if (! steady.empty())
-                measured.firstPerSteady = std::max (measured.firstPerSteady, block.cpu / steady[steady.size() / 2]);
+                firstPerSteady.push_back (block.cpu / steady[steady.size() / 2]);
+        }
+        if (! firstPerSteady.empty())
+        {
+            std::sort (firstPerSteady.begin(), firstPerSteady.end());
+            measured.firstPerSteady = firstPerSteady.back();
+            measured.medianFirstPerSteady = firstPerSteady[firstPerSteady.size() / 2];
         }
         return measured;
     }
@@ -521,6 +534,8 @@ void audioDuringEvent (benchmark::State& state)
         state.counters["host steal ms"] = cores.stolenMilliseconds() - stolenBefore;
         state.counters["worst/period"] = measured.worst / period;
         state.counters["first/steady"] = measured.firstPerSteady;
+        state.counters["first/steady median"] = measured.medianFirstPerSteady;
+        state.counters["steady worst/median"] = measured.worstSteadyPerSteady;
         state.counters["faults"] = (double) measured.faults;
         state.counters["worst block faults"] = (double) measured.worstFaults;
         state.counters["events"] = measured.events;
