@@ -1,7 +1,7 @@
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include "core/CodeResidency.h"
 #include "core/HeldLockWork.h"
-#include "dsp/CodeResidency.h"
 #include "dsp/RealFft.h"
 #include "framework/config/DataFolder.h"
 #include "processor/DiscSides.h"

@@ -1,4 +1,4 @@
-#include "dsp/CodeResidency.h"
+#include "core/CodeResidency.h"
 
 #include <fftw3.h>
 

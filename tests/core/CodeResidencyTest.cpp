@@ -1,7 +1,7 @@
 // Every page of the machine code and read-only data of the module that runs the audio path is
 // present in the process once makeAudioCodeResident() has run, so that no thread, the audio
 // thread included, meets a fault on a code page it reaches first.
-#include "dsp/CodeResidency.h"
+#include "core/CodeResidency.h"
 
 #include <gtest/gtest.h>
 
