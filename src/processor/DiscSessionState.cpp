@@ -443,8 +443,16 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     updateTrackNameFromHost();
 
     // Read and checked first, without the callback lock: decoding the slots of long sides takes
-    // a while, and the audio runs meanwhile.
+    // a while, and the audio runs meanwhile, handing none of the restored values on before the
+    // session is installed.
     RestoredSession restored;
+    ++restoresUnderWay;
+    bool installed = false;
+    const juce::ScopeGuard valuesFollowTheSession { [this, &installed]
+    {
+        if (! installed)
+            --restoresUnderWay;
+    } };
     {
         const juce::ScopedLock processorLock (getProcessorMutex());
         // What the element held before must not show through: a block without a readable
@@ -468,9 +476,11 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     }
 
     // What the seed changes is designed before the locks.
-    handOverSeed (restored.seed, [this, &restored] (const LatheSimulation::SeedDesigns& seedDesigns)
+    handOverSeed (restored.seed, [this, &restored, &installed] (const LatheSimulation::SeedDesigns& seedDesigns)
     {
         installSession (restored, seedDesigns);
+        --restoresUnderWay;
+        installed = true;
     });
 
     // The placements of the restored sides, outside the callback lock; what the sides held

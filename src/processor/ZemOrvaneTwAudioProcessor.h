@@ -577,6 +577,10 @@ private:
 
     /** True while the audio thread dispatches changes between two sub-blocks. */
     bool dispatchingBetweenSubBlocks = false;
+    /** Restores that have written their values into the controller and not yet installed
+        their session: meanwhile the audio thread hands no change on, so that a restore is
+        heard whole from one block on. Writer: setStateInformation(); reader: the audio thread. */
+    std::atomic<int> restoresUnderWay { 0 };
     /** True while preparation or the message thread's poll applies changes: nothing is left
         for later. [callback lock held] */
     bool applyingEveryChangeAtOnce = false;
