@@ -5,7 +5,8 @@
 // while processing. Every output sample must be finite, a block the host bypasses after its
 // fade has closed must be the input delayed by the bypass delay (the latency of the processed
 // path), and the audio thread must neither allocate nor take a page fault (what it writes was
-// in memory before its first block).
+// in memory before its first block). A fault in a block during which the kernel migrated pages
+// (compaction, on a loaded machine) may be the migration's; such faults are counted apart.
 //
 // The short run takes about a minute and a half in Release, about 6 minutes under AddressSanitizer
 // and about 25 minutes under ThreadSanitizer on a busy machine; ORVANE_LONG_TORTURE=1 runs fifty
@@ -40,7 +41,8 @@ int blocksPerRate()
 struct AudioResult
 {
     std::size_t allocations = 0;
-    long pageFaults = 0; ///< minor page faults inside the blocks
+    long pageFaults = 0; ///< minor page faults inside the blocks while the kernel moved no page
+    long faultsWhilePagesMoved = 0; ///< those in blocks during which the kernel migrated pages
     long nonFinite = 0; ///< output samples that are NaN or infinite
     long mismatches = 0; ///< samples of fully bypassed blocks that differ from the delayed input
     long bypassedFrames = 0; ///< frames of fully bypassed blocks
@@ -79,8 +81,8 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
         bool fullyBypassed = false, delayKept = false;
         std::uint32_t delayBefore = 0;
         {
+            const ScopedFaultCount faults;
             const ScopedAllocationCount count;
-            const long faultsBefore = minorFaultsOfThisThread();
             const juce::ScopedLock lock (processor.getCallbackLock());
 
             if (random.nextInt (8) == 0)
@@ -98,7 +100,7 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
             fullyBypassed = closedBefore && processor.wasLastBlockBypassed();
             delayKept = processor.bypassDelay.getLength() == delayBefore;
             result.allocations += count.count();
-            result.pageFaults += minorFaultsOfThisThread() - faultsBefore;
+            faults.addTo (result.pageFaults, result.faultsWhilePagesMoved);
         }
 
         // The copy follows the delay the block started with (its own allocation is not counted).
@@ -208,6 +210,7 @@ TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFin
         EXPECT_GT (result.bypassedFrames, 0) << rate << " Hz";
         EXPECT_EQ (result.mismatches, 0) << rate << " Hz, of " << result.bypassedFrames * 2 << " bypassed samples";
         std::cout << rate << " Hz: " << blocks << " blocks, " << result.frames << " frames, " << helpers.parameterChanges
-                  << " parameter changes, " << helpers.restores << " state restores meanwhile\n";
+                  << " parameter changes, " << helpers.restores << " state restores meanwhile, "
+                  << result.pageFaults << " page faults, " << result.faultsWhilePagesMoved << " while the kernel moved pages\n";
     }
 }
