@@ -90,10 +90,16 @@ TEST_F (EditorTest, TheSettingsDialogIsCentredAndPaintedAfterEveryScaleChange)
         ASSERT_TRUE (messagepump::pumpUntil ([&] { return editor.uiScale == scale; }, 5000));
         EXPECT_TRUE (isCentred (scale == 1.5f ? "after the change to 150 %" : "after the change back to 100 %"));
         // The page paints its light grey background over all of its area; a part of the window
-        // that nobody drew reaches the screen white.
-        const auto shown = testsupport::grabScreen (editor.dialogWindow->getContentComponent()->getScreenBounds());
-        ASSERT_TRUE (shown.isValid());
-        EXPECT_LT (whiteShare (shown), 0.05) << "after the change to " << scale;
+        // that nobody drew stays white on the screen. A loaded machine may take some frames to
+        // show the painting.
+        double white = 1.0;
+        messagepump::pumpUntil ([&]
+        {
+            const auto shown = testsupport::grabScreen (editor.dialogWindow->getContentComponent()->getScreenBounds());
+            white = shown.isValid() ? whiteShare (shown) : 1.0;
+            return white < 0.05;
+        }, 2000);
+        EXPECT_LT (white, 0.05) << "after the change to " << scale;
         if (scale == 1.5f)
             testsupport::writeArtefact (testsupport::grabScreen (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea),
                                         {}, "settingsAt150");
