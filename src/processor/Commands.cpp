@@ -43,12 +43,18 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
         return;
     }
 
+    if (id == selectSide)
+    {
+        selectSideOnCommand (argument);
+        return;
+    }
+
     // No block overlaps a command; the processor mutex keeps the refresh round out of the side
     // list.
     const ChangeLock changeLock (*this);
 
     // A switch the audio thread made is written before a command writes the selection.
-    storeAutomaticSideSelection();
+    storeSideSelection();
 
     auto& controller = getParamController();
     auto& lathe = engine.lathe;
@@ -84,18 +90,6 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
         case setProjectName:
             replaceProjectName (argument.toString());
             return;
-
-        case selectSide:
-        {
-            const int index = argument;
-            if (! isSideIndex (index, discSides))
-                return;
-
-            switchSelectedSide (index);
-            writeSideAttributes (selectedSideIndex);
-            syncParametersToHost();
-            return;
-        }
 
         case removeSide:
         {
@@ -223,6 +217,22 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
     }
 }
 
+void ZemOrvaneTwAudioProcessor::selectSideOnCommand (int index)
+{
+    {
+        // Under the callback lock only the values change sides, as in the audio thread's own
+        // switch; the side's texts and "side_selected" follow outside it, as after that switch.
+        const ChangeLock changeLock (*this);
+        if (! isSideIndex (index, discSides) || ! switchSideWithoutTexts (index, true))
+            return;
+
+        sideSelectionToStore.store (index);
+    }
+
+    storeSideSelection();
+    syncParametersToHost();
+}
+
 LatheSimulation::SeedDesigns ZemOrvaneTwAudioProcessor::designSeed (int newSeed)
 {
     // Changes of the rate hold the processor mutex too.
@@ -273,7 +283,7 @@ void ZemOrvaneTwAudioProcessor::drawNewSeed()
     handOverSeed (drawn, [this] (const LatheSimulation::SeedDesigns& designs)
     {
         // A switch the audio thread made is written before the selection may be read.
-        storeAutomaticSideSelection();
+        storeSideSelection();
         takeSeed (designs);
     });
 }
@@ -294,7 +304,7 @@ void ZemOrvaneTwAudioProcessor::catchUpWithSeed()
         if (seed != wanted)
             return;
 
-        storeAutomaticSideSelection();
+        storeSideSelection();
         takeSeed (designs);
     });
 }

@@ -352,7 +352,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     callbackLock.emplace (getCallbackLock());
     const juce::ScopedLock processorLock (getProcessorMutex());
 
-    storeAutomaticSideSelection();
+    storeSideSelection();
     saveSideValues();
     snapshotSideSlots (audio, levels);
     const auto sides = discSides;
@@ -475,6 +475,14 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         GrooveModel::readSlots (*read, (std::int32_t) savedCount, block.getData(), block.getSize());
     }
 
+    // The one side of the single-side form lives in the named texts, which its model is
+    // configured from when it is installed.
+    if (restored.singleSide)
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        giveSingleSideTexts (restored);
+    }
+
     // What the seed changes is designed before the locks.
     handOverSeed (restored.seed, [this, &restored, &installed] (const LatheSimulation::SeedDesigns& seedDesigns)
     {
@@ -483,8 +491,15 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         installed = true;
     });
 
-    // The placements of the restored sides, outside the callback lock; what the sides held
+    // Outside the callback lock: the side count, the texts of the side shown, "side_selected"
+    // and the project name, then the placements of the restored sides; what the sides held
     // before goes back to the system here.
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        writeSideCount (singleSideMode ? 0 : (int) discSides.size());
+    }
+    storeSideSelection();
+    replaceProjectName (restored.projectName);
     placeRestoredSides();
     restored = {};
 
@@ -559,14 +574,16 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
 
 void ZemOrvaneTwAudioProcessor::writeSideAttributes (int selected, std::optional<int> count)
 {
-    auto& session = getSessionElement();
-    session.setAttribute (sideSelectedKey, selected);
+    getSessionElement().setAttribute (sideSelectedKey, selected);
     selectedSideAttribute.store (selected, std::memory_order_relaxed);
     if (count.has_value())
-    {
-        session.setAttribute (sideCountKey, *count);
-        sideCountAttribute.store (*count, std::memory_order_relaxed);
-    }
+        writeSideCount (*count);
+}
+
+void ZemOrvaneTwAudioProcessor::writeSideCount (int count)
+{
+    getSessionElement().setAttribute (sideCountKey, count);
+    sideCountAttribute.store (count, std::memory_order_relaxed);
 }
 
 juce::String ZemOrvaneTwAudioProcessor::getProjectName() const
@@ -583,52 +600,66 @@ void ZemOrvaneTwAudioProcessor::replaceProjectName (const juce::String& name)
 
 void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const LatheSimulation::SeedDesigns& seedDesigns)
 {
-    // A switch the audio thread made belongs to the session being replaced; its texts go into
-    // the entries that the session may keep.
-    automaticSideToStore.store (-1);
-    settleSideTexts();
+    // A switch the audio thread made belongs to the session being replaced, and so do the marks
+    // its switches left.
+    sideSelectionToStore.store (-1);
+    {
+        const juce::ScopedLock lock (getParamController().getLock());
+        leftSideMarksPending.fill (false);
+    }
 
+    singleSideMode = restored.singleSide;
     if (! restored.singleSide)
-    {
-        singleSideMode = false;
         discSides = std::move (restored.sides);
-    }
     else
-    {
-        singleSideMode = true;
         discSides.clear();
-
-        // Read as a side reads them, so that a damaged text gives what a side entry would; a
-        // time the session leaves out is the live one.
-        std::vector<DiscSideEntry> side (1);
-        {
-            const juce::ScopedLock lock (getParamController().getLock());
-            const auto& manager = getParamController().getManager();
-            side[0].begin = readTimeText (manager.getProperty (NamedValueKey::projectBeginTime));
-            side[0].end = readTimeText (manager.getProperty (NamedValueKey::projectEndTime));
-        }
-        for (const auto& [key, text] : restored.singleTexts)
-            applyNamedTextToSide (side[0], key, text);
-
-        const double endAsRead = side[0].end;
-        limitSessionSpans (side);
-        const bool endCut = side[0].end != endAsRead;
-
-        NamedValues texts;
-        for (const auto& [key, text] : sideNamedTexts (side[0]))
-            if (restored.singleTexts.count (key) != 0 || (endCut && key == NamedValueKey::projectEndTime))
-                texts[key] = text;
-        getParamController().setNamedValues (texts, false);
-    }
 
     // The blocks stay in `restored`, to be freed after the lock.
     restoreSideSlots (restored.audio, restored.levels, &restored.readAudio);
 
-    // The editor shows the sides from these two: they follow what was taken.
+    // The values of the side shown; its texts and "side_selected" follow after the lock
+    // (storeSideSelection()), as after a switch without texts.
     selectedSideIndex = restored.selected;
-    writeSideAttributes (selectedSideIndex, (int) discSides.size());
-    applySideValues();
+    const bool sideListed = ! singleSideMode && juce::isPositiveAndBelow (selectedSideIndex, (int) discSides.size());
+    engine.lathe.selectedSide = sideListed ? selectedSideIndex : 0;
+    if (sideListed)
+    {
+        {
+            const juce::ScopedLock lock (getParamController().getLock());
+            loadSideParameterValues (discSides[(size_t) selectedSideIndex]);
+            sideOfNamedTexts = -1;
+        }
+        dispatchAllParameterChanges();
+    }
+    sideSelectionToStore.store (selectedSideIndex);
 
-    replaceProjectName (restored.projectName);
     takeSeed (seedDesigns);
+}
+
+void ZemOrvaneTwAudioProcessor::giveSingleSideTexts (const RestoredSession& restored)
+{
+    // An automatic switch of the session before leaves the texts of the side it reached.
+    settleSideTexts();
+
+    // Read as a side reads them, so that a damaged text gives what a side entry would; a time
+    // the session leaves out is the live one.
+    std::vector<DiscSideEntry> side (1);
+    {
+        const juce::ScopedLock lock (getParamController().getLock());
+        const auto& manager = getParamController().getManager();
+        side[0].begin = readTimeText (manager.getProperty (NamedValueKey::projectBeginTime));
+        side[0].end = readTimeText (manager.getProperty (NamedValueKey::projectEndTime));
+    }
+    for (const auto& [key, text] : restored.singleTexts)
+        applyNamedTextToSide (side[0], key, text);
+
+    const double endAsRead = side[0].end;
+    limitSessionSpans (side);
+    const bool endCut = side[0].end != endAsRead;
+
+    NamedValues texts;
+    for (const auto& [key, text] : sideNamedTexts (side[0]))
+        if (restored.singleTexts.count (key) != 0 || (endCut && key == NamedValueKey::projectEndTime))
+            texts[key] = text;
+    getParamController().setNamedValues (texts, false);
 }

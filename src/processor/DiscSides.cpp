@@ -203,33 +203,18 @@ void ZemOrvaneTwAudioProcessor::applySideValues()
     dispatchAllParameterChanges();
 }
 
-void ZemOrvaneTwAudioProcessor::switchSelectedSide (int index)
-{
-    {
-        // Values the host wrote while the controller was busy belong to the side being left;
-        // the switch waits for the controller below in any case.
-        const juce::ScopedLock lock (getParamController().getLock());
-        applyHostParameterValues();
-    }
-
-    saveSideValues();
-    selectedSideIndex = index;
-    applySideValues();
-}
-
-bool ZemOrvaneTwAudioProcessor::switchSideWithoutTexts (int index)
+bool ZemOrvaneTwAudioProcessor::switchSideWithoutTexts (int index, bool waitForController)
 {
     if (index < 0 || index >= (int) discSides.size() || (int) discSides.size() > LatheEngine::maximumSides)
         return false;
 
     auto& controller = getParamController();
     {
-        // An offline render waits for the controller, so that the switch keeps its sample.
         const juce::ScopedTryLock tryLock (controller.getLock());
         std::optional<juce::ScopedLock> waitingLock;
         if (! tryLock.isLocked())
         {
-            if (! isNonRealtime())
+            if (! waitForController)
                 return false;
             waitingLock.emplace (controller.getLock());
         }
@@ -270,9 +255,25 @@ bool ZemOrvaneTwAudioProcessor::switchSideWithoutTexts (int index)
     return true;
 }
 
+std::pair<double, double> ZemOrvaneTwAudioProcessor::selectedSideSpan() const
+{
+    {
+        const juce::ScopedLock lock (getParamController().getLock());
+        if (! singleSideMode && sideOfNamedTexts != selectedSideIndex
+            && juce::isPositiveAndBelow (selectedSideIndex, (int) discSides.size()))
+        {
+            const auto& entry = discSides[(size_t) selectedSideIndex];
+            return boundedSideSpan (entry.begin, entry.end);
+        }
+    }
+    return boundedSideSpan (parseTimeText (*this, nullptr), parseEndTimeText (*this, nullptr));
+}
+
 void ZemOrvaneTwAudioProcessor::settleSideTexts()
 {
-    const juce::ScopedLock callbackLock (getCallbackLock());
+    // The audio thread writes the entries and the texts only under the controller's mutex and
+    // reads no marks; the side list keeps its length under the processor mutex.
+    const juce::ScopedLock processorLock (getProcessorMutex());
     auto& controller = getParamController();
     const juce::ScopedLock controllerLock (controller.getLock());
 

@@ -444,7 +444,7 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
 void ZemOrvaneTwAudioProcessor::applyDiscBlock (const HandlerTarget& target)
 {
     const double rate = target.hostRate;
-    const auto [begin, end] = boundedSideSpan (parseTimeText (*this, nullptr), parseEndTimeText (*this, nullptr));
+    const auto [begin, end] = selectedSideSpan();
     const double rpm = rpmFor (take (DiscSpeedRPM, target).getIntValue());
     const double fraction = previewFractionFor (take (PreviewLookaheadR, target).getIntValue());
 

@@ -103,20 +103,23 @@ void ZemOrvaneTwAudioProcessor::selectSideAutomatically (double seconds)
 
     if (candidate != selectedSideIndex)
     {
-        // A busy controller moves the switch to the next block.
-        if (! switchSideWithoutTexts (candidate))
+        // A busy controller moves the switch to the next block; an offline render waits for it,
+        // so that the switch keeps its sample.
+        if (! switchSideWithoutTexts (candidate, isNonRealtime()))
             return;
 
-        automaticSideToStore.store (candidate);
+        sideSelectionToStore.store (candidate);
         syncParametersToHost();
     }
 
     lastAutoSide = candidate;
 }
 
-void ZemOrvaneTwAudioProcessor::storeAutomaticSideSelection()
+void ZemOrvaneTwAudioProcessor::storeSideSelection()
 {
-    const int side = automaticSideToStore.exchange (-1);
+    // Taken and written under the mutex, so that a selection taken later is written later.
+    const juce::ScopedLock processorLock (getProcessorMutex());
+    const int side = sideSelectionToStore.exchange (-1);
     if (side < 0)
         return;
 

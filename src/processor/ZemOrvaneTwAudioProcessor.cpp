@@ -366,11 +366,8 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
 
 void ZemOrvaneTwAudioProcessor::applyWorkLeftForMessageThread()
 {
-    if (automaticSideToStore.load() >= 0)
-    {
-        const ChangeLock changeLock (*this);
-        storeAutomaticSideSelection();
-    }
+    if (sideSelectionToStore.load() >= 0)
+        storeSideSelection();
 
     applyRequestedQualityMode();
     applyChangesLeftForMessageThread();

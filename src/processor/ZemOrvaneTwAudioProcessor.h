@@ -211,6 +211,11 @@ public:
         lock only hands it over. [a thread that sends commands, holding no lock the audio
         thread takes] Allocates. */
     void drawNewSeed();
+    /** Command 3: selects side `index` with a switch without texts under the callback lock;
+        its texts and "side_selected" follow after it (storeSideSelection). An index outside
+        the list changes nothing. [a thread that sends commands, holding no lock the audio
+        thread takes] */
+    void selectSideOnCommand (int index);
     /** Hands the seed in use to a lathe that an exchange gave an older one: an engine is built
         with the seed of its start, and a new seed or a restore may come in before it is
         exchanged. [a thread that changes the instance, holding no lock the audio thread takes]
@@ -231,23 +236,21 @@ public:
         single-side mode the lathe cuts side 0 and nothing else changes; an index outside the
         list is not applied. [any thread; the caller holds no controller mutex] Allocates. */
     void applySideValues();
-    /** Stores the selected side's live values (saveSideValues, host values still waiting for
-        the controller included), then selects side `index` and applies its values
-        (applySideValues). [any thread; the caller holds no controller mutex]
-        Allocates. */
-    void switchSelectedSide (int index);
-    /** The automatic side switch: what switchSelectedSide does to the values and the lathe, at
-        once, under a try-lock of the controller's mutex (a plain lock in a non-realtime render,
-        where the switch must keep its sample). The sides' times and marks are not texts here:
+    /** A side switch without texts (the audio thread's automatic one, a command's): stores the
+        selected side's live values into its entry (host values still waiting for the controller
+        included), selects side `index` and loads its values, at once, under a try-lock of the
+        controller's mutex (a plain lock with `waitForController`: a command, or a non-realtime
+        render, where the switch must keep its sample). The sides' times and marks are not texts here:
         the left side's times are read into its entry, its "markers" text is kept for
         settleSideTexts(), which also gives the manager the new side's texts. False, with
-        nothing changed, when the controller was busy: the caller tries again with the next
-        block. [audio thread or callback lock held; the caller holds no controller mutex]
-        Never allocates. */
-    bool switchSideWithoutTexts (int index);
-    /** Reads the marker texts the automatic switches left into their sides' entries and gives
-        the manager the selected side's times and marks when it still shows another side's.
-        [any thread but the audio thread; the caller holds no controller mutex] Allocates. */
+        nothing changed, when the controller was busy and `waitForController` is false: the
+        audio thread tries again with the next block. [audio thread or callback lock held; the
+        caller holds no controller mutex] Never allocates. */
+    bool switchSideWithoutTexts (int index, bool waitForController);
+    /** Reads the marker texts the switches without texts left into their sides' entries and
+        gives the manager the selected side's times and marks when it still shows another side's.
+        [any thread but the audio thread; the caller holds no controller mutex; takes the
+        processor mutex] Allocates. */
     void settleSideTexts();
     /** Stores the live per-side parameter values into `entry`. [any thread] Never allocates. */
     void storeLiveSideValues (DiscSideEntry& entry) const noexcept;
@@ -292,13 +295,18 @@ public:
         when it is not the side chosen last (switchSideWithoutTexts; while the controller is
         busy, with a later block). [audio thread or callback lock held] Never allocates. */
     void selectSideAutomatically (double seconds);
-    /** Writes the side the automatic selection switched to into "side_selected", and settles
-        the texts of its switches (settleSideTexts).
-        [message thread, before the session element is read or written] */
-    void storeAutomaticSideSelection();
+    /** Writes the side a switch without texts selected (the automatic selection's or a
+        command's) into "side_selected", and settles the texts of its switches
+        (settleSideTexts); nothing when none waits. [any thread but the audio thread, before the
+        session element is read or written; the caller holds no controller mutex; takes the
+        processor mutex] Allocates. */
+    void storeSideSelection();
     /** Writes "side_selected" (and "side_count" when given) into the session element and the
         editor's copies. [message or host thread, with the session element kept still] */
     void writeSideAttributes (int selected, std::optional<int> count = std::nullopt);
+    /** Writes "side_count" into the session element and the editor's copy. [as
+        writeSideAttributes] */
+    void writeSideCount (int count);
     /** Replaces the project name. [message or host thread] */
     void replaceProjectName (const juce::String& name);
 
@@ -367,8 +375,9 @@ public:
     bool reportPreviewLatency = false;
     std::vector<DiscSideEntry> discSides;
     std::int32_t lastAutoSide = -1;
-    /** The side the audio thread switched to and "side_selected" does not hold yet; -1 for none. */
-    std::atomic<std::int32_t> automaticSideToStore { -1 };
+    /** The side a switch without texts selected and "side_selected" does not hold yet; -1 for
+        none. */
+    std::atomic<std::int32_t> sideSelectionToStore { -1 };
     /** The side whose times and marks the manager's named texts show: the selected side, except
         after an automatic switch until settleSideTexts() has run. [controller mutex] */
     std::int32_t sideOfNamedTexts = 0;
@@ -497,9 +506,14 @@ private:
     struct RestoredSession;
     /** Reads and checks the session element after a restore. [processor mutex held] */
     RestoredSession readSession();
-    /** Makes a read session the live one, taking its slot blocks and its seed, whose designs
-        `seedDesigns` holds. [ChangeLock held, seedDesignsFit (seedDesigns)] */
+    /** Makes a read session the live one, taking its slot blocks, the values of the side it
+        shows and its seed, whose designs `seedDesigns` holds; the side's texts and
+        "side_selected" wait for storeSideSelection(). [ChangeLock held, seedDesignsFit
+        (seedDesigns)] */
     void installSession (RestoredSession& restored, const LatheSimulation::SeedDesigns& seedDesigns);
+    /** Gives the manager the times and marks of a single-side session, a time it leaves out
+        staying the live one (within what a session keeps). [processor mutex held] Allocates. */
+    void giveSingleSideTexts (const RestoredSession& restored);
 
     /** Command 9: opens the file and starts its analysis, unless one runs or no format reads
         the file. [callback lock held] */
@@ -535,9 +549,14 @@ private:
         stands for one being built. */
     bool defectsOn (const HandlerTarget& target) noexcept;
 
-    /** The side span from the project times, the disc speed and the preview: the engine's disc
-        speed and side span and the "Mod" output's preview delay; then the level block. */
+    /** The side span of the side cut (selectedSideSpan()), the disc speed and the preview: the
+        engine's disc speed and side span and the "Mod" output's preview delay; then the level block. */
     void applyDiscBlock (const HandlerTarget& target);
+    /** The span of the side the lathe cuts, in seconds, as boundedSideSpan() gives it: the named
+        texts', or the selected side's entry while the texts still show the side a switch
+        without texts left (until settleSideTexts()). [any thread but the audio thread, the side
+        list kept still; the caller holds no controller mutex] Allocates. */
+    std::pair<double, double> selectedSideSpan() const;
     /** Lathe gain and width, reference levels, preview trims and the displacement scale of
         every stage; then the groove block. */
     void applyLevelBlock (const HandlerTarget& target);

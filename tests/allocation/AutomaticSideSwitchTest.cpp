@@ -95,8 +95,15 @@ void switchTheSlowWay (ProcessorHarness& host, int side)
 {
     const juce::ScopedLock lock (host->getCallbackLock());
     host->lastAutoSide = side;
-    host->switchSelectedSide (side);
-    host->automaticSideToStore.store (side);
+    {
+        // Values the host wrote while the controller was busy belong to the side being left.
+        const juce::ScopedLock controllerLock (host->getParamController().getLock());
+        host->applyHostParameterValues();
+    }
+    host->saveSideValues();
+    host->selectedSideIndex = side;
+    host->applySideValues();
+    host->sideSelectionToStore.store (side);
     host->syncParametersToHost();
 }
 
@@ -205,8 +212,8 @@ TEST (AutomaticSideSwitch, CrossingIntoAnotherSidesSpanAllocatesNothingAndGivesW
 
         // The message thread settles the texts: the named texts show the side's times and
         // marks, and the entries of the sides left hold theirs.
-        automatic->storeAutomaticSideSelection();
-        slow->storeAutomaticSideSelection();
+        automatic->storeSideSelection();
+        slow->storeSideSelection();
         EXPECT_EQ (automatic->getParamController().getManager().namedValues, slow->getParamController().getManager().namedValues);
         EXPECT_EQ (automatic->discSides[1].trackMarks, (std::set<double> { 12.5, 16.25 }));
         expectSameSession (automatic, slow, true);

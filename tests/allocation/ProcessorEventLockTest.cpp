@@ -3,9 +3,8 @@
 // preparation at a new rate, a new seed, a restore of a saved session, a sibling's preparation
 // and a switch between two sides of the same values. Under the lock only an exchange of what was
 // built beforehand may run: no reset, fill, resize, design, seeding or slot copy (each reports
-// itself through HeldLockWork) and no allocation of the changing thread, except that a side
-// switch and a restore still hand the side's texts to the parameter controller there. The audio
-// thread allocates nothing meanwhile, also when the play head jumps.
+// itself through HeldLockWork) and no allocation of the changing thread. The audio thread
+// allocates nothing meanwhile, also when the play head jumps.
 
 #include "AllocationCounter.h"
 
@@ -149,10 +148,6 @@ struct Event
     std::function<void (ProcessorHarness& host, ProcessorHarness& sibling, RunningAudio& audio)> run;
     /** False where the event takes no lock of this instance's (the audio thread's own jump). */
     bool takesTheLock = true;
-    /** False where the changing thread may allocate under the lock (a side switch and a
-        restore: the side's texts reach the controller there, and a restore writes the
-        selection into the session element). */
-    bool allocatesNothing = true;
     /** What the event needs before it is watched. */
     std::function<void (ProcessorHarness& host)> setUp = [] (ProcessorHarness&) {};
 };
@@ -196,7 +191,7 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
               host->setStateInformation (savedSession.getData(), (int) savedSession.getSize());
               audio.waitForBlocks (4);
           },
-          true, false,
+          true,
           [&savedSession] (ProcessorHarness& host)
           {
               host->sendCommand (CommandId::addSide, 0.0);
@@ -213,7 +208,7 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
                   audio.waitForBlocks (2);
               }
           },
-          true, false,
+          true,
           [] (ProcessorHarness& host)
           {
               // Free running, so that the play position selects no side by itself.
@@ -255,10 +250,7 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
         if (event.takesTheLock)
             EXPECT_GT (recorder.sections.load(), 0);
         EXPECT_EQ (recorder.notes.load(), 0) << recorder.describe();
-        if (event.allocatesNothing)
-        {
-            EXPECT_EQ (recorder.allocations.load(), 0u);
-        }
+        EXPECT_EQ (recorder.allocations.load(), 0u);
         EXPECT_EQ (audio.allocations.load(), 0u);
     }
 }

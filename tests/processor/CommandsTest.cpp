@@ -147,6 +147,35 @@ TEST (Commands, RemovingTheLastOfThreeSidesSelectsTheNewLastSideAndAppliesItsVal
     EXPECT_EQ (host->engine.levelRecorders.size(), 2u);
 }
 
+TEST (Commands, SelectingASideShowsItsTimesAndMarksKeepsTheLeftSidesAndCutsItsSpan)
+{
+    ProcessorHarness host;
+    makeSides (host, { { 0.0, 100.0 }, { 100.0, 250.0 } });
+    auto& manager = host->getParamController().getManager();
+
+    // Marks typed on side 0 belong to it when side 1 is selected.
+    host->getParamController().setNamedValue ("markers", "0:00:10.000", false);
+    host->sendCommand (selectSide, 1);
+
+    EXPECT_EQ (manager.getProperty ("project_begin_time_sec"), "0:01:40.000");
+    EXPECT_EQ (manager.getProperty ("project_end_time_sec"), "0:04:10.000");
+    EXPECT_EQ (manager.getProperty ("markers"), "");
+    EXPECT_EQ (host->discSides[0].trackMarks, (std::set<double> { 10.0 }));
+    EXPECT_EQ (sessionAttribute (host, "side_selected"), 1);
+    EXPECT_EQ (host->engine.lathe.selectedSide, 1);
+
+    host->sendCommand (selectSide, 0);
+    EXPECT_EQ (manager.getProperty ("markers"), "0:00:10.000");
+
+    // Each side is cut over its own span, not over the times shown before the switch.
+    std::vector<std::pair<double, double>> engineSpans;
+    host->engine.getSideSpans (engineSpans);
+    ASSERT_EQ (engineSpans.size(), 2u);
+    EXPECT_DOUBLE_EQ (engineSpans[0].second, 100.0);
+    EXPECT_DOUBLE_EQ (engineSpans[1].first, 100.0);
+    EXPECT_DOUBLE_EQ (engineSpans[1].second, 250.0);
+}
+
 TEST (Commands, SideIndicesOutsideTheListAndUnknownIdsChangeNothing)
 {
     ProcessorHarness host;

@@ -54,7 +54,7 @@ TEST (PlayPosition, TheFirstSideWhoseSpanBegunTwoSecondsEarlyHoldsThePositionIsS
 
     // "side_selected" follows on the message thread.
     EXPECT_EQ (sides.harness->getSessionElement().getIntAttribute ("side_selected", -1), 0);
-    sides.harness->storeAutomaticSideSelection();
+    sides.harness->storeSideSelection();
     EXPECT_EQ (sides.harness->getSessionElement().getIntAttribute ("side_selected", -1), 1);
 }
 
