@@ -434,33 +434,86 @@ bool GrooveModel::takeSlots (SlotStore& restored) noexcept
     return true;
 }
 
-void GrooveModel::snapshotSlots (juce::MemoryBlock& out, const SlotStore& store)
+namespace
 {
-    static_assert (sizeof (SlotSummary) == 24, "a saved slot is six floats");
-    const auto n = (std::size_t) std::max (store.slotCount, 0);
-    out.setSize (n * sizeof (SlotSummary));
-    auto* bytes = static_cast<char*> (out.getData());
+/** The slots copied in one hold of the side mutex: about 100 kB, a few tens of microseconds. */
+constexpr std::size_t slotsPerStretch = 4096;
+
+/** Writes the saved form of slots [begin, end) of `store` to `bytes` (24 bytes per slot, -1.0
+    six times for an unwritten one). */
+void writeSavedSlots (char* bytes, const SlotStore& store, std::size_t begin, std::size_t end) noexcept
+{
     SlotSummary unwritten;
     for (int v = 0; v < SlotSummary::numValues; ++v)
         unwritten[v] = unwrittenValue;
-    for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t k = begin; k < end; ++k)
     {
         const bool written = k < store.slots.size() && store.writtenSlots[k];
         std::memcpy (bytes + k * sizeof (SlotSummary), written ? &store.slots[k] : &unwritten, sizeof (SlotSummary));
     }
 }
+} // namespace
 
-void GrooveModel::copySlots (SlotStore& destination, const SlotStore& source)
+void GrooveModel::snapshotSlots (juce::MemoryBlock& out, const SlotStore& store)
 {
-    destination.slots = source.slots;
-    destination.writtenSlots = source.writtenSlots;
-    destination.currentSlots = source.currentSlots;
-    destination.markerSlots = source.markerSlots;
-    destination.slotCount = source.slotCount;
-    destination.dirty.store (source.dirty.load());
-    destination.hasCurrent.store (source.hasCurrent.load());
-    destination.sums = source.sums;
-    destination.writtenCount = source.writtenCount;
+    static_assert (sizeof (SlotSummary) == 24, "a saved slot is six floats");
+    const auto n = (std::size_t) std::max (store.slotCount, 0);
+    out.setSize (n * sizeof (SlotSummary));
+    writeSavedSlots (static_cast<char*> (out.getData()), store, 0, n);
+}
+
+void GrooveModel::snapshotLiveSlots (juce::MemoryBlock& out) const
+{
+    HeldLockWork::note (HeldLockWork::Kind::copy, "side slots, saved form");
+    std::size_t n = 0;
+    {
+        const juce::ScopedLock lock (sideMutex);
+        n = (std::size_t) std::max (live.slotCount, 0);
+    }
+
+    // Every page in memory before the first stretch is copied into it.
+    out.setSize (n * sizeof (SlotSummary));
+    out.fillWith (0);
+
+    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
+    {
+        const juce::ScopedLock lock (sideMutex);
+        writeSavedSlots (static_cast<char*> (out.getData()), live, begin, std::min (n, begin + slotsPerStretch));
+    }
+}
+
+void GrooveModel::copyLiveSlots (SlotStore& destination) const
+{
+    HeldLockWork::note (HeldLockWork::Kind::copy, "side slots");
+    std::size_t n = 0;
+    {
+        const juce::ScopedLock lock (sideMutex);
+        n = std::min ({ (std::size_t) std::max (live.slotCount, 0), live.slots.size(), live.writtenSlots.size(),
+                        live.currentSlots.size(), live.markerSlots.size() });
+    }
+
+    destination.slots.resize (n);
+    destination.writtenSlots.resize (n);
+    destination.currentSlots.resize (n);
+    destination.markerSlots.resize (n);
+    destination.slotCount = (std::int32_t) n;
+
+    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
+    {
+        const auto end = (std::ptrdiff_t) std::min (n, begin + slotsPerStretch);
+        const auto first = (std::ptrdiff_t) begin;
+        const juce::ScopedLock lock (sideMutex);
+        std::copy (live.slots.begin() + first, live.slots.begin() + end, destination.slots.begin() + first);
+        std::copy (live.writtenSlots.begin() + first, live.writtenSlots.begin() + end, destination.writtenSlots.begin() + first);
+        std::copy (live.currentSlots.begin() + first, live.currentSlots.begin() + end, destination.currentSlots.begin() + first);
+        std::copy (live.markerSlots.begin() + first, live.markerSlots.begin() + end, destination.markerSlots.begin() + first);
+    }
+
+    const juce::ScopedLock lock (sideMutex);
+    destination.dirty.store (live.dirty.load());
+    destination.hasCurrent.store (live.hasCurrent.load());
+    destination.sums = live.sums;
+    destination.writtenCount = live.writtenCount;
 }
 
 void GrooveModel::copySettings (const GrooveModel& source)
@@ -508,10 +561,7 @@ void GrooveModel::refresh()
     if (! live.dirty.exchange (false))
         return;
 
-    {
-        const juce::ScopedLock lock (sideMutex);
-        copySlots (working, live);
-    }
+    copyLiveSlots (working);
     if (working.slotCount == 0)
         return;
 

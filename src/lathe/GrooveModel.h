@@ -138,10 +138,17 @@ public:
     /** The saved form of the slots: 24 bytes per slot, -1.0 six times for an unwritten one.
         The caller holds the side mutex. May allocate. */
     static void snapshotSlots (juce::MemoryBlock& out, const SlotStore& store);
+    /** snapshotSlots() of the live slots, made outside the side mutex and filled a stretch of
+        slots at a time under it, so that the audio thread never waits for more than one
+        stretch. [the slot count kept still: processor mutex held] Allocates. */
+    void snapshotLiveSlots (juce::MemoryBlock& out) const;
 
-    /** Copies every member of `source` into `destination`. The caller holds the side mutex of
-        the model that owns `source`. May allocate. */
-    static void copySlots (SlotStore& destination, const SlotStore& source);
+    /** Copies every member of the live slots into `destination`, sized outside the side mutex
+        and filled a stretch of slots at a time under it, so that the audio thread never waits
+        for more than one stretch; a slot written meanwhile may show either value and marks the
+        slots dirty again. [the slot count kept still: processor mutex held, or a model no audio
+        thread writes] Allocates when the count changes. */
+    void copyLiveSlots (SlotStore& destination) const;
 
     /** Copies the side settings, the side geometry and the track marks of `source`: everything
         computeDiscStatistics reads besides the slots, so that a side can be placed from copies

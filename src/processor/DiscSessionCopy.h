@@ -29,10 +29,10 @@ struct DiscSessionCopy
     std::vector<DiscSideCopy> sides;
 };
 
-/** Copies the processor's disc session under JUCE's callback lock, so that neither the audio
-    thread nor a change of the side list meets the copy half done, and each side's slot data
-    under that side's mutex besides. `onlySide` >= 0 copies that side alone (the list is then
-    empty when the side does not exist); -1 copies every side.
-    [message thread or any thread that holds no processor or side mutex] Allocates; keeps the
-    audio thread out while the slot data are copied. */
+/** Copies the processor's disc session: the entries, level slots and model settings under
+    JUCE's callback lock, so that neither the audio thread nor a change meets them half copied,
+    and each side's slots after it, under the processor mutex, a stretch at a time under the
+    side's mutex (GrooveModel::copyLiveSlots). `onlySide` >= 0 copies that side alone (the list
+    is then empty when the side does not exist); -1 copies every side.
+    [message thread or any thread that holds no lock of the processor] Allocates. */
 DiscSessionCopy copyDiscSession (ZemOrvaneTwAudioProcessor& processor, int onlySide = -1);

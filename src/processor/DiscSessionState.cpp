@@ -288,24 +288,20 @@ void ZemOrvaneTwAudioProcessor::restoreLevelSlots (SideLevelTrack& track, const 
     }
 }
 
-void ZemOrvaneTwAudioProcessor::snapshotSideSlots (std::vector<juce::MemoryBlock>& audio, std::vector<juce::MemoryBlock>& levels)
+void ZemOrvaneTwAudioProcessor::snapshotAudioSlots (std::vector<juce::MemoryBlock>& audio)
 {
     const size_t n = singleSideMode ? 1 : discSides.size();
     audio.assign (n, {});
+    for (size_t i = 0; i < n && i < engine.lathe.sides.size(); ++i)
+        engine.lathe.sides[i]->snapshotLiveSlots (audio[i]);
+}
+
+void ZemOrvaneTwAudioProcessor::snapshotLevelSlots (std::vector<juce::MemoryBlock>& levels)
+{
+    const size_t n = singleSideMode ? 1 : discSides.size();
     levels.assign (n, {});
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        if (i < engine.lathe.sides.size())
-        {
-            auto& side = *engine.lathe.sides[i];
-            const juce::ScopedLock lock (side.sideMutex);
-            GrooveModel::snapshotSlots (audio[i], side.live);
-        }
-
-        if (i < engine.levelRecorders.size())
-            levels[i] = convertToFloatVector (engine.levelRecorders[i]);
-    }
+    for (size_t i = 0; i < n && i < engine.levelRecorders.size(); ++i)
+        levels[i] = convertToFloatVector (engine.levelRecorders[i]);
 }
 
 void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::MemoryBlock>& audio,
@@ -346,18 +342,31 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
     std::vector<juce::MemoryBlock> audio, levels;
 
-    // The session element is read and written only under the processor mutex; the callback lock
-    // is held only while the live session is copied (the audio thread writes the level slots).
-    std::optional<juce::ScopedLock> callbackLock;
-    callbackLock.emplace (getCallbackLock());
+    // The session element is read and written only under the processor mutex. The callback lock
+    // is held only while the level slots are copied, a few thousand values that the audio thread
+    // writes without a lock of their own; the recorded slots are copied a stretch at a time
+    // under their side's mutex.
+    std::optional<ChangeLock> changeLock;
+    changeLock.emplace (*this);
+    snapshotLevelSlots (levels);
     const juce::ScopedLock processorLock (getProcessorMutex());
+    changeLock.reset();
 
     storeSideSelection();
     saveSideValues();
-    snapshotSideSlots (audio, levels);
-    const auto sides = discSides;
-    const int selected = singleSideMode ? 0 : selectedSideIndex;
-    callbackLock.reset();
+    snapshotAudioSlots (audio);
+    std::vector<DiscSideEntry> sides;
+    int selected = 0;
+    {
+        // The audio thread's side switch writes the entries and the selection under the
+        // controller's mutex, and leaves the marks of the side it left in their text.
+        const juce::ScopedLock controllerLock (getParamController().getLock());
+        sides = discSides;
+        for (size_t i = 0; i < sides.size() && i < leftSideMarksPending.size(); ++i)
+            if (leftSideMarksPending[i])
+                sides[i].trackMarks = readMarkerText (leftSideMarkerTexts[i]);
+        selected = singleSideMode ? 0 : selectedSideIndex;
+    }
 
     // The one side's times and marks as a side holds them, so that they are within its bounds.
     NamedValues singleSideTexts;

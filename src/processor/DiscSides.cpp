@@ -156,22 +156,25 @@ void ZemOrvaneTwAudioProcessor::loadSideParameterValues (const DiscSideEntry& en
 
 void ZemOrvaneTwAudioProcessor::saveSideValues()
 {
+    settleSideTexts();
+
+    // The audio thread's side switch writes the entries and the selection under the controller's
+    // mutex; the side list keeps its length under the processor mutex.
+    const juce::ScopedLock processorLock (getProcessorMutex());
+    auto& controller = getParamController();
+    const juce::ScopedLock controllerLock (controller.getLock());
     if (singleSideMode || selectedSideIndex < 0 || selectedSideIndex >= (int) discSides.size())
         return;
 
-    settleSideTexts();
-
     auto& entry = discSides[(size_t) selectedSideIndex];
-    auto& controller = getParamController();
     storeLiveSideValues (entry);
 
-    NamedValues texts;
-    {
-        const juce::ScopedLock lock (controller.getLock());
-        texts = controller.getManager().namedValues;
-    }
+    // The texts are another side's when a switch came after they were settled: that side's
+    // entry holds its times already, and its marks wait for settleSideTexts().
+    if (sideOfNamedTexts != selectedSideIndex)
+        return;
 
-    for (const auto& [key, text] : texts)
+    for (const auto& [key, text] : controller.getManager().namedValues)
         applyNamedTextToSide (entry, key, text);
 }
 

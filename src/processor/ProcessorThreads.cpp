@@ -272,7 +272,8 @@ void ZemOrvaneTwAudioProcessor::handOverRecordedSides()
             continue;
 
         std::vector<juce::MemoryBlock> audio, levels;
-        snapshotSideSlots (audio, levels);
+        snapshotAudioSlots (audio);
+        snapshotLevelSlots (levels);
         sibling.restoreSideSlots (audio, levels);
         return;
     }

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+struct DiscSessionCopy;
+
 /** The product processor of ZEM Orvane: it owns the signal engine and the disc session.
 
     Construction builds the parameter manager and the bus layout (in REAPER the outputs
@@ -229,7 +231,8 @@ public:
 
     /** Stores the live per-side parameter values and the side's named texts into the selected
         side's entry; in single-side mode, or with no entry at the selected index, nothing.
-        [any thread; the caller holds no controller mutex] Allocates. */
+        [any thread but the audio thread; the caller holds no controller mutex; takes the
+        processor mutex] Allocates. */
     void saveSideValues();
     /** Points the lathe at the selected side and loads its entry into the per-side parameters
         (flagged for the handler) and the named texts, then dispatches every change. In
@@ -330,9 +333,13 @@ public:
         kept within what a save may write (SessionBounds). [host thread] Allocates. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** The recorded slots and level slots of every side (one side in single-side mode), in
-        their saved forms. [callback lock held] Allocates. */
-    void snapshotSideSlots (std::vector<juce::MemoryBlock>& audio, std::vector<juce::MemoryBlock>& levels);
+    /** The recorded slots of every side (one side in single-side mode) in their saved form,
+        each side's copied a stretch at a time under its mutex (GrooveModel::snapshotLiveSlots).
+        [processor mutex held] Allocates. */
+    void snapshotAudioSlots (std::vector<juce::MemoryBlock>& audio);
+    /** The level slots of every side (one side in single-side mode) in their saved form.
+        [callback lock and processor mutex held] Allocates. */
+    void snapshotLevelSlots (std::vector<juce::MemoryBlock>& levels);
     /** Gives the engine one side per block (one in single-side mode), reconfigures each side's
         model with its block of slots and its level track with its level slots; missing blocks
         read as empty. [callback lock held] Allocates. */
@@ -447,6 +454,8 @@ protected:
     virtual void applyParameter (int index, const HandlerTarget& target);
 
 private:
+    friend DiscSessionCopy copyDiscSession (ZemOrvaneTwAudioProcessor&, int);
+
     /** The locks a change of the instance holds while it hands what it built to the audio
         path: JUCE's callback lock, then the processor mutex, marked as a held-lock section.
         The processor mutex is only tried while the callback lock is held; when a refresh round

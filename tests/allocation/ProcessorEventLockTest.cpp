@@ -10,6 +10,7 @@
 
 #include "core/HeldLockWork.h"
 #include "processor/CommandIds.h"
+#include "processor/DiscSessionCopy.h"
 #include "processor/ParameterTable.h"
 #include "support/ProcessorHarness.h"
 
@@ -251,6 +252,47 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
             EXPECT_GT (recorder.sections.load(), 0);
         EXPECT_EQ (recorder.notes.load(), 0) << recorder.describe();
         EXPECT_EQ (recorder.allocations.load(), 0u);
+        EXPECT_EQ (audio.allocations.load(), 0u);
+    }
+}
+
+TEST (ProcessorEventLock, ASaveAndADiscCopyCopyNoRecordedSlotsUnderTheCallbackLock)
+{
+    // A host saves its session while it plays, the disc report copies the session: both take the
+    // callback lock for the level slots and settings only, and copy the recorded slots after it.
+    const std::pair<const char*, std::function<void (ProcessorHarness&)>> readers[] {
+        { "state save",
+          [] (ProcessorHarness& host)
+          {
+              juce::MemoryBlock saved;
+              host->getStateInformation (saved);
+              EXPECT_GT (saved.getSize(), 0u);
+          } },
+        { "disc session copy",
+          [] (ProcessorHarness& host)
+          {
+              const auto copy = copyDiscSession (host.processor());
+              ASSERT_EQ (copy.sides.size(), 2u);
+              EXPECT_GT (copy.sides[1].model->live.slotCount, 0);
+          } },
+    };
+
+    for (const auto& [name, read] : readers)
+    {
+        SCOPED_TRACE (name);
+        ProcessorHarness host;
+        prepareWithPickup (host, 48000.0);
+        host->sendCommand (CommandId::addSide, 0.0);
+
+        RunningAudio audio (host);
+        audio.waitForBlocks (8);
+
+        LockWorkRecorder recorder;
+        read (host);
+        audio.waitForBlocks (2);
+
+        EXPECT_GT (recorder.sections.load(), 0);
+        EXPECT_EQ (recorder.notes.load(), 0) << recorder.describe();
         EXPECT_EQ (audio.allocations.load(), 0u);
     }
 }

@@ -48,8 +48,10 @@ juce::MemoryBlock floats (std::vector<float> values)
 std::vector<juce::MemoryBlock> audioSlotsOf (ZemOrvaneTwAudioProcessor& processor, std::vector<juce::MemoryBlock>* levels = nullptr)
 {
     std::vector<juce::MemoryBlock> audio, levelSlots;
-    const juce::ScopedLock lock (processor.getCallbackLock());
-    processor.snapshotSideSlots (audio, levelSlots);
+    const juce::ScopedLock callbackLock (processor.getCallbackLock());
+    const juce::ScopedLock processorLock (processor.getProcessorMutex());
+    processor.snapshotAudioSlots (audio);
+    processor.snapshotLevelSlots (levelSlots);
     if (levels != nullptr)
         *levels = levelSlots;
     return audio;
