@@ -29,8 +29,10 @@
 // thread paced at the block period (512 frames, SCHED_FIFO where the system grants it) runs
 // blocks through a processor with the full 18 s groove ring while another thread changes the
 // quality mode as the editor requests it, prepares a sibling at a new rate, switches the disc
-// side, asks for the groove snapshot at 30 frames per second, restores the session or draws a
-// new seed, or while the host's play head jumps. The whole process runs on two cores, as a
+// side, asks for the groove snapshot at 30 frames per second, restores the session, saves it
+// as a host does while it plays, or draws a new seed, or while the host's play head jumps. The
+// side cut is 21 minutes long, as an LP side, so that its recorded slots weigh what they do for
+// a user. The whole process runs on two cores, as a
 // host's audio thread shares its core with other threads, and every event runs with the output
 // "Lathe: Input" and with "Pickup: Hifi", which plays the groove back.
 //
@@ -60,6 +62,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int blockFrames = 512;
 /** How long each event is repeated while the audio runs. */
 constexpr auto eventSeconds = std::chrono::seconds (3);
+/** The length of the side cut: an LP side. */
+constexpr double sideSeconds = 1260.0;
 
 enum Event : int
 {
@@ -70,11 +74,12 @@ enum Event : int
     grooveSnapshots,
     stateRestore,
     newSeed,
+    stateSave,
     eventCount
 };
 
 constexpr const char* eventNames[] { "quality change", "prepare sibling", "play-head jump", "side switch",
-                                     "snapshot 30 fps", "state restore", "new seed" };
+                                     "snapshot 30 fps", "state restore", "new seed", "state save" };
 constexpr const char* modeNames[] { "Eco", "Precise", "Insane" };
 
 /** The outputs each event runs with: "Lathe: Input" and "Pickup: Hifi". */
@@ -403,9 +408,9 @@ double loadAverage()
     return getloadavg (load, 1) == 1 ? load[0] : 0.0;
 }
 
-/** An instance prepared for an event row, with what the event needs: a sibling, a second side,
-    a saved session; its ring filled for a second, so that the snapshot and the ring's pages
-    are not empty. */
+/** An instance prepared for an event row, cutting a side of sideSeconds, with what the event
+    needs: a sibling, a second side, a saved session; its ring filled for a second, so that the
+    snapshot and the ring's pages are not empty. */
 struct EventScene
 {
     EventScene (double rateToRun, int modeToRun, Event eventToRun, int output)
@@ -415,6 +420,7 @@ struct EventScene
         , host (fullRingOptions())
     {
         prepareHost (host, rate, mode, output);
+        host->sendCommand (CommandId::setSideTimes, juce::Array<juce::var> { 0.0, sideSeconds });
         if (event == prepareAtNewRate)
         {
             sibling = std::make_unique<Host> (fullRingOptions());
@@ -443,6 +449,7 @@ struct EventScene
                 return [&processor] { return (std::int64_t) processor.seed; };
             case prepareAtNewRate:
             case stateRestore:
+            case stateSave:
             case grooveSnapshots:
                 return [this] { return (std::int64_t) eventsDone.load(); };
             case playHeadJump:
@@ -484,12 +491,18 @@ struct EventScene
             case newSeed:
                 host->sendCommand (CommandId::newSeed, {});
                 break;
+            case stateSave:
+            {
+                juce::MemoryBlock saved;
+                host->getStateInformation (saved);
+                break;
+            }
             case eventCount:
                 break;
         }
         ++eventsDone;
 
-        static constexpr int pauseMs[] { 200, 50, 100, 100, 33, 200, 200 };
+        static constexpr int pauseMs[] { 200, 50, 100, 100, 33, 200, 200, 200 };
         std::this_thread::sleep_for (std::chrono::milliseconds (pauseMs[event]));
     }
 
@@ -624,7 +637,7 @@ void lockHoldDuringEvent (benchmark::State& state)
 
 void lockTakingEvents (benchmark::internal::Benchmark* b)
 {
-    for (const int event : { qualityChange, prepareAtNewRate, sideSwitch, stateRestore, newSeed })
+    for (const int event : { qualityChange, prepareAtNewRate, sideSwitch, stateRestore, newSeed, stateSave })
         for (const int output : outputs)
             for (int rate = 0; rate < 2; ++rate)
                 for (int mode = 0; mode < 3; ++mode)
