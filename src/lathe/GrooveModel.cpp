@@ -81,11 +81,23 @@ void GrooveModel::resizeSlots (std::int32_t count, bool keepData)
     live.slotCount = count;
 }
 
-void GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double newRpm, double newPreview, double newRate)
+bool GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double newRpm, double newPreview, double newRate,
+                             SlotStore* replacement)
 {
     // A span beyond the longest side is cut to it, so that a corrupt time cannot ask for more.
     if (newRate > 0.0 && newEnd > newBegin && (double) (newEnd - newBegin) > longestSideSeconds * newRate)
         newEnd = newBegin + (std::int64_t) (longestSideSeconds * newRate);
+
+    bool exchanged = false;
+    const auto takeReplacement = [&] (std::int32_t n)
+    {
+        if (replacement == nullptr || replacement->slotCount != n || n == live.slotCount)
+            return false;
+        // The slots of the new count by exchange: nothing is resized while the side mutex is held.
+        takeSlotsOfAnotherCount (*replacement);
+        exchanged = true;
+        return true;
+    };
 
     if (newBegin == beginSample && newRpm == rpm && newRate == sampleRate)
     {
@@ -93,6 +105,11 @@ void GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double 
         {
             const juce::ScopedLock lock (sideMutex);
             const std::int32_t n = slotCountFor (beginSample, newEnd, sampleRate);
+            if (takeReplacement (n))
+            {
+                endSample = newEnd;
+                return true;
+            }
             for (std::int32_t k = n; k < live.slotCount; ++k)
             {
                 if (! live.writtenSlots[(std::size_t) k])
@@ -124,7 +141,7 @@ void GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double 
         samplesPerSlot = sampleRate / slotsPerSecond;
 
         const std::int32_t n = slotCountFor (beginSample, endSample, sampleRate);
-        if (n != live.slotCount)
+        if (n != live.slotCount && ! takeReplacement (n))
         {
             resizeSlots (n, false);
             live.hasCurrent = false;
@@ -146,6 +163,7 @@ void GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double 
         configuredPreview = newPreview;
         live.dirty = true;
     }
+    return exchanged;
 }
 
 void GrooveModel::restartCollection() noexcept
@@ -416,6 +434,16 @@ void GrooveModel::readSlots (SlotStore& out, std::int32_t slotCount, const void*
     }
 
     out.currentSlots = out.writtenSlots;
+    out.markerSlots.assign (n, false);
+}
+
+void GrooveModel::takeSlotsOfAnotherCount (SlotStore& restored) noexcept
+{
+    const juce::ScopedLock lock (sideMutex);
+    exchangeSlots (restored);
+    std::swap (live.slotCount, restored.slotCount);
+    std::swap (live.markerSlots, restored.markerSlots);
+    markMarkerSlots();
 }
 
 bool GrooveModel::takeSlots (SlotStore& restored) noexcept
@@ -424,6 +452,12 @@ bool GrooveModel::takeSlots (SlotStore& restored) noexcept
     if (restored.slotCount != live.slotCount)
         return false;
 
+    exchangeSlots (restored);
+    return true;
+}
+
+void GrooveModel::exchangeSlots (SlotStore& restored) noexcept
+{
     std::swap (live.slots, restored.slots);
     std::swap (live.writtenSlots, restored.writtenSlots);
     std::swap (live.currentSlots, restored.currentSlots);
@@ -431,7 +465,6 @@ bool GrooveModel::takeSlots (SlotStore& restored) noexcept
     std::swap (live.writtenCount, restored.writtenCount);
     live.hasCurrent = true;
     live.dirty = true;
-    return true;
 }
 
 namespace

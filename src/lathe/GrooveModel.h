@@ -87,8 +87,12 @@ public:
 
     /** Sets the side's span (absolute samples, end exclusive), rpm, preview fraction and rate.
         The summaries are kept while the slot count stays; a shorter side drops the slots beyond
-        its end. [audio thread or processor mutex] May allocate. */
-    void configure (std::int64_t beginSample, std::int64_t endSample, double rpm, double preview, double sampleRate);
+        its end. When the count changes and `replacement` (read by readSlots()) holds the new
+        count, the slots are taken from it by exchange instead of resized, and true is returned;
+        `replacement` keeps the slots replaced, to be freed off the audio path.
+        [audio thread or processor mutex] May allocate, not with a replacement taken. */
+    bool configure (std::int64_t beginSample, std::int64_t endSample, double rpm, double preview, double sampleRate,
+                    SlotStore* replacement = nullptr);
 
     /** Sets the side settings from the parameters; marks the model dirty only when one changed. */
     void configureWithMarkers (double outerRadius, double innerRadius, double rpm, double initialWidth, double minimalWidth,
@@ -231,6 +235,11 @@ private:
     void resizeSlots (std::int32_t count, bool keepData);
     void completeSlot (std::int64_t relative) noexcept;
     void markMarkerSlots();
+    /** takeSlots() for `restored` of another count than the live slots: the count and the mark
+        bits follow it, the marks are placed again. [processor mutex] Never allocates. */
+    void takeSlotsOfAnotherCount (SlotStore& restored) noexcept;
+    /** Exchanges the summaries, their bits and sums with `restored`. [side mutex held] */
+    void exchangeSlots (SlotStore& restored) noexcept;
     void storeLimit (RelaxedAtomic<double>& value, RelaxedAtomic<bool>& on, double newValue, bool newOn);
 
     // Sample collector, positions relative to the begin sample.

@@ -248,6 +248,8 @@ struct ZemOrvaneTwAudioProcessor::RestoredSession
     std::vector<juce::MemoryBlock> audio, levels;
     /** The recorded slots read from `audio` for the side's slot count as saved. */
     std::vector<std::unique_ptr<SlotStore>> readAudio;
+    /** Per side, storage for as many level slots as its span holds. */
+    std::vector<std::vector<LevelSlot>> levelStorage;
     /** The one side's project times and marks, as far as the element holds them. */
     NamedValues singleTexts;
     int selected = 0;
@@ -306,7 +308,8 @@ void ZemOrvaneTwAudioProcessor::snapshotLevelSlots (std::vector<juce::MemoryBloc
 
 void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::MemoryBlock>& audio,
                                                   const std::vector<juce::MemoryBlock>& levels,
-                                                  std::vector<std::unique_ptr<SlotStore>>* readAudio)
+                                                  std::vector<std::unique_ptr<SlotStore>>* readAudio,
+                                                  std::vector<std::vector<LevelSlot>>* levelStorage)
 {
     const juce::ScopedLock processorLock (getProcessorMutex());
 
@@ -317,7 +320,8 @@ void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::Memory
     for (int i = 0; i < n; ++i)
     {
         SlotStore* read = readAudio != nullptr && i < (int) readAudio->size() ? (*readAudio)[(size_t) i].get() : nullptr;
-        configureSideModel (i < (int) audio.size() ? audio[(size_t) i] : none, i, read);
+        auto* storage = levelStorage != nullptr && i < (int) levelStorage->size() ? &(*levelStorage)[(size_t) i] : nullptr;
+        configureSideModel (i < (int) audio.size() ? audio[(size_t) i] : none, i, read, storage);
         restoreLevelSlots (engine.levelRecorders[(size_t) i], i < (int) levels.size() ? levels[(size_t) i] : none);
     }
 }
@@ -484,12 +488,16 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         GrooveModel::readSlots (*read, (std::int32_t) savedCount, block.getData(), block.getSize());
     }
 
-    // The one side of the single-side form lives in the named texts, which its model is
-    // configured from when it is installed.
-    if (restored.singleSide)
     {
+        // The one side of the single-side form lives in the named texts, which its model is
+        // configured from when it is installed.
         const juce::ScopedLock processorLock (getProcessorMutex());
-        giveSingleSideTexts (restored);
+        if (restored.singleSide)
+            giveSingleSideTexts (restored);
+
+        // Level slots for each side's span at the rate prepared now.
+        for (size_t i = 0; i < restored.levels.size(); ++i)
+            restored.levelStorage.emplace_back (levelSlotCountFor (restored.singleSide ? nullptr : &restored.sides[i]));
     }
 
     // What the seed changes is designed before the locks.
@@ -624,7 +632,7 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const
         discSides.clear();
 
     // The blocks stay in `restored`, to be freed after the lock.
-    restoreSideSlots (restored.audio, restored.levels, &restored.readAudio);
+    restoreSideSlots (restored.audio, restored.levels, &restored.readAudio, &restored.levelStorage);
 
     // The values of the side shown; its texts and "side_selected" follow after the lock
     // (storeSideSelection()), as after a switch without texts.

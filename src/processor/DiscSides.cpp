@@ -332,7 +332,15 @@ double longestSpanFor (const std::vector<DiscSideEntry>& sides, size_t index) no
     return juce::jlimit (0.0, longestEditedSideSeconds, longestRestoredSessionSeconds - othersSeconds);
 }
 
-void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots)
+std::size_t ZemOrvaneTwAudioProcessor::levelSlotCountFor (const DiscSideEntry* entry) const
+{
+    const double rate = getPreparedSampleRate();
+    const auto [begin, end] = boundedSideSpan (parseTimeText (*this, entry), parseEndTimeText (*this, entry));
+    return SideLevelTrack::slotCountFor ((std::int64_t) (end * rate) - (std::int64_t) (begin * rate), rate);
+}
+
+void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots,
+                                                    std::vector<LevelSlot>* levelSlotsToTake)
 {
     using namespace ParamIndex;
 
@@ -375,12 +383,18 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
     const double rpm = rpmFor (choice (DiscSpeedRPM));
     const double preview = previewFractionFor (choice (PreviewLookaheadR));
 
-    model.configure (beginSamples * factor, endSamples * factor, rpm, preview, rate * (double) factor);
+    // A restored side whose slot count changes takes the slots read for it instead of resizing.
+    const bool slotsTaken = model.configure (beginSamples * factor, endSamples * factor, rpm, preview, rate * (double) factor,
+                                             readAudioSlots);
 
     if (side < (int) engine.levelRecorders.size())
     {
         auto& track = engine.levelRecorders[(size_t) side];
-        track.slots.resize (SideLevelTrack::slotCountFor (endSamples - beginSamples, rate), LevelSlot { -1.0, -1.0, -1.0, -1.0 });
+        const auto count = levelSlotCountFor (entry);
+        if (levelSlotsToTake != nullptr && levelSlotsToTake->size() == count && track.slots.size() != count)
+            track.slots.swap (*levelSlotsToTake);
+        else
+            track.slots.resize (count, LevelSlot { -1.0, -1.0, -1.0, -1.0 });
         track.startSample = beginSamples;
     }
 
@@ -405,8 +419,8 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
     model.setMarkers (parseMarkers (*this, entry), false);
     if (readAudioSlots != nullptr)
     {
-        // A side whose slot count changed reads the payload again for its own count.
-        if (! model.takeSlots (*readAudioSlots))
+        // A side whose slot count is not the one saved reads the payload again for its own.
+        if (! slotsTaken && ! model.takeSlots (*readAudioSlots))
             model.restoreSlots (audioSlots.getData(), audioSlots.getSize());
         return;
     }

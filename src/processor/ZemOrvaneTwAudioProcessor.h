@@ -263,9 +263,16 @@ public:
     /** Configures side `side`'s groove model and level track from its entry (the live values in
         single-side mode) and replaces the model's slots by `audioSlots`, then places the side.
         With `readAudioSlots`, the same slots read off the audio path (GrooveModel::readSlots),
-        the model takes them by exchange when its slot count is theirs and the placement is
-        left to the caller (placeRestoredSides()). [takes the processor mutex] Allocates. */
-    void configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots = nullptr);
+        the model takes them by exchange when its slot count for the side's span is theirs
+        (also when that count changes) and the placement is left to the caller
+        (placeRestoredSides()). A level track whose slot count changes to the size of
+        `levelSlotsToTake` takes that storage by exchange. [takes the processor mutex] Allocates,
+        not for a restored side whose counts are those read. */
+    void configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots = nullptr,
+                             std::vector<LevelSlot>* levelSlotsToTake = nullptr);
+    /** The level slots of a side with `entry`'s span (the named texts' without an entry) at the
+        prepared rate. [processor mutex held; the caller holds no controller mutex] */
+    std::size_t levelSlotCountFor (const DiscSideEntry* entry) const;
 
     /** Where a block starts on the host's time line and whether it rolls. */
     struct BlockPosition
@@ -342,9 +349,11 @@ public:
     void snapshotLevelSlots (std::vector<juce::MemoryBlock>& levels);
     /** Gives the engine one side per block (one in single-side mode), reconfigures each side's
         model with its block of slots and its level track with its level slots; missing blocks
-        read as empty. [callback lock held] Allocates. */
+        read as empty. `readAudio` and `levelStorage`, per side, are what configureSideModel()
+        takes by exchange. [callback lock held] Allocates. */
     void restoreSideSlots (const std::vector<juce::MemoryBlock>& audio, const std::vector<juce::MemoryBlock>& levels,
-                           std::vector<std::unique_ptr<SlotStore>>* readAudio = nullptr);
+                           std::vector<std::unique_ptr<SlotStore>>* readAudio = nullptr,
+                           std::vector<std::vector<LevelSlot>>* levelStorage = nullptr);
     /** Places the sides a restore configured, as the refresh thread does. [takes the processor
         mutex; no lock the audio thread takes held] */
     void placeRestoredSides();

@@ -156,8 +156,9 @@ struct Event
 
 TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioRuns)
 {
-    // The session the restore takes back, saved before the seed changed.
-    juce::MemoryBlock savedSession;
+    // The sessions the restores take back: saved before the seed changed, and saved before the
+    // first side was cut short (its recorded and level slots change their counts).
+    juce::MemoryBlock savedSession, longerSideSession;
     const Event events[] {
         { "quality Eco, Precise, Insane, Eco",
           [] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
@@ -199,6 +200,21 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
               host.processSilence (48000, blockFrames);
               host->getStateInformation (savedSession);
               host->sendCommand (CommandId::newSeed, {});
+          } },
+        { "state restore of a session whose first side is longer",
+          [&longerSideSession] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
+          {
+              host->setStateInformation (longerSideSession.getData(), (int) longerSideSession.getSize());
+              audio.waitForBlocks (4);
+          },
+          true,
+          [&longerSideSession] (ProcessorHarness& host)
+          {
+              host->sendCommand (CommandId::addSide, 0.0);
+              host->sendCommand (CommandId::setSideTimes, juce::Array<juce::var> { 0.0, 600.0 });
+              host.processSilence (48000, blockFrames);
+              host->getStateInformation (longerSideSession);
+              host->sendCommand (CommandId::setSideTimes, juce::Array<juce::var> { 0.0, 300.0 });
           } },
         { "side switch between sides of the same values",
           [] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
