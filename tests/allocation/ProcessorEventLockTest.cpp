@@ -159,6 +159,14 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
     // The sessions the restores take back: saved before the seed changed, and saved before the
     // first side was cut short (its recorded and level slots change their counts).
     juce::MemoryBlock savedSession, longerSideSession;
+    const auto restoreOf = [] (const juce::MemoryBlock& session)
+    {
+        return [&session] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
+        {
+            host->setStateInformation (session.getData(), (int) session.getSize());
+            audio.waitForBlocks (4);
+        };
+    };
     const Event events[] {
         { "quality Eco, Precise, Insane, Eco",
           [] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
@@ -187,13 +195,7 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
               host->sendCommand (CommandId::newSeed, {});
               audio.waitForBlocks (4);
           } },
-        { "state restore of a saved session with two sides and another seed",
-          [&savedSession] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
-          {
-              host->setStateInformation (savedSession.getData(), (int) savedSession.getSize());
-              audio.waitForBlocks (4);
-          },
-          true,
+        { "state restore of a saved session with two sides and another seed", restoreOf (savedSession), true,
           [&savedSession] (ProcessorHarness& host)
           {
               host->sendCommand (CommandId::addSide, 0.0);
@@ -201,13 +203,7 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
               host->getStateInformation (savedSession);
               host->sendCommand (CommandId::newSeed, {});
           } },
-        { "state restore of a session whose first side is longer",
-          [&longerSideSession] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
-          {
-              host->setStateInformation (longerSideSession.getData(), (int) longerSideSession.getSize());
-              audio.waitForBlocks (4);
-          },
-          true,
+        { "state restore of a session whose first side is longer", restoreOf (longerSideSession), true,
           [&longerSideSession] (ProcessorHarness& host)
           {
               host->sendCommand (CommandId::addSide, 0.0);
