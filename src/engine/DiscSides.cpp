@@ -59,7 +59,7 @@ void LatheEngine::getSideSpans (std::vector<std::pair<double, double>>& out) con
         out.emplace_back ((double) side->beginSample / oversampledRate, (double) side->endSample / oversampledRate);
 }
 
-void LatheEngine::setNumSides (int n)
+void LatheEngine::setNumSides (int n, std::vector<std::unique_ptr<GrooveModel>>* newModels)
 {
     const auto count = (std::size_t) std::clamp (n, 0, maximumSides);
 
@@ -73,7 +73,13 @@ void LatheEngine::setNumSides (int n)
         if (side != nullptr)
             continue;
 
-        side = std::make_unique<GrooveModel>();
+        if (newModels != nullptr && ! newModels->empty())
+        {
+            side = std::move (newModels->back());
+            newModels->pop_back();
+        }
+        if (side == nullptr)
+            side = std::make_unique<GrooveModel>();
 
         // The model's span carried over to the lathe's rate; a model without a rate has none.
         const auto atLatheRate = [&] (std::int64_t sample) -> std::int64_t

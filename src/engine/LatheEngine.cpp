@@ -58,6 +58,9 @@ LatheEngine::LatheEngine (double grooveBufferSeconds)
     designResamplerSets (resamplerSets);
     activateSet (1);
 
+    // Room for every side, so that a change of the side count never moves the lists.
+    lathe.sides.reserve ((std::size_t) maximumSides);
+    levelRecorders.reserve ((std::size_t) maximumSides);
     lathe.sides.push_back (std::make_unique<GrooveModel>());
     levelRecorders.resize (1);
 

@@ -250,6 +250,8 @@ struct ZemOrvaneTwAudioProcessor::RestoredSession
     std::vector<std::unique_ptr<SlotStore>> readAudio;
     /** Per side, storage for as many level slots as its span holds. */
     std::vector<std::vector<LevelSlot>> levelStorage;
+    /** The models of the sides the engine does not hold yet. */
+    std::vector<std::unique_ptr<GrooveModel>> newModels;
     /** The one side's project times and marks, as far as the element holds them. */
     NamedValues singleTexts;
     int selected = 0;
@@ -307,20 +309,18 @@ void ZemOrvaneTwAudioProcessor::snapshotLevelSlots (std::vector<juce::MemoryBloc
 }
 
 void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::MemoryBlock>& audio,
-                                                  const std::vector<juce::MemoryBlock>& levels,
-                                                  std::vector<std::unique_ptr<SlotStore>>* readAudio,
-                                                  std::vector<std::vector<LevelSlot>>* levelStorage)
+                                                  const std::vector<juce::MemoryBlock>& levels, RestoredSession* readBefore)
 {
     const juce::ScopedLock processorLock (getProcessorMutex());
 
     const int n = singleSideMode ? 1 : (int) discSides.size();
-    engine.setNumSides (n);
+    engine.setNumSides (n, readBefore != nullptr ? &readBefore->newModels : nullptr);
 
     const juce::MemoryBlock none;
     for (int i = 0; i < n; ++i)
     {
-        SlotStore* read = readAudio != nullptr && i < (int) readAudio->size() ? (*readAudio)[(size_t) i].get() : nullptr;
-        auto* storage = levelStorage != nullptr && i < (int) levelStorage->size() ? &(*levelStorage)[(size_t) i] : nullptr;
+        SlotStore* read = readBefore != nullptr && i < (int) readBefore->readAudio.size() ? readBefore->readAudio[(size_t) i].get() : nullptr;
+        auto* storage = readBefore != nullptr && i < (int) readBefore->levelStorage.size() ? &readBefore->levelStorage[(size_t) i] : nullptr;
         configureSideModel (i < (int) audio.size() ? audio[(size_t) i] : none, i, read, storage);
         restoreLevelSlots (engine.levelRecorders[(size_t) i], i < (int) levels.size() ? levels[(size_t) i] : none);
     }
@@ -495,9 +495,12 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         if (restored.singleSide)
             giveSingleSideTexts (restored);
 
-        // Level slots for each side's span at the rate prepared now.
+        // Level slots for each side's span at the rate prepared now, and the models of the
+        // sides the engine lacks.
         for (size_t i = 0; i < restored.levels.size(); ++i)
             restored.levelStorage.emplace_back (levelSlotCountFor (restored.singleSide ? nullptr : &restored.sides[i]));
+        for (auto i = engine.lathe.sides.size(); i < restored.levels.size(); ++i)
+            restored.newModels.push_back (std::make_unique<GrooveModel>());
     }
 
     // What the seed changes is designed before the locks.
@@ -632,7 +635,7 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const
         discSides.clear();
 
     // The blocks stay in `restored`, to be freed after the lock.
-    restoreSideSlots (restored.audio, restored.levels, &restored.readAudio, &restored.levelStorage);
+    restoreSideSlots (restored.audio, restored.levels, &restored);
 
     // The values of the side shown; its texts and "side_selected" follow after the lock
     // (storeSideSelection()), as after a switch without texts.

@@ -347,13 +347,15 @@ public:
     /** The level slots of every side (one side in single-side mode) in their saved form.
         [callback lock and processor mutex held] Allocates. */
     void snapshotLevelSlots (std::vector<juce::MemoryBlock>& levels);
+    /** The disc session read from the session element (DiscSessionState.cpp). */
+    struct RestoredSession;
     /** Gives the engine one side per block (one in single-side mode), reconfigures each side's
         model with its block of slots and its level track with its level slots; missing blocks
-        read as empty. `readAudio` and `levelStorage`, per side, are what configureSideModel()
-        takes by exchange. [callback lock held] Allocates. */
+        read as empty. From `readBefore`, a restore's, the engine takes its new side models and
+        configureSideModel() each side's slots and level storage by exchange. [callback lock
+        held] Allocates, not for a restore whose counts are those read before. */
     void restoreSideSlots (const std::vector<juce::MemoryBlock>& audio, const std::vector<juce::MemoryBlock>& levels,
-                           std::vector<std::unique_ptr<SlotStore>>* readAudio = nullptr,
-                           std::vector<std::vector<LevelSlot>>* levelStorage = nullptr);
+                           RestoredSession* readBefore = nullptr);
     /** Places the sides a restore configured, as the refresh thread does. [takes the processor
         mutex; no lock the audio thread takes held] */
     void placeRestoredSides();
@@ -520,8 +522,6 @@ private:
     /** Query 2: the selected side's placement when the editor has not had it yet. */
     juce::var queryPlacementModel();
 
-    /** The disc session read from the session element (DiscSessionState.cpp). */
-    struct RestoredSession;
     /** Reads and checks the session element after a restore. [processor mutex held] */
     RestoredSession readSession();
     /** Makes a read session the live one, taking its slot blocks, the values of the side it

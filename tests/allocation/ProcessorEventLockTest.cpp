@@ -156,9 +156,10 @@ struct Event
 
 TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioRuns)
 {
-    // The sessions the restores take back: saved before the seed changed, and saved before the
-    // first side was cut short (its recorded and level slots change their counts).
-    juce::MemoryBlock savedSession, longerSideSession;
+    // The sessions the restores take back: saved before the seed changed, saved before the
+    // first side was cut short (its recorded and level slots change their counts), and saved
+    // before a side was removed.
+    juce::MemoryBlock savedSession, longerSideSession, moreSidesSession;
     const auto restoreOf = [] (const juce::MemoryBlock& session)
     {
         return [&session] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
@@ -211,6 +212,15 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
               host.processSilence (48000, blockFrames);
               host->getStateInformation (longerSideSession);
               host->sendCommand (CommandId::setSideTimes, juce::Array<juce::var> { 0.0, 300.0 });
+          } },
+        { "state restore of a session with a side more", restoreOf (moreSidesSession), true,
+          [&moreSidesSession] (ProcessorHarness& host)
+          {
+              host->sendCommand (CommandId::addSide, 0.0);
+              host->sendCommand (CommandId::addSide, 0.0);
+              host.processSilence (48000, blockFrames);
+              host->getStateInformation (moreSidesSession);
+              host->sendCommand (CommandId::removeSide, 1);
           } },
         { "side switch between sides of the same values",
           [] (ProcessorHarness& host, ProcessorHarness&, RunningAudio& audio)
