@@ -59,13 +59,17 @@ void LatheEngine::getSideSpans (std::vector<std::pair<double, double>>& out) con
         out.emplace_back ((double) side->beginSample / oversampledRate, (double) side->endSample / oversampledRate);
 }
 
-void LatheEngine::setNumSides (int n, std::vector<std::unique_ptr<GrooveModel>>* newModels)
+void LatheEngine::setNumSides (int n, std::vector<std::unique_ptr<GrooveModel>>* modelPool)
 {
     const auto count = (std::size_t) std::clamp (n, 0, maximumSides);
 
     auto& sides = lathe.sides;
     while (sides.size() > count)
+    {
+        if (modelPool != nullptr)
+            modelPool->push_back (std::move (sides.back()));
         sides.pop_back();
+    }
     sides.resize (count);
 
     for (auto& side : sides)
@@ -73,10 +77,10 @@ void LatheEngine::setNumSides (int n, std::vector<std::unique_ptr<GrooveModel>>*
         if (side != nullptr)
             continue;
 
-        if (newModels != nullptr && ! newModels->empty())
+        if (modelPool != nullptr && ! modelPool->empty())
         {
-            side = std::move (newModels->back());
-            newModels->pop_back();
+            side = std::move (modelPool->back());
+            modelPool->pop_back();
         }
         if (side == nullptr)
             side = std::make_unique<GrooveModel>();

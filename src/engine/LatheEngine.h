@@ -188,10 +188,11 @@ public:
     /** Makes the engine hold exactly `n` sides (0 to maximumSides; more are cut to the
         maximum): surplus models and level tracks go from the end, new models take their
         defaults (span 0 .. 0) and new tracks the 3-second slot length. The sides below `n`
-        keep their data; the selected side is not touched. New models come from the end of
-        `newModels` (constructed by the caller off the audio path) while it holds any.
+        keep their data; the selected side is not touched. With `modelPool`, new models come from
+        its end (constructed by the caller off the audio path) while it holds any, and surplus
+        models go into it, for the caller to free off the audio path.
         [audio thread kept out of the engine] Allocates, not with models enough given. */
-    void setNumSides (int n, std::vector<std::unique_ptr<GrooveModel>>* newModels = nullptr);
+    void setNumSides (int n, std::vector<std::unique_ptr<GrooveModel>>* modelPool = nullptr);
 
     // Latency terms ------------------------------------------------------------------------
 

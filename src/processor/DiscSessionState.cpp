@@ -250,8 +250,9 @@ struct ZemOrvaneTwAudioProcessor::RestoredSession
     std::vector<std::unique_ptr<SlotStore>> readAudio;
     /** Per side, storage for as many level slots as its span holds. */
     std::vector<std::vector<LevelSlot>> levelStorage;
-    /** The models of the sides the engine does not hold yet. */
-    std::vector<std::unique_ptr<GrooveModel>> newModels;
+    /** The models of the sides the engine does not hold yet; after the install, those of the
+        sides the session dropped. */
+    std::vector<std::unique_ptr<GrooveModel>> modelPool;
     /** The one side's project times and marks, as far as the element holds them. */
     NamedValues singleTexts;
     int selected = 0;
@@ -314,7 +315,7 @@ void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::Memory
     const juce::ScopedLock processorLock (getProcessorMutex());
 
     const int n = singleSideMode ? 1 : (int) discSides.size();
-    engine.setNumSides (n, readBefore != nullptr ? &readBefore->newModels : nullptr);
+    engine.setNumSides (n, readBefore != nullptr ? &readBefore->modelPool : nullptr);
 
     const juce::MemoryBlock none;
     for (int i = 0; i < n; ++i)
@@ -500,7 +501,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         for (size_t i = 0; i < restored.levels.size(); ++i)
             restored.levelStorage.emplace_back (levelSlotCountFor (restored.singleSide ? nullptr : &restored.sides[i]));
         for (auto i = engine.lathe.sides.size(); i < restored.levels.size(); ++i)
-            restored.newModels.push_back (std::make_unique<GrooveModel>());
+            restored.modelPool.push_back (std::make_unique<GrooveModel>());
     }
 
     // What the seed changes is designed before the locks.

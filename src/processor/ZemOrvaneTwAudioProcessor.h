@@ -351,8 +351,9 @@ public:
     struct RestoredSession;
     /** Gives the engine one side per block (one in single-side mode), reconfigures each side's
         model with its block of slots and its level track with its level slots; missing blocks
-        read as empty. From `readBefore`, a restore's, the engine takes its new side models and
-        configureSideModel() each side's slots and level storage by exchange. [callback lock
+        read as empty. From `readBefore`, a restore's, the engine takes its new side models (and
+        leaves there those it drops) and configureSideModel() each side's slots and level
+        storage by exchange. [callback lock
         held] Allocates, not for a restore whose counts are those read before. */
     void restoreSideSlots (const std::vector<juce::MemoryBlock>& audio, const std::vector<juce::MemoryBlock>& levels,
                            RestoredSession* readBefore = nullptr);
