@@ -348,17 +348,18 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     std::vector<juce::MemoryBlock> audio, levels;
 
     // The session element is read and written only under the processor mutex. The callback lock
-    // is held only while the level slots are copied, a few thousand values that the audio thread
-    // writes without a lock of their own; the recorded slots are copied a stretch at a time
-    // under their side's mutex.
+    // is held only while the selected side's entry takes the live values and times (the audio
+    // thread's side selection reads the spans under it) and the level slots are copied, a few
+    // thousand values that the audio thread writes without a lock of their own; the recorded
+    // slots are copied a stretch at a time under their side's mutex.
     std::optional<ChangeLock> changeLock;
     changeLock.emplace (*this);
+    saveSideValues();
     snapshotLevelSlots (levels);
     const juce::ScopedLock processorLock (getProcessorMutex());
     changeLock.reset();
 
     storeSideSelection();
-    saveSideValues();
     snapshotAudioSlots (audio);
     std::vector<DiscSideEntry> sides;
     int selected = 0;

@@ -231,8 +231,8 @@ public:
 
     /** Stores the live per-side parameter values and the side's named texts into the selected
         side's entry; in single-side mode, or with no entry at the selected index, nothing.
-        [any thread but the audio thread; the caller holds no controller mutex; takes the
-        processor mutex] Allocates. */
+        [callback lock held: the audio thread reads the entries' spans under it; the caller holds
+        no controller mutex] Allocates. */
     void saveSideValues();
     /** Points the lathe at the selected side and loads its entry into the per-side parameters
         (flagged for the handler) and the named texts, then dispatches every change. In
