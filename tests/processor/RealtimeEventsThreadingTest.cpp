@@ -270,7 +270,20 @@ struct EventInScene
     int jumpBlock = -1;
     /** True where the event changes the output, so that the test also sees it heard. */
     bool heard = false;
+    /** What every instance of the scene holds before its first block. */
+    std::function<void (ProcessorHarness& instance)> setUp = [] (ProcessorHarness&) {};
 };
+
+/** Two sides, the second with 6 dB more lathe gain; the first shown. */
+void makeTwoSidesOfOtherGain (ProcessorHarness& instance)
+{
+    instance->sendCommand (CommandId::addSide, 0.0);
+    instance->sendCommand (CommandId::addSide, 0.0);
+    instance->sendCommand (CommandId::selectSide, 1);
+    instance.setValue (ParamIndex::LatheGain, instance.parameter (ParamIndex::LatheGain).getProcessingValue() + 6.0);
+    instance->sendCommand (CommandId::storeSide, {});
+    instance->sendCommand (CommandId::selectSide, 0);
+}
 
 /** The play position of block `b` for `event`. */
 juce::int64 blockPosition (const EventInScene& event, int b)
@@ -302,8 +315,8 @@ void takeSeedTheWholeWay (ProcessorHarness& host, int seed)
 }
 } // namespace
 
-// A new seed, a restore of a saved session (with another seed), a play-head jump and a sibling's
-// preparation, made while audio runs: the output is, sample for sample, that of an instance
+// A new seed, a restore of a saved session (with another seed), a play-head jump, a sibling's
+// preparation and a switch to a side of other values, made while audio runs: the output is, sample for sample, that of an instance
 // which made the same event between the same two blocks the whole way, as a new seed was made
 // before it was designed ahead (a seed-only preparation keeps every running state), or that of an
 // instance without the event where it changes nothing the instance hears.
@@ -340,6 +353,11 @@ TEST (RealtimeEventsThreading, AfterEachEventTheOutputIsThatOfTheEventMadeBetwee
           [] (ProcessorHarness&, ProcessorHarness& sibling) { sibling.prepare (96000.0, blockFrames); },
           [] (ProcessorHarness&, ProcessorHarness&) {},
           [] (ProcessorHarness&) { return std::int64_t { 0 }; } },
+        { "side switch",
+          [] (ProcessorHarness& host, ProcessorHarness&) { host->sendCommand (CommandId::selectSide, 1); },
+          [] (ProcessorHarness& reference, ProcessorHarness&) { reference->sendCommand (CommandId::selectSide, 1); },
+          [] (ProcessorHarness& host) { return (std::int64_t) host->engine.lathe.selectedSide; }, -1, true,
+          makeTwoSidesOfOtherGain },
     };
 
     constexpr int blocksInAll = 600; // 3.2 s: the event at about 0.2 s, then the preview and the chain
@@ -349,6 +367,7 @@ TEST (RealtimeEventsThreading, AfterEachEventTheOutputIsThatOfTheEventMadeBetwee
         ProcessorHarness host, sibling;
         prepareDeterministicPickup (host, 0);
         prepareDeterministicPickup (sibling, 0);
+        event.setUp (host);
 
         std::vector<juce::AudioBuffer<float>> outputs;
         std::vector<std::int64_t> markers;
@@ -390,6 +409,7 @@ TEST (RealtimeEventsThreading, AfterEachEventTheOutputIsThatOfTheEventMadeBetwee
 
         ProcessorHarness reference, unchanged;
         prepareDeterministicPickup (reference, 0);
+        event.setUp (reference);
         std::vector<juce::AudioBuffer<float>> expected;
         expected.reserve (blocksInAll);
         renderBlocks (reference, event, 0, first, expected);
@@ -407,6 +427,7 @@ TEST (RealtimeEventsThreading, AfterEachEventTheOutputIsThatOfTheEventMadeBetwee
         if (event.heard)
         {
             prepareDeterministicPickup (unchanged, 0);
+            event.setUp (unchanged);
             std::vector<juce::AudioBuffer<float>> without;
             renderBlocks (unchanged, event, 0, blocksInAll, without);
             double difference = 0.0;
