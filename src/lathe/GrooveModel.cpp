@@ -472,6 +472,18 @@ namespace
 /** The slots copied in one hold of the side mutex: about 100 kB, a few tens of microseconds. */
 constexpr std::size_t slotsPerStretch = 4096;
 
+/** Runs `copyStretch (begin, end)` over [0, n) a stretch of slots at a time, each under
+    `sideMutex`, so that the audio thread never waits for more than one stretch. */
+template <typename CopyStretch>
+void copyInStretches (const juce::CriticalSection& sideMutex, std::size_t n, CopyStretch&& copyStretch)
+{
+    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
+    {
+        const juce::ScopedLock lock (sideMutex);
+        copyStretch (begin, std::min (n, begin + slotsPerStretch));
+    }
+}
+
 /** Writes the saved form of slots [begin, end) of `store` to `bytes` (24 bytes per slot, -1.0
     six times for an unwritten one). */
 void writeSavedSlots (char* bytes, const SlotStore& store, std::size_t begin, std::size_t end) noexcept
@@ -508,11 +520,8 @@ void GrooveModel::snapshotLiveSlots (juce::MemoryBlock& out) const
     out.setSize (n * sizeof (SlotSummary));
     out.fillWith (0);
 
-    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
-    {
-        const juce::ScopedLock lock (sideMutex);
-        writeSavedSlots (static_cast<char*> (out.getData()), live, begin, std::min (n, begin + slotsPerStretch));
-    }
+    auto* bytes = static_cast<char*> (out.getData());
+    copyInStretches (sideMutex, n, [&] (std::size_t begin, std::size_t end) { writeSavedSlots (bytes, live, begin, end); });
 }
 
 void GrooveModel::copyLiveSlots (SlotStore& destination) const
@@ -531,16 +540,14 @@ void GrooveModel::copyLiveSlots (SlotStore& destination) const
     destination.markerSlots.resize (n);
     destination.slotCount = (std::int32_t) n;
 
-    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
+    copyInStretches (sideMutex, n, [&] (std::size_t begin, std::size_t end)
     {
-        const auto end = (std::ptrdiff_t) std::min (n, begin + slotsPerStretch);
-        const auto first = (std::ptrdiff_t) begin;
-        const juce::ScopedLock lock (sideMutex);
-        std::copy (live.slots.begin() + first, live.slots.begin() + end, destination.slots.begin() + first);
-        std::copy (live.writtenSlots.begin() + first, live.writtenSlots.begin() + end, destination.writtenSlots.begin() + first);
-        std::copy (live.currentSlots.begin() + first, live.currentSlots.begin() + end, destination.currentSlots.begin() + first);
-        std::copy (live.markerSlots.begin() + first, live.markerSlots.begin() + end, destination.markerSlots.begin() + first);
-    }
+        const auto first = (std::ptrdiff_t) begin, last = (std::ptrdiff_t) end;
+        std::copy (live.slots.begin() + first, live.slots.begin() + last, destination.slots.begin() + first);
+        std::copy (live.writtenSlots.begin() + first, live.writtenSlots.begin() + last, destination.writtenSlots.begin() + first);
+        std::copy (live.currentSlots.begin() + first, live.currentSlots.begin() + last, destination.currentSlots.begin() + first);
+        std::copy (live.markerSlots.begin() + first, live.markerSlots.begin() + last, destination.markerSlots.begin() + first);
+    });
 
     const juce::ScopedLock lock (sideMutex);
     destination.dirty.store (live.dirty.load());

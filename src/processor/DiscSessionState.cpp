@@ -622,9 +622,8 @@ void ZemOrvaneTwAudioProcessor::replaceProjectName (const juce::String& name)
 
 void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const LatheSimulation::SeedDesigns& seedDesigns)
 {
-    // A switch the audio thread made belongs to the session being replaced, and so do the marks
-    // its switches left.
-    sideSelectionToStore.store (-1);
+    // The marks the audio thread's switches left belong to the session being replaced (and so
+    // does a selection it made: the one written below replaces it).
     {
         const juce::ScopedLock lock (getParamController().getLock());
         leftSideMarksPending.fill (false);
