@@ -66,6 +66,24 @@ void BasicDelayLine<Frame>::resize (std::uint32_t extra, double seconds, double 
 }
 
 template <typename Frame>
+void BasicDelayLine<Frame>::takeHistoryOf (const BasicDelayLine& previous, Frame fill) noexcept
+{
+    const std::uint32_t kept = std::min (previous.length, length);
+    std::uint32_t from = previous.writeIndex;
+    std::uint32_t to = length;
+
+    for (std::uint32_t i = 0; i < kept; ++i)
+    {
+        from = (from == 0 ? previous.length : from) - 1;
+        samples[--to] = previous.samples[from];
+    }
+
+    while (to > 0)
+        samples[--to] = fill;
+    writeIndex = 0;
+}
+
+template <typename Frame>
 void BasicDelayLine<Frame>::resizeInPlace (std::uint32_t newLength, Frame fill) noexcept
 {
     // Oldest first from slot 0, then the newest `kept` moved to end just before newLength.

@@ -27,6 +27,12 @@ public:
         room). */
     void resize (std::uint32_t extra, double seconds, double rate, Frame fill);
 
+    /** What resize() to this line's length would keep of `previous`: its newest samples, newest
+        last, the older slots `fill`, the write index at 0; for a line built at its new length
+        beforehand that replaces `previous` by exchange. [the thread that owns both] Never
+        allocates. */
+    void takeHistoryOf (const BasicDelayLine& previous, Frame fill) noexcept;
+
     /** Makes room for `samples` samples (rounded up to a multiple of 8) without changing the
         length or the contents, all of it written once, so that later resizes up to that length
         neither allocate nor touch new pages. The room stays while the line lives, also at

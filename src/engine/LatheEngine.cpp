@@ -15,10 +15,6 @@ std::uint32_t rampLength (double seconds, double rate) noexcept { return (std::u
 
 constexpr double switchFadeSeconds = 0.05;
 
-/** Room for the chain's own latency in the latency lines: far more than the limiters, the
-    playback and the geometry tracker delay together. */
-constexpr double chainLatencyRoomSeconds = 0.05;
-
 void resizeFrames (StereoDelayLine& line, std::uint32_t frames) { line.resize (frames, 0.0, 0.0, {}); }
 
 /** The resampling set of `mode` at host rate `rate`, or -1 for no oversampling; `factor`
@@ -94,40 +90,6 @@ std::uint32_t LatheEngine::oversamplingFactorFor (std::int32_t mode, double samp
     std::uint32_t factor = 0;
     resamplingSetFor (mode, std::min (sampleRate, highestHostRate), factor);
     return factor;
-}
-
-LatheEngine::PreparedStorage LatheEngine::buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm,
-                                                                double previewFraction, double grooveSeconds, bool withNewRate)
-{
-    const std::uint32_t factor = oversamplingFactorFor (mode, sampleRate);
-    if (factor == 0 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
-        return {};
-
-    const double oversampledRate = std::min (sampleRate, highestHostRate) * factor;
-    PreparedStorage storage;
-    storage.lathe = std::make_unique<LatheSimulation::RateStorage>();
-    storage.lathe->build (oversampledRate, rpm, previewFraction, withNewRate ? grooveSeconds : 0.0);
-    if (withNewRate)
-    {
-        storage.crossover = std::make_unique<VelocityLimiter::Crossover>();
-        storage.crossover->build (oversampledRate);
-    }
-
-    // The chain's own latency is a few milliseconds; the preview is known from the storage.
-    const std::uint32_t preview = storage.lathe->pitchComputer.previewRing.getLength();
-    const auto chainRoom = (std::uint32_t) std::ceil (chainLatencyRoomSeconds * oversampledRate);
-    storage.latencyLines = std::make_unique<LatencyLines>();
-    storage.latencyLines->gainCompensationPreview.reserve (chainRoom + preview);
-    storage.latencyLines->gainCompensation.reserve (chainRoom);
-    storage.latencyLines->previewAlign.reserve (preview / factor + 1);
-    return storage;
-}
-
-void LatheEngine::exchangePreparedStorage (PreparedStorage& storage) noexcept
-{
-    std::swap (storage.lathe, lathe.preparedStorage);
-    std::swap (storage.crossover, velocityLimiter.preparedCrossover);
-    std::swap (storage.latencyLines, preparedLatencyLines);
 }
 
 void LatheEngine::exchangePrepared (LatheEngine& prepared) noexcept
@@ -350,23 +312,37 @@ void LatheEngine::computeLatency()
     const std::uint32_t preview = isPreviewHeard() ? previewLatency() : 0;
     const std::uint32_t chain = osChainLatency();
 
-    if (auto* room = preparedLatencyLines.get())
-    {
-        // Larger room built off the audio path replaces the line's own; the replaced line goes
-        // back with the storage, to be freed there.
-        const auto takeRoom = [] (auto& line, auto& offered, std::uint32_t wanted)
-        {
-            if (offered.getCapacity() > line.getCapacity() && wanted <= offered.getCapacity())
-                std::swap (line, offered);
-        };
-        takeRoom (gainCompensationDelayPreview, room->gainCompensationPreview, chain + preview);
-        takeRoom (gainCompensationDelay, room->gainCompensation, chain);
-        takeRoom (previewAlignDelay, room->previewAlign, preview / std::max (oversamplingFactor, 1u));
-    }
-
     gainCompensationDelayPreview.resize (chain + preview, 0.0, 0.0, latheGainInverse);
     gainCompensationDelay.resize (chain, 0.0, 0.0, latheGainInverse);
     resizeFrames (previewAlignDelay, preview / std::max (oversamplingFactor, 1u));
+}
+
+bool LatheEngine::takeLatencyLinesFrom (LatheEngine& prepared) noexcept
+{
+    const std::uint32_t preview = isPreviewHeard() ? previewLatency() : 0;
+    const std::uint32_t chain = osChainLatency();
+    const std::uint32_t align = preview / std::max (oversamplingFactor, 1u);
+
+    const auto fits = [] (const auto& own, const auto& offered, std::uint32_t wanted)
+    { return own.getLength() == wanted || offered.getLength() == wanted; };
+    if (! (fits (gainCompensationDelayPreview, prepared.gainCompensationDelayPreview, chain + preview)
+           && fits (gainCompensationDelay, prepared.gainCompensationDelay, chain)
+           && fits (previewAlignDelay, prepared.previewAlignDelay, align)))
+        return false;
+
+    // The lines run on as a resize would keep them.
+    const auto take = [] (auto& own, auto& offered, std::uint32_t wanted, auto fill)
+    {
+        if (own.getLength() != wanted)
+        {
+            offered.takeHistoryOf (own, fill);
+            std::swap (own, offered);
+        }
+    };
+    take (gainCompensationDelayPreview, prepared.gainCompensationDelayPreview, chain + preview, latheGainInverse);
+    take (gainCompensationDelay, prepared.gainCompensationDelay, chain, latheGainInverse);
+    take (previewAlignDelay, prepared.previewAlignDelay, align, StereoFrame {});
+    return true;
 }
 
 bool LatheEngine::latencyLengthsWouldChange (bool previewHeard) const noexcept

@@ -60,49 +60,13 @@ public:
         a mode outside the three gives 0. */
     static std::uint32_t oversamplingFactorFor (std::int32_t mode, double sampleRate) noexcept;
 
-    /** Room for the lines that computeLatency() sizes, enough for the chain and the preview at
-        one oversampled rate, disc speed and preview, every page written once. */
-    struct LatencyLines
-    {
-        DelayLine gainCompensationPreview;
-        DelayLine gainCompensation;
-        StereoDelayLine previewAlign;
-    };
-
-    /** What a preparation for a new rate, mode, disc speed or preview would build and spend
-        the most time on: the lathe's largest storage, the velocity limiter's crossover and the
-        room of the latency lines (see LatheSimulation::RateStorage, VelocityLimiter::Crossover
-        and LatencyLines). The processor takes a new rate or mode in whole (exchangePrepared())
-        and offers this storage for a new disc speed or preview. */
-    struct PreparedStorage
-    {
-        std::unique_ptr<LatheSimulation::RateStorage> lathe;
-        std::unique_ptr<VelocityLimiter::Crossover> crossover;
-        std::unique_ptr<LatencyLines> latencyLines;
-    };
-
-    /** The storage that a preparation for host rate `sampleRate` and quality `mode` at disc
-        speed `rpm` and preview `previewFraction` would build, built here, with a groove ring of
-        `grooveSeconds`; without `withNewRate` (a new disc speed or preview at the same rate)
-        neither the crossover nor the groove ring. Nothing for a rate that is no rate or a mode
-        outside the three. [any thread but the audio thread] Allocates. */
-    static PreparedStorage buildPreparedStorage (std::int32_t mode, double sampleRate, double rpm, double previewFraction,
-                                                 double grooveSeconds, bool withNewRate = true);
-
-    /** Offers `storage` to the lathe and the velocity limiter and takes back what they were
-        offered. Called once before a preparation and once after it, under the same lock, it
-        leaves in `storage` what the preparation replaced, to be freed off the audio path.
-        [audio thread kept out of the engine] Never allocates. */
-    void exchangePreparedStorage (PreparedStorage& storage) noexcept;
-
     /** Takes over from `prepared`, an engine prepared off the audio path for a new rate or
         quality mode with the parameters applied, its latency lines sized and reset, every stage,
         delay, ring, design, setting, ramp and meter, and leaves it what it replaces: pointers
         and small values change hands, nothing is sized, filled or designed (see
         LatheSimulation::exchangePrepared for the lathe). What outlives a preparation stays: the
         disc sides and their level tracks (slot length and running sums as a preparation and a
-        reset leave them) and the latency room offered. The groove buffer's ring is the
-        caller's to exchange. [audio thread kept out of both engines] Never allocates. */
+        reset leave them). The groove buffer's ring is the caller's to exchange. [audio thread kept out of both engines] Never allocates. */
     void exchangePrepared (LatheEngine& prepared) noexcept;
 
     /** Makes the engine ready for the host rate `sampleRate` and the current `qualityMode`:
@@ -118,14 +82,16 @@ public:
     void resetEngine() noexcept;
 
     /** Sizes the EL gain compensation lines and the preview alignment for the lathe's current
-        playback configuration; unchanged lengths keep their contents. A line whose offered room
-        (`preparedLatencyLines`) is larger than its own takes that room first, starting again
-        from the compensation gain or silence. [audio thread between blocks, or audio stopped]
-        Allocates only when a length outgrows the room. */
+        playback configuration; unchanged lengths keep their contents. [audio stopped, or the
+        host rendering offline] Allocates when a length changes. */
     void computeLatency();
 
-    /** Room offered to computeLatency() by exchangePreparedStorage(). */
-    std::unique_ptr<LatencyLines> preparedLatencyLines;
+    /** Takes from `prepared`, an engine built off the audio path, the latency lines whose
+        lengths computeLatency() would give this engine now, where its own differ: lines change
+        hands, nothing is sized or filled (they start from the compensation gain or silence).
+        False, with nothing taken, when a line that would change has no match there.
+        [audio thread kept out of both engines] Never allocates. */
+    bool takeLatencyLinesFrom (LatheEngine& prepared) noexcept;
 
     /** True while the output carries the lathe's preview time: the lathe runs (not processor
         only), a lathe output or pickup other than "Lathe: Input" is heard and the pitch is

@@ -556,7 +556,7 @@ void GrooveModel::copyLiveSlots (SlotStore& destination) const
     destination.writtenCount = live.writtenCount;
 }
 
-void GrooveModel::copySettings (const GrooveModel& source)
+void GrooveModel::copySettings (const GrooveModel& source) noexcept
 {
     outerRadius = source.outerRadius.get();
     innerRadius = source.innerRadius.get();
@@ -589,8 +589,6 @@ void GrooveModel::copySettings (const GrooveModel& source)
     rpm = source.rpm.get();
     configuredPreview = source.configuredPreview.get();
     samplesPerSlot = source.samplesPerSlot.get();
-
-    trackMarks = source.trackMarks;
 }
 
 void GrooveModel::refresh()

@@ -154,11 +154,23 @@ public:
         thread writes] Allocates when the count changes. */
     void copyLiveSlots (SlotStore& destination) const;
 
-    /** Copies the side settings, the side geometry and the track marks of `source`: everything
-        computeDiscStatistics reads besides the slots, so that a side can be placed from copies
-        after its model is gone. Slots, filter and placements stay. [a thread that keeps the
-        source's writers out] Allocates. */
-    void copySettings (const GrooveModel& source);
+    /** Copies the side settings and the side geometry of `source`: with its track marks
+        (copyMarks()), everything computeDiscStatistics reads besides the slots, so that a side
+        can be placed from copies after its model is gone. Slots, filter, marks and placements
+        stay. [a thread that keeps the source's writers out] Never allocates. */
+    void copySettings (const GrooveModel& source) noexcept;
+    /** Copies the track marks of `source`. [a thread that keeps the marks' writers out, which
+        set them under the processor mutex] Allocates. */
+    void copyMarks (const GrooveModel& source) { trackMarks = source.trackMarks; }
+    /** Takes `marks` by exchange (leaving the marks before in it) and marks their slots.
+        Never allocates. */
+    void takeMarkers (std::set<double>& marks) noexcept
+    {
+        if (marks == trackMarks)
+            return;
+        trackMarks.swap (marks);
+        markMarkerSlots();
+    }
 
     /** Places the whole side from a private copy of its slots and the side's settings (read
         without a lock). May allocate. */

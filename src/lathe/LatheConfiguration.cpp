@@ -30,37 +30,9 @@ std::int64_t rescale (std::int64_t position, double oldRate, double newRate) noe
 }
 } // namespace
 
-void LatheSimulation::RateStorage::build (double newSampleRate, double newRpm, double newPreviewFraction, double grooveSeconds)
-{
-    grooveRing.build (grooveSeconds, newSampleRate);
-    sampleRate = newSampleRate;
-    rpm = newRpm;
-    previewFraction = newPreviewFraction;
-    pitchComputer.configure (sampleRate, rpm, previewFraction);
-    previewInputDelay.resize (pitchComputer.previewLength, 0.0, 0.0, {});
-    analyser.configure (sampleRate);
-}
-
 void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t newSeed)
 {
     const double fs = newSampleRate;
-
-    // Storage built for the new rate replaces the old, which goes back to its builder; the
-    // configuration below then finds every length as it wants it.
-    const bool storageWanted = fs != storageRate || rpm != storageRpm || previewFraction != storagePreview;
-    if (auto* prepared = preparedStorage.get(); prepared != nullptr && storageWanted && prepared->sampleRate == fs
-                                                && prepared->rpm == rpm && prepared->previewFraction == previewFraction)
-    {
-        std::swap (pitchComputer, prepared->pitchComputer);
-        std::swap (previewInputDelay, prepared->previewInputDelay);
-        analyser.swapAverages (prepared->analyser);
-        prepared->sampleRate = storageRate;
-        prepared->rpm = storageRpm;
-        prepared->previewFraction = storagePreview;
-    }
-    storageRate = fs;
-    storageRpm = rpm;
-    storagePreview = previewFraction;
 
     sampleRate = fs;
     seed = newSeed;
@@ -91,7 +63,7 @@ void LatheSimulation::configureSimulation (double newSampleRate, std::int32_t ne
     for (auto& ring : trackerHoldRings)
         ring.resize (trackerDelay, 0.0, 0.0, 0.0);
 
-    grooveBuffer.setLength (fs, preparedStorage != nullptr ? &preparedStorage->grooveRing : nullptr);
+    grooveBuffer.setLength (fs);
     grooveBuffer.setSeed (newSeed);
 
     crossfadeLength = (std::uint32_t) std::floor (crossfadeSeconds * fs + 0.5);
@@ -164,9 +136,6 @@ void LatheSimulation::exchangePrepared (LatheSimulation& prepared) noexcept
     swap (outputMode, prepared.outputMode);
     swap (latheOutputSelected, prepared.latheOutputSelected);
     swap (crossfadeLength, prepared.crossfadeLength);
-    swap (storageRate, prepared.storageRate);
-    swap (storageRpm, prepared.storageRpm);
-    swap (storagePreview, prepared.storagePreview);
 
     // States at rest, and the meters with them.
     swap (warmupCount, prepared.warmupCount);

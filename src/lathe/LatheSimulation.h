@@ -41,39 +41,14 @@ public:
     explicit LatheSimulation (double grooveBufferSeconds = GrooveBuffer::defaultLengthSeconds);
     ~LatheSimulation();
 
-    /** The largest storage that the oversampled rate, the disc speed and the preview size:
-        the pitch computer's rings, trees and averages, the lathe input's preview copy and the
-        meters' averages. Building it allocates and touches tens of megabytes, so a thread that
-        is about to configure the lathe under the audio thread's lock builds it beforehand,
-        off the audio path, and offers it in `preparedStorage`. */
-    struct RateStorage
-    {
-        /** Sizes everything for `sampleRate`, `rpm` and `previewFraction`, at rest, and the
-            groove buffer's ring for `grooveSeconds` at that rate. [any thread but the audio
-            thread] Allocates. */
-        void build (double sampleRate, double rpm, double previewFraction, double grooveSeconds);
-
-        double sampleRate = 0.0;
-        double rpm = 0.0;
-        double previewFraction = 0.0;
-        PitchComputer pitchComputer;
-        StereoDelayLine previewInputDelay;
-        BlockAnalyser analyser;
-        GrooveBuffer::PreparedRing grooveRing;
-    };
-
     /** Prepares the lathe for the oversampled rate `newSampleRate` and the processor's seed:
         rescales every disc side to the rate, designs every filter of the cutting path, the
         cutter head, the meters, the cutter feedback and the playback, and sizes every ring,
         tree and average from the rate, `rpm` and `previewFraction`. Running states stay as
         they are; resetSimulation() clears them. Configuring twice with the same arguments
-        changes nothing.
-
-        When `preparedStorage` was built for the new rate, `rpm` and `previewFraction` and the
-        storage in use was not, its parts are taken over by exchange (they start at rest, as
-        the reset that follows such a change leaves them) and `preparedStorage` keeps the
-        replaced ones, for its builder to free off the audio path. [message thread, or audio thread
-        between blocks] Allocates, unless the storage was prepared. */
+        changes nothing. A lathe in use takes another rate, disc speed or preview by exchange
+        with one configured off the audio path instead (exchangePrepared). [audio stopped, or
+        the host rendering offline] Allocates. */
     void configureSimulation (double newSampleRate, std::int32_t newSeed);
 
     /** What a new seed changes in a lathe configured for `sampleRate`: the cutter feedback's
@@ -94,9 +69,6 @@ public:
         (its running states stay). False, with nothing changed, when the lathe no longer runs
         at the rate they were made for. [audio thread kept out] Never allocates. */
     bool takeSeed (const SeedDesigns& designs) noexcept;
-
-    /** Storage offered to the next configureSimulation(); see RateStorage. */
-    std::unique_ptr<RateStorage> preparedStorage;
 
     /** Takes over from `prepared`, a lathe configured for a new rate, disc speed or seed and
         reset off the audio path with the parameters applied (its own side standing in for the
@@ -297,8 +269,6 @@ public:
     CutterFeedback cutterFeedback;
 
 private:
-    /** The rate, disc speed and preview that the storage in use was sized for. */
-    double storageRate = 0.0, storageRpm = 0.0, storagePreview = 0.0;
 
     /** One value per frame of a block. */
     using FrameValues = std::array<double, StereoBlock::capacity>;

@@ -387,9 +387,11 @@ bool PlaybackChain::advanceModelChange() noexcept
         return false;
     }
 
+    updatePending = false;
     if (pickupModel != designModel)
         update();
-    updatePending = false;
+    else
+        redesign();
     deferralAllowed = true;
     return true;
 }
@@ -409,6 +411,9 @@ void PlaybackChain::setSections (FilterCascade& result, const FilterCascade& sou
 //==============================================================================
 void PlaybackChain::redesign() noexcept
 {
+    // A model or seed change under way is designed where its fade-out ends.
+    if (updatePending)
+        return;
     if (! (designedFor == DesignedFor { designModel, designSeed, fs, rpm }))
         design();
 }

@@ -69,7 +69,8 @@ public:
         only when `fs` changed since the last design (the response grid). */
     void design() noexcept;
 
-    /** design() unless the last one was made for the same model, seed, rate and disc speed.
+    /** design() unless the last one was made for the same model, seed, rate and disc speed,
+        or a deferred model or seed change waits for its fade-out, which designs then.
         [as design()] No allocation. */
     void redesign() noexcept;
 

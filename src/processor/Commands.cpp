@@ -49,6 +49,22 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
         return;
     }
 
+    // A side's model is built or freed off the locks the audio thread takes.
+    if (id == addSide && addSideToList())
+        return;
+    if (id == removeSide)
+    {
+        removeSideOnCommand (argument);
+        return;
+    }
+
+    // The file is opened and read by the analysis's own thread, which installs its side.
+    if (id == analyseFile)
+    {
+        startAnalysis (argument.toString());
+        return;
+    }
+
     // No block overlaps a command; the processor mutex keeps the refresh round out of the side
     // list.
     const ChangeLock changeLock (*this);
@@ -91,80 +107,17 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             replaceProjectName (argument.toString());
             return;
 
-        case removeSide:
-        {
-            const int index = argument;
-            if (! isSideIndex (index, discSides))
-                return;
-
-            if (discSides.size() < 2)
-            {
-                // The last side goes: the live parameters become the one side.
-                discSides.clear();
-                selectedSideIndex = 0;
-                writeSideAttributes (selectedSideIndex, 0);
-                singleSideMode = true;
-            }
-            else
-            {
-                discSides.erase (discSides.begin() + index);
-
-                if (lathe.sides.size() > 1 && index < (int) lathe.sides.size())
-                    lathe.sides.erase (lathe.sides.begin() + index);
-
-                if (index < (int) engine.levelRecorders.size())
-                    engine.levelRecorders.erase (engine.levelRecorders.begin() + index);
-
-                // The removed side's values are not stored: the side that takes its place shows.
-                selectedSideIndex = std::min (index, (int) discSides.size() - 1);
-                writeSideAttributes (selectedSideIndex, (int) discSides.size());
-                applySideValues();
-            }
-
-            syncParametersToHost();
-            return;
-        }
-
         case addSide:
         {
+            // The live values, times and marks become the first side of a list.
             if (singleSideMode)
             {
-                // The live values, times and marks become the first side of a list.
                 discSides.resize (1);
                 singleSideMode = false;
                 selectedSideIndex = 0;
                 saveSideValues();
                 writeSideAttributes (selectedSideIndex, (int) discSides.size());
-                return;
             }
-
-            if ((int) discSides.size() >= LatheEngine::maximumSides || ! isSideIndex (selectedSideIndex, discSides))
-                return;
-
-            saveSideValues();
-
-            // A copy of the side shown, placed after the side that ends last.
-            auto sides = discSides;
-            auto added = sides[(size_t) selectedSideIndex];
-            double lastEnd = added.end;
-            for (const auto& entry : sides)
-                lastEnd = std::max (lastEnd, entry.end);
-
-            added.begin = lastEnd;
-            added.end = lastEnd + addedSideSeconds;
-            added.trackMarks.clear();
-            sides.push_back (added);
-
-            // A side that the next restore would cut is not added.
-            if (longestSpanFor (sides, sides.size() - 1) < addedSideSeconds)
-                return;
-
-            const auto n = discSides.size();
-            discSides = std::move (sides);
-            engine.setNumSides ((int) n + 1);
-
-            configureSideModel ({}, (int) n);
-            writeSideAttributes (selectedSideIndex, (int) discSides.size());
             return;
         }
 
@@ -185,10 +138,6 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
         case clearCurrentMarks:
             if (auto* side = lathe.selectedModel())
                 side->clearCurrentLevels();
-            return;
-
-        case analyseFile:
-            startAnalysis (argument.toString());
             return;
 
         case clearExtremes:
@@ -219,16 +168,170 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
 
 void ZemOrvaneTwAudioProcessor::selectSideOnCommand (int index)
 {
+    // A side cut at another disc speed or preview needs a lathe of other sizes: it is built
+    // first, while the audio runs on.
+    std::optional<DiscSpeed> speed;
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        const juce::ScopedLock controllerLock (getParamController().getLock());
+        if (! singleSideMode && isSideIndex (index, discSides))
+            if (const auto sideSpeed = speedOf (discSides[(size_t) index], getParamController().getManager()); latheDiffersFrom (sideSpeed))
+                speed = sideSpeed;
+    }
+    auto prepared = speed.has_value() ? buildEngineForChange (speed) : PreparedEngine {};
+
     {
         // Under the callback lock only the values change sides, as in the audio thread's own
         // switch; the side's texts and "side_selected" follow outside it, as after that switch.
         const ChangeLock changeLock (*this);
+        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, prepared.engine != nullptr ? &prepared : nullptr);
         if (! isSideIndex (index, discSides) || ! switchSideWithoutTexts (index, true))
             return;
 
         sideSelectionToStore.store (index);
     }
 
+    // What the side before used goes back to the system outside the lock.
+    prepared = {};
+    catchUpWithSeed();
+    storeSideSelection();
+    syncParametersToHost();
+}
+
+bool ZemOrvaneTwAudioProcessor::addSideToList()
+{
+    // A switch the audio thread made is written, and the side shown keeps what the editor
+    // shows, before it is copied.
+    storeSideSelection();
+    saveSideValues();
+
+    std::vector<DiscSideEntry> sides;
+    PreparedSide added;
+    std::size_t count = 0;
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        // The single-side form becomes a list under the command's own locks.
+        if (singleSideMode)
+            return false;
+        count = discSides.size();
+        if ((int) count >= LatheEngine::maximumSides || ! isSideIndex (selectedSideIndex, discSides))
+            return true;
+
+        // A copy of the side shown, placed after the side that ends last.
+        sides.reserve ((std::size_t) LatheEngine::maximumSides);
+        {
+            // The audio thread's side switch writes the entries under the controller's mutex.
+            const juce::ScopedLock controllerLock (getParamController().getLock());
+            sides = discSides;
+        }
+        auto entry = sides[(size_t) selectedSideIndex];
+        double lastEnd = entry.end;
+        for (const auto& side : sides)
+            lastEnd = std::max (lastEnd, side.end);
+
+        entry.begin = lastEnd;
+        entry.end = lastEnd + addedSideSeconds;
+        entry.trackMarks.clear();
+        sides.push_back (entry);
+
+        // A side that the next restore would cut is not added.
+        if (longestSpanFor (sides, sides.size() - 1) < addedSideSeconds)
+            return true;
+
+        added = prepareSide (&sides.back(), {}, {});
+    }
+
+    {
+        // A restore or another command that changed the list meanwhile wins.
+        const ChangeLock changeLock (*this);
+        if (singleSideMode || discSides.size() != count)
+            return true;
+
+        {
+            const juce::ScopedLock controllerLock (getParamController().getLock());
+            // The entries the audio thread's switches wrote since the copy.
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                sides[i].begin = discSides[i].begin;
+                sides[i].end = discSides[i].end;
+                sides[i].values = discSides[i].values;
+            }
+            std::swap (discSides, sides);
+        }
+        takeSide ((int) count, added);
+    }
+
+    const juce::ScopedLock processorLock (getProcessorMutex());
+    writeSideAttributes (selectedSideIndex, (int) discSides.size());
+    return true;
+}
+
+void ZemOrvaneTwAudioProcessor::removeSideOnCommand (int index)
+{
+    // What the removed side held goes back to the system after the locks.
+    std::unique_ptr<GrooveModel> removedModel;
+    SideLevelTrack removedLevels;
+    DiscSideEntry removedEntry;
+    bool lastSide = false;
+
+    // A switch the audio thread made is written before the command writes the selection.
+    storeSideSelection();
+    {
+        const ChangeLock changeLock (*this);
+        if (! isSideIndex (index, discSides))
+            return;
+
+        lastSide = discSides.size() < 2;
+        if (! lastSide)
+        {
+            auto& lathe = engine.lathe;
+            {
+                const juce::ScopedLock controllerLock (getParamController().getLock());
+                removedEntry = std::move (discSides[(size_t) index]);
+                discSides.erase (discSides.begin() + index);
+            }
+            if (lathe.sides.size() > 1 && index < (int) lathe.sides.size())
+            {
+                removedModel = std::move (lathe.sides[(size_t) index]);
+                lathe.sides.erase (lathe.sides.begin() + index);
+            }
+            if (index < (int) engine.levelRecorders.size())
+            {
+                removedLevels = std::move (engine.levelRecorders[(size_t) index]);
+                engine.levelRecorders.erase (engine.levelRecorders.begin() + index);
+            }
+
+            // The removed side's values are not stored: the side that takes its place shows,
+            // its values now, its texts after the lock, as after a switch.
+            const int shown = std::min (index, (int) discSides.size() - 1);
+            {
+                const juce::ScopedLock controllerLock (getParamController().getLock());
+                selectedSideIndex = shown;
+                engine.lathe.selectedSide = shown;
+                sideOfNamedTexts = -1;
+                loadSideParameterValues (discSides[(size_t) shown]);
+            }
+            dispatchAllParameterChanges();
+            sideSelectionToStore.store (shown);
+        }
+    }
+
+    if (lastSide)
+    {
+        // The last side goes: the live parameters become the one side.
+        const ChangeLock changeLock (*this);
+        if (discSides.size() != 1)
+            return;
+        removedEntry = std::move (discSides[0]);
+        discSides.clear();
+        selectedSideIndex = 0;
+        singleSideMode = true;
+    }
+
+    {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        writeSideAttributes (selectedSideIndex, singleSideMode ? 0 : (int) discSides.size());
+    }
     storeSideSelection();
     syncParametersToHost();
 }

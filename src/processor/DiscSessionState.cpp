@@ -250,6 +250,8 @@ struct ZemOrvaneTwAudioProcessor::RestoredSession
     std::vector<std::unique_ptr<SlotStore>> readAudio;
     /** Per side, storage for as many level slots as its span holds. */
     std::vector<std::vector<LevelSlot>> levelStorage;
+    /** Per side, its track marks as its model takes them. */
+    std::vector<std::set<double>> marks;
     /** The models of the sides the engine does not hold yet; after the install, those of the
         sides the session dropped. */
     std::vector<std::unique_ptr<GrooveModel>> modelPool;
@@ -261,12 +263,12 @@ struct ZemOrvaneTwAudioProcessor::RestoredSession
 };
 
 //==============================================================================
-juce::MemoryBlock ZemOrvaneTwAudioProcessor::convertToFloatVector (const SideLevelTrack& track)
+juce::MemoryBlock ZemOrvaneTwAudioProcessor::convertToFloatVector (const std::vector<LevelSlot>& slots)
 {
-    juce::MemoryBlock block (track.slots.size() * levelSlotFloats * sizeof (float));
+    juce::MemoryBlock block (slots.size() * levelSlotFloats * sizeof (float));
     auto* out = static_cast<float*> (block.getData());
 
-    for (const auto& slot : track.slots)
+    for (const auto& slot : slots)
     {
         *out++ = (float) slot.peakLeft;
         *out++ = (float) slot.peakRight;
@@ -301,12 +303,48 @@ void ZemOrvaneTwAudioProcessor::snapshotAudioSlots (std::vector<juce::MemoryBloc
         engine.lathe.sides[i]->snapshotLiveSlots (audio[i]);
 }
 
-void ZemOrvaneTwAudioProcessor::snapshotLevelSlots (std::vector<juce::MemoryBlock>& levels)
+std::vector<std::vector<LevelSlot>> ZemOrvaneTwAudioProcessor::levelSlotStorage() const
 {
-    const size_t n = singleSideMode ? 1 : discSides.size();
-    levels.assign (n, {});
-    for (size_t i = 0; i < n && i < engine.levelRecorders.size(); ++i)
-        levels[i] = convertToFloatVector (engine.levelRecorders[i]);
+    std::vector<std::vector<LevelSlot>> storage (singleSideMode ? 1 : discSides.size());
+    for (size_t i = 0; i < storage.size() && i < engine.levelRecorders.size(); ++i)
+        storage[i].resize (engine.levelRecorders[i].slots.size());
+    return storage;
+}
+
+bool ZemOrvaneTwAudioProcessor::copyLevelSlotsInto (std::vector<std::vector<LevelSlot>>& storage) const noexcept
+{
+    const auto& tracks = engine.levelRecorders;
+    if (storage.size() != (singleSideMode ? 1 : discSides.size()))
+        return false;
+    for (size_t i = 0; i < storage.size(); ++i)
+        if (storage[i].size() != (i < tracks.size() ? tracks[i].slots.size() : 0))
+            return false;
+
+    for (size_t i = 0; i < storage.size() && i < tracks.size(); ++i)
+        std::copy (tracks[i].slots.begin(), tracks[i].slots.end(), storage[i].begin());
+    return true;
+}
+
+std::vector<juce::MemoryBlock> ZemOrvaneTwAudioProcessor::snapshotLevelSlots()
+{
+    // A command between the sizing and the lock may change a side's span: then it is sized again.
+    std::vector<std::vector<LevelSlot>> copies;
+    for (;;)
+    {
+        {
+            const juce::ScopedLock processorLock (getProcessorMutex());
+            copies = levelSlotStorage();
+        }
+        const ChangeLock changeLock (*this);
+        if (copyLevelSlotsInto (copies))
+            break;
+    }
+
+    std::vector<juce::MemoryBlock> levels;
+    levels.reserve (copies.size());
+    for (const auto& slots : copies)
+        levels.push_back (convertToFloatVector (slots));
+    return levels;
 }
 
 void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::MemoryBlock>& audio,
@@ -322,7 +360,8 @@ void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::Memory
     {
         SlotStore* read = readBefore != nullptr && i < (int) readBefore->readAudio.size() ? readBefore->readAudio[(size_t) i].get() : nullptr;
         auto* storage = readBefore != nullptr && i < (int) readBefore->levelStorage.size() ? &readBefore->levelStorage[(size_t) i] : nullptr;
-        configureSideModel (i < (int) audio.size() ? audio[(size_t) i] : none, i, read, storage);
+        auto* marks = readBefore != nullptr && i < (int) readBefore->marks.size() ? &readBefore->marks[(size_t) i] : nullptr;
+        configureSideModel (i < (int) audio.size() ? audio[(size_t) i] : none, i, read, storage, marks);
         restoreLevelSlots (engine.levelRecorders[(size_t) i], i < (int) levels.size() ? levels[(size_t) i] : none);
     }
 }
@@ -349,13 +388,14 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
     // The session element is read and written only under the processor mutex. The callback lock
     // is held only while the selected side's entry takes the live values and times (the audio
-    // thread's side selection reads the spans under it) and the level slots are copied, a few
-    // thousand values that the audio thread writes without a lock of their own; the recorded
-    // slots are copied a stretch at a time under their side's mutex.
+    // thread's side selection reads the spans under it) and while the level slots are copied
+    // into storage sized before it, a few thousand values that the audio thread writes without a
+    // lock of their own; the recorded slots are copied a stretch at a time under their side's
+    // mutex.
+    levels = snapshotLevelSlots();
     std::optional<ChangeLock> changeLock;
     changeLock.emplace (*this);
     saveSideValues();
-    snapshotLevelSlots (levels);
     const juce::ScopedLock processorLock (getProcessorMutex());
     changeLock.reset();
 
@@ -500,14 +540,33 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         // Level slots for each side's span at the rate prepared now, and the models of the
         // sides the engine lacks.
         for (size_t i = 0; i < restored.levels.size(); ++i)
-            restored.levelStorage.emplace_back (levelSlotCountFor (restored.singleSide ? nullptr : &restored.sides[i]));
+        {
+            const auto* entry = restored.singleSide ? nullptr : &restored.sides[i];
+            restored.levelStorage.emplace_back (levelSlotCountFor (entry));
+            restored.marks.push_back (parseMarkers (*this, entry));
+        }
         for (auto i = engine.lathe.sides.size(); i < restored.levels.size(); ++i)
             restored.modelPool.push_back (std::make_unique<GrooveModel>());
+        // Room for the models of the sides the session drops, which go back after the locks.
+        restored.modelPool.reserve ((std::size_t) LatheEngine::maximumSides);
     }
 
-    // What the seed changes is designed before the locks.
-    handOverSeed (restored.seed, [this, &restored, &installed] (const LatheSimulation::SeedDesigns& seedDesigns)
+    // A session cut at another disc speed or preview needs a lathe of other sizes: it is built
+    // before the locks, as is what the seed changes.
+    std::optional<DiscSpeed> restoredSpeed;
     {
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        const auto speed = restored.singleSide || ! juce::isPositiveAndBelow (restored.selected, (int) restored.sides.size())
+                             ? currentSpeed()
+                             : speedOf (restored.sides[(size_t) restored.selected], getParamController().getManager());
+        if (latheDiffersFrom (speed))
+            restoredSpeed = speed;
+    }
+    auto prepared = restoredSpeed.has_value() ? buildEngineForChange (restoredSpeed) : PreparedEngine {};
+
+    handOverSeed (restored.seed, [this, &restored, &installed, &prepared] (const LatheSimulation::SeedDesigns& seedDesigns)
+    {
+        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, prepared.engine != nullptr ? &prepared : nullptr);
         installSession (restored, seedDesigns);
         --restoresUnderWay;
         installed = true;
@@ -524,6 +583,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     replaceProjectName (restored.projectName);
     placeRestoredSides();
     restored = {};
+    prepared = {};
 
     // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.
     syncParametersToHost();
@@ -547,6 +607,8 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
     {
         restored.singleSide = false;
         // A side that no entry describes is a new one, whatever the instance held before.
+        // With room for every side, which the live list keeps when it takes this one.
+        restored.sides.reserve ((size_t) LatheEngine::maximumSides);
         restored.sides.assign ((size_t) n, defaultSideEntry (manager));
         restored.audio.resize ((size_t) n);
         restored.levels.resize ((size_t) n);

@@ -1,5 +1,6 @@
 #include "processor/DiscSides.h"
 
+#include "core/HeldLockWork.h"
 #include "engine/InputStageDesigns.h"
 #include "framework/parameters/DecibelParameter.h"
 #include "framework/presets/ParamController.h"
@@ -185,6 +186,7 @@ void ZemOrvaneTwAudioProcessor::applySideValues()
     {
         // The audio thread reads the lathe's side between blocks only.
         const juce::ScopedLock lock (getCallbackLock());
+        const HeldLockWork::Section heldLock;
         engine.lathe.selectedSide = (singleSideMode || ! validSide) ? 0 : selectedSideIndex;
     }
 
@@ -340,10 +342,8 @@ std::size_t ZemOrvaneTwAudioProcessor::levelSlotCountFor (const DiscSideEntry* e
 }
 
 void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots,
-                                                    std::vector<LevelSlot>* levelSlotsToTake)
+                                                    std::vector<LevelSlot>* levelSlotsToTake, std::set<double>* marksToTake)
 {
-    using namespace ParamIndex;
-
     const juce::ScopedLock processorLock (getProcessorMutex());
 
     if (side < 0 || side >= (int) engine.lathe.sides.size())
@@ -357,9 +357,18 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
         entry = &discSides[(size_t) side];
     }
 
+    auto* track = side < (int) engine.levelRecorders.size() ? &engine.levelRecorders[(size_t) side] : nullptr;
+    configureModel (*engine.lathe.sides[(size_t) side], track, entry, audioSlots, readAudioSlots, levelSlotsToTake, marksToTake);
+}
+
+void ZemOrvaneTwAudioProcessor::configureModel (GrooveModel& model, SideLevelTrack* track, const DiscSideEntry* entry,
+                                                const juce::MemoryBlock& audioSlots, SlotStore* readAudioSlots,
+                                                std::vector<LevelSlot>* levelSlotsToTake, std::set<double>* marksToTake)
+{
+    using namespace ParamIndex;
+
     auto& controller = getParamController();
     const auto& manager = controller.getManager();
-    auto& model = *engine.lathe.sides[(size_t) side];
     const double rate = getPreparedSampleRate();
     const auto factor = (std::int64_t) std::max (engine.oversamplingFactor, 1u);
 
@@ -387,15 +396,14 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
     const bool slotsTaken = model.configure (beginSamples * factor, endSamples * factor, rpm, preview, rate * (double) factor,
                                              readAudioSlots);
 
-    if (side < (int) engine.levelRecorders.size())
+    if (track != nullptr)
     {
-        auto& track = engine.levelRecorders[(size_t) side];
         const auto count = levelSlotCountFor (entry);
-        if (levelSlotsToTake != nullptr && levelSlotsToTake->size() == count && track.slots.size() != count)
-            track.slots.swap (*levelSlotsToTake);
+        if (levelSlotsToTake != nullptr && levelSlotsToTake->size() == count && track->slots.size() != count)
+            track->slots.swap (*levelSlotsToTake);
         else
-            track.slots.resize (count, LevelSlot { -1.0, -1.0, -1.0, -1.0 });
-        track.startSample = beginSamples;
+            track->slots.resize (count, LevelSlot { -1.0, -1.0, -1.0, -1.0 });
+        track->startSample = beginSamples;
     }
 
     const double pitch = value (FixedPitchR_mm);
@@ -416,7 +424,10 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
                                             isOn (FixedPitchMode)),
                             isOn (WidthActive));
 
-    model.setMarkers (parseMarkers (*this, entry), false);
+    if (marksToTake != nullptr)
+        model.takeMarkers (*marksToTake);
+    else
+        model.setMarkers (parseMarkers (*this, entry), false);
     if (readAudioSlots != nullptr)
     {
         // A side whose slot count is not the one saved reads the payload again for its own.
@@ -426,4 +437,38 @@ void ZemOrvaneTwAudioProcessor::configureSideModel (const juce::MemoryBlock& aud
     }
     model.restoreSlots (audioSlots.getData(), audioSlots.getSize());
     model.refresh();
+}
+
+//==============================================================================
+ZemOrvaneTwAudioProcessor::PreparedSide ZemOrvaneTwAudioProcessor::prepareSide (const DiscSideEntry* entry,
+                                                                                const juce::MemoryBlock& audioSlots,
+                                                                                const juce::MemoryBlock& levelSlots)
+{
+    PreparedSide prepared;
+    prepared.model = std::make_unique<GrooveModel>();
+    prepared.levels.slotLength = SideLevelTrack::slotLengthFor (getPreparedSampleRate());
+
+    // The model comes to the lathe's rate from none, as a side new to the engine does.
+    configureModel (*prepared.model, &prepared.levels, entry, audioSlots, nullptr, nullptr, nullptr);
+    restoreLevelSlots (prepared.levels, levelSlots);
+    return prepared;
+}
+
+void ZemOrvaneTwAudioProcessor::takeSide (int index, PreparedSide& prepared) noexcept
+{
+    auto& models = engine.lathe.sides;
+    auto& tracks = engine.levelRecorders;
+    if (index < 0 || index > (int) models.size() || models.size() != tracks.size() || prepared.model == nullptr)
+        return;
+
+    // A side added at the end goes into room kept for every side the engine can hold.
+    if (index == (int) models.size())
+    {
+        jassert (models.capacity() > models.size() && tracks.capacity() > tracks.size());
+        models.emplace_back();
+        tracks.emplace_back();
+    }
+
+    std::swap (models[(size_t) index], prepared.model);
+    std::swap (tracks[(size_t) index], prepared.levels);
 }

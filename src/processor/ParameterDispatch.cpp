@@ -5,6 +5,7 @@
 
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include "core/HeldLockWork.h"
 #include "dsp/EmphasisFilter.h"
 #include "dsp/FilterDesign.h"
 #include "engine/InputStageDesigns.h"
@@ -443,16 +444,35 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
 //==============================================================================
 void ZemOrvaneTwAudioProcessor::applyDiscBlock (const HandlerTarget& target)
 {
-    const double rate = target.hostRate;
-    const auto [begin, end] = selectedSideSpan();
-    const double rpm = rpmFor (take (DiscSpeedRPM, target).getIntValue());
-    const double fraction = previewFractionFor (take (PreviewLookaheadR, target).getIntValue());
+    take (DiscSpeedRPM, target);
+    take (PreviewLookaheadR, target);
+    const auto speed = target.speed;
 
-    target.engine.setDiscSpeed (rpm, fraction, (std::int64_t) (begin * rate), (std::int64_t) (end * rate), rate);
+    // A lathe of another disc speed or preview is built beforehand; until then the whole block
+    // waits, so that the engine never cuts with half of it.
+    if (target.live && ! takeLatheFor (speed))
+    {
+        leaveForMessageThread (DiscSpeedRPM);
+        return;
+    }
+
+    const double rate = target.hostRate;
+    const auto [begin, end] = target.sideSpan.has_value() ? *target.sideSpan : selectedSideSpan();
+    target.engine.setDiscSpeed (speed.rpm, speed.previewFraction, (std::int64_t) (begin * rate), (std::int64_t) (end * rate), rate);
 
     // The "Mod" output lags by one preview time at the table speed.
     if (target.live)
-        previewDelay.resize (0, fraction * 60.0 / rpm, rate, {});
+    {
+        const auto modDelaySeconds = speed.previewFraction * 60.0 / speed.rpm;
+        if (auto* offered = offeredEngine; offered != nullptr && offered->speed == speed
+                                           && previewDelay.getLength() != offered->previewDelay.getLength())
+        {
+            offered->previewDelay.takeHistoryOf (previewDelay, {});
+            std::swap (previewDelay, offered->previewDelay);
+        }
+        else
+            previewDelay.resize (0, modDelaySeconds, rate, {});
+    }
 
     applyLevelBlock (target);
 }
@@ -515,9 +535,9 @@ void ZemOrvaneTwAudioProcessor::applyGrooveBlock (const HandlerTarget& target)
     {
         const double preview = parameterAt (PreviewOffset).getProcessingValue();
         side->configureWithMarkers (value (DiscDiameterMaxMM) * 0.001 * 0.5, value (DiscDiameterMinMM) * 0.001 * 0.5,
-                                    currentRpm(), value (InitialGrooveWidthUM) * 1.0e-6, value (MinimalGrooveWidthUM) * 1.0e-6,
+                                    target.speed.rpm, value (InitialGrooveWidthUM) * 1.0e-6, value (MinimalGrooveWidthUM) * 1.0e-6,
                                     value (LandUM) * 1.0e-6, value (MarkPitchMM) * 0.001, value (MarkLengthSec), fixedPitch,
-                                    value (DynamicLandControl) / 100.0, currentPreviewFraction(),
+                                    value (DynamicLandControl) / 100.0, target.speed.previewFraction,
                                     parameterAt (LatheGain).getProcessingValue(), value (LatheWidth) / 100.0,
                                     lathe.displacementPerUnit, preview * parameterAt (PreviewOffsetLat).getProcessingValue(),
                                     preview * parameterAt (PreviewOffsetVert).getProcessingValue());
@@ -697,17 +717,31 @@ void ZemOrvaneTwAudioProcessor::updateLatency (const HandlerTarget& target)
         return;
     }
 
-    // Lines of a new length allocate, and the host-bypass delay must move once between two
-    // blocks, not back and forth: in real time the message thread realigns them (the audio
-    // thread runs on with the lengths it has until then).
-    if (! applyingEveryChangeAtOnce && ! isNonRealtime() && (dispatchingBetweenSubBlocks || ! isMessageThread())
-        && engine.latencyLengthsWouldChange (engine.isPreviewHeard()))
+    // Lines of new lengths are built beforehand and only exchanged here, with the host-bypass
+    // delay that follows them; until then the engine runs on with the lengths it has.
+    if (engine.latencyLengthsWouldChange (engine.isPreviewHeard()))
     {
-        latencyLeftForMessageThread = true;
-        return;
+        if (offeredEngine != nullptr && engine.takeLatencyLinesFrom (*offeredEngine->engine))
+        {
+            if (bypassDelay.getLength() != offeredEngine->bypassDelay.getLength()
+                && offeredEngine->bypassDelay.getLength() == engine.baseLatency() + engine.previewAlignDelay.getLength())
+            {
+                // The dry path runs on as a resize would keep it.
+                offeredEngine->bypassDelay.takeHistoryOf (bypassDelay, {});
+                std::swap (bypassDelay, offeredEngine->bypassDelay);
+            }
+        }
+        else if (sizesInPlace())
+        {
+            engine.computeLatency();
+        }
+        else
+        {
+            latencyLeftForMessageThread = true;
+            return;
+        }
     }
 
-    engine.computeLatency();
     alignBypassDelay();
     reportLatency();
 }
@@ -727,21 +761,66 @@ void ZemOrvaneTwAudioProcessor::tellHostTheLatency()
 }
 
 //==============================================================================
-bool ZemOrvaneTwAudioProcessor::mustLeaveForMessageThread (int index) noexcept
+bool ZemOrvaneTwAudioProcessor::sizesInPlace() const noexcept
 {
-    if (applyingEveryChangeAtOnce || isNonRealtime())
-        return false;
+    return isNonRealtime() || ! isPrepared();
+}
 
-    // A new disc speed or preview rebuilds the lathe's rings: never on the audio thread, and on
-    // another thread than the message thread not while it holds the callback lock that the
-    // audio thread waits for; the message thread's poll applies the latest value once.
-    const bool rebuildsTheLathe = resizesTheLathe (index);
-    if (! dispatchingBetweenSubBlocks)
-        return rebuildsTheLathe && ! isMessageThread();
-    if (rebuildsTheLathe)
+bool ZemOrvaneTwAudioProcessor::latheDiffersFrom (const DiscSpeed& speed) const noexcept
+{
+    return engine.lathe.rpm != speed.rpm || engine.lathe.previewFraction != speed.previewFraction;
+}
+
+bool ZemOrvaneTwAudioProcessor::takeLatheFor (const DiscSpeed& speed) noexcept
+{
+    if (! latheDiffersFrom (speed) || sizesInPlace())
         return true;
 
+    auto* offered = offeredEngine != nullptr ? offeredEngine->engine.get() : nullptr;
+    if (offered == nullptr || offeredEngine->latheTaken || ! (offeredEngine->speed == speed)
+        || offered->lathe.sampleRate != engine.lathe.sampleRate)
+        return false;
+
+    engine.lathe.exchangePrepared (offered->lathe);
+    offeredEngine->latheTaken = true;
+    valuesMovedSinceExchange = flagValuesMovedSince (offeredEngine->builtValues) || valuesMovedSinceExchange;
+    return true;
+}
+
+bool ZemOrvaneTwAudioProcessor::flagValuesMovedSince (const std::vector<float>& builtValues) noexcept
+{
+    bool moved = false;
+    const auto& manager = getParamController().getManager();
+    for (int i = 0; i < manager.getCount() && i < (int) builtValues.size(); ++i)
+    {
+        if (auto& parameter = manager.getParameter (i); parameter.getNormalisedValue() != builtValues[(std::size_t) i])
+        {
+            parameter.setChangeBits (Parameter::processorChange);
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+bool ZemOrvaneTwAudioProcessor::mustLeaveForMessageThread (int index) noexcept
+{
+    if (sizesInPlace())
+        return false;
+
     const auto& lathe = engine.lathe;
+    const bool rebuildsTheLathe = resizesTheLathe (index);
+
+    // Off the audio thread an engine offered for the change holds what the handler may need;
+    // the handler takes what fits and leaves the rest itself.
+    if (! dispatchingBetweenSubBlocks && offeredEngine != nullptr)
+        return false;
+
+    // A new disc speed or preview rebuilds the lathe's rings: it waits for a thread that builds
+    // them first, which applies the latest value once. The audio thread leaves every change of
+    // these, since the disc block reads texts.
+    if (rebuildsTheLathe)
+        return dispatchingBetweenSubBlocks || latheDiffersFrom (currentSpeed());
+
     const auto grooveBlockResizes = [&]
     {
         const bool fixed = parameterAt (FixedPitchMode).getBoolValue() && parameterAt (FixedPitchR_mm).getProcessingValue() > 0.0;
@@ -774,7 +853,8 @@ bool ZemOrvaneTwAudioProcessor::mustLeaveForMessageThread (int index) noexcept
             const int type = parameterAt (PickupType).getIntValue();
             const bool newRate = type >= 2 && type <= 4
                               && lathe.playback.chain.fs != getPreparedSampleRate() * (double) std::max (engine.oversamplingFactor, 1u);
-            return newRate || engine.latencyLengthsWouldChange (! engine.processorOnly && type != 0 && lathe.fixedPitch == 0.0);
+            return (dispatchingBetweenSubBlocks && newRate)
+                || engine.latencyLengthsWouldChange (! engine.processorOnly && type != 0 && lathe.fixedPitch == 0.0);
         }
 
         case LatheActive:
@@ -794,11 +874,6 @@ void ZemOrvaneTwAudioProcessor::leaveForMessageThread (int index) noexcept
     changesForMessageThread[(std::size_t) index / 64].fetch_or (std::uint64_t { 1 } << (index % 64));
 }
 
-bool ZemOrvaneTwAudioProcessor::isMessageThread() noexcept
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread();
-}
 
 void ZemOrvaneTwAudioProcessor::remarkChangesLeftForMessageThread() noexcept
 {
@@ -812,29 +887,23 @@ void ZemOrvaneTwAudioProcessor::remarkChangesLeftForMessageThread() noexcept
     }
 }
 
+bool ZemOrvaneTwAudioProcessor::hasChangesLeftForMessageThread() const noexcept
+{
+    return changesForMessageThread[0].load() != 0 || changesForMessageThread[1].load() != 0 || latencyLeftForMessageThread.load();
+}
+
 void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
 {
-    if (changesForMessageThread[0].load() == 0 && changesForMessageThread[1].load() == 0 && ! latencyLeftForMessageThread.load())
+    if (! hasChangesLeftForMessageThread())
         return;
 
-    // A new disc speed or preview resizes the lathe's largest storage: it is built first, while
-    // the audio runs on, for the mode in use.
-    LatheEngine::PreparedStorage storage;
-    const auto isLeft = [this] (int index) { return ((changesForMessageThread[(std::size_t) index / 64].load() >> (index % 64)) & 1u) != 0; };
-    if (std::any_of (std::begin (latheResizingParameters), std::end (latheResizingParameters), isLeft))
-    {
-        int mode = 0;
-        {
-            const juce::ScopedLock processorLock (getProcessorMutex());
-            mode = engine.qualityMode;
-        }
-        storage = buildPreparedStorage (mode, getPreparedSampleRate(), false);
-    }
+    // What was left (a disc speed, a preview, a latency line of another length) is built first,
+    // while the audio runs on: an engine for the mode in use and the values as they stand.
+    auto prepared = buildEngineForChange();
 
     {
-        const juce::ScopedLock callbackLock (getCallbackLock());
-        const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
-        engine.exchangePreparedStorage (storage);
+        const ChangeLock changeLock (*this);
+        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, prepared.engine != nullptr ? &prepared : nullptr);
 
         if (latencyLeftForMessageThread.exchange (false))
             updateLatency (liveTarget());
@@ -846,9 +915,10 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
                 if ((bits >> bit) & 1u)
                     parameterChanged ((int) word * 64 + bit);
         }
-        engine.exchangePreparedStorage (storage);
     }
 
-    // What the speed or preview before used goes back to the system outside the lock.
-    storage = {};
+    // What the speed, preview or latency before used goes back to the system outside the lock,
+    // and a seed drawn while the engine was built reaches its lathe.
+    prepared = {};
+    catchUpWithSeed();
 }

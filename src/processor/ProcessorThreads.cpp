@@ -4,7 +4,9 @@
 
 #include "processor/ProcessorThreads.h"
 
+#include "core/HeldLockWork.h"
 #include "framework/processor/InstanceNameRegistry.h"
+#include "processor/DiscSides.h"
 #include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 
@@ -161,33 +163,68 @@ void ZemOrvaneTwAudioProcessor::AnalyzerThread::install (const juce::MemoryBlock
                                                          double seconds)
 {
     auto& p = processor;
+    const auto levelSlots = convertToFloatVector (levels.slots);
 
-    // The audio thread never sees a half-installed side.
-    const juce::ScopedLock callbackLock (p.getCallbackLock());
-    const juce::ScopedLock processorLock (p.getProcessorMutex());
-
-    const int side = p.singleSideMode ? 0 : p.selectedSideIndex;
-
-    if (! p.singleSideMode)
+    // The side's model is built with the file's slots and levels while the audio runs on; under
+    // the locks it only moves in, and what it replaces goes back to the system after them.
+    int side = 0;
+    bool singleSide = true;
+    PreparedSide prepared;
     {
-        if (side < 0 || side >= (int) p.discSides.size())
+        const juce::ScopedLock processorLock (p.getProcessorMutex());
+        singleSide = p.singleSideMode;
+        side = singleSide ? 0 : p.selectedSideIndex;
+
+        DiscSideEntry entry;
+        if (! singleSide)
+        {
+            if (side < 0 || side >= (int) p.discSides.size())
+                return;
+            const juce::ScopedLock controllerLock (p.getParamController().getLock());
+            entry = p.discSides[(size_t) side];
+        }
+        else
+        {
+            p.getParamController().setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (0.0) },
+                                                     { NamedValueKey::projectEndTime, formatTimeText (seconds) } },
+                                                   true);
+        }
+        entry.begin = 0.0;
+        entry.end = seconds;
+        prepared = p.prepareSide (singleSide ? nullptr : &entry, audio, levelSlots);
+    }
+
+    {
+        // A restore or a side command meanwhile wins.
+        const ChangeLock changeLock (p);
+        if (p.singleSideMode != singleSide || (! singleSide && p.selectedSideIndex != side)
+            || side >= (int) p.engine.lathe.sides.size())
             return;
 
-        p.discSides[(size_t) side].begin = 0.0;
-        p.discSides[(size_t) side].end = seconds;
+        if (! singleSide)
+        {
+            const juce::ScopedLock controllerLock (p.getParamController().getLock());
+            p.discSides[(size_t) side].begin = 0.0;
+            p.discSides[(size_t) side].end = seconds;
+        }
+        p.takeSide (side, prepared);
     }
-    else
+
+    // The side keeps its values, which the audio thread hands to the new model at its next
+    // dispatches, with the span; its texts show its new times.
+    for (const int index : perSideParameterIndices)
+        p.getParamController().getManager().getParameter (index).setChangeBits (Parameter::processorChange);
+    if (! singleSide)
     {
-        p.getParamController().setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (0.0) },
-                                                 { NamedValueKey::projectEndTime, formatTimeText (seconds) } },
-                                               true);
+        p.settleSideTexts();
+        const juce::ScopedLock processorLock (p.getProcessorMutex());
+        const juce::ScopedLock controllerLock (p.getParamController().getLock());
+        if (! p.singleSideMode && p.selectedSideIndex == side && side < (int) p.discSides.size())
+        {
+            p.getParamController().setNamedValues (sideNamedTexts (p.discSides[(size_t) side]), false);
+            p.sideOfNamedTexts = side;
+        }
     }
-
-    p.configureSideModel (audio, side);
-    p.applySideValues();
-
-    if (side < (int) p.engine.levelRecorders.size())
-        restoreLevelSlots (p.engine.levelRecorders[(size_t) side], convertToFloatVector (levels));
 }
 
 //==============================================================================
@@ -248,6 +285,13 @@ void ZemOrvaneTwAudioProcessor::handOverRecordedSides()
     // No thread of this instance runs any more, so its own slots need no lock.
     std::vector<std::pair<double, double>> ownSpans, spans;
     engine.getSideSpans (ownSpans);
+    spans.reserve ((std::size_t) LatheEngine::maximumSides);
+
+    // What is handed over is copied before any sibling's lock.
+    std::vector<juce::MemoryBlock> audio, levels;
+    snapshotAudioSlots (audio);
+    for (size_t i = 0; i < audio.size(); ++i)
+        levels.push_back (i < engine.levelRecorders.size() ? convertToFloatVector (engine.levelRecorders[i].slots) : juce::MemoryBlock());
 
     const juce::ScopedLock registryLock (InstanceNameRegistry::getMutex());
 
@@ -259,22 +303,41 @@ void ZemOrvaneTwAudioProcessor::handOverRecordedSides()
         // Only product instances are open, so the cast is exact.
         auto& sibling = *static_cast<ZemOrvaneTwAudioProcessor*> (const_cast<QuorvaneAudioProcessor*> (instance));
 
-        // The sibling's audio thread writes its level slots without a lock: its callback lock
-        // keeps it out, before the processor mutex.
-        const juce::ScopedLock siblingCallbackLock (sibling.getCallbackLock());
-        const juce::ScopedLock siblingProcessorLock (sibling.getProcessorMutex());
-
-        if (sibling.seed != seed)
+        // A sibling of the same seed and sides takes them; its audio thread writes its spans
+        // under its callback lock, so they are compared under it, in storage kept for them.
+        const auto sameSides = [&]
+        {
+            const ChangeLock siblingLock (sibling);
+            if (sibling.seed != seed)
+                return false;
+            sibling.engine.getSideSpans (spans);
+            return spans == ownSpans;
+        };
+        if (! sameSides())
             continue;
 
+        // Its new models are built before its locks, and its old ones freed after them.
+        std::vector<PreparedSide> prepared;
+        {
+            const juce::ScopedLock siblingProcessorLock (sibling.getProcessorMutex());
+            std::vector<DiscSideEntry> entries;
+            {
+                const juce::ScopedLock controllerLock (sibling.getParamController().getLock());
+                if (! sibling.singleSideMode)
+                    entries = sibling.discSides;
+            }
+            for (std::size_t i = 0; i < audio.size(); ++i)
+                prepared.push_back (sibling.prepareSide (i < entries.size() ? &entries[i] : nullptr, audio[i], levels[i]));
+        }
+
+        const ChangeLock siblingLock (sibling);
+        if (sibling.seed != seed || sibling.engine.lathe.sides.size() != prepared.size())
+            return;
         sibling.engine.getSideSpans (spans);
         if (spans != ownSpans)
-            continue;
-
-        std::vector<juce::MemoryBlock> audio, levels;
-        snapshotAudioSlots (audio);
-        snapshotLevelSlots (levels);
-        sibling.restoreSideSlots (audio, levels);
+            return;
+        for (std::size_t i = 0; i < prepared.size(); ++i)
+            sibling.takeSide ((int) i, prepared[i]);
         return;
     }
 }

@@ -69,6 +69,10 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
     sideValueBatch.assign (perSideParameterIndices.size(), { 0, 0.0f });
     singleSideMode = false;
 
+    // Room for every side the engine may hold: a side added while audio runs only moves in.
+    discSides.reserve ((std::size_t) LatheEngine::maximumSides);
+    engine.lathe.sides.reserve ((std::size_t) LatheEngine::maximumSides);
+    engine.levelRecorders.reserve ((std::size_t) LatheEngine::maximumSides);
     discSides.assign (1, defaultSideEntry (manager));
 
     // The first side takes the project times it starts with, and its model their span, as a
@@ -182,12 +186,9 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
 
         // What changed meanwhile, and the processor's own part of every parameter: the engine
         // took the values it was built with, which the dispatch finds as they are.
-        {
-            const juce::ScopedValueSetter<bool> atOnce (applyingEveryChangeAtOnce, true);
-            remarkChangesLeftForMessageThread();
-            dispatchAllParameterChanges();
-            dispatchAllParameterChanges();
-        }
+        remarkChangesLeftForMessageThread();
+        dispatchAllParameterChanges();
+        dispatchAllParameterChanges();
 
         const double rate = std::isfinite (newRate) && newRate > 0.0 ? newRate : engine.hostSampleRate;
         setLatencyNow (computeReportedLatency());
@@ -217,54 +218,82 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     getHostNews().hostCallEnds();
 }
 
-LatheEngine::PreparedStorage ZemOrvaneTwAudioProcessor::buildPreparedStorage (int mode, double rate, bool withNewRate)
+ZemOrvaneTwAudioProcessor::DiscSpeed ZemOrvaneTwAudioProcessor::speedOf (const DiscSideEntry& entry, const ParamManager& manager) noexcept
 {
-    // The ring's length in seconds is fixed at construction.
-    return LatheEngine::buildPreparedStorage (mode, rate, currentRpm(), currentPreviewFraction(),
-                                              engine.lathe.grooveBuffer.lengthSeconds, withNewRate);
+    const auto choice = [&] (int index)
+    { return (int) std::lround (manager.getParameter (index).normalisedToValue (entry.values[(std::size_t) index])); };
+    return { rpmFor (choice (ParamIndex::DiscSpeedRPM)), previewFractionFor (choice (ParamIndex::PreviewLookaheadR)) };
 }
 
-ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPreparedEngine (int mode, double rate)
+ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPreparedEngine (int mode, double rate,
+                                                                                          std::optional<DiscSpeed> speed,
+                                                                                          bool withRing)
 {
     PreparedEngine prepared;
     if (! (std::isfinite (rate) && rate > 0.0) || LatheEngine::oversamplingFactorFor (mode, rate) == 0)
         return prepared;
 
-    // Values the host wrote while the controller was busy are taken in first; the seed is read
-    // where the commands write it.
+    // Values the host wrote while the controller was busy are taken in first, and every value
+    // is noted before the engine reads it: one that moves after is handed on again when the
+    // engine is taken in. The seed is read where the commands write it.
     {
         const juce::ScopedLock lock (getParamController().getLock());
         applyHostParameterValues();
+        const auto& manager = getParamController().getManager();
+        prepared.builtValues.resize ((std::size_t) manager.getCount());
+        for (int i = 0; i < manager.getCount(); ++i)
+            prepared.builtValues[(std::size_t) i] = manager.getParameter (i).getNormalisedValue();
     }
     int engineSeed = 0;
+    std::pair<double, double> sideSpan;
     {
+        // Restores and side commands write the side list under the processor mutex, the audio
+        // thread's switch the selection under the controller's.
         const juce::ScopedLock processorLock (getProcessorMutex());
         engineSeed = seed;
+        sideSpan = selectedSideSpan();
     }
+    const auto discSpeed = speed.value_or (currentSpeed());
 
     // No groove ring of its own: the groove buffer in use takes `ring` when the engine comes in.
     auto built = std::make_unique<LatheEngine> (0.0);
     built->qualityMode = mode;
     for (auto& tracer : built->lathe.playback.chain.tracers)
         tracer.setQuality (mode);
-    built->lathe.rpm = currentRpm();
-    built->lathe.previewFraction = currentPreviewFraction();
+    built->lathe.rpm = discSpeed.rpm;
+    built->lathe.previewFraction = discSpeed.previewFraction;
     built->prepareEngine (rate, engineSeed);
 
-    applyEveryParameter ({ *built, false, engineSeed, rate });
+    applyEveryParameter ({ *built, false, engineSeed, rate, discSpeed, sideSpan });
     built->computeLatency();
     built->resetEngine();
 
-    prepared.ring.build (engine.lathe.grooveBuffer.lengthSeconds, built->lathe.sampleRate);
-    prepared.previewDelay.resize (0, 60.0 / currentRpm() * currentPreviewFraction(), rate, {});
+    if (withRing)
+        prepared.ring.build (engine.lathe.grooveBuffer.lengthSeconds, built->lathe.sampleRate);
+    prepared.previewDelay.resize (0, 60.0 / discSpeed.rpm * discSpeed.previewFraction, rate, {});
     prepared.bypassDelay.resize (built->baseLatency() + built->previewAlignDelay.getLength(), 0.0, 0.0, {});
     prepared.engine = std::move (built);
+    prepared.speed = discSpeed;
     return prepared;
+}
+
+ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildEngineForChange (std::optional<DiscSpeed> speed)
+{
+    int mode = 0;
+    {
+        // Preparations and quality changes write both under the processor mutex.
+        const juce::ScopedLock processorLock (getProcessorMutex());
+        if (! isPrepared())
+            return {};
+        mode = engine.qualityMode;
+    }
+    return buildPreparedEngine (mode, getPreparedSampleRate(), speed, false);
 }
 
 void ZemOrvaneTwAudioProcessor::exchangePreparedEngine (PreparedEngine& prepared, bool newRate) noexcept
 {
     engine.exchangePrepared (*prepared.engine);
+    flagValuesMovedSince (prepared.builtValues);
 
     auto& grooveBuffer = engine.lathe.grooveBuffer;
     grooveBuffer.setLength (engine.lathe.sampleRate, &prepared.ring);

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -122,8 +124,15 @@ public:
     bool wasLastBlockBypassed() const noexcept { return lastBlockBypassed.load (std::memory_order_relaxed); }
     /** Applies one changed parameter to the signal path. [callback lock held] */
     void parameterChanged (int index) override;
-    /** A `Quality` change from the editor: applied at once, its engine built first. */
-    void applyWorkAfterEditorChange() override { applyRequestedQualityMode(); }
+    bool takeDispatchRoundAsked() noexcept override { return std::exchange (valuesMovedSinceExchange, false); }
+    /** What an edit from the editor leaves to a thread that may build: a `Quality` change, a
+        new disc speed, preview or latency, each built first and then taken in at once.
+        [message thread] Allocates. */
+    void applyWorkAfterEditorChange() override
+    {
+        applyRequestedQualityMode();
+        applyChangesLeftForMessageThread();
+    }
 
     /** The editor's meters, positions, placement model and groove snapshot by query id 0..34;
         a void var for any other id and where there is nothing new. [callback lock held: the
@@ -165,11 +174,14 @@ public:
         [message thread, or any thread but the audio thread] Allocates. */
     void applyRequestedQualityMode();
 
-    /** The lathe's largest storage for quality `mode` at host rate `rate` and the current disc
-        speed and preview, built off the audio path for a new disc speed or preview (see
-        LatheEngine::PreparedStorage).
-        [any thread but the audio thread] Allocates. */
-    LatheEngine::PreparedStorage buildPreparedStorage (int mode, double rate, bool withNewRate = true);
+    /** The disc speed (rpm) and preview (revolutions) an engine is built for. */
+    struct DiscSpeed
+    {
+        double rpm = 0.0;
+        double previewFraction = 0.0;
+
+        bool operator== (const DiscSpeed& other) const noexcept { return rpm == other.rpm && previewFraction == other.previewFraction; }
+    };
 
     /** What a new quality mode or a new rate hands to the audio path at once: an engine
         prepared for it off the audio path with every parameter applied and its latency lines
@@ -181,12 +193,29 @@ public:
         GrooveBuffer::PreparedRing ring;
         StereoDelayLine bypassDelay;
         StereoDelayLine previewDelay;
+        /** The normalised value of every parameter as the engine took it: a value that moves
+            before the engine is taken in is handed to the handler again (flagValuesMovedSince). */
+        std::vector<float> builtValues;
+        /** The disc speed and preview its lathe and "Mod" delay were sized for. */
+        DiscSpeed speed;
+        /** The engine in use took the lathe: what the engine holds now is the one it replaced. */
+        bool latheTaken = false;
     };
 
+
     /** Builds the engine for quality `mode` at host rate `rate` with the current seed, the
-        parameters as they stand now. Nothing for a rate that is no rate. [any thread but the
-        audio thread, holding no lock the audio thread takes] Allocates. */
-    PreparedEngine buildPreparedEngine (int mode, double rate);
+        parameters as they stand now and the disc speed and preview `speed` (the parameters'
+        without it), with a groove ring for the rate when `withRing`. Nothing for a rate that is
+        no rate. [any thread but the audio thread, holding no lock the audio thread takes]
+        Allocates. */
+    PreparedEngine buildPreparedEngine (int mode, double rate, std::optional<DiscSpeed> speed = std::nullopt,
+                                        bool withRing = true);
+    /** An engine for the mode and rate in use at disc speed `speed` (see buildPreparedEngine,
+        without a ring), to be offered to the handler while a change that may resize the lathe
+        or its latency lines is taken in (see offeredEngine). Nothing while the engine was
+        never prepared. [any thread but the audio thread, holding no lock the audio thread
+        takes] Allocates. */
+    PreparedEngine buildEngineForChange (std::optional<DiscSpeed> speed = std::nullopt);
 
     /** Takes `prepared` in: the engine exchanges its stages, delays, designs and settings for
         the prepared ones (LatheEngine::exchangePrepared), the groove buffer its ring, the
@@ -218,16 +247,32 @@ public:
         the list changes nothing. [a thread that sends commands, holding no lock the audio
         thread takes] */
     void selectSideOnCommand (int index);
+    /** Command 5 on a side list: a copy of the side shown after the side that ends last, its
+        model built and configured before the locks and moved in under them. False, with
+        nothing done, in the single-side form. [a thread that sends commands, holding no lock
+        the audio thread takes] */
+    bool addSideToList();
+    /** Command 6: removes side `index`; its model and level track are freed after the locks,
+        the side that takes its place shows (its values under them, its texts after them), and
+        the host hears the values after them. [a thread that sends commands, holding no lock the
+        audio thread takes] */
+    void removeSideOnCommand (int index);
+
     /** Hands the seed in use to a lathe that an exchange gave an older one: an engine is built
         with the seed of its start, and a new seed or a restore may come in before it is
         exchanged. [a thread that changes the instance, holding no lock the audio thread takes]
         Allocates when it hands over. */
     void catchUpWithSeed();
 
-    /** Hands the handler the parameters whose changes the audio thread left to this thread
-        because applying them allocates (a new disc speed, a new latency), under the callback
-        lock. [message thread] Allocates. */
+    /** Hands the handler the parameters whose changes were left to a thread that may build
+        (a new disc speed, preview or latency): an engine with the storage they ask for is built
+        first, while the audio runs on, and offered to the handler under the callback lock,
+        which then only exchanges what fits (see offeredEngine). Nothing when nothing was left.
+        [message thread, or any thread but the audio thread that holds no lock of the instance]
+        Allocates. */
     void applyChangesLeftForMessageThread();
+    /** True while changes wait for applyChangesLeftForMessageThread(). [any thread] */
+    bool hasChangesLeftForMessageThread() const noexcept;
 
     /** Stores the live per-side parameter values and the side's named texts into the selected
         side's entry; in single-side mode, or with no entry at the selected index, nothing.
@@ -269,7 +314,31 @@ public:
         `levelSlotsToTake` takes that storage by exchange. [takes the processor mutex] Allocates,
         not for a restored side whose counts are those read. */
     void configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots = nullptr,
-                             std::vector<LevelSlot>* levelSlotsToTake = nullptr);
+                             std::vector<LevelSlot>* levelSlotsToTake = nullptr, std::set<double>* marksToTake = nullptr);
+    /** configureSideModel() for any model and level track (none: `track` null), the side's
+        values from `entry` (the live ones and the named texts without one); marks given in
+        `marksToTake` are taken by exchange. [processor mutex held] Allocates, see
+        configureSideModel(). */
+    void configureModel (GrooveModel& model, SideLevelTrack* track, const DiscSideEntry* entry,
+                         const juce::MemoryBlock& audioSlots, SlotStore* readAudioSlots,
+                         std::vector<LevelSlot>* levelSlotsToTake, std::set<double>* marksToTake);
+
+    /** A side's model and level track built off the locks the audio thread takes, for
+        takeSide(); after it, what the side held before, to be freed after the locks. */
+    struct PreparedSide
+    {
+        std::unique_ptr<GrooveModel> model;
+        SideLevelTrack levels;
+    };
+    /** A side for `entry` (the named texts' without one) with `audioSlots` and `levelSlots`
+        in their saved form, configured and placed. [processor mutex held, no lock the audio
+        thread takes] Allocates. */
+    PreparedSide prepareSide (const DiscSideEntry* entry, const juce::MemoryBlock& audioSlots,
+                              const juce::MemoryBlock& levelSlots);
+    /** Makes `prepared` the engine's side `index` by exchange, or its new last side when
+        `index` is the side count (into room kept for every side the engine may hold).
+        [ChangeLock held] Never allocates. */
+    void takeSide (int index, PreparedSide& prepared) noexcept;
     /** The level slots of a side with `entry`'s span (the named texts' without an entry) at the
         prepared rate. [processor mutex held; the caller holds no controller mutex] */
     std::size_t levelSlotCountFor (const DiscSideEntry* entry) const;
@@ -344,9 +413,17 @@ public:
         each side's copied a stretch at a time under its mutex (GrooveModel::snapshotLiveSlots).
         [processor mutex held] Allocates. */
     void snapshotAudioSlots (std::vector<juce::MemoryBlock>& audio);
-    /** The level slots of every side (one side in single-side mode) in their saved form.
-        [callback lock and processor mutex held] Allocates. */
-    void snapshotLevelSlots (std::vector<juce::MemoryBlock>& levels);
+    /** Storage for a copy of the level slots of every side (one side in single-side mode),
+        sized as their tracks are now. [processor mutex held] Allocates. */
+    std::vector<std::vector<LevelSlot>> levelSlotStorage() const;
+    /** Copies the level slots of every side into `storage` when it was sized as the tracks
+        are (levelSlotStorage()); false, with nothing copied, when a side or a track changed
+        size meanwhile. [callback lock and processor mutex held] Never allocates. */
+    bool copyLevelSlotsInto (std::vector<std::vector<LevelSlot>>& storage) const noexcept;
+    /** The level slots of every side (one side in single-side mode) in their saved form:
+        copied under the callback lock into storage sized before it, converted after it.
+        [no lock the audio thread takes held] Allocates. */
+    std::vector<juce::MemoryBlock> snapshotLevelSlots();
     /** The disc session read from the session element (DiscSessionState.cpp). */
     struct RestoredSession;
     /** Gives the engine one side per block (one in single-side mode), reconfigures each side's
@@ -360,9 +437,9 @@ public:
     /** Places the sides a restore configured, as the refresh thread does. [takes the processor
         mutex; no lock the audio thread takes held] */
     void placeRestoredSides();
-    /** The level slots of a track as four float32 per slot (peaks left and right, mean squares
-        left and right). [any thread that keeps the track still] Allocates. */
-    static juce::MemoryBlock convertToFloatVector (const SideLevelTrack& track);
+    /** Level slots as four float32 per slot (peaks left and right, mean squares left and
+        right). Allocates. */
+    static juce::MemoryBlock convertToFloatVector (const std::vector<LevelSlot>& slots);
     /** Empties a track (every slot -1.0, nothing accumulated), then takes the complete groups
         of four floats of `block` as its first slots; data beyond the slots is ignored.
         [audio thread kept out] Never allocates. */
@@ -437,6 +514,10 @@ public:
     double currentRpm() noexcept;
     /** The preview fraction of the current PreviewLookaheadR choice. */
     double currentPreviewFraction() noexcept;
+    /** Both of the current choices. */
+    DiscSpeed currentSpeed() noexcept { return { currentRpm(), currentPreviewFraction() }; }
+    /** The disc speed and preview of a side's entry. */
+    static DiscSpeed speedOf (const DiscSideEntry& entry, const ParamManager& manager) noexcept;
     /** The relative spread of the time constants of each pickup's playback de-emphasis, by
         PickupType choice minus 2 ("Pickup: Hifi", "Pickup: Club", "Pickup: Midfi"). */
     static constexpr double pickupDecoderTolerances[3] { 0.01, 0.025, 0.02 };
@@ -456,9 +537,17 @@ protected:
         /** The seed and the host rate the engine is prepared with. */
         int seed;
         double hostRate;
+        /** The disc speed and preview the engine cuts at: the parameters' for the engine in
+            use, the build's own for an engine built for a side or a session not shown yet. */
+        DiscSpeed speed;
+        /** The side span the engine cuts (see selectedSideSpan()): read as the build starts,
+            under the locks the side list's writers take; none for the engine in use, which
+            reads it where it cuts. */
+        std::optional<std::pair<double, double>> sideSpan {};
     };
-    /** The engine in use, with the processor's seed and prepared rate. */
-    HandlerTarget liveTarget() noexcept { return { engine, true, seed, getPreparedSampleRate() }; }
+    /** The engine in use, with the processor's seed and prepared rate and the parameters' disc
+        speed and preview. */
+    HandlerTarget liveTarget() noexcept { return { engine, true, seed, getPreparedSampleRate(), currentSpeed() }; }
 
     /** Applies parameter `index` to `target`: the handler's body, which parameterChanged() runs
         on the engine in use and a preparation on the engine it builds. A processor that applies
@@ -526,8 +615,9 @@ private:
     /** Reads and checks the session element after a restore. [processor mutex held] */
     RestoredSession readSession();
     /** Makes a read session the live one, taking its slot blocks, the values of the side it
-        shows and its seed, whose designs `seedDesigns` holds; the side's texts and
-        "side_selected" wait for storeSideSelection(). [ChangeLock held, seedDesignsFit
+        shows and its seed, whose designs `seedDesigns` holds, and hands every value to the
+        engine at once (a lathe of another disc speed from the offered engine); the side's texts
+        and "side_selected" wait for storeSideSelection(). [ChangeLock held, seedDesignsFit
         (seedDesigns)] */
     void installSession (RestoredSession& restored, const LatheSimulation::SeedDesigns& seedDesigns);
     /** Gives the manager the times and marks of a single-side session, a time it leaves out
@@ -600,18 +690,39 @@ private:
     /** Tells the host the latency once the processor has been prepared (unchanged: nothing). */
     void tellHostTheLatency();
 
-    /** True when the handler of `index` must leave its work to the message thread while the
-        host runs in real time: on the audio thread when it would allocate (a new disc speed or
-        preview, a latency line that changes length, a pickup design at a new rate), on any
-        thread but the message thread when it rebuilds the lathe for a disc speed or preview. */
+    /** True when the handler of `index` must leave its work to a thread that builds before it
+        takes the change in, while the host runs in real time: on any thread when it would
+        rebuild the lathe (a new disc speed or preview) or give a latency line a new length
+        while no engine built for it is offered, and on the audio thread also for a pickup
+        design at a new rate. */
     bool mustLeaveForMessageThread (int index) noexcept;
-    /** Records `index` for applyChangesLeftForMessageThread(). [audio thread] Never allocates. */
+    /** Records `index` for applyChangesLeftForMessageThread(). [any thread] Never allocates. */
     void leaveForMessageThread (int index) noexcept;
+    /** True when storage may be sized in place under the callback lock: the host renders
+        offline and waits for every block, or no block has been prepared yet. */
+    bool sizesInPlace() const noexcept;
+    /** True when the lathe in use was sized for another disc speed or preview than `speed`. */
+    bool latheDiffersFrom (const DiscSpeed& speed) const noexcept;
+    /** Makes the lathe in use one sized for `speed`: at once where it is sized so already or
+        where storage is sized in place; otherwise by exchange with the offered engine's lathe
+        when that was built for it (the parameters that moved since its build handed to the
+        handler again). False, with nothing changed, when the change must wait for an engine
+        built for it. [callback lock held] Never allocates but in place. */
+    bool takeLatheFor (const DiscSpeed& speed) noexcept;
+    /** Hands every parameter whose value moved since `builtValues` were read to the handler
+        again; true when there was one. [callback lock held] Never allocates. */
+    bool flagValuesMovedSince (const std::vector<float>& builtValues) noexcept;
+
+    /** An engine built for the change being taken in, offered to the handler: it takes the
+        lathe, the latency lines and the "Mod" and host-bypass delays that fit from it, and
+        leaves there what they replace, to be freed after the lock. Null outside such a change.
+        [callback lock held] */
+    PreparedEngine* offeredEngine = nullptr;
+    /** takeLatheFor() marked values again during a dispatch. [callback lock held] */
+    bool valuesMovedSinceExchange = false;
     /** Takes the recorded indices and marks them changed again (for a dispatch that applies
         them now). */
     void remarkChangesLeftForMessageThread() noexcept;
-    /** True on JUCE's message thread (false without a message manager). */
-    static bool isMessageThread() noexcept;
 
     /** True while the audio thread dispatches changes between two sub-blocks. */
     bool dispatchingBetweenSubBlocks = false;
@@ -619,9 +730,6 @@ private:
         their session: meanwhile the audio thread hands no change on, so that a restore is
         heard whole from one block on. Writer: setStateInformation(); reader: the audio thread. */
     std::atomic<int> restoresUnderWay { 0 };
-    /** True while preparation or the message thread's poll applies changes: nothing is left
-        for later. [callback lock held] */
-    bool applyingEveryChangeAtOnce = false;
     /** The audio thread left a latency realignment (lines of new lengths) to the message
         thread. Writer: the audio thread; reader: the message thread and preparation. */
     std::atomic<bool> latencyLeftForMessageThread { false };

@@ -12,7 +12,11 @@
 #include "processor/CommandIds.h"
 #include "processor/DiscSessionCopy.h"
 #include "processor/ParameterTable.h"
+#include "processor/ProcessorThreads.h"
+#include "support/LockHeldElsewhere.h"
 #include "support/ProcessorHarness.h"
+#include "support/TemporaryFolder.h"
+#include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -99,6 +104,22 @@ public:
             std::this_thread::yield();
     }
 
+    /** Holds the audio thread between two blocks until resume(), so that the callback lock is
+        free meanwhile. */
+    void pause()
+    {
+        pauseRequested = true;
+        while (! paused)
+            std::this_thread::yield();
+    }
+
+    void resume()
+    {
+        pauseRequested = false;
+        while (paused)
+            std::this_thread::yield();
+    }
+
     std::atomic<bool> jumpRequested { false };
     std::atomic<int> blocks { 0 };
     std::atomic<std::size_t> allocations { 0 };
@@ -119,11 +140,18 @@ private:
             }
             host.playHead.samples += jumpRequested.exchange (false) ? 480000 : blockFrames;
             ++blocks;
+
+            while (pauseRequested && ! stopping)
+            {
+                paused = true;
+                std::this_thread::yield();
+            }
+            paused = false;
         }
     }
 
     ProcessorHarness& host;
-    std::atomic<bool> stopping { false };
+    std::atomic<bool> stopping { false }, pauseRequested { false }, paused { false };
     std::thread thread;
 };
 
@@ -315,6 +343,276 @@ TEST (ProcessorEventLock, ASaveAndADiscCopyCopyNoRecordedSlotsUnderTheCallbackLo
 
         EXPECT_GT (recorder.sections.load(), 0);
         EXPECT_EQ (recorder.notes.load(), 0) << recorder.describe();
+        EXPECT_EQ (recorder.allocations.load(), 0u);
         EXPECT_EQ (audio.allocations.load(), 0u);
+    }
+}
+
+namespace
+{
+/** Sets `index` to `value` from the message thread as the editor does. With `lockFree` the
+    editor's dispatch finds the callback lock free (the audio thread held between two blocks);
+    otherwise it finds it held, as during a block, and the audio thread hands the change on. Either
+    way the work left to the message thread then runs as its poll runs it, for a few blocks. */
+void editAsTheEditor (ProcessorHarness& host, RunningAudio& audio, int index, double value, bool lockFree)
+{
+    const float normalised = host.parameter (index).valueToNormalised (value);
+    if (lockFree)
+    {
+        audio.pause();
+        host->setParameterFromEditor (index, normalised);
+        audio.resume();
+    }
+    else
+    {
+        const testsupport::LockHeldElsewhere blockInProgress (host->getCallbackLock());
+        host->setParameterFromEditor (index, normalised);
+    }
+
+    // The message thread's poll, until the audio thread handed the change on and nothing is
+    // left (bounded in seconds).
+    const auto& parameter = host.parameter (index);
+    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    do
+    {
+        audio.waitForBlocks (2);
+        host->applyChangesLeftForMessageThread();
+    } while ((parameter.testChangeBits (Parameter::processorChange) || host->hasChangesLeftForMessageThread())
+             && juce::Time::getMillisecondCounter() < giveUp);
+    audio.waitForBlocks (2);
+}
+
+/** The lathe's disc speed and preview, read between blocks. */
+std::pair<double, double> latheSpeedAndPreview (ProcessorHarness& host)
+{
+    const juce::ScopedLock lock (host->getCallbackLock());
+    return { host->engine.lathe.rpm, host->engine.lathe.previewFraction };
+}
+
+/** The selected side's outer radius (m), read between blocks. */
+double outerRadius (ProcessorHarness& host)
+{
+    const juce::ScopedLock lock (host->getCallbackLock());
+    return host->engine.lathe.selectedModel()->outerRadius;
+}
+
+/** The sides of the session's list, each of which the lathe holds a model for. */
+int sideCount (ProcessorHarness& host)
+{
+    const juce::ScopedLock lock (host->getCallbackLock());
+    EXPECT_GE (host->engine.lathe.sides.size(), host->discSides.size());
+    return (int) host->discSides.size();
+}
+
+struct EditEvent
+{
+    std::string name;
+    std::function<void (ProcessorHarness& host, RunningAudio& audio)> run;
+    /** What the event made of the instance, checked after it. */
+    std::function<void (ProcessorHarness& host)> check;
+    std::function<void (ProcessorHarness& host)> setUp = [] (ProcessorHarness&) {};
+};
+
+/** Two sides: the second at 45 rpm, a preview of a quarter turn and a 7" disc; the first shown. */
+void makeSecondSideOfOtherSpeed (ProcessorHarness& host)
+{
+    using namespace ParamIndex;
+    host.setValue (HostPlayHeadSync, 0.0);
+    host->sendCommand (CommandId::addSide, 0.0);
+    host->sendCommand (CommandId::addSide, 0.0);
+    host->sendCommand (CommandId::selectSide, 1);
+    host.setValue (DiscSpeedRPM, 1);
+    host.setValue (PreviewLookaheadR, 4);
+    host.setValue (DiscDiameterType, 0);
+    host.setValue (DiscDiameterMaxMM, 172.0);
+    host->sendCommand (CommandId::storeSide, {});
+    host->sendCommand (CommandId::selectSide, 0);
+    host.processSilence (4 * blockFrames, blockFrames);
+}
+
+std::unique_ptr<ProcessorHarness> leavingSibling;
+} // namespace
+
+// The edits a user makes while audio runs, from the editor and through the disc session's
+// commands, restores of every shape, an analysis and a hand-over: under the callback lock only an
+// exchange of what was built beforehand runs, and nothing allocates there; the audio thread
+// allocates nothing. Each change is also seen to have been made.
+TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLockWhileAudioRuns)
+{
+    using namespace ParamIndex;
+    testsupport::TemporaryFolder folder;
+    const auto programme = folder.file ("programme.wav");
+    testsupport::writeWav (programme, testsupport::makeProgramme (2, 96000, 48000.0), 48000.0, 24);
+
+    juce::MemoryBlock markedSession, twoSideSession, slowerSession;
+    const auto restoreOf = [] (const juce::MemoryBlock& session)
+    {
+        return [&session] (ProcessorHarness& host, RunningAudio& audio)
+        {
+            host->setStateInformation (session.getData(), (int) session.getSize());
+            audio.waitForBlocks (4);
+            host->applyChangesLeftForMessageThread();
+            audio.waitForBlocks (2);
+        };
+    };
+    const auto speedIs = [] (double rpm, double preview)
+    {
+        return [rpm, preview] (ProcessorHarness& host)
+        {
+            const auto [speed, fraction] = latheSpeedAndPreview (host);
+            EXPECT_DOUBLE_EQ (speed, rpm);
+            EXPECT_DOUBLE_EQ (fraction, preview);
+        };
+    };
+
+    std::vector<EditEvent> events;
+    for (const bool lockFree : { true, false })
+    {
+        const std::string how = lockFree ? ", its dispatch at once" : ", its dispatch by the audio thread";
+        events.push_back ({ "disc speed 45, 33 1/3 from the editor" + how,
+                            [lockFree] (ProcessorHarness& host, RunningAudio& audio)
+                            {
+                                editAsTheEditor (host, audio, DiscSpeedRPM, 1, lockFree);
+                                EXPECT_DOUBLE_EQ (latheSpeedAndPreview (host).first, 45.0);
+                                editAsTheEditor (host, audio, DiscSpeedRPM, 0, lockFree);
+                            },
+                            speedIs (100.0 / 3.0, 0.5) });
+        events.push_back ({ "preview a whole turn, a quarter from the editor" + how,
+                            [lockFree] (ProcessorHarness& host, RunningAudio& audio)
+                            {
+                                editAsTheEditor (host, audio, PreviewLookaheadR, 16, lockFree);
+                                EXPECT_DOUBLE_EQ (latheSpeedAndPreview (host).second, 1.0);
+                                editAsTheEditor (host, audio, PreviewLookaheadR, 4, lockFree);
+                            },
+                            speedIs (100.0 / 3.0, 0.25) });
+        events.push_back ({ "disc diameter 7 inch from the editor" + how,
+                            [lockFree] (ProcessorHarness& host, RunningAudio& audio)
+                            {
+                                editAsTheEditor (host, audio, DiscDiameterType, 0, lockFree);
+                                editAsTheEditor (host, audio, DiscDiameterMaxMM, 172.0, lockFree);
+                                editAsTheEditor (host, audio, DiscDiameterMinMM, 90.0, lockFree);
+                            },
+                            [] (ProcessorHarness& host) { EXPECT_NEAR (outerRadius (host), 0.086, 1.0e-6); } });
+    }
+
+    events.push_back ({ "switches to a side of another speed, preview and disc size",
+                        [] (ProcessorHarness& host, RunningAudio& audio)
+                        {
+                            for (const int side : { 1, 0, 1 })
+                            {
+                                host->sendCommand (CommandId::selectSide, side);
+                                audio.waitForBlocks (2);
+                            }
+                        },
+                        [&speedIs] (ProcessorHarness& host)
+                        {
+                            speedIs (45.0, 0.25) (host);
+                            EXPECT_NEAR (outerRadius (host), 0.086, 1.0e-6);
+                        },
+                        makeSecondSideOfOtherSpeed });
+    events.push_back ({ "restore of a session with track marks", restoreOf (markedSession),
+                        [] (ProcessorHarness& host)
+                        {
+                            const juce::ScopedLock lock (host->getCallbackLock());
+                            EXPECT_EQ (host->engine.lathe.selectedModel()->trackMarks.size(), 3u);
+                        },
+                        [&markedSession] (ProcessorHarness& host)
+                        {
+                            host->getParamController().setNamedValue (NamedValueKey::markers, "0:00:10.000 0:00:20.000 0:00:30.000", false);
+                            host->sendCommand (CommandId::reloadMarkers, {});
+                            host->getStateInformation (markedSession);
+                            host->getParamController().setNamedValue (NamedValueKey::markers, "", false);
+                            host->sendCommand (CommandId::reloadMarkers, {});
+                        } });
+    events.push_back ({ "restore of a session with a side fewer", restoreOf (twoSideSession),
+                        [] (ProcessorHarness& host) { EXPECT_EQ (sideCount (host), 3); },
+                        [&twoSideSession] (ProcessorHarness& host)
+                        {
+                            host->sendCommand (CommandId::addSide, 0.0);
+                            host->sendCommand (CommandId::addSide, 0.0);
+                            host.processSilence (48000, blockFrames);
+                            host->getStateInformation (twoSideSession);
+                            host->sendCommand (CommandId::addSide, 0.0);
+                        } });
+    events.push_back ({ "restore of a session at another speed and preview", restoreOf (slowerSession), speedIs (45.0, 0.25),
+                        [&slowerSession] (ProcessorHarness& host)
+                        {
+                            host.setValue (DiscSpeedRPM, 1);
+                            host.setValue (PreviewLookaheadR, 4);
+                            host.processSilence (48000, blockFrames);
+                            host->getStateInformation (slowerSession);
+                            host.setValue (DiscSpeedRPM, 0);
+                            host.setValue (PreviewLookaheadR, 8);
+                            host.processSilence (4 * blockFrames, blockFrames);
+                        } });
+    events.push_back ({ "analysis of a file into the side",
+                        [&programme] (ProcessorHarness& host, RunningAudio& audio)
+                        {
+                            host->sendCommand (CommandId::analyseFile, programme.getFullPathName());
+                            ASSERT_NE (host->analyzerThread, nullptr);
+                            ASSERT_TRUE (host->analyzerThread->waitForThreadToExit (60000));
+                            audio.waitForBlocks (4);
+                            host->applyChangesLeftForMessageThread();
+                        },
+                        [] (ProcessorHarness& host)
+                        {
+                            const juce::ScopedLock lock (host->getCallbackLock());
+                            EXPECT_GT (host->engine.lathe.selectedModel()->live.writtenCount, 300);
+                        } });
+    events.push_back ({ "hand-over of an offline instance's slots to this one",
+                        [] (ProcessorHarness&, RunningAudio& audio)
+                        {
+                            leavingSibling.reset();
+                            audio.waitForBlocks (2);
+                        },
+                        [] (ProcessorHarness&) {},
+                        [] (ProcessorHarness&)
+                        {
+                            leavingSibling = std::make_unique<ProcessorHarness>();
+                            leavingSibling->setValue (PickupType, 2);
+                            leavingSibling->prepare (48000.0, blockFrames, true);
+                            leavingSibling->playHead.playing = true;
+                            leavingSibling->processSilence (48000, blockFrames);
+                        } });
+    events.push_back ({ "Add side twice",
+                        [] (ProcessorHarness& host, RunningAudio& audio)
+                        {
+                            host->sendCommand (CommandId::addSide, 0.0);
+                            host->sendCommand (CommandId::addSide, 0.0);
+                            audio.waitForBlocks (2);
+                        },
+                        [] (ProcessorHarness& host) { EXPECT_EQ (sideCount (host), 4); },
+                        [] (ProcessorHarness& host) { host->sendCommand (CommandId::addSide, 0.0); } });
+    events.push_back ({ "Remove side",
+                        [] (ProcessorHarness& host, RunningAudio& audio)
+                        {
+                            host->sendCommand (CommandId::removeSide, 1);
+                            audio.waitForBlocks (2);
+                        },
+                        [] (ProcessorHarness& host) { EXPECT_EQ (sideCount (host), 3); },
+                        [] (ProcessorHarness& host)
+                        {
+                            for (int i = 0; i < 3; ++i)
+                                host->sendCommand (CommandId::addSide, 0.0);
+                        } });
+    for (const auto& event : events)
+    {
+        SCOPED_TRACE (event.name);
+        ProcessorHarness host;
+        prepareWithPickup (host, 48000.0);
+        event.setUp (host);
+
+        RunningAudio audio (host);
+        audio.waitForBlocks (8);
+
+        LockWorkRecorder recorder;
+        event.run (host, audio);
+        audio.waitForBlocks (2);
+
+        EXPECT_GT (recorder.sections.load(), 0);
+        EXPECT_EQ (recorder.notes.load(), 0) << recorder.describe();
+        EXPECT_EQ (recorder.allocations.load(), 0u);
+        EXPECT_EQ (audio.allocations.load(), 0u);
+        event.check (host);
     }
 }

@@ -159,59 +159,6 @@ TEST (LatheConfiguration, SizesTheRingsFromRateSpeedAndPreviewAndRepeatsExactly)
     EXPECT_NE (lathe->cutterFeedback.channels[0].saturationSplit.b0, other.channels[0].saturationSplit.b0);
 }
 
-TEST (LatheConfiguration, StorageBuiltBeforehandIsTakenOverOnlyWhenItFitsAndCutsAsStorageBuiltInPlace)
-{
-    // A lathe moved from 88.2 to 176.4 kHz twice: once building its storage itself, once taking
-    // storage built beforehand. Both cut the same tone to the same output, and the storage
-    // taken over leaves the old one behind for its builder.
-    const auto moveToDoubleRate = [] (bool prepared)
-    {
-        auto lathe = makeLathe ({ 88200.0, latheInput });
-        const auto tone = lateralTone (1000.0, 0.5, 176400.0);
-        cut (*lathe, 0, 4000, true, tone);
-        if (prepared)
-        {
-            lathe->preparedStorage = std::make_unique<LatheSimulation::RateStorage>();
-            lathe->preparedStorage->build (176400.0, rpm33, 0.5, lathe->grooveBuffer.lengthSeconds);
-        }
-        lathe->configureSimulation (176400.0, 11);
-        lathe->resetSimulation();
-        return lathe;
-    };
-    auto built = moveToDoubleRate (false);
-    auto taken = moveToDoubleRate (true);
-
-    ASSERT_NE (taken->preparedStorage, nullptr);
-    EXPECT_EQ (taken->preparedStorage->sampleRate, 88200.0);
-    EXPECT_EQ (taken->preparedStorage->pitchComputer.previewLength, 79380u); // half of 1.8 s at 88.2 kHz
-    EXPECT_EQ (taken->preparedStorage->previewInputDelay.getLength(), 79380u);
-    EXPECT_EQ (configurationOf (*taken), configurationOf (*built));
-    // The groove ring built beforehand is the one the lathe writes.
-    EXPECT_EQ (taken->preparedStorage->grooveRing.ring, nullptr);
-    EXPECT_EQ (taken->grooveBuffer.getCapacity(), built->grooveBuffer.getCapacity());
-
-    const auto tone = lateralTone (1000.0, 0.5, 176400.0);
-    const auto expected = cut (*built, 200000, 20000, true, tone);
-    const auto actual = cut (*taken, 200000, 20000, true, tone);
-    ASSERT_EQ (actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ (actual[i], expected[i]) << i;
-    EXPECT_EQ (taken->pitchComputer.radius, built->pitchComputer.radius);
-
-    // Storage for another disc speed, or offered while the rate stays, is left where it is.
-    for (const double offeredRpm : { 45.0, rpm33 })
-    {
-        auto lathe = makeLathe ({ 88200.0 });
-        lathe->preparedStorage = std::make_unique<LatheSimulation::RateStorage>();
-        lathe->preparedStorage->build (offeredRpm == rpm33 ? 88200.0 : 176400.0, offeredRpm, 0.5, lathe->grooveBuffer.lengthSeconds);
-        const double rate = offeredRpm == rpm33 ? 88200.0 : 176400.0;
-        lathe->configureSimulation (rate, 11);
-        EXPECT_EQ (lathe->preparedStorage->sampleRate, rate) << offeredRpm;
-        EXPECT_EQ (lathe->preparedStorage->rpm, offeredRpm);
-        EXPECT_EQ (lathe->pitchComputer.previewLength, (std::uint32_t) (rate * 0.9)) << offeredRpm;
-    }
-}
-
 TEST (LatheConfiguration, TrackerDelaySizesTheAlignmentLinesAndLowRatesKeepFiniteSections)
 {
     struct Case

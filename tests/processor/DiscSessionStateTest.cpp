@@ -47,13 +47,11 @@ juce::MemoryBlock floats (std::vector<float> values)
 
 std::vector<juce::MemoryBlock> audioSlotsOf (ZemOrvaneTwAudioProcessor& processor, std::vector<juce::MemoryBlock>* levels = nullptr)
 {
-    std::vector<juce::MemoryBlock> audio, levelSlots;
-    const juce::ScopedLock callbackLock (processor.getCallbackLock());
+    if (levels != nullptr)
+        *levels = processor.snapshotLevelSlots();
+    std::vector<juce::MemoryBlock> audio;
     const juce::ScopedLock processorLock (processor.getProcessorMutex());
     processor.snapshotAudioSlots (audio);
-    processor.snapshotLevelSlots (levelSlots);
-    if (levels != nullptr)
-        *levels = levelSlots;
     return audio;
 }
 

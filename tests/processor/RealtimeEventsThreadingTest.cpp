@@ -374,12 +374,19 @@ TEST (RealtimeEventsThreading, AfterEachEventTheOutputIsThatOfTheEventMadeBetwee
         outputs.reserve (blocksInAll);
         markers.reserve (blocksInAll);
         std::atomic<int> blocks { 0 };
+        std::atomic<bool> made { false };
         std::thread audio ([&]
         {
             juce::AudioBuffer<float> buffer (2, blockFrames);
             juce::MidiBuffer midi;
             for (int b = 0; b < blocksInAll; ++b)
             {
+                // The blocks wait for the event (bounded), so that a busy machine cannot let them
+                // all run before the event takes the lock.
+                const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+                while (b == 48 && ! made && juce::Time::getMillisecondCounter() < giveUp)
+                    std::this_thread::yield();
+
                 fillProgrammeBlock (buffer, b);
                 {
                     const juce::ScopedLock lock (host->getCallbackLock());
@@ -395,6 +402,7 @@ TEST (RealtimeEventsThreading, AfterEachEventTheOutputIsThatOfTheEventMadeBetwee
         while (blocks < 40)
             std::this_thread::yield();
         event.made (host, sibling);
+        made = true;
         audio.join();
 
         // The first block after the event, where it changes what the blocks see.

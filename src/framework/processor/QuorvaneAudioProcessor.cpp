@@ -1,5 +1,7 @@
 #include "framework/processor/QuorvaneAudioProcessor.h"
 
+#include "core/HeldLockWork.h"
+
 #include "framework/config/FileUpdate.h"
 #include "framework/host/VendorParameterRequests.h"
 #include "framework/parameters/ParameterText.h"
@@ -302,7 +304,10 @@ void QuorvaneAudioProcessor::setCurrentProgram (int index)
         const juce::ScopedTryLock callbackLock (getCallbackLock());
 
         if (callbackLock.isLocked())
+        {
+            const HeldLockWork::Section heldLock;
             dispatchParameterChanges();
+        }
     }
 
     // No editor may be open: the host learns the new values from here, or it keeps showing,
@@ -415,7 +420,10 @@ void QuorvaneAudioProcessor::setParameterFromEditor (int index, float normalised
         const juce::ScopedTryLock callbackLock (getCallbackLock());
 
         if (callbackLock.isLocked())
+        {
+            const HeldLockWork::Section heldLock;
             dispatchParameterChanges();
+        }
     }
     applyWorkAfterEditorChange();
 
@@ -427,6 +435,7 @@ void QuorvaneAudioProcessor::syncParametersToHost()
 {
     {
         const juce::ScopedLock callbackLock (getCallbackLock());
+        const HeldLockWork::Section heldLock;
         const juce::ScopedNoDenormals noDenormals;
         dispatchMetaParameters();
     }
@@ -454,6 +463,7 @@ void QuorvaneAudioProcessor::dispatchHostValuesWhileNoBlockRuns()
     if (! callbackLock.isLocked())
         return;
 
+    const HeldLockWork::Section heldLock;
     hostValuesToDispatch = false;
     dispatchChanges (paramController.getManager().getCount());
 }
@@ -476,7 +486,10 @@ void QuorvaneAudioProcessor::refreshHostDisplay()
         const juce::ScopedTryLock callbackLock (getCallbackLock());
 
         if (callbackLock.isLocked())
+        {
+            const HeldLockWork::Section heldLock;
             dispatchParameterChanges();
+        }
     }
 
     hostNews.displayChanged();
@@ -530,6 +543,7 @@ void QuorvaneAudioProcessor::dispatchAllParameterChanges()
         return;
 
     const juce::ScopedLock callbackLock (getCallbackLock());
+    const HeldLockWork::Section heldLock;
     const juce::ScopedNoDenormals noDenormals;
     applyHostParameterValues();
     dispatchMetaParameters();
@@ -538,6 +552,12 @@ void QuorvaneAudioProcessor::dispatchAllParameterChanges()
 
     for (int index = 0; index < count; ++index)
         dispatchIfPending (index);
+
+    // A handler that took storage built for other values hands the parameters dispatched before
+    // it on again, for this same dispatch.
+    if (takeDispatchRoundAsked())
+        for (int index = 0; index < count; ++index)
+            dispatchIfPending (index);
 
     paramController.clearChangeKinds();
 }

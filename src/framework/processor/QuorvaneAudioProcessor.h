@@ -250,6 +250,10 @@ public:
         lock held for a parameter whose change bit 0x1 is set; the caller clears the bit
         afterwards. [callback lock held] */
     virtual void parameterChanged (int index) = 0;
+    /** True when a handler of dispatchAllParameterChanges() marked parameters it had dispatched
+        already, which a second round then applies; asking clears it. False here.
+        [callback lock held] */
+    virtual bool takeDispatchRoundAsked() noexcept { return false; }
 
     /** Called by setParameterFromEditor() after its dispatch, with the callback lock released:
         the product applies here what it left out of the dispatch because it must be built off
