@@ -101,15 +101,47 @@ private:
     double velocityPerUnit() const noexcept { return displacementScale * 6283.185307179586; }
     void showMeters() noexcept;
 
-    FilterSection velocityPreEmphasis, velocityDeEmphasis;
+    /** A section whose state moves with it. A copied FilterSection starts from zero state, but a
+        limiter built off the audio path is moved into the engine in use and must arrive as it
+        was left: the gain smoothers rest at 1, and a smoother at 0 would pull the gains down
+        for their settling time. */
+    struct Section : FilterSection
+    {
+        Section() noexcept = default;
+        Section (Section&& other) noexcept
+            : FilterSection (other)
+        {
+            takeState (other);
+        }
+        Section& operator= (Section&& other) noexcept
+        {
+            FilterSection::operator= (other);
+            takeState (other);
+            return *this;
+        }
+
+    private:
+        void takeState (const FilterSection& other) noexcept
+        {
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                x1[lane] = other.x1[lane];
+                x2[lane] = other.x2[lane];
+                y1[lane] = other.y1[lane];
+                y2[lane] = other.y2[lane];
+            }
+        }
+    };
+
+    Section velocityPreEmphasis, velocityDeEmphasis;
     StereoDelayLine lookaheadDelayLo, lookaheadDelayHi;
-    FilterSection averageFilter; // lanes: left, right
+    Section averageFilter; // lanes: left, right
     /** The crossover in use, never null. */
     std::unique_ptr<Crossover> crossover;
     LookaheadTree treeLo, treeHi; // lanes: left, right
     StereoRingAverage averageLo, averageHi; // lanes: left, right
     LevelFollower levelFollower;
-    std::array<FilterSection, 3> gainFilters; // lanes: low band, high band
+    std::array<Section, 3> gainFilters; // lanes: low band, high band
     std::array<std::array<OnePole, 2>, 3> releaseFilters; // [path][low band, high band]
     std::array<LevelFollower, 2> meterFollowers; // low band, high band
     std::array<OnePole, 2> attackSmoothers; // left, right

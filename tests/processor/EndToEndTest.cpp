@@ -233,3 +233,56 @@ TEST (ProcessorEndToEnd, AnEditorPollingWhileAudioRunsGetsEveryMeter)
     EXPECT_TRUE (host->getQueryResult (19).isDouble());
     EXPECT_TRUE (host->getQueryResult (1).isArray());
 }
+
+TEST (ProcessorEndToEnd, TheVelocityLimiterAloneReadsAndAppliesItsRestingAndSustainedGainsAfterPreparation)
+{
+    // The velocity limiter alone, Eco at 44.1 kHz, a 1 kHz tone for 1.5 s: the gain the query
+    // reads (the followed gain of the low and the high band) and the gain the audio takes (the
+    // last 0.5 s against the limiter switched off). At 7 cm/s under the 40 cm/s limit nothing
+    // is reduced; at 40 cm/s under a limit of 105 cm/s the 28.5 cm/s sustained ceiling's knee
+    // takes a little. The meter starts at rest: its 0.3 s release would still show a dip of the
+    // first blocks.
+    struct Case
+    {
+        double limitCmPerS, toneCmPerS, lowBandReading, audioGainDb;
+    };
+    const Case cases[] = { { 40.0, 7.0, 1.0, 0.0 }, { 105.0, 40.0, 0.99494, -0.04846 } };
+    constexpr double rate = 44100.0, seconds = 1.5;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.limitCmPerS) + " cm/s limit, " + juce::String (c.toneCmPerS) + " cm/s tone");
+        const double amplitude = referenceGain * c.toneCmPerS / 7.0;
+        const auto tone = [amplitude] (int n) {
+            const double x = amplitude * std::sin (2.0 * M_PI * 1000.0 * n / rate);
+            return StereoFrame { x, x };
+        };
+
+        double rmsDb[2] {};
+        juce::var gains;
+        for (const bool limiterOn : { false, true })
+        {
+            using namespace ParamIndex;
+            ProcessorHarness host;
+            cutWithLathe (host, rate, LatheEngine::eco, 512,
+                          { { LatheActive, 0 }, { ProcessorActive, 1 }, { FixedPitchMode, 1 }, { FixedPitchR_mm, 7 },
+                            { EllipticalHPActive, 0 }, { WidthActive, 0 }, { ExcursionHPActive, 0 }, { ExcursionActive, 0 },
+                            { VelocityLPActive, 0 }, { VelocityActive, limiterOn ? 1.0 : 0.0 }, { VelocityLimit, c.limitCmPerS } });
+            const auto output = render (host, rate, seconds, tone, 512);
+
+            const auto last = (size_t) (0.5 * rate);
+            double squares = 0.0;
+            for (size_t i = output.size() - last; i < output.size(); ++i)
+                squares += output[i] * output[i];
+            rmsDb[limiterOn] = 10.0 * std::log10 (squares / (double) last);
+            if (limiterOn)
+                gains = query (host, 30);
+        }
+
+        ASSERT_EQ (gains.size(), 2);
+        EXPECT_NEAR ((double) gains[0], c.lowBandReading, c.lowBandReading == 1.0 ? 1.0e-9 : 2.0e-4);
+        if (c.lowBandReading == 1.0)
+            EXPECT_NEAR ((double) gains[1], 1.0, 1.0e-9);
+        EXPECT_NEAR (rmsDb[1] - rmsDb[0], c.audioGainDb, 0.002);
+    }
+}
