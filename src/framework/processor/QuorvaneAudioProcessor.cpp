@@ -212,11 +212,17 @@ void QuorvaneAudioProcessor::beginBlock() noexcept
     hostNews.blockBegins();
 }
 
+void QuorvaneAudioProcessor::endBlock() noexcept
+{
+    hostNews.blockEnds();
+}
+
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
     beginBlock();
     processBlockFloatAsDouble (buffer, midi, false);
+    endBlock();
 }
 
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -224,6 +230,7 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, ju
     const juce::ScopedNoDenormals noDenormals;
     beginBlock();
     processDoubleBlock (buffer, midi, false);
+    endBlock();
 }
 
 void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -231,6 +238,7 @@ void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     const juce::ScopedNoDenormals noDenormals;
     beginBlock();
     processBlockFloatAsDouble (buffer, midi, true);
+    endBlock();
 }
 
 void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -238,6 +246,7 @@ void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& bu
     const juce::ScopedNoDenormals noDenormals;
     beginBlock();
     processDoubleBlock (buffer, midi, true);
+    endBlock();
 }
 
 void QuorvaneAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool)
@@ -553,6 +562,9 @@ void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedVa
     const auto& parameter = paramController.getManager().getParameter (index);
     const auto value = nearestStepPosition (parameter, normalisedValue);
 
+    // The host holds what it wrote until it is told otherwise.
+    hostNews.hostWrote (index, normalisedValue);
+
     auto& slot = hostValues[(size_t) index];
     slot.value.store (value);
     slot.pending.store (true);
@@ -604,6 +616,7 @@ void QuorvaneAudioProcessor::applyHostParameterValues()
 
         const auto value = slot.value.load();
         paramController.setParameterFromHost ((int) index, value);
+        hostValueSet ((int) index);
 
         // A value beyond the active range reads as its end: the host is told that end, as a step.
         if (paramController.getManager().getParameter ((int) index).getNormalisedValue() != value)
