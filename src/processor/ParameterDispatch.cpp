@@ -572,26 +572,35 @@ void ZemOrvaneTwAudioProcessor::applyGrooveBlock (const HandlerTarget& target)
 
 void ZemOrvaneTwAudioProcessor::limitGrooveRanges()
 {
-    auto& initialWidth = parameterAt (InitialGrooveWidthUM);
-
     // The fixed pitch may never be narrower than the initial groove, nor the width limit.
-    if (initialWidth.testChangeBits (Parameter::editorChange))
-    {
-        // The bounds follow the width as set, not as its display rounds it: the rounding differs
-        // between metric and imperial display, and a value clamped to a bound must read back the
-        // same in both, whichever is dispatched first when a session is restored.
-        const double initialUm = initialWidth.getValue();
-        auto& widthLimit = parameterAt (WidthLimit);
-        widthLimit.setChangeBits (Parameter::processorChange);
-        widthLimit.setActiveRange (0, initialUm + 1.0, widthLimit.getMaximum(), widthLimit.getInitialDefault());
-
-        auto& pitch = parameterAt (FixedPitchR_mm);
-        pitch.setActiveRange (1, pitch.getMinimum(), 0.001 / (initialUm * 1.0e-6), pitch.getInitialDefault());
-    }
+    if (parameterAt (InitialGrooveWidthUM).testChangeBits (Parameter::editorChange))
+        followInitialGrooveWidth();
 
     if (parameterAt (FixedPitchMode).testChangeBits (Parameter::editorChange)
         || parameterAt (MinimalGrooveWidthUM).testChangeBits (Parameter::editorChange))
         parameterAt (WidthLimit).setChangeBits (Parameter::processorChange);
+}
+
+void ZemOrvaneTwAudioProcessor::followInitialGrooveWidth()
+{
+    // The bounds follow the width as set, not as its display rounds it: the rounding differs
+    // between metric and imperial display, and a value clamped to a bound must read back the
+    // same in both, whichever is dispatched first when a session is restored.
+    const double initialUm = parameterAt (InitialGrooveWidthUM).getValue();
+    auto& widthLimit = parameterAt (WidthLimit);
+    widthLimit.setChangeBits (Parameter::processorChange);
+    widthLimit.setActiveRange (0, initialUm + 1.0, widthLimit.getMaximum(), widthLimit.getInitialDefault());
+
+    auto& pitch = parameterAt (FixedPitchR_mm);
+    pitch.setActiveRange (1, pitch.getMinimum(), 0.001 / (initialUm * 1.0e-6), pitch.getInitialDefault());
+}
+
+void ZemOrvaneTwAudioProcessor::hostValueSet (int index)
+{
+    // Set before the block that carries the host's news: a width limit or fixed pitch the
+    // groove width moves goes to the host with that block, final values only.
+    if (index == InitialGrooveWidthUM)
+        followInitialGrooveWidth();
 }
 
 //==============================================================================

@@ -133,6 +133,9 @@ public:
         applyRequestedQualityMode();
         applyChangesLeftForMessageThread();
     }
+    /** A host's groove width moves the ranges that follow it at once (followInitialGrooveWidth).
+        [any thread, controller's mutex held] Never allocates. */
+    void hostValueSet (int index) override;
 
     /** The editor's meters, positions, placement model and groove snapshot by query id 0..34;
         a void var for any other id and where there is nothing new. [callback lock held: the
@@ -673,6 +676,9 @@ private:
     void applyGrooveBlock (const HandlerTarget& target);
     /** The ranges of the width limit and the fixed pitch after an edit of the groove widths. */
     void limitGrooveRanges();
+    /** The ranges of the width limit and the fixed pitch from the initial groove width as set.
+        [any thread] Never allocates. */
+    void followInitialGrooveWidth();
     void applyHostPlayHeadSync (const HandlerTarget& target);
     void applyFreeRadius (const HandlerTarget& target);
     void applyPickupType (const HandlerTarget& target);

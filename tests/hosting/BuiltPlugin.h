@@ -17,7 +17,11 @@ public:
     BuiltPlugin (const juce::String& formatName, double sampleRate, int blockSize);
     ~BuiltPlugin();
 
-    /** The instance, or null when loading failed. */
+    /** Deletes the instance, as a host closes it: from then on nothing of it reaches the
+        listeners the host gave it, which may go. */
+    void unload() { instance.reset(); }
+
+    /** The instance, or null when loading failed (or after unload). */
     juce::AudioPluginInstance* getInstance() const noexcept { return instance.get(); }
     /** What the format reported when scanning the plug-in. */
     const juce::PluginDescription& getDescription() const noexcept { return description; }

@@ -241,7 +241,7 @@ TEST_P (HostNotifications, ReachTheHostOnItsThreadAndEndWithTheShutDown)
         instance.releaseResources();
     }
     host.runMessageLoop (std::chrono::milliseconds (300));
-    instance.removeListener (&host);
+    // The host's listener outlives the instance: once deleted, the instance tells it nothing more.
     plugin.reset();
     host.runMessageLoop (std::chrono::milliseconds (300));
 

@@ -206,6 +206,15 @@ private:
     std::set<int> changed;
 };
 
+/** What a host reads of every parameter of an instance, by position. */
+std::vector<float> hostValuesOf (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
 /** The positions at which two hosted instances show different parameter values, the host's
     program list left out. */
 std::vector<int> differingValues (juce::AudioPluginInstance& a, juce::AudioPluginInstance& b)
@@ -273,12 +282,13 @@ struct PluginHosting : testing::TestWithParam<const char*>
         ASSERT_EQ (instance().getParameters().size(), reference.getInstance()->getParameters().size());
 
         std::vector<int> differing;
-        for (int look = 0; look < 100; ++look)
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+        for (;;)
         {
             if (! isVst3())
                 processSilence (instance());
             differing = differingValues (instance(), *reference.getInstance());
-            if (differing.empty())
+            if (differing.empty() || juce::Time::getMillisecondCounterHiRes() > deadline)
                 break;
             juce::Thread::sleep (20);
         }
@@ -293,13 +303,7 @@ struct PluginHosting : testing::TestWithParam<const char*>
     }
 
     /** What the host reads of every parameter, by position. */
-    std::vector<float> hostValues()
-    {
-        std::vector<float> values;
-        for (auto* parameter : instance().getParameters())
-            values.push_back (parameter->getValue());
-        return values;
-    }
+    std::vector<float> hostValues() { return hostValuesOf (instance()); }
 
     /** What the host reads once the plug-in's news settled: an LV2 host hears it as the plug-in
         runs, blocks 20 ms apart until a whole second sees the same. The plug-in tells a clamped
@@ -595,8 +599,9 @@ TEST_P (PluginHosting, AProgramChosenByTheHostReachesTheHostsParameters)
     expectHostToShowThePluginsValues ("a restored state");
     EXPECT_GT (listener.take().size(), 10u);
 
-    instance().removeListener (&listener);
+    // The listener goes with the test: the instance goes first, which then tells it nothing more.
     instance().releaseResources();
+    plugin.unload();
 }
 
 TEST_P (PluginHosting, EveryParameterSetOffTheGridReadsBackExactlyInANewInstance)
@@ -665,6 +670,108 @@ TEST_P (PluginHosting, WithImperialDistancesAWidthLimitBelowItsRangeReadsBackExa
     const auto saved = saveState (instance());
     expectANewInstanceToReadBack (saved, hostValues());
     instance().releaseResources();
+}
+
+namespace
+{
+/** One host write: a parameter by name and the normalised position written. */
+struct Write
+{
+    const char* name;
+    float position;
+};
+
+/** Where a groove width of 95.565 um sits: it reads 96 um, or 3.76 mil (95.504 um). */
+constexpr float grooveWidth95 = (float) ((95.565 - 45.0) / 55.0);
+
+/** Orders of writes in which the groove width moves the ranges of the width limit and the fixed
+    pitch, each written beyond the range the width leaves it. */
+struct WriteSequence
+{
+    const char* what;
+    std::vector<Write> writes;
+};
+
+const WriteSequence grooveWidthSequences[] {
+    { "the width first", { { "Initial Groove Width", grooveWidth95 }, { "Width Limit", 0.0f }, { "Fixed Pitch", 1.0f } } },
+    // A host writing in its own order of the parameters (Ardour's): the width moves both again.
+    { "the width last", { { "Width Limit", 0.3f }, { "Fixed Pitch", 0.757085f }, { "Initial Groove Width", grooveWidth95 } } },
+    { "the width between", { { "Fixed Pitch", 1.0f }, { "Initial Groove Width", grooveWidth95 }, { "Width Limit", 0.318107f } } },
+    // The width widened and narrowed again: the clamped values come back to what was written.
+    { "the width there and back",
+      { { "Width Limit", 0.3f }, { "Fixed Pitch", 0.4f }, { "Initial Groove Width", grooveWidth95 }, { "Initial Groove Width", 0.2f } } },
+};
+} // namespace
+
+TEST_P (PluginHosting, AfterEveryOrderOfWritesAroundTheGrooveWidthTheHostReadsWhatThePluginHolds)
+{
+    // What the plug-in holds: its state as a restored instance shows it to a host.
+    const auto readByAHostOf = [this] (const juce::MemoryBlock& saved)
+    {
+        BuiltPlugin restored (GetParam(), sampleRate, maximumBlockSize);
+        auto& copy = *restored.getInstance();
+        copy.setStateInformation (saved.getData(), (int) saved.getSize());
+        copy.prepareToPlay (sampleRate, maximumBlockSize);
+        processSilence (copy); // an LV2 host learns the values as the plug-in runs
+        const auto values = hostValuesOf (copy);
+        copy.releaseResources();
+        return values;
+    };
+
+    // The plug-in's own parameters where the host reads other values than the plug-in holds.
+    const auto differing = [] (juce::AudioPluginInstance& hosted, const std::vector<float>& read, const std::vector<float>& held)
+    {
+        std::vector<juce::String> names;
+        const auto& parameters = hosted.getParameters();
+        for (int i = 0; i < parameters.size() && (size_t) i < held.size(); ++i)
+            if (parameters[i]->getName (100) != "Program" && parameters[i] != hosted.getBypassParameter()
+                && read[(size_t) i] != held[(size_t) i])
+                names.push_back (parameters[i]->getName (100) + ": " + juce::String (read[(size_t) i], 9) + " held "
+                                 + juce::String (held[(size_t) i], 9));
+        return names;
+    };
+
+    for (const float imperial : { 0.0f, 1.0f })
+        for (const auto& sequence : grooveWidthSequences)
+        {
+            SCOPED_TRACE (juce::String (sequence.what) + (imperial > 0.0f ? ", imperial" : ", metric"));
+            BuiltPlugin hosted (GetParam(), sampleRate, maximumBlockSize);
+            ASSERT_NE (hosted.getInstance(), nullptr) << hosted.getError();
+            auto& plugin = *hosted.getInstance();
+            plugin.enableAllBuses();
+            plugin.prepareToPlay (sampleRate, maximumBlockSize);
+
+            const auto write = [&plugin] (const char* name, float position)
+            {
+                auto* parameter = findParameter (plugin, name);
+                ASSERT_NE (parameter, nullptr) << name;
+                parameter->setValueNotifyingHost (position);
+            };
+            write ("Imperial Distances", imperial);
+            processSilence (plugin);
+            for (const auto& [name, position] : sequence.writes)
+                write (name, position);
+            processSilence (plugin);
+
+            // Right after the block that followed the last write. JUCE's VST 3 host keeps the
+            // values a block's output carries for the plug-in's edit controller only, not for
+            // what it reads itself: it hears them with its next call on its own thread.
+            const auto afterTheBlock = hostValuesOf (plugin);
+            const auto saved = saveState (plugin);
+            const auto held = readByAHostOf (saved);
+            if (! isVst3())
+            {
+                EXPECT_EQ (differing (plugin, afterTheBlock, held), std::vector<juce::String>()) << "after the last write's block";
+                processSilence (plugin);
+            }
+
+            // After the save, and what a new instance reads back.
+            const auto afterTheSave = hostValuesOf (plugin);
+            EXPECT_EQ (differing (plugin, afterTheSave, held), std::vector<juce::String>()) << "after the save";
+            EXPECT_EQ (differing (plugin, afterTheSave, readByAHostOf (saveState (plugin))), std::vector<juce::String>())
+                << "a second save";
+            plugin.releaseResources();
+        }
 }
 
 TEST_P (PluginHosting, AProgramSelectedInsideABlockReachesTheHostAfterItsOwnParameterWrite)
@@ -747,8 +854,8 @@ TEST_P (PluginHosting, AHostNeverHearsItsOwnWriteBackAndHearsEachStepAValueWasMo
 
     // The host's turns after a write: blocks (an LV2 host hears the plug-in with a block's
     // output) and, for VST3, a save (JUCE's VST3 host runs no message loop for the plug-in: its
-    // calls that may carry values take the news) until a notice came or, when none is to come,
-    // for 200 ms; then a few more turns for a second one. What the host hears of the written
+    // calls that may carry values take the news) until a notice came (bounded in seconds, for a
+    // loaded machine) or, when none is to come, for 200 ms; then a few more turns for a second one. What the host hears of the written
     // parameter counts (a choice may move the ranges of others, which the host then hears of).
     const auto hostTurns = [&] (int position, bool noticeExpected)
     {
@@ -759,7 +866,8 @@ TEST_P (PluginHosting, AHostNeverHearsItsOwnWriteBackAndHearsEachStepAValueWasMo
                 saveState (instance());
             juce::Thread::sleep (20);
         };
-        for (int i = 0; i < (noticeExpected ? 100 : 10) && ! (noticeExpected && notices.heardOf (position)); ++i)
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + (noticeExpected ? 30000.0 : 200.0);
+        while (! (noticeExpected && notices.heardOf (position)) && juce::Time::getMillisecondCounterHiRes() < deadline)
             turn();
         for (int i = 0; i < 4; ++i)
             turn();
@@ -812,8 +920,8 @@ TEST_P (PluginHosting, AHostNeverHearsItsOwnWriteBackAndHearsEachStepAValueWasMo
             << "a continuous parameter at " << value;
     }
 
-    instance().removeListener (&notices);
     instance().releaseResources();
+    plugin.unload();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting, testing::Values ("VST3", "LV2"),

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built VST3 plug-in in Ardour 7, scripted through ardour7-lua on jackd's dummy driver
-# (ardour_vst3.lua says what it checks), then saves a session with every parameter off the grid
-# and reopens it, in metric and in imperial display (ardour_session.lua). Ardour finds VST3
+# (ardour_vst3.lua says what it checks), then saves ten sessions with every parameter at a seeded
+# position and reopens them, in metric and in imperial display (ardour_session.lua). Ardour finds VST3
 # plug-ins in ~/.vst3 and keeps its configuration and scan cache under the home folder, so the
 # check gives it a home of its own.
 # usage: ardour_vst3.sh BUILD_FOLDER
@@ -23,11 +23,19 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f "$HO
 timeout 120 ardour7-lua "$here/ardour_vst3.lua" >"$work/ardour.log" 2>&1 || fail_host_check "Ardour check failed" "$work/ardour.log"
 grep -E '^(ardour|FAIL)' "$work/ardour.log"
 
-# Every parameter set off the grid through the host, the session saved, closed and reopened;
-# then the same with every distance in its imperial unit.
-for imperial in 0 1; do
-    log=$work/session-imperial-$imperial.log
-    ORVANE_IMPERIAL=$imperial timeout 180 ardour7-lua "$here/ardour_session.lua" >"$log" 2>&1 \
-        || fail_host_check "Ardour's reopened session differs" "$log"
-    grep -E '^(ardour|FAIL)' "$log"
+# Ten sessions, each with every parameter at a position drawn from its seed, saved, closed and
+# reopened; even seeds show every distance in its imperial unit, and four sessions (seeds 1-4) set
+# the groove width so that it moves the width limit and the fixed pitch (ardour_session.lua).
+passed=0 failed_log=
+for seed in $(seq 1 10); do
+    log=$work/session-$seed.log
+    imperial=$((seed % 2 == 0 ? 1 : 0))
+    interplay=$((seed <= 4 ? 1 : 0))
+    status=0
+    ORVANE_SEED=$seed ORVANE_IMPERIAL=$imperial ORVANE_INTERPLAY=$interplay \
+        timeout 180 ardour7-lua "$here/ardour_session.lua" >"$log" 2>&1 || status=$?
+    grep -E '^(ardour|FAIL)' "$log" || true
+    if [[ $status == 0 ]]; then passed=$((passed + 1)); else failed_log=$log; fi
 done
+echo "ardour: $passed of 10 sessions read back exactly"
+[[ $passed == 10 ]] || fail_host_check "Ardour's reopened sessions differ" "$failed_log"

@@ -407,6 +407,12 @@ TEST (HostSessionExactness, AValueClampedToTheGrooveWidthReadsTheSameInBothUnits
         source->addListener (&notices);
         write (ParamIndex::WidthLimit, 60.0);
         write (ParamIndex::FixedPitchR_mm, 20.0);
+
+        // The message thread's poll tells the clamp: waited for as long as a loaded machine
+        // needs, then a few more of its periods for a second notice that must not come.
+        const auto toldOf = [&] (int index) { return notices.count[source->getHostPosition (index)] > 0; };
+        EXPECT_TRUE (messagepump::pumpUntil ([&] { return toldOf (ParamIndex::WidthLimit) && toldOf (ParamIndex::FixedPitchR_mm); },
+                                             30000));
         messagepump::pumpFor (200);
         source->removeListener (&notices);
 

@@ -29,7 +29,7 @@ HostNews::HostNews (QuorvaneAudioProcessor& owner)
     : processor (owner)
     , creatingThread (currentThread())
     , loadedByVst3Client (HostThreadHandOver::isLoadedByVst3Client())
-    , snapped (new SnappedFlags[(size_t) juce::jmax (1, owner.getParamController().getManager().getCount())])
+    , parameterNews (new ParameterNews[(size_t) juce::jmax (1, owner.getParamController().getManager().getCount())])
     , parameterCount (owner.getParamController().getManager().getCount())
 {
 }
@@ -201,17 +201,46 @@ void HostNews::blockBegins()
 {
     if (processor.wrapperType == Wrapper::wrapperType_LV2 && latencyToTell.exchange (false))
         writeLatency (requestedLatency.load());
+}
 
-    // JUCE's VST 3 client keeps a value told off its message thread for the block's output
-    // parameter changes, which hosts read as the plug-in's own move: a host that runs no message
-    // loop for the library hears the step before it saves. The message side tells it again
-    // through the host's edit controller (tellChangedValues).
-    if (! snappedToTellInBlock.exchange (false))
+void HostNews::blockEnds()
+{
+    // JUCE's LV2 client passes on what it hears now with this block's output; during the host's
+    // writes at the block's start it heard nothing.
+    if (processor.wrapperType == Wrapper::wrapperType_LV2)
+    {
+        tellChangedValues();
+        return;
+    }
+
+    if (processor.wrapperType != Wrapper::wrapperType_VST3)
         return;
 
+    // JUCE's VST 3 client keeps a value told off its message thread for this block's output
+    // parameter changes, which hosts read as the plug-in's own move: a host that runs no message
+    // loop for the library hears before its next call what the block moved, final values only.
+    // The host bits stay for the message side, which tells the same through the host's edit
+    // controller (tellChangedValues); a value goes with one block only, unless it moves again.
+    const auto& manager = processor.getParamController().getManager();
+    const bool anyMoved = snappedToTellInBlock.exchange (false);
+
     for (int index = 0; index < parameterCount; ++index)
-        if (snapped[(size_t) index].toTellInBlock.exchange (false))
-            notify (index, processor.getHostParameterValue (index));
+    {
+        auto& news = parameterNews[(size_t) index];
+        const bool moved = anyMoved && news.toTellInBlock.exchange (false);
+
+        if (! moved && ! manager.getParameter (index).testChangeBits (Parameter::hostChange))
+            continue;
+
+        if (const auto value = processor.getHostParameterValue (index); value != news.heldByHost.load())
+            notify (index, value);
+    }
+}
+
+void HostNews::hostWrote (int index, float normalisedValue) noexcept
+{
+    if (index >= 0 && index < parameterCount)
+        parameterNews[(size_t) index].heldByHost = normalisedValue;
 }
 
 //==============================================================================
@@ -233,18 +262,21 @@ void HostNews::valueSnapped (int index) noexcept
     if (index < 0 || index >= parameterCount)
         return;
 
-    snapped[(size_t) index].toTell = true;
+    parameterNews[(size_t) index].toTell = true;
     snappedToTell = true;
 
     if (processor.wrapperType == Wrapper::wrapperType_VST3)
     {
-        snapped[(size_t) index].toTellInBlock = true;
+        parameterNews[(size_t) index].toTellInBlock = true;
         snappedToTellInBlock = true;
     }
 }
 
 void HostNews::notify (int index, float normalisedValue)
 {
+    if (index >= 0 && index < parameterCount)
+        parameterNews[(size_t) index].heldByHost = normalisedValue;
+
     // The wrapper tells its own listeners and the processor's, at its host position.
     if (auto* wrapper = processor.getParameterWrapper (index))
         wrapper->sendValueChangedMessageToListeners (normalisedValue);
@@ -277,7 +309,7 @@ void HostNews::tellChangedValues()
     for (int index = 0; index < manager.getCount(); ++index)
     {
         auto& parameter = manager.getParameter (index);
-        const bool moved = anyMoved && snapped[(size_t) index].toTell.exchange (false);
+        const bool moved = anyMoved && parameterNews[(size_t) index].toTell.exchange (false);
         const bool marked = parameter.testAndClearChangeBits (Parameter::hostChange);
 
         if (moved)

@@ -27,10 +27,16 @@ class QuorvaneAudioProcessor;
       that runs no message loop for the library therefore learns a new latency (a quality change
       applied off its calls) at its next call into the plug-in on the thread that created the
       instance: a parameter write from its controls, a save, a program selection or a
-      preparation; its blocks do not carry it.
+      preparation; its blocks do not carry it. Values do go with a block as well: JUCE's client
+      keeps a value told off its message thread for the block's output parameter changes, which
+      hosts read as the plug-in's own move. A value the plug-in moved (a host's write moved to a
+      step or into its range, a range that followed another value) goes with the block in which
+      it moved, and again through the host's edit controller from its thread.
     - LV2: JUCE's client reads the latency after every block on the audio thread and passes
-      parameter news on with the block's output from any thread. JUCE's latency is written at the
-      start of a block (or by a preparation, while no block runs); values go at once.
+      parameter news on with the block's output from any thread, but not during the host's own
+      writes at the block's start. JUCE's latency is written at the start of a block (or by a
+      preparation, while no block runs); values go at once, and what a block moved goes at its
+      end, with that block's output.
     - Elsewhere (the Standalone, the headless host, tests): from JUCE's message thread; a latency
       requested while audio runs waits for the editor's frame step (isLatencyChangePending),
       since those hosts read the latency when they prepare the processor.
@@ -43,7 +49,7 @@ class QuorvaneAudioProcessor;
     - hostCallEndsOnAnyThread(): the end of a host call that hosts also make on other threads,
       the audio thread among them (a program selection, a save);
     - hostWroteParameter(): a host's write of a parameter, on any thread and in streams;
-    - blockBegins(): the audio thread, before each block;
+    - blockBegins() and blockEnds(): the audio thread, before and after each block;
     - the message thread's poll (every 50 ms from start() to stop()).
     The plug-in's own side leaves news with programChanged(), displayChanged(), valueSnapped(),
     tellValue(), tellChangedValues() and the latency calls.
@@ -83,10 +89,18 @@ public:
         program change, which JUCE drops there. [any thread, also the audio thread] Never
         allocates off the creating thread. */
     void hostWroteParameter();
-    /** Before each block: under LV2 writes a requested latency; under VST 3 tells the steps the
-        host's values were moved to, which JUCE passes on with the block's output. [audio thread]
-        Never allocates; JUCE takes its listener lock for a new latency. */
+    /** Before each block: under LV2 writes a requested latency. [audio thread] Never allocates;
+        JUCE takes its listener lock for a new latency. */
     void blockBegins();
+    /** After each block: tells the values that moved away from what the host holds (a host's
+        write moved to a step or into the active range, a range that followed another value),
+        which JUCE passes on with this block's output (LV2, VST 3); under VST 3 they are told
+        through the host's edit controller once more from the host's thread. [audio thread]
+        Never allocates. */
+    void blockEnds();
+    /** The host wrote `normalisedValue` into parameter `index`: what the host holds now.
+        [any thread, also the audio thread] Never allocates. */
+    void hostWrote (int index, float normalisedValue) noexcept;
 
     //==============================================================================
     /** A program was selected: the host is told the changed values, then the program change.
@@ -150,13 +164,16 @@ private:
     const juce::Thread::ThreadID creatingThread;
     const bool loadedByVst3Client; // JUCE keeps it in a plain global: read once, on the creating thread
 
-    /** Per parameter index: a host-written value was moved; the message-side telling and (VST 3)
-        the block's own. Writers: the threads that set host values; readers: the tellers. */
-    struct SnappedFlags
+    /** Per parameter index: a host-written value was moved (the message-side telling and the
+        block's own under VST 3), and the value the host holds as far as it was told or wrote it
+        (negative: not known). Writers: the threads that set host values and the tellers;
+        readers: the tellers. */
+    struct ParameterNews
     {
         std::atomic<bool> toTell { false }, toTellInBlock { false };
+        std::atomic<float> heldByHost { -1.0f };
     };
-    std::unique_ptr<SnappedFlags[]> snapped;
+    std::unique_ptr<ParameterNews[]> parameterNews;
     const int parameterCount;
 
     // Writers: the threads that make the news (any thread); readers: the threads that tell it

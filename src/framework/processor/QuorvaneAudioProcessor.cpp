@@ -214,11 +214,17 @@ void QuorvaneAudioProcessor::beginBlock() noexcept
     hostNews.blockBegins();
 }
 
+void QuorvaneAudioProcessor::endBlock() noexcept
+{
+    hostNews.blockEnds();
+}
+
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
     beginBlock();
     processBlockFloatAsDouble (buffer, midi, false);
+    endBlock();
 }
 
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -226,6 +232,7 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, ju
     const juce::ScopedNoDenormals noDenormals;
     beginBlock();
     processDoubleBlock (buffer, midi, false);
+    endBlock();
 }
 
 void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -233,6 +240,7 @@ void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     const juce::ScopedNoDenormals noDenormals;
     beginBlock();
     processBlockFloatAsDouble (buffer, midi, true);
+    endBlock();
 }
 
 void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -240,6 +248,7 @@ void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& bu
     const juce::ScopedNoDenormals noDenormals;
     beginBlock();
     processDoubleBlock (buffer, midi, true);
+    endBlock();
 }
 
 void QuorvaneAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool)
@@ -573,6 +582,9 @@ void QuorvaneAudioProcessor::setParameterFromHost (int index, float normalisedVa
     const auto& parameter = paramController.getManager().getParameter (index);
     const auto value = nearestStepPosition (parameter, normalisedValue);
 
+    // The host holds what it wrote until it is told otherwise.
+    hostNews.hostWrote (index, normalisedValue);
+
     auto& slot = hostValues[(size_t) index];
     slot.value.store (value);
     slot.pending.store (true);
@@ -624,6 +636,7 @@ void QuorvaneAudioProcessor::applyHostParameterValues()
 
         const auto value = slot.value.load();
         paramController.setParameterFromHost ((int) index, value);
+        hostValueSet ((int) index);
 
         // A value beyond the active range reads as its end: the host is told that end, as a step.
         if (paramController.getManager().getParameter ((int) index).getNormalisedValue() != value)

@@ -255,6 +255,12 @@ public:
         [callback lock held] */
     virtual bool takeDispatchRoundAsked() noexcept { return false; }
 
+    /** A value the host wrote into parameter `index` was just set: the product moves here what
+        follows it at once (a range that follows the value), so that the host hears the final
+        values with the same block. Does nothing here. [any thread, also the audio thread,
+        controller's mutex held] Never allocates. */
+    virtual void hostValueSet (int index) { juce::ignoreUnused (index); }
+
     /** Called by setParameterFromEditor() after its dispatch, with the callback lock released:
         the product applies here what it left out of the dispatch because it must be built off
         the audio path first. Does nothing here. [message thread] */
@@ -354,6 +360,8 @@ private:
     void dispatchIfPending (int index);
     void dispatchMetaParameters();
     void beginBlock() noexcept;
+    /** After each block: what moved during it goes to the host with the block (HostNews). */
+    void endBlock() noexcept;
     void dispatchChanges (int budget);
     /** The poll's turn: hands the values a host wrote to the handler while no block runs to do it
         (a stopped transport, a host that has not started its blocks). */

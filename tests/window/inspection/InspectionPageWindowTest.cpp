@@ -97,10 +97,21 @@ TEST (InspectionPageWindow, PicturesInBothModesAtScalesOneAndTwo)
                 shown.driver.showGroove (someGroove(), 44100.0);
                 shown.page.microscope.updateView (false, true);
             }
-            messagepump::pumpUntil ([] { return false; }, 1500);  // frames and repaints
-
+            // The first frame of a context shows only the clear colour, the next the scene, and the
+            // X server shows it a moment later: pictures are taken until the view's centre is not
+            // black, as long as a loaded machine needs.
             const auto name = juce::String (grooveMicroscope ? "microscope" : "statistics") + "-scale" + juce::String ((int) scale);
-            const auto image = shown.picture (name);
+            const auto viewCentre = shown.page.microscope.getBounds().getCentre();
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + waitLimitMs;
+            juce::Image image;
+            for (;;)
+            {
+                messagepump::pumpFor (100);
+                image = shown.picture (name);
+                if (! image.isValid() || image.getPixelAt (viewCentre.x, viewCentre.y).getARGB() != 0xff000000u
+                    || juce::Time::getMillisecondCounterHiRes() > deadline)
+                    break;
+            }
             if (! image.isValid())
                 GTEST_SKIP() << "no picture taken (ImageMagick's import missing)";
             // At scale 2 the page is wider than the virtual screen (1920 pixels): the picture is cut there.
@@ -113,8 +124,7 @@ TEST (InspectionPageWindow, PicturesInBothModesAtScalesOneAndTwo)
                 EXPECT_TRUE (testsupport::pixelIs (image, field.getRight() - 3, field.getCentreY(), juce::Colour (0xff1a1a1a)));
             }
             // The 3D view has drawn something other than black.
-            const auto view = shown.page.microscope.getBounds();
-            EXPECT_NE (image.getPixelAt (view.getCentreX(), view.getCentreY()).getARGB(), 0xff000000u);
+            EXPECT_NE (image.getPixelAt (viewCentre.x, viewCentre.y).getARGB(), 0xff000000u);
         }
 }
 
