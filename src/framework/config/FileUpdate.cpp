@@ -242,6 +242,34 @@ int filePermissions (const juce::File& file, int fallback)
 }
 
 //==============================================================================
+FileReadLock::FileReadLock (const juce::File& file)
+{
+    descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return;
+
+    // Only a writer or a sweep testing the file holds it exclusively, and only for a moment.
+    for (int attempt = 0; ::flock (descriptor, LOCK_SH | LOCK_NB) != 0; ++attempt)
+    {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || attempt == 100)
+        {
+            ::close (descriptor);
+            descriptor = -1;
+            return;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+FileReadLock::~FileReadLock()
+{
+    if (descriptor >= 0)
+        ::close (descriptor); // releases the lock
+}
+
+//==============================================================================
 bool lockTemporary (int descriptor)
 {
     return ::flock (descriptor, LOCK_EX | LOCK_NB) == 0;
