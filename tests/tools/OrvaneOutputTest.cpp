@@ -392,6 +392,53 @@ TEST_F (OrvaneOutput, ASecondRunLeavesARunningRunsInputAndTemporariesAlone)
     EXPECT_EQ (::waitpid (host.getPid(), &status, WNOHANG), 0) << "the first run still renders";
 }
 
+// A damaged configuration file is replaced by the run, its original kept under a name of its
+// own each time, and the run names the copy in one line.
+TEST_F (OrvaneOutput, EachDamagedConfigurationFileIsKeptAndNamedOnce)
+{
+    const TemporaryFolder home;
+    const auto config = home.file (".config/Quorvane/ZEM Orvane.conf");
+    const auto run = [&]
+    {
+        juce::ChildProcess child;
+        HostRun result;
+        if (! child.start (juce::StringArray { "env", "HOME=" + home.get().getFullPathName(),
+                                               "XDG_CONFIG_HOME=" + home.file (".config").getFullPathName(), ORVANE_HOST_EXECUTABLE,
+                                               "render", input.getFullPathName(), folder.file ("out.wav").getFullPathName() },
+                           juce::ChildProcess::wantStdErr))
+            return result;
+        result.errorOutput = child.readAllProcessOutput();
+        child.waitForProcessToFinish (60000);
+        result.exitCode = (int) child.getExitCode();
+        return result;
+    };
+
+    const juce::StringArray damages { "<Quorvane><presets><preset _No_=\"1000\" _Name_=\"Mine\" InputTrim=",
+                                      "<Quorvane><ui_scale scale=\"1.5\"/><presets><pre" };
+    const juce::File copies[] { config.getSiblingFile ("ZEM Orvane.conf.unreadable"), config.getSiblingFile ("ZEM Orvane.conf.unreadable-2") };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_TRUE (config.getParentDirectory().createDirectory());
+        ASSERT_TRUE (config.replaceWithText (damages[i]));
+
+        const auto result = run();
+        ASSERT_EQ (result.exitCode, 0) << result.errorOutput;
+        juce::StringArray notices;
+        for (const auto& line : juce::StringArray::fromLines (result.errorOutput))
+            if (line.contains ("could not be read"))
+                notices.add (line);
+        ASSERT_EQ (notices.size(), 1) << result.errorOutput;
+        EXPECT_TRUE (notices[0].endsWith (copies[i].getFullPathName())) << notices[0];
+        const auto root = juce::parseXML (config);
+        EXPECT_TRUE (root != nullptr && root->hasTagName ("Quorvane")) << "the file is readable again";
+    }
+
+    EXPECT_EQ (copies[0].loadFileAsString(), damages[0]) << "the first original survives the second damage";
+    EXPECT_EQ (copies[1].loadFileAsString(), damages[1]);
+}
+
 // OUT and the report are replaced together: both when the run succeeds; neither when the report
 // cannot take its place after OUT could (a folder appeared at its path during the render), OUT
 // then getting its old contents back.

@@ -235,6 +235,39 @@ bool replaceFileContent (const juce::File& file, const void* data, size_t size, 
     return true;
 }
 
+bool createNewFile (const juce::File& file, const void* data, size_t size, int newFileMode)
+{
+    if (file.getFullPathName().isEmpty())
+    {
+        errno = ENOENT;
+        return false;
+    }
+
+    const auto path = file.getFullPathName().toStdString();
+    // O_EXCL with O_CREAT also refuses a link at the path, even one that points nowhere.
+    const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) (newFileMode & 0777));
+
+    if (descriptor < 0)
+        return false;
+
+    bool written = writeAll (descriptor, static_cast<const char*> (data), size) && ::fsync (descriptor) == 0;
+    int error = written ? 0 : errno;
+
+    if (::close (descriptor) != 0 && written)
+    {
+        written = false;
+        error = errno;
+    }
+
+    if (! written)
+    {
+        ::unlink (path.c_str());
+        errno = error;
+    }
+
+    return written;
+}
+
 int filePermissions (const juce::File& file, int fallback)
 {
     struct stat info;

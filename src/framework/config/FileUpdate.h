@@ -41,6 +41,12 @@ private:
     replaced. [any thread] Writes the file. */
 bool replaceFileContent (const juce::File& file, const void* data, size_t size, int newFileMode = 0666);
 
+/** Creates `file` with the content, never replacing anything at its path: a name already
+    taken (by a file, a folder or a link, dangling or not) fails with errno EEXIST. The new
+    file gets `newFileMode` less the user's umask, and is synced to disk; a write that fails
+    removes it again. Returns false when no file was created. [any thread] Writes the file. */
+bool createNewFile (const juce::File& file, const void* data, size_t size, int newFileMode);
+
 /** The permission bits of a file (07777 at most); `fallback` when it cannot be examined.
     [any thread] */
 int filePermissions (const juce::File& file, int fallback);
