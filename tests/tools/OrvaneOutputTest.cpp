@@ -16,6 +16,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,26 @@ mode_t typeOf (const juce::File& file)
     struct stat status {};
     ::lstat (file.getFullPathName().toRawUTF8(), &status);
     return status.st_mode & S_IFMT;
+}
+
+/** Sets a file's times an hour back, as if it had lain unchanged that long. */
+bool backdateAnHour (const juce::File& file)
+{
+    const timespec anHourAgo[2] { { ::time (nullptr) - 3600, 0 }, { ::time (nullptr) - 3600, 0 } };
+    return ::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), anHourAgo, 0) == 0;
+}
+
+/** Polls until the condition holds; false when it did not within 30 s. */
+bool waitUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
 }
 
 /** The host started in the background, for what needs its process: signals and its peak
@@ -270,9 +291,8 @@ TEST_F (OrvaneOutput, TheNextRunRemovesTheTemporariesOfAKilledRunButNoRunningOne
     };
     const auto backdateTemporaries = [&]
     {
-        const timespec anHourAgo[2] { { ::time (nullptr) - 3600, 0 }, { ::time (nullptr) - 3600, 0 } };
         for (const auto& name : temporaries())
-            ASSERT_EQ (::utimensat (AT_FDCWD, folder.file (name).getFullPathName().toRawUTF8(), anHourAgo, 0), 0);
+            ASSERT_TRUE (backdateAnHour (folder.file (name))) << name;
     };
 
     for (const auto& name : foreign)
@@ -284,10 +304,7 @@ TEST_F (OrvaneOutput, TheNextRunRemovesTheTemporariesOfAKilledRunButNoRunningOne
                            folder.file ("report.html").getFullPathName() },
                          folder.file ("stderr"));
     ASSERT_GT (host.getPid(), 0);
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (temporaries().size() < 2 && juce::Time::getMillisecondCounter() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    ASSERT_EQ (temporaries().size(), 2) << temporaries().joinIntoString (" ");
+    ASSERT_TRUE (waitUntil ([&] { return temporaries().size() == 2; })) << temporaries().joinIntoString (" ");
     backdateTemporaries();
     const auto running = temporaries();
 
@@ -311,12 +328,6 @@ TEST_F (OrvaneOutput, TheNextRunRemovesTheTemporariesOfAKilledRunButNoRunningOne
 // still removes a temporary that a killed run left.
 TEST_F (OrvaneOutput, TheSweepLeavesEveryFileOfTheRunAlone)
 {
-    const auto backdate = [] (const juce::File& file)
-    {
-        const timespec anHourAgo[2] { { ::time (nullptr) - 3600, 0 }, { ::time (nullptr) - 3600, 0 } };
-        return ::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), anHourAgo, 0) == 0;
-    };
-
     const auto namedLikeATemporary = folder.file (".y.wav.orvane-1a2b.tmp");
     ASSERT_TRUE (input.copyFileTo (namedLikeATemporary));
     const auto linkToInput = folder.file (".z.wav.orvane-3c4d.tmp");
@@ -326,7 +337,7 @@ TEST_F (OrvaneOutput, TheSweepLeavesEveryFileOfTheRunAlone)
     const auto killedRunsTemporary = folder.file (".y.wav.orvane-7a8b.tmp");
     ASSERT_TRUE (killedRunsTemporary.replaceWithText ("left behind"));
     for (const auto& file : { namedLikeATemporary, linkToInput, oldReport, killedRunsTemporary })
-        ASSERT_TRUE (backdate (file)) << file.getFileName();
+        ASSERT_TRUE (backdateAnHour (file)) << file.getFileName();
 
     juce::MemoryBlock original;
     ASSERT_TRUE (input.loadFileAsData (original));
@@ -342,6 +353,90 @@ TEST_F (OrvaneOutput, TheSweepLeavesEveryFileOfTheRunAlone)
     EXPECT_TRUE (oldReport.loadFileAsString().contains ("<html")) << "replaced by the new report";
     EXPECT_FALSE (killedRunsTemporary.exists());
     EXPECT_EQ (readWav (out).samples.getNumSamples(), 100000);
+}
+
+// A run holds its input as it holds its temporaries: a second run in the same folder sweeps
+// neither, though the input is named like a temporary and both are an hour old.
+TEST_F (OrvaneOutput, ASecondRunLeavesARunningRunsInputAndTemporariesAlone)
+{
+    const auto generated = folder.file ("long.wav");
+    ASSERT_EQ (runHost ({ "testsignal", generated.getFullPathName(), "--seconds", "120", "--rate", "8000" }).exitCode, 0);
+    const auto runningInput = folder.file (".long.wav.orvane-1a2b.tmp");
+    ASSERT_TRUE (generated.moveFileTo (runningInput));
+    const auto inputSize = runningInput.getSize();
+    const auto temporaries = [&]
+    {
+        juce::StringArray names;
+        for (const auto& [name, size] : listFolder (folder.get()))
+            if (name.contains (".orvane-") && name != runningInput.getFileName())
+                names.add (name);
+        return names;
+    };
+
+    BackgroundHost host ({ "render", runningInput.getFullPathName(), folder.file ("out.wav").getFullPathName(), "--block", "1",
+                           "--report", folder.file ("report.html").getFullPathName() },
+                         folder.file ("stderr"));
+    ASSERT_GT (host.getPid(), 0);
+    ASSERT_TRUE (waitUntil ([&] { return temporaries().size() == 2; })) << temporaries().joinIntoString (" ");
+    const auto running = temporaries();
+    ASSERT_TRUE (backdateAnHour (runningInput));
+    for (const auto& name : running)
+        ASSERT_TRUE (backdateAnHour (folder.file (name))) << name;
+
+    const auto second = runHost ({ "render", input.getFullPathName(), folder.file ("second.wav").getFullPathName() });
+    ASSERT_EQ (second.exitCode, 0) << second.errorOutput;
+
+    EXPECT_EQ (runningInput.getSize(), inputSize);
+    EXPECT_EQ (temporaries(), running);
+    int status = 0;
+    EXPECT_EQ (::waitpid (host.getPid(), &status, WNOHANG), 0) << "the first run still renders";
+}
+
+// A damaged configuration file is replaced by the run, its original kept under a name of its
+// own each time, and the run names the copy in one line.
+TEST_F (OrvaneOutput, EachDamagedConfigurationFileIsKeptAndNamedOnce)
+{
+    const TemporaryFolder home;
+    const auto config = home.file (".config/Quorvane/ZEM Orvane.conf");
+    const auto run = [&]
+    {
+        juce::ChildProcess child;
+        HostRun result;
+        if (! child.start (juce::StringArray { "env", "HOME=" + home.get().getFullPathName(),
+                                               "XDG_CONFIG_HOME=" + home.file (".config").getFullPathName(), ORVANE_HOST_EXECUTABLE,
+                                               "render", input.getFullPathName(), folder.file ("out.wav").getFullPathName() },
+                           juce::ChildProcess::wantStdErr))
+            return result;
+        result.errorOutput = child.readAllProcessOutput();
+        child.waitForProcessToFinish (60000);
+        result.exitCode = (int) child.getExitCode();
+        return result;
+    };
+
+    const juce::StringArray damages { "<Quorvane><presets><preset _No_=\"1000\" _Name_=\"Mine\" InputTrim=",
+                                      "<Quorvane><ui_scale scale=\"1.5\"/><presets><pre" };
+    const juce::File copies[] { config.getSiblingFile ("ZEM Orvane.conf.unreadable"), config.getSiblingFile ("ZEM Orvane.conf.unreadable-2") };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_TRUE (config.getParentDirectory().createDirectory());
+        ASSERT_TRUE (config.replaceWithText (damages[i]));
+
+        const auto result = run();
+        ASSERT_EQ (result.exitCode, 0) << result.errorOutput;
+        juce::StringArray notices;
+        for (const auto& line : juce::StringArray::fromLines (result.errorOutput))
+            if (line.contains ("could not be read"))
+                notices.add (line);
+        ASSERT_EQ (notices.size(), 1) << result.errorOutput;
+        EXPECT_TRUE (notices[0].endsWith (copies[i].getFullPathName())) << notices[0];
+        const auto root = juce::parseXML (config);
+        EXPECT_TRUE (root != nullptr && root->hasTagName ("Quorvane")) << "the file is readable again";
+    }
+
+    EXPECT_EQ (copies[0].loadFileAsString(), damages[0]) << "the first original survives the second damage";
+    EXPECT_EQ (copies[1].loadFileAsString(), damages[1]);
 }
 
 // OUT and the report are replaced together: both when the run succeeds; neither when the report

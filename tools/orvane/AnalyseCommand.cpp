@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 #include "OptionParser.h"
+#include "framework/config/FileUpdate.h"
 #include "processor/DiscSides.h"
 #include "processor/ProcessorThreads.h"
 #include "processor/TimeText.h"
@@ -66,6 +67,8 @@ void printLevels (const std::vector<LevelSlot>& slots)
 
 void analyse (const juce::File& file)
 {
+    // Another run's sweep of stale temporaries leaves the file alone while it is read.
+    const FileReadLock inputLock (file);
     checkInput (file);
 
     double sampleRate = 0.0;

@@ -2,6 +2,7 @@
 #include "RenderCommand.h"
 #include "SnapshotCommand.h"
 #include "TestSignalCommand.h"
+#include "framework/config/ConfigXml.h"
 
 #include <juce_events/juce_events.h>
 
@@ -63,6 +64,13 @@ void printHelp (std::FILE* stream, const std::vector<Command>& commands)
     std::fprintf (stream, "orvane --help | COMMAND --help\norvane --version\n"
                           "\"--\" ends the options: later arguments are file names even when they begin with '-'.\n");
 }
+/** Names each damaged configuration file the run replaced, where its original is kept. */
+void tellKeptCopies()
+{
+    for (const auto& copy : ConfigXml::takeKeptCopies())
+        std::fprintf (stderr, "orvane: warning: a configuration file could not be read and was replaced; its original is kept as %s\n",
+                      copy.toRawUTF8());
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -104,11 +112,13 @@ int main (int argc, char* argv[])
             return 0;
         }
 
-        return juce::ConsoleApplication::invokeCatchingFailures ([&]
-                                                                 {
-                                                                     command.command (arguments);
-                                                                     return 0;
-                                                                 });
+        const int status = juce::ConsoleApplication::invokeCatchingFailures ([&]
+                                                                             {
+                                                                                 command.command (arguments);
+                                                                                 return 0;
+                                                                             });
+        tellKeptCopies();
+        return status;
     }
 
     std::fprintf (stderr, "orvane: unknown %s \"%s\" (orvane --help lists the commands)\n",

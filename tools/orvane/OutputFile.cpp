@@ -182,7 +182,8 @@ OutputFile::OutputFile (const juce::File& requestedTarget, const std::vector<juc
         failWithUsageError ("cannot write " + path + ": " + describeError (errno));
 
     // Held while the run lasts, so that another run never takes this temporary for a stale one.
-    lockTemporary (descriptor);
+    if (lockTemporary (descriptor))
+        lockDescriptor = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 0);
 
     // Mode bits the umask took away from an existing file's permissions come back.
     if (mode != 0666)
@@ -313,6 +314,16 @@ void OutputFile::discardTemporary()
         disarmSignalCleanup();
         temporaryPath.clear();
     }
+
+    releaseLock();
+}
+
+void OutputFile::releaseLock()
+{
+    if (lockDescriptor >= 0)
+        ::close (lockDescriptor);
+
+    lockDescriptor = -1;
 }
 
 void OutputFile::finish()
@@ -339,6 +350,7 @@ bool OutputFile::takeTargetsPlace()
 
     disarmSignalCleanup();
     temporaryPath.clear();
+    releaseLock();
     committed = true;
     return true;
 }

@@ -65,12 +65,18 @@ private:
     bool seekTo (juce::int64 position);
     [[noreturn]] void fail (const juce::String& reason);
     void discardTemporary();
+    /** Closes the descriptor that holds the temporary's lock. */
+    void releaseLock();
     /** Gives up the temporary's slot in the signal handlers' list. [signals held back] */
     void disarmSignalCleanup();
 
     juce::File target;
     juce::String temporaryPath;
     int descriptor = -1;
+    /** A second descriptor of the temporary that keeps its lock from its creation until it has
+        taken the target's place or been removed: closing the written one after the sync must
+        not leave it open to another run's sweep. -1 for none. */
+    int lockDescriptor = -1;
     int firstError = 0;
     juce::HeapBlock<char> buffer;
     size_t bufferedBytes = 0;

@@ -6,6 +6,7 @@
 #include "OutputFile.h"
 #include "processor/ParameterTable.h"
 #include "TerminalProgress.h"
+#include "framework/config/FileUpdate.h"
 #include "framework/parameters/ParameterText.h"
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
@@ -214,6 +215,8 @@ void writeReport (OutputFile& file, ZemOrvaneTwAudioProcessor& processor)
 
 void render (const RenderSettings& settings)
 {
+    // Another run's sweep of stale temporaries leaves the input alone while this one reads it.
+    const FileReadLock inputLock (settings.input);
     auto reader = openInputFile (settings.input);
     const auto sampleRate = reader->sampleRate;
     const auto fileChannels = (int) reader->numChannels;

@@ -12,7 +12,8 @@
     inter-process update lock, sets that one value and replaces the file whole, so that what
     other processes wrote meanwhile is kept. A file that is missing, does
     not parse or has another root reads as an empty document and is replaced only when a value
-    actually changes; what it held is then kept beside it as "<name>.unreadable".
+    actually changes; what it held is then kept beside it under a name of its own
+    (ConfigXml::keepUnreadableCopy).
 
     Each parameter controller owns one of these objects for its configuration file name; the
     document, the two mutexes and the generation counter are process-wide. Lock order: the

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <limits>
+#include <mutex>
 
 namespace ConfigXml
 {
@@ -32,17 +34,81 @@ std::unique_ptr<juce::XmlElement> parseMakerFile (const juce::File& file)
     return root != nullptr && root->hasTagName (rootTag) ? std::move (root) : nullptr;
 }
 
+namespace
+{
+/** Names a damaged file's copy may take: "<name>.unreadable", then "-2" and so on up to this. */
+constexpr int maximumKeptCopies = 100;
+
+struct KeptCopies
+{
+    std::mutex mutex;
+    juce::StringArray untold;
+};
+
+KeptCopies& keptCopies()
+{
+    static KeptCopies instance;
+    return instance;
+}
+
+juce::File copyName (const juce::File& file, int number)
+{
+    const auto suffix = juce::String (".unreadable") + (number > 1 ? "-" + juce::String (number) : juce::String());
+    return file.getSiblingFile (file.getFileName() + suffix);
+}
+
+/** Whether an earlier copy holds exactly this content. */
+bool holdsContent (const juce::File& copy, const juce::MemoryBlock& content)
+{
+    juce::MemoryBlock held;
+    return copy.getSize() == (juce::int64) content.getSize() && readRegularFile (copy, content.getSize(), held)
+           && held == content;
+}
+} // namespace
+
 bool keepUnreadableCopy (const juce::File& file)
 {
     if (! file.existsAsFile() || file.getSize() == 0)
         return true;
 
-    // The copy is as private as the file. What is no regular file (a FIFO, a device) is not
-    // read, and not replaced either.
+    // What is no regular file (a FIFO, a device) is not read, and not replaced either.
     juce::MemoryBlock content;
-    return readRegularFile (file, std::numeric_limits<size_t>::max(), content)
-           && replaceFileContent (file.getSiblingFile (file.getFileName() + ".unreadable"), content.getData(),
-                                  content.getSize(), filePermissions (file, 0600));
+    if (! readRegularFile (file, std::numeric_limits<size_t>::max(), content))
+        return false;
+
+    for (int number = 1; number <= maximumKeptCopies; ++number)
+    {
+        const auto copy = copyName (file, number);
+
+        // Created only where nothing is, so that no earlier original is ever overwritten, also
+        // by another process keeping a copy at the same moment. The copy is as private as the
+        // file.
+        if (createNewFile (copy, content.getData(), content.getSize(), filePermissions (file, 0600)))
+        {
+            auto& kept = keptCopies();
+            const std::lock_guard<std::mutex> guard (kept.mutex);
+            kept.untold.add (copy.getFullPathName());
+            return true;
+        }
+
+        if (errno != EEXIST)
+            return false;
+
+        // A write that fails after the copy was made comes back with the same original.
+        if (holdsContent (copy, content))
+            return true;
+    }
+
+    return false;
+}
+
+juce::StringArray takeKeptCopies()
+{
+    auto& kept = keptCopies();
+    const std::lock_guard<std::mutex> guard (kept.mutex);
+    juce::StringArray copies;
+    copies.swapWith (kept.untold);
+    return copies;
 }
 
 std::unique_ptr<juce::XmlElement> parseMakerFileForRewrite (const juce::File& file)

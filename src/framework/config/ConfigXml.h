@@ -24,11 +24,18 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 std::unique_ptr<juce::XmlElement> parseMakerFile (const juce::File& file);
 
 /** Keeps what a file held before it is replaced although it could not be read (a hand edit
-    gone wrong, say, in a file that also holds the user's presets): copies it beside itself as
-    "<name>.unreadable", replacing an older copy. A missing or empty file is left alone.
-    Returns false when a copy was needed but could not be made: the file must then not be
-    replaced. [any thread] Writes the copy. */
+    gone wrong, say, in a file that also holds the user's presets): copies it beside itself
+    under a name of its own, "<name>.unreadable", else the first free of "<name>.unreadable-2"
+    to "<name>.unreadable-100", never replacing an earlier copy. A content that one of those
+    copies holds already is not copied again. A missing or empty file is left alone. Each new
+    copy waits in takeKeptCopies until the user is told of it. Returns false when a copy was
+    needed but could not be made: the file must then not be replaced. [any thread] Writes the
+    copy. */
 bool keepUnreadableCopy (const juce::File& file);
+
+/** The paths of the copies keepUnreadableCopy made in this process since the last call, oldest
+    first; each is given out once, for the caller to tell the user. [any thread] Allocates. */
+juce::StringArray takeKeptCopies();
 
 /** The tree from which a file of the maker's folder is written back: the file's own document
     element when it is a maker file, else a new empty root, in which case a file that exists is

@@ -235,10 +235,71 @@ bool replaceFileContent (const juce::File& file, const void* data, size_t size, 
     return true;
 }
 
+bool createNewFile (const juce::File& file, const void* data, size_t size, int newFileMode)
+{
+    if (file.getFullPathName().isEmpty())
+    {
+        errno = ENOENT;
+        return false;
+    }
+
+    const auto path = file.getFullPathName().toStdString();
+    // O_EXCL with O_CREAT also refuses a link at the path, even one that points nowhere.
+    const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) (newFileMode & 0777));
+
+    if (descriptor < 0)
+        return false;
+
+    bool written = writeAll (descriptor, static_cast<const char*> (data), size) && ::fsync (descriptor) == 0;
+    int error = written ? 0 : errno;
+
+    if (::close (descriptor) != 0 && written)
+    {
+        written = false;
+        error = errno;
+    }
+
+    if (! written)
+    {
+        ::unlink (path.c_str());
+        errno = error;
+    }
+
+    return written;
+}
+
 int filePermissions (const juce::File& file, int fallback)
 {
     struct stat info;
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : fallback;
+}
+
+//==============================================================================
+FileReadLock::FileReadLock (const juce::File& file)
+{
+    descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return;
+
+    // Only a writer or a sweep testing the file holds it exclusively, and only for a moment.
+    for (int attempt = 0; ::flock (descriptor, LOCK_SH | LOCK_NB) != 0; ++attempt)
+    {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || attempt == 100)
+        {
+            ::close (descriptor);
+            descriptor = -1;
+            return;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+FileReadLock::~FileReadLock()
+{
+    if (descriptor >= 0)
+        ::close (descriptor); // releases the lock
 }
 
 //==============================================================================

@@ -41,9 +41,35 @@ private:
     replaced. [any thread] Writes the file. */
 bool replaceFileContent (const juce::File& file, const void* data, size_t size, int newFileMode = 0666);
 
+/** Creates `file` with the content, never replacing anything at its path: a name already
+    taken (by a file, a folder or a link, dangling or not) fails with errno EEXIST. The new
+    file gets `newFileMode` less the user's umask, and is synced to disk; a write that fails
+    removes it again. Returns false when no file was created. [any thread] Writes the file. */
+bool createNewFile (const juce::File& file, const void* data, size_t size, int newFileMode);
+
 /** The permission bits of a file (07777 at most); `fallback` when it cannot be examined.
     [any thread] */
 int filePermissions (const juce::File& file, int fallback);
+
+/** Holds a shared lock (flock) on a file that a run reads, for the object's lifetime: the
+    sweep of stale temporaries (removeStaleTemporaries) in this or any other process then
+    leaves it alone, whatever its name and age. Readers do not exclude each other. A file that
+    cannot be opened or locked is simply not held. [any thread] Opens the file; may wait up to
+    a tenth of a second for a writer's or a sweep's momentary exclusive lock. */
+class FileReadLock
+{
+public:
+    explicit FileReadLock (const juce::File& file);
+    ~FileReadLock();
+
+    /** True while the lock is held. */
+    bool isLocked() const noexcept { return descriptor >= 0; }
+
+private:
+    int descriptor = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (FileReadLock)
+};
 
 //==============================================================================
 // Temporaries that a killed writer left behind. Every writer of a temporary (the one above, and
@@ -64,7 +90,8 @@ bool isReplacementTemporaryName (const juce::String& name);
 
 /** Removes from `folder` (not below it) the temporaries of writers that ended without finishing:
     regular files (a link is never followed) whose names `isTemporary` accepts, unchanged for
-    `minimumAgeSeconds` or more, that no writer holds locked. Another program's files, a running
+    `minimumAgeSeconds` or more, that no running process holds locked (a writer's exclusive
+    lock, a reader's FileReadLock). Another program's files, a running
     writer's temporary, a file the lock cannot be tested on and the files of `kept` (under any
     name: a file is known by its device and inode, links followed) are left alone. Returns how
     many were removed. [any thread] Reads the folder. */

@@ -166,11 +166,19 @@ void ParamController::setParameterFromHost (int index, float normalisedValue)
     changeKinds |= controlChanged;
 }
 
+void ParamController::loadUserPresets()
+{
+    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
+    manager->loadUserPresetsFromStore (getConfigFileName());
+}
+
 void ParamController::resetPresetsForRestoredState()
 {
     const juce::ScopedLock sl (lock);
 
-    manager->slots = manager->factorySlots;
+    // The user's presets stay: the host's state holds none, and they are still in the store.
+    manager->slots = manager->slotsAsStored();
     manager->currentSlot = 0;
     manager->currentSlotChanged = true;
     manager->slotListChanged = true;

@@ -94,11 +94,17 @@ public:
         allocates. */
     void setParameterFromHost (int index, float normalisedValue);
 
+    /** Holds every live user preset of the preset store beside the factory presets
+        (ParamManager::loadUserPresetsFromStore); the processor calls it once, at its creation.
+        [message thread] Allocates, reads the file. */
+    void loadUserPresets();
+
     /** Returns the preset bank to its state at creation for a restored host state: the slots
-        become their factory copies, slot 0 is current and no preset counts as chosen, every
-        parameter takes value and default of slot 0 and its named values, the A and B states
-        become slot 0 and are linked, and the change kinds get stateRestored. The preset store
-        file is not touched. [host thread] Allocates. */
+        become their factory copies, the user presets as the store holds them (the host's state
+        carries none), slot 0 is current and no preset counts as chosen, every parameter takes
+        value and default of slot 0 and its named values, the A and B states become slot 0 and
+        are linked, and the change kinds get stateRestored. The preset store file is not
+        touched. [host thread] Allocates. */
     void resetPresetsForRestoredState();
 
     /** Sets parameters to values of a restored host state: (index, value in the parameter's

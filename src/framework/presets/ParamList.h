@@ -41,8 +41,8 @@ public:
         not change here since this list last read or wrote the file takes the file's value
         first, so that no process undoes what another changed. The file's other elements are
         kept; a missing, unreadable or foreign file is replaced by a new one (an unreadable one
-        kept as "<name>.unreadable"). False when the folder cannot be created or the file not
-        written. [message thread] Allocates. */
+        kept beside it, ConfigXml::keepUnreadableCopy). False when the folder cannot be created
+        or the file not written. [message thread] Allocates. */
     bool writeToFile (const juce::String& fileName);
 
     /** Sets every parameter whose element the named file of the maker's folder holds to the

@@ -381,7 +381,38 @@ bool ParamManager::savePresetToStore (const juce::String& fileName)
 
     element->setAttribute (PresetElement::nameAttribute, slot.name);
     writeRecordXml (slot, *element, true);
-    return writeStoreFile (*root, file);
+
+    if (! writeStoreFile (*root, file))
+        return false;
+
+    noteStoredUserSlot (currentSlot, &slot);
+    return true;
+}
+
+void ParamManager::loadUserPresetsFromStore (const juce::String& fileName)
+{
+    const juce::ScopedLock storeLock (ConfigStore::getStoreMutex());
+
+    const auto root = ConfigXml::parseMakerFile (juce::File (dataFolderPath (fileName)));
+    auto* store = root != nullptr ? root->getChildByName (PresetElement::storeTag) : nullptr;
+
+    if (store == nullptr)
+        return;
+
+    for (int slot = factorySlotCount; slot < (int) slots.size(); ++slot)
+    {
+        const auto* element = findPresetElement (*store, PresetElement::numberOfSlot (slot), true);
+
+        if (element == nullptr)
+            continue;
+
+        auto& record = slots[(size_t) slot];
+        record.name = element->getStringAttribute (PresetElement::nameAttribute);
+        readRecordXml (record, *element);
+        record.modified = false;
+        noteStoredUserSlot (slot, &record);
+        slotListChanged = true;
+    }
 }
 
 void ParamManager::loadPresetStore (const juce::String& fileName)
@@ -397,7 +428,10 @@ void ParamManager::loadPresetStore (const juce::String& fileName)
     auto* store = root != nullptr ? root->getChildByName (PresetElement::storeTag) : nullptr;
 
     if (store == nullptr)
+    {
+        noteStoredUserSlot (currentSlot, nullptr);
         return;
+    }
 
     auto& slot = slots[(size_t) currentSlot];
 
@@ -413,6 +447,11 @@ void ParamManager::loadPresetStore (const juce::String& fileName)
 
         readRecordXml (slot, *element);
         slot.modified = false;
+        noteStoredUserSlot (currentSlot, &slot);
+    }
+    else
+    {
+        noteStoredUserSlot (currentSlot, nullptr);
     }
 
     applyRecordToAll (slot);
@@ -425,7 +464,10 @@ bool ParamManager::deletePresetFromStore (const juce::String& fileName, int slot
     const juce::File file (dataFolderPath (fileName));
 
     if (! file.existsAsFile())
+    {
+        noteStoredUserSlot (slot, nullptr);
         return true;
+    }
 
     const FileUpdateLock fileLock (file);
 
@@ -436,14 +478,34 @@ bool ParamManager::deletePresetFromStore (const juce::String& fileName, int slot
     auto* store = root != nullptr ? root->getChildByName (PresetElement::storeTag) : nullptr;
 
     if (store == nullptr)
+    {
+        noteStoredUserSlot (slot, nullptr);
         return true;
+    }
 
     const int number = PresetElement::numberOfSlot (slot);
 
     if (auto* element = number > 0 ? findPresetElement (*store, number, false) : nullptr)
         element->setAttribute (PresetElement::deletedAttribute, "1");
 
-    return writeStoreFile (*root, file);
+    if (! writeStoreFile (*root, file))
+        return false;
+
+    noteStoredUserSlot (slot, nullptr);
+    return true;
+}
+
+void ParamManager::noteStoredUserSlot (int slot, const StateRecord* stored)
+{
+    if (! isUserSlot (slot) || (size_t) slot >= factorySlots.size())
+        return;
+
+    if (storedSlots.empty())
+        storedSlots = factorySlots;
+
+    auto& record = storedSlots[(size_t) slot];
+    record = stored != nullptr ? *stored : factorySlots[(size_t) slot];
+    record.modified = false;
 }
 
 int ParamManager::findFreeUserSlot (const juce::String& fileName) const

@@ -102,11 +102,17 @@ public:
     /** Stores the current state into the current slot, marks it in use and writes its element
         (with its number, name, value texts and exact values) into the store, reviving a
         deleted element of the same number rather than adding one. A missing, unreadable or
-        foreign file is replaced by a new one (an unreadable one kept as "<name>.unreadable";
-        when that copy fails, the file is left alone). Returns false when the preset is not in
+        foreign file is replaced by a new one (an unreadable one kept beside it by
+        ConfigXml::keepUnreadableCopy; when that copy fails, the file is left alone). Returns false when the preset is not in
         the file afterwards: no current slot, no maker's folder, the lock not taken, the copy
         or the write failed. [message thread] Allocates, may wait for the lock, writes the file. */
     bool savePresetToStore (const juce::String& fileName);
+
+    /** Holds every live user preset of the store (name, values, in use) in its user slot, as
+        at creation: reads the file once. Factory slots, the "Default" slot included, stay as
+        created; a stored version of one is read only by loadPresetStore. A missing, unreadable
+        or foreign file holds none. [message thread] Allocates, reads the file. */
+    void loadUserPresetsFromStore (const juce::String& fileName);
 
     /** Restores the current slot from its factory copy, then from the store's first live
         element of its number when there is one, and applies it to every parameter.
@@ -140,6 +146,11 @@ public:
     NamedValues defaultNamedValues; ///< the named values as created
     std::vector<StateRecord> slots; ///< the preset slots as held now
     std::vector<StateRecord> factorySlots; ///< the slots as created, never changed afterwards
+    /** The slots as the store holds them to this instance's knowledge: the factory copy, with
+        each user preset read from the store at creation or since saved, deleted or reloaded
+        here. What a restored host state returns the slots to; empty until the store was read
+        (the factory copy then stands for it). */
+    std::vector<StateRecord> storedSlots;
     // The three below are written under the controller's mutex and read by the editor's frames
     // without it.
     RelaxedAtomic<int> currentSlot { 0 }; ///< the selected slot, 0..slotCount-1
@@ -150,7 +161,15 @@ public:
     RelaxedAtomic<bool> slotListChanged { false }; ///< a slot's name or occupancy changed (editor clears it)
     RelaxedAtomic<bool> currentSlotChanged { true }; ///< currentSlot changed (editor clears it)
 
+    /** The slots a restored host state starts from: storedSlots, or the factory copy before
+        the store was read. [message thread] */
+    const std::vector<StateRecord>& slotsAsStored() const noexcept { return storedSlots.empty() ? factorySlots : storedSlots; }
+
 private:
+    /** Records what the store now holds for a user slot: the stored record, or (null) none, which
+        leaves the factory copy. Factory slots are not followed. */
+    void noteStoredUserSlot (int slot, const StateRecord* stored);
+
     bool hasCurrentSlot() const noexcept { return currentSlot >= 0 && currentSlot < (int) slots.size(); }
     bool valuesEqual (const StateRecord& record) const;
     void applyValueAndDefault (int index, const StateRecord& record);

@@ -50,6 +50,9 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor (std::unique_ptr<ParamManager> ma
     if (! hostOrder.empty())
         paramController.setHostOrder (hostOrder);
 
+    // The user's presets are offered beside the factory ones from the start: in the menu, to
+    // the step buttons and in the host's program list.
+    paramController.loadUserPresets();
     createParameterWrappers();
 
     // What an instance killed while writing a configuration file left in the maker's folder goes.

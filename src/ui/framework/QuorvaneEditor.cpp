@@ -1,6 +1,7 @@
 #include "ui/framework/QuorvaneEditor.h"
 
 #include "framework/config/ConfigStore.h"
+#include "framework/config/ConfigXml.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
 #include "framework/processor/StateText.h"
 #include "ui/framework/MakerAddresses.h"
@@ -1107,6 +1108,7 @@ void QuorvaneEditor::frameCallback()
         removeInfoBanner();
 
     announceLatencyChange();
+    announceKeptCopies();
     showUpdateNotice();
 
     if (currentOverlay != nullptr)
@@ -1325,6 +1327,22 @@ void QuorvaneEditor::announceLatencyChange()
     // reports the new one and closes the notice.
     news.clearPendingLatency();
     showInfoBanner (noticeColour, message + " Please restart playback to refresh DAW latency compensation.", {}, 6000, true);
+}
+
+void QuorvaneEditor::announceKeptCopies()
+{
+    if (infoBanner != nullptr)
+        return;
+
+    const auto copies = ConfigXml::takeKeptCopies();
+    if (copies.isEmpty())
+        return;
+
+    // Stays until closed: the user may want to rescue presets from the copy.
+    constexpr juce::uint32 warningColour = 0xffffa040;
+    showInfoBanner (warningColour, "A settings file could not be read and was replaced; its original is kept as "
+                                       + copies.joinIntoString (", "),
+                    {}, 0, false);
 }
 
 void QuorvaneEditor::showUpdateNotice()

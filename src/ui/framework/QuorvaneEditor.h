@@ -352,6 +352,9 @@ private:
     void updateUndoToolTips();
     void updatePresetList();
     void announceLatencyChange();
+    /** Tells the user, in the banner, once per copy, where a configuration file that could not
+        be read and was replaced is kept; waits while another banner is up. */
+    void announceKeptCopies();
     void showUpdateNotice();
     void rebindSlidersWithNewDefaults();
 

@@ -220,11 +220,44 @@ TEST_F (ConfigStoreFixture, UnreadableOrForeignFilesReadEmptyAndAreReplacedOnlyB
     }
 }
 
+TEST_F (ConfigStoreFixture, EachDamagedOriginalIsKeptUnderANameOfItsOwnAndToldOnce)
+{
+    ConfigXml::takeKeptCopies(); // what earlier tests of this process left untold
+    const juce::StringArray damages { "<Quorvane><presets><preset _No_=\"1000\" _Name_=\"First\"",
+                                      "<Quorvane><presets><preset _No_=\"1001\" _Name_=\"Second\"",
+                                      "<Quorvane><presets><preset _No_=\"1002\" _Name_=\"Third\"" };
+    const juce::File copies[] { data.file (configName + ".unreadable"), data.file (configName + ".unreadable-2"),
+                                data.file (configName + ".unreadable-3"), data.file (configName + ".unreadable-4") };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        writeConfigText (damages[i]);
+        EXPECT_TRUE (store.setConfigValue ("ui_scale", "scale", juce::String (i + 2)));
+    }
+
+    EXPECT_EQ (copies[0].loadFileAsString(), damages[0]) << "the first original survives the second damage";
+    EXPECT_EQ (copies[1].loadFileAsString(), damages[1]);
+    EXPECT_EQ (ConfigXml::takeKeptCopies(), juce::StringArray (copies[0].getFullPathName(), copies[1].getFullPathName()));
+    EXPECT_TRUE (ConfigXml::takeKeptCopies().isEmpty()) << "each copy is told once";
+
+    // A file that cannot be replaced after its copy was made: every later try meets the same
+    // original, which is kept once.
+    writeConfigText (damages[2]);
+    ASSERT_EQ (::chmod (configFile().getFullPathName().toRawUTF8(), 0444), 0);
+    EXPECT_FALSE (store.setConfigValue ("ui_scale", "scale", "5"));
+    EXPECT_FALSE (store.setConfigValue ("ui_scale", "scale", "6"));
+    EXPECT_EQ (copies[2].loadFileAsString(), damages[2]);
+    EXPECT_FALSE (copies[3].exists());
+    EXPECT_EQ (ConfigXml::takeKeptCopies(), juce::StringArray (copies[2].getFullPathName()));
+}
+
 TEST_F (ConfigStoreFixture, AnUnreadableFileThatCannotBeKeptIsNotReplaced)
 {
     writeConfigText ("<Quorvane><presets><preset _No_=");
-    const auto copy = data.file (configName + ".unreadable");
-    ASSERT_TRUE (copy.createDirectory()); // the copy cannot be written
+    // Every name a copy may take is taken, so the copy cannot be written.
+    ASSERT_TRUE (data.file (configName + ".unreadable").createDirectory());
+    for (int number = 2; number <= 100; ++number)
+        ASSERT_TRUE (data.file (configName + ".unreadable-" + juce::String (number)).createDirectory());
 
     EXPECT_FALSE (store.setConfigValue ("ui_scale", "scale", "1.5"));
     EXPECT_EQ (configFile().loadFileAsString(), "<Quorvane><presets><preset _No_=");

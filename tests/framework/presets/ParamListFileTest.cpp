@@ -61,8 +61,12 @@ TEST_F (ParamListFileFixture, UnreadableOrForeignFilesAreIgnoredOnReadingAndRepl
 {
     data.folder().createDirectory();
 
-    for (const char* text : { "<Quorvane><sliderMode>velocity", "<Other><sliderMode>velocity</sliderMode></Other>" })
+    const char* texts[] { "<Quorvane><sliderMode>velocity", "<Other><sliderMode>velocity</sliderMode></Other>" };
+    const char* copies[] { "global.conf.unreadable", "global.conf.unreadable-2" };
+
+    for (int i = 0; i < 2; ++i)
     {
+        const char* text = texts[i];
         file().replaceWithText (text);
         list.readFromFile ("global.conf");
         EXPECT_EQ (value (0), 0.0) << text;
@@ -73,8 +77,9 @@ TEST_F (ParamListFileFixture, UnreadableOrForeignFilesAreIgnoredOnReadingAndRepl
         ASSERT_NE (root, nullptr);
         EXPECT_TRUE (root->hasTagName ("Quorvane"));
         EXPECT_EQ (root->getNumChildElements(), 2);
-        EXPECT_EQ (data.file ("global.conf.unreadable").loadFileAsString(), text) << "the replaced file is kept";
+        EXPECT_EQ (data.file (copies[i]).loadFileAsString(), text) << "the replaced file is kept";
     }
+    EXPECT_EQ (data.file (copies[0]).loadFileAsString(), texts[0]) << "beside every earlier original";
 }
 
 TEST_F (ParamListFileFixture, WritingFailsWhenTheFolderCannotBeCreated)

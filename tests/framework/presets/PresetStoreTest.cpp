@@ -206,6 +206,55 @@ TEST_F (PresetStoreFixture, LoadingWithoutALiveElementLeavesTheFactoryCopy)
     }
 }
 
+TEST_F (PresetStoreFixture, TheLiveUserPresetsOfTheStoreAreHeldAndFollowSavesAndDeletions)
+{
+    writeStore (R"(<preset _No_="1" _Name_="My Default" InputTrim="9.0"/>
+                   <preset _No_="4" _Name_="My Factory" InputTrim="8.0"/>
+                   <preset _No_="1000" _Name_="First" InputTrim="-1.5"/>
+                   <preset _No_="1001" _Deleted_="1" _Name_="Gone" InputTrim="5.0"/>
+                   <preset _No_="1002" _Deleted_=" yes" _Name_="Old" InputTrim="4.0"/>
+                   <preset _No_="1002" _Name_="New" InputTrim="loud"><logical InputTrim="-2.25"/></preset>
+                   <preset _No_="1019" _Name_="Last" InputTrim="3.0"/>
+                   <preset _No_="1020" _Name_="Outside" InputTrim="3.0"/>)");
+    manager.getParameter (0).setValue (7.0);
+
+    manager.loadUserPresetsFromStore (configName);
+
+    struct Expected
+    {
+        int slot;
+        const char* name;
+        bool inUse;
+        double trim;
+    };
+    // Factory slots, "Default" included, stay as created: their stored versions are read only
+    // when the user asks for them.
+    const Expected expected[] { { 0, "Factory0", false, 0.0 }, { 3, "Factory3", true, 0.0 }, { 8, "First", true, -1.5 },
+                                { 9, "USER2", false, 0.0 },    { 10, "New", true, -2.25 },   { 11, "USER4", false, 0.0 },
+                                { 27, "Last", true, 3.0 } };
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.slot);
+        EXPECT_EQ (manager.slots[(size_t) e.slot].name, e.name);
+        EXPECT_EQ (manager.slots[(size_t) e.slot].inUse, e.inUse);
+        EXPECT_EQ (manager.slots[(size_t) e.slot].valueAt (0), e.trim);
+        EXPECT_FALSE (manager.slots[(size_t) e.slot].modified);
+        EXPECT_EQ (manager.slotsAsStored()[(size_t) e.slot].name, e.name) << "what a restored host state starts from";
+    }
+    EXPECT_TRUE (manager.slotListChanged);
+    EXPECT_EQ (manager.currentSlot, 0);
+    EXPECT_EQ (trim(), 7.0) << "the current values are left alone";
+
+    // What a restored host state returns to follows this instance's own saves and deletions.
+    ASSERT_TRUE (manager.deletePresetFromStore (configName, 8));
+    ASSERT_TRUE (save (9, 1.25));
+    EXPECT_EQ (manager.slotsAsStored()[8].name, "USER1");
+    EXPECT_FALSE (manager.slotsAsStored()[8].inUse);
+    EXPECT_TRUE (manager.slotsAsStored()[9].inUse);
+    EXPECT_EQ (manager.slotsAsStored()[9].valueAt (0), 1.25);
+    EXPECT_EQ (manager.factorySlots[9].name, "USER2") << "the factory copy stays as created";
+}
+
 TEST_F (PresetStoreFixture, ASavedPresetLoadsBack)
 {
     save (12, -3.5);

@@ -330,6 +330,67 @@ TEST_F (ProcessorTest, ProgramsAreThePresetSlots)
     processor.changeProgramName (28, "Nowhere");
 }
 
+// A user preset saved by one instance is a program of every new one: named, selectable, reached
+// by the step buttons and kept over a host's restore, until an instance deletes it. A stored
+// "Default" waits for the user to ask for it, as it always did.
+TEST_F (ProcessorTest, UserPresetsOfTheStoreAreProgramsOfEveryNewInstance)
+{
+    constexpr int trim = ParamIndex::InputTrim;
+    const auto setTrim = [] (RecordingProcessor& processor, double value)
+    {
+        auto& controller = processor.getParamController();
+        const juce::ScopedLock lock (controller.getLock());
+        controller.getManager().getParameter (trim).setValue (value);
+    };
+    const auto trimOf = [] (RecordingProcessor& processor)
+    {
+        auto& controller = processor.getParamController();
+        const juce::ScopedLock lock (controller.getLock());
+        return controller.getManager().getParameter (trim).getValue();
+    };
+
+    {
+        RecordingProcessor first;
+        setTrim (first, -13.5);
+        ASSERT_TRUE (first.getParamController().addUserPreset (9, "Late Night Cut"));
+        setTrim (first, -2.0);
+        ASSERT_TRUE (first.getParamController().overwriteDefaultPreset());
+    }
+
+    {
+        RecordingProcessor second;
+        auto& controller = second.getParamController();
+        EXPECT_EQ (second.getProgramName (9), "Late Night Cut");
+        EXPECT_EQ (second.getProgramName (8), "USER001");
+        EXPECT_EQ (second.getCurrentProgram(), 0);
+        EXPECT_EQ (trimOf (second), -6.0) << "the factory \"Default\" until the stored one is asked for";
+
+        second.setCurrentProgram (9);
+        EXPECT_EQ (second.getCurrentProgram(), 9);
+        EXPECT_EQ (trimOf (second), -13.5);
+
+        second.setCurrentProgram (7);
+        ASSERT_TRUE (controller.selectNextPreset());
+        EXPECT_EQ (second.getCurrentProgram(), 9) << "the step passes the free slot 8";
+
+        juce::MemoryBlock state;
+        second.getStateInformation (state);
+        second.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (second.getProgramName (9), "Late Night Cut") << "a restored session keeps the user's presets";
+        second.setCurrentProgram (9);
+        ASSERT_EQ (second.getCurrentProgram(), 9);
+        EXPECT_EQ (trimOf (second), -13.5);
+
+        ASSERT_TRUE (controller.deleteSelectedUserPreset());
+        EXPECT_EQ (second.getProgramName (9), "USER002");
+    }
+
+    RecordingProcessor third;
+    EXPECT_EQ (third.getProgramName (9), "USER002");
+    third.setCurrentProgram (9);
+    EXPECT_EQ (third.getCurrentProgram(), 0) << "a deleted preset is gone";
+}
+
 TEST_F (ProcessorTest, AProgramChangeNeverWaitsForTheAudioThread)
 {
     RecordingProcessor processor;

@@ -57,14 +57,15 @@ struct SessionStateTest : ::testing::Test
         ASSERT_FALSE (manager().abLinked);
     }
 
-    /** True when the preset bank and A/B states are as created, with slot 0 selected. */
+    /** True when the preset bank and A/B states are as created, with slot 0 selected; the user
+        preset that leaveFactoryState saved is still in the store, and so in the bank. */
     void expectFactoryPresets()
     {
         EXPECT_EQ (manager().currentSlot, 0);
         EXPECT_FALSE (manager().presetChosen);
         EXPECT_TRUE (manager().abLinked);
-        EXPECT_EQ (manager().slots[12].name, "USER005");
-        EXPECT_FALSE (manager().slots[12].inUse);
+        EXPECT_EQ (manager().slots[12].name, "Mine");
+        EXPECT_TRUE (manager().slots[12].inUse);
         EXPECT_EQ (processor.getParamController().getChangeKinds() & ParamController::stateRestored,
                    (uint32_t) ParamController::stateRestored);
     }

@@ -1,5 +1,6 @@
 // The editor base's frame callback, frames driven by the test (the frame thread stopped).
 #include "core/MessagePump.h"
+#include "framework/config/ConfigXml.h"
 #include "processor/ParameterTable.h"
 #include "support/EditorFixture.h"
 #include "support/FakeHelpDesktop.h"
@@ -359,6 +360,32 @@ TEST (QuorvaneEditorFrame, ALatencyRequestBackToTheReportedOneClosesAnyBanner)
     EXPECT_EQ (editor.infoBanner, nullptr);
     EXPECT_FALSE (f.processor.getHostNews().isLatencyChangePending());
     EXPECT_EQ (f.processor.getLatencySamples(), prepared);
+}
+
+TEST (QuorvaneEditorFrame, AKeptCopyOfADamagedConfigurationIsAnnouncedOnceTheBannerIsFree)
+{
+    EditorFixture f;
+    FrameProbe editor (f.processor);
+    ConfigXml::takeKeptCopies(); // what earlier tests of this process left untold
+
+    ASSERT_TRUE (f.data.file ("ZEM Orvane.conf").replaceWithText ("<Quorvane><presets><preset _No_="));
+    ASSERT_TRUE (f.config().setConfigValue ("probe", "value", "1"));
+
+    editor.showInfoBanner (0xff9acd32, "notice", {}, 0, false);
+    editor.frames (1);
+    ASSERT_NE (editor.infoBanner, nullptr);
+    EXPECT_EQ (editor.infoBanner->getMessage(), "notice") << "a banner that is up stays";
+
+    editor.infoBanner.reset();
+    editor.frames (1);
+    ASSERT_NE (editor.infoBanner, nullptr);
+    EXPECT_TRUE (editor.infoBanner->getMessage().endsWith (f.data.file ("ZEM Orvane.conf.unreadable").getFullPathName()))
+        << editor.infoBanner->getMessage();
+    EXPECT_EQ (editor.infoBanner->getTimerInterval(), 0) << "it stays until closed";
+
+    editor.infoBanner.reset();
+    editor.frames (1);
+    EXPECT_EQ (editor.infoBanner, nullptr) << "told once";
 }
 
 TEST (QuorvaneEditorFrame, PendingParameterChangesGoToTheProcessorOnlyWhileTheAudioThreadIsOut)
