@@ -85,7 +85,7 @@ public:
         {
             case Kind::nothing: return {};
             case Kind::scalar:  return toVar (scalar);
-            case Kind::object:  return juce::var (object.get());
+            case Kind::object:  return object != nullptr ? juce::var (object.get()) : juce::var();
             case Kind::var:     return result;
             case Kind::list:
             {
