@@ -155,14 +155,15 @@ public:
         The caller holds the side mutex. May allocate. */
     static void snapshotSlots (juce::MemoryBlock& out, const SlotStore& store);
     /** snapshotSlots() of the live slots, made outside the side mutex and filled a stretch of
-        slots at a time under it, so that the audio thread never waits for more than one
-        stretch. [the slot count kept still: processor mutex held] Allocates. */
+        slots at a time under it, so that no hold of it grows with the side's length; the slots
+        the audio thread kept meanwhile are in it. [the slot count kept still: processor mutex
+        held] Allocates. */
     void snapshotLiveSlots (juce::MemoryBlock& out);
 
     /** Copies every member of the live slots into `destination`, sized outside the side mutex
-        and filled a stretch of slots at a time under it, so that the audio thread never waits
-        for more than one stretch; a slot written meanwhile may show either value and marks the
-        slots dirty again. [the slot count kept still: processor mutex held, or a model no audio
+        and filled a stretch of slots at a time under it, so that no hold of it grows with the
+        side's length; a slot written meanwhile may show either value and marks the slots dirty
+        again. [the slot count kept still: processor mutex held, or a model no audio
         thread writes] Allocates when the count changes. */
     void copyLiveSlots (SlotStore& destination);
 
