@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +31,8 @@
 // blocks through a processor with the full 18 s groove ring while another thread changes the
 // quality mode as the editor requests it, prepares a sibling at a new rate, switches the disc
 // side, asks for the groove snapshot at 30 frames per second, restores the session, saves it
-// as a host does while it plays, or draws a new seed, or while the host's play head jumps. The
+// as a host does while it plays, or draws a new seed, or while the host's play head jumps, or
+// while nothing happens at all (the "no event" row: what the audio thread meets anyway). The
 // side cut is 21 minutes long, as an LP side, so that its recorded slots weigh what they do for
 // a user. The whole process runs on two cores, as a
 // host's audio thread shares its core with other threads, and every event runs with the output
@@ -38,7 +40,10 @@
 //
 // Waits are measured where they happen: each block tries the callback lock first and times its
 // acquisition only when it finds it held, and the locks the processor takes inside the block do
-// the same (LockWaits). Beside them each block's wall time less its CPU time (off the processor
+// the same (LockWaits): each row gives, per inner lock (the side mutex, the model mutex, the
+// groove ring's lock), the longest wait as a share of the period and how many tries found it
+// held (the audio thread goes on without those locks then, so a wait is 0 unless a store of
+// what it keeps meanwhile ran full). Beside them each block's wall time less its CPU time (off the processor
 // for any reason), the part of it the thread waited runnable for a processor (the scheduler's
 // run-queue delay), its minor page faults (getrusage of the thread) and its CPU time. Each row
 // gives, as shares of the block period, the longest lock wait (target below 0.05), the longest
@@ -75,12 +80,18 @@ enum Event : int
     stateRestore,
     newSeed,
     stateSave,
+    noEvent,
     eventCount
 };
 
 constexpr const char* eventNames[] { "quality change", "prepare sibling", "play-head jump", "side switch",
-                                     "snapshot 30 fps", "state restore", "new seed", "state save" };
+                                     "snapshot 30 fps", "state restore", "new seed", "state save", "no event" };
 constexpr const char* modeNames[] { "Eco", "Precise", "Insane" };
+
+/** The locks the audio thread takes inside a block, as the rows report them. */
+constexpr LockWaits::Lock innerLocks[] { LockWaits::Lock::side, LockWaits::Lock::model, LockWaits::Lock::grooveRing };
+constexpr int innerLockCount = (int) std::size (innerLocks);
+constexpr const char* innerLockLabels[] { "side", "model", "ring" };
 
 /** The outputs each event runs with: "Lathe: Input" and "Pickup: Hifi". */
 constexpr int outputs[] { 0, 2 };
@@ -225,9 +236,13 @@ public:
 
     struct Measured
     {
-        /** Seconds: the longest lock wait, the longest time off the processor, the longest of it
-            that no lock wait, fault or run-queue delay explains, the worst block. */
+        /** Seconds: the longest wait for the callback lock, the longest time off the processor,
+            the longest of it that no lock wait, fault or run-queue delay explains, the worst
+            block. */
         double lockWait = 0.0, offCpu = 0.0, unexplained = 0.0, worst = 0.0;
+        /** Per inner lock: the longest wait (seconds) and the tries that found it held. */
+        std::array<double, innerLockCount> innerWait {};
+        std::array<long, innerLockCount> innerHeld {};
         /** The CPU time of the first block after each event over the median CPU time of the
             other blocks of its mode: the costliest and the median of these (0 without an
             event); and the costliest of the other blocks over the same median. */
@@ -245,9 +260,14 @@ public:
         for (const auto& block : blocks)
         {
             measured.lockWait = std::max (measured.lockWait, block.lockWait);
+            for (int k = 0; k < innerLockCount; ++k)
+            {
+                measured.innerWait[(std::size_t) k] = std::max (measured.innerWait[(std::size_t) k], block.innerWait[(std::size_t) k]);
+                measured.innerHeld[(std::size_t) k] += block.innerHeld[(std::size_t) k];
+            }
             measured.offCpu = std::max (measured.offCpu, block.wall - block.cpu);
             if (block.faults == 0)
-                measured.unexplained = std::max (measured.unexplained, block.wall - block.cpu - block.runQueue - block.lockWait);
+                measured.unexplained = std::max (measured.unexplained, block.wall - block.cpu - block.runQueue - block.allWaits());
             measured.worst = std::max (measured.worst, block.wall);
             measured.faults += block.faults;
             measured.worstFaults = std::max (measured.worstFaults, block.faults);
@@ -316,7 +336,8 @@ private:
         const RunQueueDelay runQueue;
         bool jumped = false;
         std::int64_t lastMarker = 0;
-        LockWaits::takeLongestSeconds();
+        for (int k = 0; k < LockWaits::lockCount; ++k)
+            LockWaits::take ((LockWaits::Lock) k);
 
         auto next = Clock::now();
         for (int b = 0; ! stopping; ++b)
@@ -331,7 +352,7 @@ private:
             const double cpuStart = threadCpuSeconds();
             const auto start = Clock::now();
             {
-                LockWaits::enter (callbackLock);
+                LockWaits::enter (callbackLock, LockWaits::Lock::callback);
                 const auto value = marker();
                 block.mode = value;
                 block.firstAfterEvent = b > 0 && (value != lastMarker || jumped);
@@ -343,7 +364,13 @@ private:
             block.cpu = threadCpuSeconds() - cpuStart;
             block.faults = threadMinorFaults() - faultsBefore;
             block.runQueue = runQueue.seconds() - waitingBefore;
-            block.lockWait = LockWaits::takeLongestSeconds();
+            block.lockWait = LockWaits::take (LockWaits::Lock::callback).longestSeconds;
+            for (int k = 0; k < innerLockCount; ++k)
+            {
+                const auto reading = LockWaits::take (innerLocks[k]);
+                block.innerWait[(std::size_t) k] = reading.longestSeconds;
+                block.innerHeld[(std::size_t) k] = reading.heldCount;
+            }
             blocks.push_back (block);
             ++blockCount;
 
@@ -366,9 +393,20 @@ private:
     struct BlockRecord
     {
         double wall = 0.0, cpu = 0.0, lockWait = 0.0, runQueue = 0.0;
+        std::array<double, innerLockCount> innerWait {};
+        std::array<int, innerLockCount> innerHeld {};
         long faults = 0;
         std::int64_t mode = 0;
         bool firstAfterEvent = false;
+
+        /** The block's waits for every lock together. */
+        double allWaits() const noexcept
+        {
+            double sum = lockWait;
+            for (const double wait : innerWait)
+                sum += wait;
+            return sum;
+        }
     };
 
     Host& host;
@@ -453,6 +491,7 @@ struct EventScene
             case grooveSnapshots:
                 return [this] { return (std::int64_t) eventsDone.load(); };
             case playHeadJump:
+            case noEvent:
             case eventCount:
                 break;
         }
@@ -497,12 +536,14 @@ struct EventScene
                 host->getStateInformation (saved);
                 break;
             }
+            case noEvent:
             case eventCount:
                 break;
         }
         ++eventsDone;
 
-        static constexpr int pauseMs[] { 200, 50, 100, 100, 33, 200, 200, 200 };
+        static constexpr int pauseMs[] { 200, 50, 100, 100, 33, 200, 200, 200, 100 };
+        static_assert (std::size (pauseMs) == eventCount, "a pause per event");
         std::this_thread::sleep_for (std::chrono::milliseconds (pauseMs[event]));
     }
 
@@ -542,6 +583,12 @@ void audioDuringEvent (benchmark::State& state)
         const auto measured = audio.stopAndMeasure();
         const double period = blockFrames / scene.rate;
         state.counters["lock wait/period"] = measured.lockWait / period;
+        for (int k = 0; k < innerLockCount; ++k)
+        {
+            const std::string lock = innerLockLabels[k];
+            state.counters[lock + " wait/period"] = measured.innerWait[(std::size_t) k] / period;
+            state.counters[lock + " held"] = (double) measured.innerHeld[(std::size_t) k];
+        }
         state.counters["off-CPU/period"] = measured.offCpu / period;
         state.counters["unexplained/period"] = measured.unexplained / period;
         state.counters["host steal ms"] = cores.stolenMilliseconds() - stolenBefore;
@@ -597,13 +644,16 @@ private:
         sched_param priority {};
         priority.sched_priority = 70;
         pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
-        LockWaits::takeLongestSeconds();
 
         while (! stopping)
         {
-            LockWaits::enter (lock);
+            if (! lock.tryEnter())
+            {
+                const double start = LockWaits::now();
+                lock.enter();
+                longest = std::max (longest, LockWaits::now() - start);
+            }
             lock.exit();
-            longest = std::max (longest, LockWaits::takeLongestSeconds());
             std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
     }

@@ -1,5 +1,7 @@
 #include "core/HeldLockWork.h"
 
+#include "core/ThreadMarks.h"
+
 #include <atomic>
 
 namespace
@@ -7,7 +9,8 @@ namespace
 /** Writer: a test, while no Section runs; readers: the threads in Sections. */
 std::atomic<HeldLockWork::Observer*> observer { nullptr };
 
-thread_local int sectionDepth = 0;
+/** The threads inside a Section, and how deep. */
+ThreadMarks sections;
 } // namespace
 
 const char* HeldLockWork::nameOf (Kind kind) noexcept
@@ -31,7 +34,7 @@ void HeldLockWork::setObserver (Observer* newObserver) noexcept
 
 void HeldLockWork::note (Kind kind, const char* what) noexcept
 {
-    if (auto* listening = observer.load(); listening != nullptr && sectionDepth > 0)
+    if (auto* listening = observer.load(); listening != nullptr && sections.depthOfThisThread() > 0)
         listening->noted (kind, what);
 }
 
@@ -41,8 +44,8 @@ HeldLockWork::Section::Section() noexcept
     if (listening == nullptr)
         return;
 
-    counted = true;
-    if (sectionDepth++ == 0)
+    counted = sections.enter();
+    if (counted && sections.depthOfThisThread() == 1)
         listening->entered();
 }
 
@@ -51,7 +54,9 @@ HeldLockWork::Section::~Section()
     if (! counted)
         return;
 
-    if (--sectionDepth == 0)
+    const bool outermost = sections.depthOfThisThread() == 1;
+    sections.leave();
+    if (outermost)
         if (auto* listening = observer.load())
             listening->left();
 }

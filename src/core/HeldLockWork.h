@@ -8,7 +8,7 @@
     reset, a fill, a resize, a filter design, the pitch computer's seeding, a copy of recorded
     slots) reports itself with note() where it is done. A note made inside a Section reaches
     the observer a test sets. While none listens, notes and Sections cost one atomic read and
-    leave the thread's own storage alone, so the seam costs a host nothing. The Section also
+    touch no thread-local storage, so the seam costs a host nothing. The Section also
     tells the observer where it begins and ends, so that a test can count the allocations of
     the thread in between.
 */
@@ -58,6 +58,6 @@ public:
     Section& operator= (const Section&) = delete;
 
 private:
-    bool counted = false; // an observer listened when the Section began
+    bool counted = false; // an observer listened when the Section began, and the thread is marked
 };
 } // namespace HeldLockWork

@@ -1,6 +1,7 @@
 #include "lathe/GrooveBuffer.h"
 
 #include "core/HeldLockWork.h"
+#include "core/LockWaits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -276,6 +277,7 @@ void GrooveBuffer::writePoint (std::int64_t position, bool synchronised, const G
     // newest points, and the gap restarts the ring as any jump does.
     if (! tryLock())
     {
+        LockWaits::countHeld (LockWaits::Lock::grooveRing);
         if (stashed < stashPoints)
             stash[stashed++] = { position, synchronised, point, lateralLevel, verticalLevel };
         return;

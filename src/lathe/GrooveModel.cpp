@@ -39,6 +39,22 @@ GrooveModel::GrooveModel()
     // Room for a slot at the highest rate a host gives (768 kHz, not oversampled), so that a new
     // rate, which the audio thread's lock waits for, only sets the collector's length.
     collector.reserve ((std::size_t) std::ceil (768000.0 / slotsPerSecond) + 1);
+
+    static_assert ((keptSlotCapacity & (keptSlotCapacity - 1)) == 0, "the kept slots' ring wraps by mask");
+    // Value-initialised, so that every page is in memory before the audio thread keeps a slot.
+    keptSlots.resize (keptSlotCapacity);
+}
+
+GrooveModel::SideLock::SideLock (GrooveModel& modelToLock) noexcept
+    : model (modelToLock)
+{
+    model.sideMutex.enter();
+    model.writeKeptSlots();
+}
+
+GrooveModel::SideLock::~SideLock()
+{
+    model.sideMutex.exit();
 }
 
 GrooveModel::~GrooveModel() = default;
@@ -103,7 +119,7 @@ bool GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double 
     {
         if (newEnd != endSample)
         {
-            const juce::ScopedLock lock (sideMutex);
+            const SideLock lock (*this);
             const std::int32_t n = slotCountFor (beginSample, newEnd, sampleRate);
             if (takeReplacement (n))
             {
@@ -132,7 +148,7 @@ bool GrooveModel::configure (std::int64_t newBegin, std::int64_t newEnd, double 
         if (newRate != sampleRate)
             EmphasisFilter::design (sideFilter, 2, newRate);
 
-        const juce::ScopedLock lock (sideMutex);
+        const SideLock lock (*this);
         beginSample = newBegin;
         endSample = newEnd;
         rpm = newRpm;
@@ -225,7 +241,7 @@ void GrooveModel::setMarkers (const std::set<double>& marks, bool force)
 
 void GrooveModel::markMarkerSlots()
 {
-    const juce::ScopedLock lock (sideMutex);
+    const SideLock lock (*this);
     std::fill (live.markerSlots.begin(), live.markerSlots.end(), false);
     const double count = (double) live.slotCount;
     for (double mark : trackMarks)
@@ -330,10 +346,64 @@ void GrooveModel::completeSlot (std::int64_t relative) noexcept
     const SlotSummary candidate { (float) low[0], (float) high[0], (float) high[1], (float) low[1],
                                   (float) (sampleRate * step[0]), (float) (sampleRate * step[1]) };
 
-    const TimedScopedLock lock (sideMutex);
-    if (! (slotIndex >= 0.0 && slotIndex < (double) live.slotCount))
+    // No side has more slots than an int holds; anything else (a negative or absurd index) is
+    // no slot at all.
+    if (! (slotIndex >= 0.0 && slotIndex < (double) std::numeric_limits<std::int32_t>::max()))
         return;
-    const auto s = (std::size_t) slotIndex;
+    const auto slot = (std::int64_t) slotIndex;
+
+    if (LockWaits::tryEnter (sideMutex, LockWaits::Lock::side))
+    {
+        writeKeptSlots();
+        writeSlot (slot, candidate);
+        sideMutex.exit();
+        return;
+    }
+
+    if (keepSlot (slot, candidate))
+        return;
+
+    // More slots came than the store holds while another thread held the mutex (no holder
+    // keeps it for seconds): waiting loses none of them.
+    const double waitStart = LockWaits::now();
+    sideMutex.enter();
+    LockWaits::record (LockWaits::Lock::side, LockWaits::now() - waitStart);
+    writeKeptSlots();
+    writeSlot (slot, candidate);
+    sideMutex.exit();
+}
+
+bool GrooveModel::keepSlot (std::int64_t slot, const SlotSummary& candidate) noexcept
+{
+    const std::uint32_t end = keptEnd.load (std::memory_order_relaxed);
+    if (end - keptBegin.load (std::memory_order_acquire) >= keptSlotCapacity)
+        return false;
+
+    keptSlots[end & (keptSlotCapacity - 1)] = { slot, candidate };
+    keptEnd.store (end + 1, std::memory_order_release);
+    return true;
+}
+
+void GrooveModel::writeKeptSlots() noexcept
+{
+    const std::uint32_t end = keptEnd.load (std::memory_order_acquire);
+    std::uint32_t begin = keptBegin.load (std::memory_order_relaxed);
+    if (begin == end)
+        return;
+
+    for (; begin != end; ++begin)
+    {
+        const auto& kept = keptSlots[begin & (keptSlotCapacity - 1)];
+        writeSlot (kept.slot, kept.summary);
+    }
+    keptBegin.store (end, std::memory_order_release);
+}
+
+void GrooveModel::writeSlot (std::int64_t slot, const SlotSummary& candidate) noexcept
+{
+    if (slot < 0 || slot >= (std::int64_t) live.slotCount)
+        return;
+    const auto s = (std::size_t) slot;
 
     bool keep = false;
     if (live.writtenSlots[s])
@@ -370,7 +440,7 @@ void GrooveModel::completeSlot (std::int64_t relative) noexcept
 
 void GrooveModel::clearRecordedAudio()
 {
-    const juce::ScopedLock lock (sideMutex);
+    const SideLock lock (*this);
     std::fill (live.writtenSlots.begin(), live.writtenSlots.end(), false);
     std::fill (live.currentSlots.begin(), live.currentSlots.end(), false);
     live.hasCurrent = false;
@@ -381,7 +451,7 @@ void GrooveModel::clearRecordedAudio()
 
 void GrooveModel::clearCurrentLevels()
 {
-    const juce::ScopedLock lock (sideMutex);
+    const SideLock lock (*this);
     if (! live.hasCurrent)
         return;
     std::fill (live.currentSlots.begin(), live.currentSlots.end(), false);
@@ -395,7 +465,7 @@ void GrooveModel::restoreSlots (const void* data, std::size_t numBytes)
     // read outside the side mutex, which the audio thread waits for.
     std::int32_t count = 0;
     {
-        const juce::ScopedLock lock (sideMutex);
+        const SideLock lock (*this);
         count = live.slotCount;
     }
     SlotStore restored;
@@ -439,7 +509,7 @@ void GrooveModel::readSlots (SlotStore& out, std::int32_t slotCount, const void*
 
 void GrooveModel::takeSlotsOfAnotherCount (SlotStore& restored) noexcept
 {
-    const juce::ScopedLock lock (sideMutex);
+    const SideLock lock (*this);
     exchangeSlots (restored);
     std::swap (live.slotCount, restored.slotCount);
     std::swap (live.markerSlots, restored.markerSlots);
@@ -448,7 +518,7 @@ void GrooveModel::takeSlotsOfAnotherCount (SlotStore& restored) noexcept
 
 bool GrooveModel::takeSlots (SlotStore& restored) noexcept
 {
-    const juce::ScopedLock lock (sideMutex);
+    const SideLock lock (*this);
     if (restored.slotCount != live.slotCount)
         return false;
 
@@ -472,17 +542,6 @@ namespace
 /** The slots copied in one hold of the side mutex: about 100 kB, a few tens of microseconds. */
 constexpr std::size_t slotsPerStretch = 4096;
 
-/** Runs `copyStretch (begin, end)` over [0, n) a stretch of slots at a time, each under
-    `sideMutex`, so that the audio thread never waits for more than one stretch. */
-template <typename CopyStretch>
-void copyInStretches (const juce::CriticalSection& sideMutex, std::size_t n, CopyStretch&& copyStretch)
-{
-    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
-    {
-        const juce::ScopedLock lock (sideMutex);
-        copyStretch (begin, std::min (n, begin + slotsPerStretch));
-    }
-}
 
 /** Writes the saved form of slots [begin, end) of `store` to `bytes` (24 bytes per slot, -1.0
     six times for an unwritten one). */
@@ -499,6 +558,16 @@ void writeSavedSlots (char* bytes, const SlotStore& store, std::size_t begin, st
 }
 } // namespace
 
+template <typename CopyStretch>
+void GrooveModel::copyInStretches (std::size_t n, CopyStretch&& copyStretch)
+{
+    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
+    {
+        const SideLock lock (*this);
+        copyStretch (begin, std::min (n, begin + slotsPerStretch));
+    }
+}
+
 void GrooveModel::snapshotSlots (juce::MemoryBlock& out, const SlotStore& store)
 {
     static_assert (sizeof (SlotSummary) == 24, "a saved slot is six floats");
@@ -507,12 +576,12 @@ void GrooveModel::snapshotSlots (juce::MemoryBlock& out, const SlotStore& store)
     writeSavedSlots (static_cast<char*> (out.getData()), store, 0, n);
 }
 
-void GrooveModel::snapshotLiveSlots (juce::MemoryBlock& out) const
+void GrooveModel::snapshotLiveSlots (juce::MemoryBlock& out)
 {
     HeldLockWork::note (HeldLockWork::Kind::copy, "side slots, saved form");
     std::size_t n = 0;
     {
-        const juce::ScopedLock lock (sideMutex);
+        const SideLock lock (*this);
         n = (std::size_t) std::max (live.slotCount, 0);
     }
 
@@ -521,15 +590,15 @@ void GrooveModel::snapshotLiveSlots (juce::MemoryBlock& out) const
     out.fillWith (0);
 
     auto* bytes = static_cast<char*> (out.getData());
-    copyInStretches (sideMutex, n, [&] (std::size_t begin, std::size_t end) { writeSavedSlots (bytes, live, begin, end); });
+    copyInStretches (n, [&] (std::size_t begin, std::size_t end) { writeSavedSlots (bytes, live, begin, end); });
 }
 
-void GrooveModel::copyLiveSlots (SlotStore& destination) const
+void GrooveModel::copyLiveSlots (SlotStore& destination)
 {
     HeldLockWork::note (HeldLockWork::Kind::copy, "side slots");
     std::size_t n = 0;
     {
-        const juce::ScopedLock lock (sideMutex);
+        const SideLock lock (*this);
         n = std::min ({ (std::size_t) std::max (live.slotCount, 0), live.slots.size(), live.writtenSlots.size(),
                         live.currentSlots.size(), live.markerSlots.size() });
     }
@@ -540,7 +609,7 @@ void GrooveModel::copyLiveSlots (SlotStore& destination) const
     destination.markerSlots.resize (n);
     destination.slotCount = (std::int32_t) n;
 
-    copyInStretches (sideMutex, n, [&] (std::size_t begin, std::size_t end)
+    copyInStretches (n, [&] (std::size_t begin, std::size_t end)
     {
         const auto first = (std::ptrdiff_t) begin, last = (std::ptrdiff_t) end;
         std::copy (live.slots.begin() + first, live.slots.begin() + last, destination.slots.begin() + first);
@@ -549,7 +618,7 @@ void GrooveModel::copyLiveSlots (SlotStore& destination) const
         std::copy (live.markerSlots.begin() + first, live.markerSlots.begin() + last, destination.markerSlots.begin() + first);
     });
 
-    const juce::ScopedLock lock (sideMutex);
+    const SideLock lock (*this);
     destination.dirty.store (live.dirty.load());
     destination.hasCurrent.store (live.hasCurrent.load());
     destination.sums = live.sums;
@@ -603,11 +672,23 @@ void GrooveModel::refresh()
     if (working.slotCount == 0)
         return;
 
-    std::int32_t freeIndex = 0;
+    std::int32_t freeIndex = -1;
     {
         const juce::ScopedLock lock (modelMutex);
-        while (freeIndex == finishedIndex || freeIndex == shownIndex)
-            ++freeIndex;
+        // The shown index before the read one: readRecords marks a buffer, then checks that it is
+        // still the shown one, so a buffer it reads is seen either here or there.
+        const std::int32_t shown = shownIndex.load(), read = readIndex.load(), finished = finishedIndex.load();
+        for (std::int32_t index = 0; index < numBuffers && freeIndex < 0; ++index)
+            if (index != finished && index != shown && index != read)
+                freeIndex = index;
+    }
+
+    // Every buffer is finished, shown or being read (the editor published after the engine began
+    // reading): the next round places the side.
+    if (freeIndex < 0)
+    {
+        live.dirty = true;
+        return;
     }
 
     computeDiscStatistics (*this, *placements[(std::size_t) freeIndex], working);
@@ -618,30 +699,52 @@ void GrooveModel::refresh()
 
 CoarsePlacementModel::Ptr GrooveModel::publishPlacement (const CoarsePlacementModel* lastPublished)
 {
-    const juce::ScopedLock lock (modelMutex);
-    shownIndex = finishedIndex;
-    if (shownIndex < 0)
+    const juce::ScopedTryLock lock (modelMutex);
+    if (! lock.isLocked())
+    {
+        LockWaits::countHeld (LockWaits::Lock::model);
         return nullptr;
-    auto& shown = placements[(std::size_t) shownIndex];
-    if (shown.get() == lastPublished)
+    }
+
+    const std::int32_t shown = finishedIndex.load();
+    shownIndex = shown;
+    if (shown < 0)
         return nullptr;
-    return shown;
+    auto& placement = placements[(std::size_t) shown];
+    if (placement.get() == lastPublished)
+        return nullptr;
+    return placement;
 }
 
 bool GrooveModel::hasFinishedPlacement() const
 {
-    const juce::ScopedLock lock (modelMutex);
-    return finishedIndex >= 0;
+    return finishedIndex.load() >= 0;
 }
 
 void GrooveModel::readRecords (std::int32_t first, std::vector<GrooveRecord>& out) const
 {
-    const TimedScopedLock lock (modelMutex);
+    // The shown buffer is marked as read before it is read, and read only when it is still the
+    // shown one after the mark: a refresh that chose its buffer before the mark saw it shown.
+    std::int32_t shown = shownIndex.load();
+    for (;;)
+    {
+        readIndex.store (shown);
+        const std::int32_t again = shownIndex.load();
+        if (again == shown)
+            break;
+        shown = again;
+    }
+    const struct ReadEnds
+    {
+        std::atomic<std::int32_t>& index;
+        ~ReadEnds() { index.store (-1); }
+    } readEnds { readIndex };
+
     const double halfWidth = -initialWidth / 2.0;
 
-    if (shownIndex >= 0 && shownIndex < numBuffers && placements[(std::size_t) shownIndex] != nullptr)
+    if (shown >= 0 && shown < numBuffers && placements[(std::size_t) shown] != nullptr)
     {
-        const CoarsePlacementModel& model = *placements[(std::size_t) shownIndex];
+        const CoarsePlacementModel& model = *placements[(std::size_t) shown];
         const double recordsPerTurn = -60.0 / model.rpm * slotsPerSecond;
         for (std::size_t i = 0; i < out.size(); ++i)
         {

@@ -68,7 +68,13 @@ struct SlotStore
     the buffer the editor was handed last is never rewritten.
 
     Locks: the side mutex guards the slot store and the mark slots and is held only for a slot
-    update or a copy; the model mutex guards the finished and shown buffer indexes. Settings and
+    update or a copy; the model mutex guards the choice of the buffer a refresh writes and the
+    publishing of the shown one. The audio thread never waits for either: it tries the side
+    mutex, and a slot completed while another thread holds it is kept in storage sized at
+    construction and written, in order, by the next thread that holds the mutex (the audio
+    thread at its next slot, or a change or copy of the slots, which write what was kept before
+    their own work); it reads the shown placement without a lock, having marked the buffer it
+    reads so that no refresh writes into it meanwhile. Settings and
     geometry are relaxed atomics, written on the audio thread, on the message thread or under the
     processor mutex while the refresh thread reads them; a placement that overlaps a change runs
     again, because the change sets dirty.
@@ -112,12 +118,18 @@ public:
 
     /** Collects one filtered frame at an absolute position; summarises a slot once it is
         complete. Samples outside the side, repeated, out of order or in the middle of a slot are
-        dropped. [audio thread only] Never allocates; locks the side mutex once per slot. */
+        dropped. [audio thread only] Never allocates; tries the side mutex once per slot and
+        never waits for it, unless more than `keptSlotCapacity` slots were completed while
+        another thread held it. */
     void writeSample (std::int64_t position, double lateral, double vertical) noexcept;
 
     /** Starts collecting afresh at the side's first slot and clears the side filter's state.
         [audio thread, between blocks] */
     void restartCollection() noexcept;
+
+    /** The slots completed while another thread held the side mutex that writeSample() keeps
+        (about ten seconds of cutting) before it waits for the mutex rather than lose one. */
+    static constexpr std::uint32_t keptSlotCapacity = 2048;
 
     /** Clears the recorded audio (written and current bits, sums). [any thread] */
     void clearRecordedAudio();
@@ -143,16 +155,17 @@ public:
         The caller holds the side mutex. May allocate. */
     static void snapshotSlots (juce::MemoryBlock& out, const SlotStore& store);
     /** snapshotSlots() of the live slots, made outside the side mutex and filled a stretch of
-        slots at a time under it, so that the audio thread never waits for more than one
-        stretch. [the slot count kept still: processor mutex held] Allocates. */
-    void snapshotLiveSlots (juce::MemoryBlock& out) const;
+        slots at a time under it, so that no hold of it grows with the side's length; the slots
+        the audio thread kept meanwhile are in it. [the slot count kept still: processor mutex
+        held] Allocates. */
+    void snapshotLiveSlots (juce::MemoryBlock& out);
 
     /** Copies every member of the live slots into `destination`, sized outside the side mutex
-        and filled a stretch of slots at a time under it, so that the audio thread never waits
-        for more than one stretch; a slot written meanwhile may show either value and marks the
-        slots dirty again. [the slot count kept still: processor mutex held, or a model no audio
+        and filled a stretch of slots at a time under it, so that no hold of it grows with the
+        side's length; a slot written meanwhile may show either value and marks the slots dirty
+        again. [the slot count kept still: processor mutex held, or a model no audio
         thread writes] Allocates when the count changes. */
-    void copyLiveSlots (SlotStore& destination) const;
+    void copyLiveSlots (SlotStore& destination);
 
     /** Copies the side settings and the side geometry of `source`: with its track marks
         (copyMarks()), everything computeDiscStatistics reads besides the slots, so that a side
@@ -182,14 +195,17 @@ public:
     void refresh();
 
     /** Makes the finished placement the shown one and returns it, unless it is `lastPublished`
-        or there is none yet. [the thread that serves the editor's queries] */
+        or there is none yet. Never waits: while another thread holds the model mutex it returns
+        nullptr, and a later query publishes. [the thread that serves the editor's queries,
+        also the audio thread] Never allocates. */
     CoarsePlacementModel::Ptr publishPlacement (const CoarsePlacementModel* lastPublished);
     /** True once a placement has been finished. [any thread] */
     bool hasFinishedPlacement() const;
 
     /** Fills every element of `out` with the records `first`, `first` + 1, ... of the shown
         placement, extrapolated outside it; before any placement, a straight groove that spans
-        the disc in 1000 revolutions. `out` keeps its size. [any thread] Never allocates. */
+        the disc in 1000 revolutions. `out` keeps its size. [the thread that runs the engine,
+        one at a time] Never allocates; takes no lock. */
     void readRecords (std::int32_t first, std::vector<GrooveRecord>& out) const;
 
     /** Records per revolution, floor(60 / rpm × 195 + 0.5), at least 1. */
@@ -243,9 +259,41 @@ public:
 private:
     static constexpr int numBuffers = 3;
 
+    /** Holds the side mutex, for any thread but in writeSample(); the slots the audio thread kept
+        meanwhile are written first, in the order it completed them. */
+    class SideLock
+    {
+    public:
+        explicit SideLock (GrooveModel& modelToLock) noexcept;
+        ~SideLock();
+        SideLock (const SideLock&) = delete;
+        SideLock& operator= (const SideLock&) = delete;
+
+    private:
+        GrooveModel& model;
+    };
+
+    /** A slot completed while another thread held the side mutex. */
+    struct KeptSlot
+    {
+        std::int64_t slot = -1;
+        SlotSummary summary;
+    };
+
     std::int32_t slotCountFor (std::int64_t begin, std::int64_t end, double rate) const noexcept;
     void resizeSlots (std::int32_t count, bool keepData);
     void completeSlot (std::int64_t relative) noexcept;
+    /** Stores a completed slot's summary in the live slots. [side mutex held] */
+    void writeSlot (std::int64_t slot, const SlotSummary& candidate) noexcept;
+    /** Keeps a slot for a later hold of the side mutex; false when the store is full.
+        [audio thread] */
+    bool keepSlot (std::int64_t slot, const SlotSummary& candidate) noexcept;
+    /** Writes the kept slots, oldest first. [side mutex held] */
+    void writeKeptSlots() noexcept;
+    /** Runs `copyStretch (begin, end)` over [0, n) a stretch of slots at a time, each under the
+        side mutex, so that no hold of it grows with the side's length. */
+    template <typename CopyStretch>
+    void copyInStretches (std::size_t n, CopyStretch&& copyStretch);
     void markMarkerSlots();
     /** takeSlots() for `restored` of another count than the live slots: the count and the mark
         bits follow it, the marks are placed again. [processor mutex] Never allocates. */
@@ -261,9 +309,21 @@ private:
     std::int32_t fill = 0;
 
     SlotStore working;
+    /** Slots the audio thread completed while another thread held the side mutex: a ring of
+        keptSlotCapacity entries, filled at construction. Writer of keptEnd: the audio thread;
+        of keptBegin: the holder of the side mutex; each reads the other's. */
+    std::vector<KeptSlot> keptSlots;
+    std::atomic<std::uint32_t> keptBegin { 0 }, keptEnd { 0 };
+
     std::array<CoarsePlacementModel::Ptr, numBuffers> placements;
-    std::int32_t finishedIndex = -1;
-    std::int32_t shownIndex = -1;
+    /** Written by refresh under the model mutex; read by any thread. */
+    std::atomic<std::int32_t> finishedIndex { -1 };
+    /** Written by publishPlacement under the model mutex; read by refresh (under it) and by
+        readRecords (without it). */
+    std::atomic<std::int32_t> shownIndex { -1 };
+    /** The buffer readRecords reads now, or -1. Writer: the engine's thread; reader: refresh,
+        which never writes into it. */
+    mutable std::atomic<std::int32_t> readIndex { -1 };
     juce::CriticalSection modelMutex;
 
     JUCE_DECLARE_NON_COPYABLE (GrooveModel)

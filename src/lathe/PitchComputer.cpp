@@ -169,9 +169,14 @@ bool PitchComputer::isMarkAt (const GrooveModel& side, std::int64_t relativePosi
     if (index == markerSlot)
         return markerSlotIsMark;
 
+    // While another thread holds the side mutex the slot keeps the answer of the one before,
+    // and the next sample asks again.
+    if (! LockWaits::tryEnter (side.sideMutex, LockWaits::Lock::side))
+        return markerSlotIsMark;
+
     markerSlot = index;
-    const TimedScopedLock lock (side.sideMutex);
     markerSlotIsMark = side.live.isMark (index);
+    side.sideMutex.exit();
     return markerSlotIsMark;
 }
 
@@ -344,9 +349,15 @@ void PitchComputer::seedFromPlacement (const GrooveModel& side, std::int64_t rel
     radius = lastRadius;
     pitch = r1 - r0;
 
+    // While another thread holds the side mutex no slot is known yet: the first sample asks.
+    markerSlot = unknownMarkerSlot;
+    markerSlotIsMark = false;
+    if (! LockWaits::tryEnter (side.sideMutex, LockWaits::Lock::side))
+        return;
+
     markerSlot = (std::int32_t) std::clamp (slotOf (side, rel), -1.0, 2147483647.0);
-    const TimedScopedLock lock (side.sideMutex);
     markerSlotIsMark = side.live.isMark (markerSlot);
+    side.sideMutex.exit();
 }
 
 const GrooveRecord& PitchComputer::seedRecord (double slot) const noexcept

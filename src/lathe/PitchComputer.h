@@ -82,7 +82,8 @@ public:
     std::uint32_t previewFill = 0;
     /** Preview length N in samples. */
     std::uint32_t previewLength = 0;
-    /** Cache of the last mark-slot lookup. */
+    /** Cache of the last mark-slot lookup; unknownMarkerSlot before one. */
+    static constexpr std::int32_t unknownMarkerSlot = -2;
     std::int32_t markerSlot = -1;
     bool markerSlotIsMark = false;
 

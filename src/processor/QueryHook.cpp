@@ -52,17 +52,10 @@ constexpr std::int32_t stoppedAfterMs = 200;
 /** A host that stopped calling the audio thread this long while playing counts as stopped. */
 constexpr std::int32_t stalledAfterMs = 1000;
 
-juce::var pair (double first, double second)
+/** A stereo pair as a list of two numbers. */
+void setPair (QueryValue& out, const StereoFrame& frame) noexcept
 {
-    juce::Array<juce::var> values;
-    values.add (first);
-    values.add (second);
-    return values;
-}
-
-juce::var pair (const StereoFrame& frame)
-{
-    return pair (frame[0], frame[1]);
+    out.setPair (frame[0], frame[1]);
 }
 
 /** The mode of the transport in which the lathe runs on its own. */
@@ -85,13 +78,20 @@ GrooveBuffer::Buffer::Ptr ZemOrvaneTwAudioProcessor::takeGrooveSnapshot()
 
 juce::var ZemOrvaneTwAudioProcessor::queryData (int id)
 {
+    QueryValue value (2 * LatheEngine::maximumSides);
+    captureQuery (id, value);
+    return value.toVar();
+}
+
+void ZemOrvaneTwAudioProcessor::captureQuery (int id, QueryValue& out)
+{
     // Outside the callback lock (first, before anything the lock guards is read): the groove
     // buffer copies in chunks under its own lock.
     if (id == grooveSnapshot)
     {
         if (auto snapshot = takeGrooveSnapshot())
-            return juce::var (snapshot.get());
-        return {};
+            out.setObject (snapshot.get());
+        return;
     }
 
     auto& lathe = engine.lathe;
@@ -101,86 +101,91 @@ juce::var ZemOrvaneTwAudioProcessor::queryData (int id)
 
     switch (id)
     {
-        case bypassState:
-            return blockBypassed;
-
-        case transport:
-            return queryTransport();
-
-        case placementModel:
-            return queryPlacementModel();
+        case bypassState: out.set (blockBypassed); return;
+        case transport: captureTransport (out); return;
+        case placementModel: capturePlacementModel (out); return;
 
         case previewFill:
             // The lathe switched off has nothing to wait for.
             if (engine.latheRamp.closing)
-                return 1.0;
-            return pitchComputer.previewLength > 0 ? (double) pitchComputer.previewFill / (double) pitchComputer.previewLength
-                                                   : 0.0;
+                out.set (1.0);
+            else
+                out.set (pitchComputer.previewLength > 0 ? (double) pitchComputer.previewFill / (double) pitchComputer.previewLength
+                                                         : 0.0);
+            return;
 
         case grooveSeconds:
         {
             const double rate = lathe.grooveBuffer.rate;
-            return rate > 0.0 ? (double) lathe.grooveBuffer.getRing().fillCount / rate : 0.0;
+            out.set (rate > 0.0 ? (double) lathe.grooveBuffer.getRing().fillCount / rate : 0.0);
+            return;
         }
 
         case sideSpans:
         {
-            juce::Array<juce::var> spans;
+            // In seconds of the oversampled rate the sides are cut at, two numbers per side.
+            out.startList();
             if (! singleSideMode)
             {
-                std::vector<std::pair<double, double>> sides;
-                engine.getSideSpans (sides);
-                for (const auto& [begin, end] : sides)
+                const double oversampledRate = (double) engine.oversamplingFactor * engine.hostSampleRate;
+                for (const auto& side : lathe.sides)
                 {
-                    spans.add (begin);
-                    spans.add (end);
+                    out.add ((double) side->beginSample / oversampledRate);
+                    out.add ((double) side->endSample / oversampledRate);
                 }
             }
-            return spans;
+            return;
         }
 
-        case envelope: return pair (lathe.analyser.envelope());
-        case correlation: return lathe.analyser.correlation();
-        case peakLevel: return pair (lathe.analyser.peakLevel());
-        case rmsLevel: return pair (lathe.analyser.rmsLevel());
-        case outputPeaks: return pair (engine.peakHold.value[0], engine.peakHold.value[1]);
+        case envelope: setPair (out, lathe.analyser.envelope()); return;
+        case correlation: out.set (lathe.analyser.correlation()); return;
+        case peakLevel: setPair (out, lathe.analyser.peakLevel()); return;
+        case rmsLevel: setPair (out, lathe.analyser.rmsLevel()); return;
+        case outputPeaks: out.setPair (engine.peakHold.value[0], engine.peakHold.value[1]); return;
 
         case heldVelocity:
         {
             constexpr double peakPerRms = 1.4142135623730951;
-            return pair (head.heldVelocity[0] * peakPerRms, head.heldVelocity[1] * peakPerRms);
+            out.setPair (head.heldVelocity[0] * peakPerRms, head.heldVelocity[1] * peakPerRms);
+            return;
         }
 
         case peakVelocity:
         {
             // Read and cleared under the callback lock, so no peak of the audio thread slips in between.
             auto& peaks = lathe.cutterHead.peakVelocity;
-            return pair (std::exchange (peaks[0], 0.0), std::exchange (peaks[1], 0.0));
+            out.setPair (std::exchange (peaks[0], 0.0), std::exchange (peaks[1], 0.0));
+            return;
         }
 
-        case coilHeating: return pair (head.coilHeating[0], head.coilHeating[1]);
-        case widthFollower: return lathe.widthFollower;
-        case pitch: return pitchComputer.pitch;
+        case coilHeating: out.setPair (head.coilHeating[0], head.coilHeating[1]); return;
+        case widthFollower: out.set (lathe.widthFollower); return;
+        case pitch: out.set (pitchComputer.pitch); return;
 
         case distortion:
         {
             double ratio = 0.5 * std::sqrt (lathe.cutDistortion);
             if (lathe.pickupType >= 2 && lathe.pickupType <= 4)
                 ratio += 0.5 * std::sqrt (lathe.playbackDistortion);
-            return ratio;
+            out.set (ratio);
+            return;
         }
 
-        case noise: return std::sqrt (lathe.playbackNoise);
-        case headTemperature: return head.headTemperature;
-        case breakerTripped: return head.breakerTripped;
+        case noise: out.set (std::sqrt (lathe.playbackNoise)); return;
+        case headTemperature: out.set (head.headTemperature); return;
+        case breakerTripped: out.set (head.breakerTripped); return;
 
         case playheadRadius:
         {
             const auto* side = lathe.selectedModel();
             if (side == nullptr)
-                return 0.0;
+            {
+                out.set (0.0);
+                return;
+            }
             const double p = getParamController().getManager().getParameter (ParamIndex::HostPlayheadDiscPos).getProcessingValue();
-            return side->outerRadius + (side->outerRadius - side->innerRadius) * (p / -100.0);
+            out.set (side->outerRadius + (side->outerRadius - side->innerRadius) * (p / -100.0));
+            return;
         }
 
         case turntableAngle:
@@ -189,48 +194,58 @@ juce::var ZemOrvaneTwAudioProcessor::queryData (int id)
             const auto* side = lathe.selectedModel();
             const auto perRevolution = side != nullptr ? (std::int64_t) side->samplesPerRevolution : 0;
             if (perRevolution <= 0)
-                return 0.0;
-            return (double) (lathe.freePosition % perRevolution) / (double) perRevolution * 360.0;
+                out.set (0.0);
+            else
+                out.set ((double) (lathe.freePosition % perRevolution) / (double) perRevolution * 360.0);
+            return;
         }
 
-        case sideUsage: return free ? lathe.sideUsage : 0.0;
-        case spanSeconds: return free ? lathe.spanSeconds : 0.0;
+        case sideUsage: out.set (free ? lathe.sideUsage : 0.0); return;
+        case spanSeconds: out.set (free ? lathe.spanSeconds : 0.0); return;
 
         case freeRunningPosition:
         {
             const auto* side = lathe.selectedModel();
             if (! free || pitchComputer.radius == 0.0 || side == nullptr)
-                return (juce::int64) 0;
+            {
+                out.set ((juce::int64) 0);
+                return;
+            }
             const auto t = (std::int64_t) ((double) lathe.freePosition
                                            * ((side->outerRadius - lathe.freeRadius) / std::abs (pitchComputer.radius)));
-            return (juce::int64) (t / (std::int64_t) std::max (engine.oversamplingFactor, 1u));
+            out.set ((juce::int64) (t / (std::int64_t) std::max (engine.oversamplingFactor, 1u)));
+            return;
         }
 
-        case excursionHighPassLift: return engine.excursionHighPassDetector.displayValue;
-        case ellipticalLift: return engine.ellipticalDetector.displayValue;
-        case velocityLowPassAmount: return engine.velocityLowPass.displayValue;
-        case velocityLevel: return engine.velocityLimiter.velocityLevel();
-        case velocityGains: return pair (engine.velocityLimiter.gainMeter());
+        case excursionHighPassLift: out.set (engine.excursionHighPassDetector.displayValue); return;
+        case ellipticalLift: out.set (engine.ellipticalDetector.displayValue); return;
+        case velocityLowPassAmount: out.set (engine.velocityLowPass.displayValue); return;
+        case velocityLevel: out.set (engine.velocityLimiter.velocityLevel()); return;
+        case velocityGains: setPair (out, engine.velocityLimiter.gainMeter()); return;
 
         case excursionLevel:
             if (lathe.fixedPitch != 0.0)
-                return 0.5 * (engine.excursionDetector.inputLevel (0) + engine.excursionDetector.inputLevel (1));
-            return engine.excursionLimiter.inputLevel();
+                out.set (0.5 * (engine.excursionDetector.inputLevel (0) + engine.excursionDetector.inputLevel (1)));
+            else
+                out.set (engine.excursionLimiter.inputLevel());
+            return;
 
         case excursionGain:
             if (lathe.fixedPitch != 0.0)
-                return 0.5 * (engine.excursionDetector.gainReductionMeter (0) + engine.excursionDetector.gainReductionMeter (1));
-            return engine.excursionLimiter.gainReductionMeter();
+                out.set (0.5 * (engine.excursionDetector.gainReductionMeter (0) + engine.excursionDetector.gainReductionMeter (1)));
+            else
+                out.set (engine.excursionLimiter.gainReductionMeter());
+            return;
 
-        case widthLevel: return 2.0 * engine.widthLimiter.inputLevel();
-        case widthGain: return engine.widthLimiter.gainReductionMeter();
+        case widthLevel: out.set (2.0 * engine.widthLimiter.inputLevel()); return;
+        case widthGain: out.set (engine.widthLimiter.gainReductionMeter()); return;
 
         default:
-            return {};
+            return;
     }
 }
 
-juce::var ZemOrvaneTwAudioProcessor::queryTransport()
+void ZemOrvaneTwAudioProcessor::captureTransport (QueryValue& out)
 {
     const auto now = millisecondClock();
     const auto sinceBlock = (std::int32_t) (now - blockStartMs);
@@ -268,21 +283,20 @@ juce::var ZemOrvaneTwAudioProcessor::queryTransport()
         fromPlayHead = 0;
     }
 
-    juce::Array<juce::var> result;
-    result.add (seconds);
-    result.add (playing);
-    result.add (fromPlayHead);
-    return result;
+    out.startList();
+    out.add (seconds);
+    out.add (playing);
+    out.add (fromPlayHead);
 }
 
-juce::var ZemOrvaneTwAudioProcessor::queryPlacementModel()
+void ZemOrvaneTwAudioProcessor::capturePlacementModel (QueryValue& out)
 {
     if (hasRemoteConnection())
-        return {};
+        return;
 
     auto* side = engine.lathe.selectedModel();
     if (side == nullptr)
-        return {};
+        return;
 
     const auto* last = static_cast<const CoarsePlacementModel*> (lastPlacementModel);
     auto model = side->publishPlacement (last);
@@ -291,9 +305,9 @@ juce::var ZemOrvaneTwAudioProcessor::queryPlacementModel()
         // Nothing finished yet: the next placement is new to the editor whatever it is.
         if (! side->hasFinishedPlacement())
             lastPlacementModel = nullptr;
-        return {};
+        return;
     }
 
     lastPlacementModel = model.get();
-    return juce::var (model.get());
+    out.setObject (model.get());
 }

@@ -66,6 +66,9 @@ ZemOrvaneTwAudioProcessor::ZemOrvaneTwAudioProcessor (const Options& options)
 
     formatManager.registerBasicFormats();
 
+    // The side spans (query 6) are the longest list the audio thread may capture for the editor.
+    reserveQueryLists (2 * LatheEngine::maximumSides);
+
     sideValueBatch.assign (perSideParameterIndices.size(), { 0, 0.0f });
     singleSideMode = false;
 

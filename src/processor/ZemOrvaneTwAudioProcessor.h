@@ -137,10 +137,14 @@ public:
         [any thread, controller's mutex held] Never allocates. */
     void hostValueSet (int index) override;
 
-    /** The editor's meters, positions, placement model and groove snapshot by query id 0..34;
-        a void var for any other id and where there is nothing new. [callback lock held: the
-        editor's poll, or the audio thread between sub-blocks] Allocates only a small array. */
+    /** The editor's meters, positions, placement model and groove snapshot by query id 0..34
+        (captureQuery's result as a var); a void var for any other id and where there is nothing
+        new. [callback lock held: the editor's poll] Allocates. */
     juce::var queryData (int id) override;
+    /** queryData's result for `id` into `out`. [callback lock held: the editor's poll, or the
+        audio thread between sub-blocks] Never allocates but for the groove snapshot (query 3),
+        which the audio thread never serves. */
+    void captureQuery (int id, QueryValue& out) override;
     /** The groove snapshot (query 3): served on the polling thread without the callback lock,
         never on the audio thread. [any thread] */
     bool isServedOutsideCallbackLock (int id) const noexcept override;
@@ -610,10 +614,11 @@ private:
         follows a rolling host. [audio thread] */
     void recordLevels (const StereoBlock& frames, std::int64_t position, bool rolling) noexcept;
 
-    /** Query 1: [seconds, playing, 1 from the play head or 0]. */
-    juce::var queryTransport();
-    /** Query 2: the selected side's placement when the editor has not had it yet. */
-    juce::var queryPlacementModel();
+    /** Query 1: [seconds, playing, 1 from the play head or 0]. Never allocates. */
+    void captureTransport (QueryValue& out);
+    /** Query 2: the selected side's placement when the editor has not had it yet. Never
+        allocates. */
+    void capturePlacementModel (QueryValue& out);
 
     /** Reads and checks the session element after a restore. [processor mutex held] */
     RestoredSession readSession();

@@ -1,8 +1,10 @@
 // The product processor under what a strict plug-in validator does to it: every common sample
 // rate, block sizes from 1 to 8192 changing from block to block, single and double precision,
 // the host's bypass switched while processing, parameters changed from other threads while
-// processing (as an editor and as host automation), and the session state saved and restored
-// while processing. Every output sample must be finite, a block the host bypasses after its
+// processing (as an editor and as host automation), the session state saved and restored
+// while processing, and the editor's queries, every one polled at 30 frames per second, which
+// the audio thread serves between its sub-blocks whenever it holds the callback lock as the
+// poll tries it. Every output sample must be finite, a block the host bypasses after its
 // fade has closed must be the input delayed by the bypass delay (the latency of the processed
 // path), and the audio thread must neither allocate nor take a page fault (what it writes was
 // in memory before its first block). A fault in a block during which the kernel migrated pages
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -130,6 +133,8 @@ struct Helpers
 {
     std::atomic<bool> stop { false };
     std::atomic<int> parameterChanges { 0 }, restores { 0 };
+    /** Polls, and those that found the audio thread inside a block (the audio thread serves them). */
+    std::atomic<int> polls { 0 }, pollsDuringBlocks { 0 };
 };
 
 /** Runs until stopped: random parameter changes as the editor and the host make them. */
@@ -152,6 +157,30 @@ void changeParameters (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers, j
         if (random.nextInt (32) == 0)
             processor.syncParametersToHost();
         ++helpers.parameterChanges;
+    }
+}
+
+/** Runs until stopped: every query the editor knows requested and polled at 30 frames per
+    second, as an open editor polls them. */
+void pollQueries (ZemOrvaneTwAudioProcessor& processor, Helpers& helpers)
+{
+    while (! helpers.stop)
+    {
+        for (int id = 0; id < DataInterface::numQueryIds; ++id)
+            processor.requestQuery (id);
+
+        bool duringBlock = false;
+        {
+            const juce::ScopedTryLock tryLock (processor.getCallbackLock());
+            duringBlock = ! tryLock.isLocked();
+        }
+        processor.pollQueries();
+        processor.sendQueryRequests();
+
+        ++helpers.polls;
+        if (duringBlock)
+            ++helpers.pollsDuringBlocks;
+        std::this_thread::sleep_for (std::chrono::milliseconds (33));
     }
 }
 
@@ -192,7 +221,8 @@ TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFin
         Helpers helpers;
         std::thread editor (changeParameters, std::ref (processor), std::ref (helpers), juce::Random (random.nextInt64()));
         std::thread session (saveAndRestore, std::ref (processor), std::ref (helpers), juce::Random (random.nextInt64()));
-        while (helpers.parameterChanges == 0 || helpers.restores == 0)
+        std::thread queries (pollQueries, std::ref (processor), std::ref (helpers));
+        while (helpers.parameterChanges == 0 || helpers.restores == 0 || helpers.polls == 0)
             std::this_thread::yield();
 
         const auto result = doublePrecision ? processBlocks<double> (processor, blocks, juce::Random (random.nextInt64()))
@@ -200,6 +230,7 @@ TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFin
         helpers.stop = true;
         editor.join();
         session.join();
+        queries.join();
 
         EXPECT_EQ (result.allocations, 0u) << rate << " Hz";
         if (pageFaultsAreTheCodesOwn)
@@ -209,8 +240,10 @@ TEST (ProcessorTorture, EveryRateAndBlockSizeWithChangesFromOtherThreadsGivesFin
         EXPECT_EQ (result.nonFinite, 0) << rate << " Hz, of " << result.frames * 2 << " samples";
         EXPECT_GT (result.bypassedFrames, 0) << rate << " Hz";
         EXPECT_EQ (result.mismatches, 0) << rate << " Hz, of " << result.bypassedFrames * 2 << " bypassed samples";
+        EXPECT_GT (helpers.pollsDuringBlocks, 0) << rate << " Hz";
         std::cout << rate << " Hz: " << blocks << " blocks, " << result.frames << " frames, " << helpers.parameterChanges
-                  << " parameter changes, " << helpers.restores << " state restores meanwhile, "
+                  << " parameter changes, " << helpers.restores << " state restores, " << helpers.polls << " query polls ("
+                  << helpers.pollsDuringBlocks << " during a block) meanwhile, "
                   << result.pageFaults << " page faults, " << result.faultsWhilePagesMoved << " while the kernel moved pages\n";
     }
 }

@@ -1,8 +1,12 @@
 #include "lathe/GrooveModel.h"
 
+#include "core/LockWaits.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -223,4 +227,93 @@ TEST (GrooveModel, MarksCoverTheirSlotsAndFollowTheMarkLength)
     EXPECT_FALSE (model.live.dirty);
     model.setWidthHeadroom (1e-5, true);
     EXPECT_TRUE (model.live.dirty);
+}
+
+namespace
+{
+/** A stretch of cutting: relative samples [from, to) of a wobbling tone whose shape depends on
+    `take`, so that a second take over the same slots differs from the first. */
+struct CutStretch
+{
+    std::int64_t from, to;
+    int take;
+};
+
+void cut (GrooveModel& model, const CutStretch& stretch)
+{
+    for (std::int64_t p = stretch.from; p < stretch.to; ++p)
+        model.writeSample (p, 0.4 * std::sin (0.003 * (double) p * (1 + stretch.take)) + 0.001 * (double) (p % 97),
+                           0.2 * std::cos (0.002 * (double) p + stretch.take));
+}
+} // namespace
+
+TEST (GrooveModel, SlotsCutWhileAnotherThreadHoldsTheSideMutexLandInOrderWithoutAWait)
+{
+    constexpr double rate = 48000.0;
+    constexpr auto half = (std::int64_t) (rate / 2);
+    // Before the hold; while it lasts (on to a second, then back over the first 0.2 s, a second
+    // take that replaces those slots, as a host's loop cuts them again); after it.
+    const CutStretch before { 0, half, 0 };
+    const CutStretch held[] { { half, 2 * half, 0 }, { 0, (std::int64_t) (0.2 * rate), 1 } };
+    const CutStretch after { 2 * half, 3 * half, 0 };
+
+    struct Case
+    {
+        const char* name;
+        bool cutsAfterwards; // else a save reads the slots with no cut after the hold
+    };
+    for (const Case c : { Case { "cutting goes on", true }, Case { "cutting stopped", false } })
+    {
+        SCOPED_TRACE (c.name);
+        GrooveModel free, contended;
+        configureSide (free, 2.0, rate);
+        configureSide (contended, 2.0, rate);
+
+        cut (free, before);
+        cut (contended, before);
+        for (const auto& stretch : held)
+            cut (free, stretch);
+
+        // Another thread holds the side mutex for the whole stretch: were the cutting thread to
+        // wait for it, it would never finish, and the holder gives up after ten seconds.
+        std::atomic<bool> holding { false }, cutDone { false }, gaveUp { false }, keptUnwritten { false };
+        std::thread holder ([&]
+        {
+            const juce::ScopedLock lock (contended.sideMutex);
+            holding = true;
+            const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+            while (! cutDone && ! (gaveUp = juce::Time::getMillisecondCounterHiRes() > giveUpAt))
+                std::this_thread::yield();
+            // Slot 150 (0.77 s) was cut meanwhile: kept, not yet in the store.
+            keptUnwritten = ! contended.live.writtenSlots[150];
+        });
+        while (! holding)
+            std::this_thread::yield();
+
+        LockWaits::take (LockWaits::Lock::side);
+        for (const auto& stretch : held)
+            cut (contended, stretch);
+        cutDone = true;
+        holder.join();
+
+        const auto seen = LockWaits::take (LockWaits::Lock::side);
+        EXPECT_FALSE (gaveUp);
+        EXPECT_TRUE (keptUnwritten);
+        EXPECT_GT (seen.heldCount, 0);
+        EXPECT_EQ (seen.longestSeconds, 0.0);
+
+        if (c.cutsAfterwards)
+        {
+            cut (free, after);
+            cut (contended, after);
+        }
+
+        juce::MemoryBlock freeSlots, contendedSlots;
+        free.snapshotLiveSlots (freeSlots);
+        contended.snapshotLiveSlots (contendedSlots);
+        EXPECT_TRUE (freeSlots == contendedSlots);
+        EXPECT_EQ (contended.live.writtenCount, free.live.writtenCount);
+        for (int v = 0; v < SlotSummary::numValues; ++v)
+            EXPECT_EQ (contended.live.sums[(std::size_t) v], free.live.sums[(std::size_t) v]) << v;
+    }
 }

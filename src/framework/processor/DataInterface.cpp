@@ -72,6 +72,32 @@ void DataInterface::serve (int id)
         storeResult (id, queryData (id));
 }
 
+void DataInterface::storeCaptured()
+{
+    for (int id = 0; id < numQueryIds; ++id)
+    {
+        const auto index = static_cast<size_t> (id);
+        if (! isCaptured[index])
+            continue;
+
+        isCaptured[index] = false;
+        storeResult (id, captured[index].toVar());
+        // A shared object the capture held is let go here, off the audio thread.
+        captured[index].clear();
+    }
+}
+
+void DataInterface::reserveQueryLists (int items)
+{
+    for (auto& value : captured)
+        value.reserve (items);
+}
+
+void DataInterface::captureQuery (int id, QueryValue& out)
+{
+    out.setVar (queryData (id));
+}
+
 void DataInterface::serveAll()
 {
     for (int id = 0; id < numQueryIds; ++id)
@@ -119,11 +145,15 @@ bool DataInterface::pollQueries()
     waitingForAudioThread.exchange (false);
 
     if (seen && servedByAudioThread.wait (serveTimeoutMs))
+    {
+        storeCaptured();
         return true;
+    }
 
     // The audio thread did not answer in time: wait for its block to end and serve here. Should
     // it have noticed late, it finishes serving inside its block, before the lock is ours.
     const juce::ScopedLock lock (callbackLock);
+    storeCaptured();
     serveAll();
     return true;
 }
@@ -136,7 +166,17 @@ void DataInterface::serveWaitingQueries()
         return;
 
     seenByAudioThread.signal();
-    serveAll();
+
+    for (int id = 0; id < numQueryIds; ++id)
+    {
+        const auto index = static_cast<size_t> (id);
+        if (isServedOutsideCallbackLock (id) || ! takeRequest (id))
+            continue;
+
+        captureQuery (id, captured[index]);
+        isCaptured[index] = true;
+    }
+
     servedByAudioThread.signal();
 }
 

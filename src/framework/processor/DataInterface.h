@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/processor/AudioProcessorRemoteDSP.h"
+#include "framework/processor/QueryValue.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,8 +15,11 @@
 
     The product processor implements the hooks queryData and performCommand. Locally they run
     only under the processor's callback lock: from the editor's thread, or on the audio thread
-    between two sub-blocks while a poll waits for it. With a remote connection the same requests
-    travel as tagged messages ("req0", "rep0", "ctr0").
+    between two sub-blocks while a poll waits for it. The audio thread serves through
+    captureQuery into storage sized beforehand, and the poll's thread turns what it captured into
+    the cached juce::var, so that a product whose captureQuery never allocates keeps the audio
+    thread free of allocations. With a remote connection the same requests travel as tagged
+    messages ("req0", "rep0", "ctr0").
 
     The editor's frame: pollQueries, read the changed bits and results it asked for, requestQuery
     what it wants next, then sendQueryRequests (which clears the changed bits).
@@ -76,8 +80,9 @@ public:
     */
     void sendCommand (int id, const juce::var& argument);
 
-    /** Serves the pending requests when a poll is waiting for the audio thread; otherwise one
-        flag test. [audio thread, callback lock held] Allocates only while serving.
+    /** Serves the pending requests when a poll is waiting for the audio thread, through
+        captureQuery into storage sized beforehand; the poll stores the results. Otherwise one
+        flag test. [audio thread, callback lock held] Allocates only what captureQuery does.
     */
     void serveWaitingQueries();
 
@@ -103,6 +108,12 @@ public:
     */
     virtual juce::var queryData (int id);
 
+    /** The product's query hook for the audio thread: the current result for a query id, as
+        queryData gives it, into `out`, which holds nothing on entry and has the room reserved by
+        reserveQueryLists. The default passes queryData's var on (it allocates wherever queryData
+        does). [callback lock held locally] */
+    virtual void captureQuery (int id, QueryValue& out);
+
     /** True for a query the product serves without the callback lock: its data keeps a lock
         of its own, and serving it takes too long to hold the audio thread for. Polls serve it on
         their own thread first; the audio thread never serves it. [any thread] */
@@ -118,6 +129,10 @@ public:
         late on a loaded machine still counts as noticing. [any thread] */
     void setAudioThreadNoticeTimeout (int milliseconds) noexcept { noticeTimeoutMs.store (milliseconds); }
 
+    /** Makes room, in the storage the audio thread captures into, for lists of up to `items`
+        items. [message thread, before audio runs] Allocates. */
+    void reserveQueryLists (int items);
+
 private:
     static bool isQueryId (int id) noexcept { return id >= 0 && id < numQueryIds; }
 
@@ -126,6 +141,8 @@ private:
     void serve (int id);
     void serveAll();
     void serveOutsideCallbackLock();
+    /** Stores what the audio thread captured for the last poll. [the polling thread] */
+    void storeCaptured();
     void storeResult (int id, juce::var&& result);
     bool pollRemote (RemoteConnection& connection);
     bool queryRemote (int id);
@@ -133,6 +150,11 @@ private:
 
     const juce::CriticalSection& callbackLock;
     std::array<juce::var, numQueryIds> resultCache;
+    /** What the audio thread captured for a waiting poll, and which ids it captured. Written by
+        the audio thread under the callback lock; read and cleared by the polling thread once
+        the audio thread has signalled or the lock is the poll's. */
+    std::array<QueryValue, numQueryIds> captured;
+    std::array<bool, numQueryIds> isCaptured {};
     std::array<std::atomic<int>, numQueryIds> requestFlags {};
     std::bitset<numQueryIds> changedBits;
     juce::CriticalSection mutex;

@@ -1,5 +1,7 @@
 #include "framework/processor/HostNews.h"
 
+#include "core/ThreadMarks.h"
+
 #include "framework/processor/HostThreadHandOver.h"
 #include "framework/processor/QuorvaneAudioProcessor.h"
 #include "framework/processor/QuorvaneAudioProcessorParameter.h"
@@ -14,11 +16,13 @@ constexpr int pollMilliseconds = 50;
     and start. */
 constexpr juce::uint32 streamedHandOverMilliseconds = 25;
 
-/** True on a thread while it is inside a host's write of a parameter. JUCE's VST 3 client drops
-    every parameter news of the library on that thread meanwhile, whichever instance it is
-    from, also from the messages a hand-over runs there: the flag is the thread's, not the
-    instance's. */
-thread_local bool insideHostWrite = false;
+/** The threads inside a host's write of a parameter. JUCE's VST 3 client drops every parameter
+    news of the library on such a thread meanwhile, whichever instance it is from, also from the
+    messages a hand-over runs there: the mark is the thread's, not the instance's. Found by
+    thread id, since the audio thread may ask (a program selection there tells values). */
+ThreadMarks threadsInsideHostWrite;
+
+bool insideHostWrite() noexcept { return threadsInsideHostWrite.depthOfThisThread() > 0; }
 
 juce::Thread::ThreadID currentThread() noexcept { return juce::Thread::getCurrentThreadId(); }
 
@@ -170,13 +174,13 @@ void HostNews::poll()
     // While a hand-over runs JUCE's messages on a host's thread, this may run inside the host's
     // own parameter write.
     if (isHostsMessageThread())
-        tellNews (! insideHostWrite);
+        tellNews (! insideHostWrite());
 }
 
 //==============================================================================
 void HostNews::hostCallEnds()
 {
-    handOver (! insideHostWrite);
+    handOver (! insideHostWrite());
 }
 
 void HostNews::hostCallEndsOnAnyThread()
@@ -193,7 +197,7 @@ void HostNews::hostWroteParameter()
 
     lastWriteHandOver = juce::Time::getMillisecondCounter();
 
-    const juce::ScopedValueSetter<bool> insideWrite (insideHostWrite, true);
+    const ThreadMarks::Scope insideWrite (threadsInsideHostWrite);
     handOver (false);
 }
 
@@ -287,7 +291,7 @@ void HostNews::tellValue (int index, float normalisedValue)
     // JUCE tells the host from its message thread at once; from the library's own, or inside
     // the host's own write, the value waits for the host's next call. Other threads only leave
     // JUCE a value for its host.
-    if (isLibraryMessageThread() || insideHostWrite)
+    if (isLibraryMessageThread() || insideHostWrite())
     {
         processor.getParamController().getManager().getParameter (index).setChangeBits (Parameter::hostChange);
         return;
@@ -298,7 +302,7 @@ void HostNews::tellValue (int index, float normalisedValue)
 
 void HostNews::tellChangedValues()
 {
-    if (isLibraryMessageThread() || insideHostWrite)
+    if (isLibraryMessageThread() || insideHostWrite())
         return;
 
     const auto& manager = processor.getParamController().getManager();
