@@ -59,6 +59,8 @@ int main (int argc, char** argv)
         return printConstructionCpu (argc > 2 ? std::atoi (argv[2]) : 4);
     if (argc > 3 && std::strcmp (argv[1], instanceMemoryProbeFlag) == 0)
         return printInstanceMemory (std::atof (argv[2]), std::atoi (argv[3]));
+    if (argc > 2 && std::strcmp (argv[1], sessionProbeFlag) == 0)
+        return printFirstRestoreAndSave (argv[2]);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -5,6 +5,7 @@
 // second, painting included), and its frame callback alone, without a window to paint, also with
 // help mode on. Last, what each of the painting shortcuts buys a moving frame, in the window and
 // by painting the frames' repainted regions without one.
+#include "ProbeClocks.h"
 #include "core/MessagePump.h"
 #include "dsp/RealFft.h"
 #include "processor/ParameterTable.h"
@@ -386,14 +387,6 @@ void BM_MainEditorPaintingShares (benchmark::State& state)
     shares.report (state, "CPU ms per frame");
 }
 BENCHMARK (BM_MainEditorPaintingShares)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
-
-/** The CPU time the calling thread has taken, in seconds. */
-double threadCpuSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
-}
 
 /** Collects what the editor's frames repaint, in place of a window: set as the editor's cached
     image, it is told every area its children repaint. */

@@ -8,6 +8,7 @@
 // paint; the same two for the 2 s before the click, as the baseline of the machine; then "Back to
 // Lathe" 3 s after a second opening, until the lathe page paints. One opening per process: run
 // the binary once per sample (--benchmark_filter=MicroscopeOpening).
+#include "ProbeClocks.h"
 #include "core/MessagePump.h"
 #include "processor/ParameterTable.h"
 #include "support/HostAudioThread.h"
@@ -49,12 +50,6 @@ struct ProbedEditor : ZemOrvaneTwAudioProcessorEditor
 
     testsupport::FramePaintProbe frameProbe, pageProbe, lathePageProbe;
 };
-
-double loadAverage()
-{
-    double load[1] = {};
-    return getloadavg (load, 1) == 1 ? load[0] : -1.0;
-}
 
 void MicroscopeOpening (benchmark::State& state)
 {

@@ -1,4 +1,5 @@
 #include "ConstructionProbe.h"
+#include "ProbeClocks.h"
 #include "core/LockWaits.h"
 #include "processor/CommandIds.h"
 #include "support/ProcessorHarness.h"
@@ -97,13 +98,6 @@ constexpr const char* innerLockLabels[] { "side", "model", "ring" };
 constexpr int outputs[] { 0, 2 };
 
 double rateOf (std::int64_t index) { return index == 0 ? 44100.0 : 48000.0; }
-
-double threadCpuSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
-}
 
 /** Reads the calling thread's run-queue delay (ns: time runnable but waiting for a processor,
     from the scheduler's statistics) through a descriptor opened once, so that no block pays
@@ -440,12 +434,6 @@ void prepareHost (Host& host, double rate, int mode, int output = 0)
     host->sendCommand (CommandId::setGrooveRecording, true);
 }
 
-double loadAverage()
-{
-    double load[1] {};
-    return getloadavg (load, 1) == 1 ? load[0] : 0.0;
-}
-
 /** An instance prepared for an event row, cutting a side of sideSeconds, with what the event
     needs: a sibling, a second side, a saved session; its ring filled for a second, so that the
     snapshot and the ring's pages are not empty. */
@@ -776,20 +764,9 @@ void instanceMemory (benchmark::State& state)
     const int mode = (int) state.range (1);
     for (auto _ : state)
     {
-        juce::ChildProcess child;
-        const juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                          instanceMemoryProbeFlag, juce::String (rate), juce::String (mode) };
-        if (! child.start (command, juce::ChildProcess::wantStdOut))
-        {
-            state.SkipWithError ("the probe did not start");
+        const auto figures = runProbe (state, { instanceMemoryProbeFlag, juce::String (rate), juce::String (mode) }, 4);
+        if (figures.isEmpty())
             return;
-        }
-        const auto figures = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", "");
-        if (figures.size() != 4)
-        {
-            state.SkipWithError ("the probe printed no figures");
-            return;
-        }
         state.counters["MB held"] = figures[0].getDoubleValue();
         state.counters["held/ring"] = figures[1].getDoubleValue();
         state.counters["peak/larger ring"] = figures[2].getDoubleValue();
@@ -812,20 +789,9 @@ void instanceConstruction (benchmark::State& state)
     constexpr int instances = 8;
     for (auto _ : state)
     {
-        juce::ChildProcess child;
-        const juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                          constructionProbeFlag, juce::String (instances) };
-        if (! child.start (command, juce::ChildProcess::wantStdOut))
-        {
-            state.SkipWithError ("the probe did not start");
+        const auto times = runProbe (state, { constructionProbeFlag, juce::String (instances) }, instances);
+        if (times.isEmpty())
             return;
-        }
-        const auto times = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", "");
-        if (times.size() != instances)
-        {
-            state.SkipWithError ("the probe printed no times");
-            return;
-        }
         double later = 0.0;
         for (int i = 1; i < times.size(); ++i)
             later = std::max (later, times[i].getDoubleValue());

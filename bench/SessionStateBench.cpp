@@ -1,9 +1,13 @@
+#include "ConstructionProbe.h"
+#include "ProbeClocks.h"
 #include "processor/DiscSides.h"
 #include "processor/TimeText.h"
 #include "support/ProcessorHarness.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -70,6 +74,22 @@ void saveLongestSession (benchmark::State& state)
 }
 BENCHMARK (saveLongestSession)->Unit (benchmark::kMillisecond)->UseRealTime();
 
+// The same save into a new block each time, as a host's wrapper hands one over.
+void saveLongestSessionIntoNewBlock (benchmark::State& state)
+{
+    const auto host = longestSession();
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        juce::MemoryBlock block;
+        (*host)->getStateInformation (block);
+        benchmark::DoNotOptimize (block.getData());
+        bytes = block.getSize();
+    }
+    state.counters["MB"] = (double) bytes / 1.0e6;
+}
+BENCHMARK (saveLongestSessionIntoNewBlock)->Unit (benchmark::kMillisecond)->UseRealTime();
+
 // A host's restore of the same session into a running instance (loading a project).
 void restoreLongestSession (benchmark::State& state)
 {
@@ -81,6 +101,44 @@ void restoreLongestSession (benchmark::State& state)
     state.counters["MB"] = (double) block.getSize() / 1.0e6;
 }
 BENCHMARK (restoreLongestSession)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+/** The state block of the longest session, saved once per run of the benchmarks. */
+const juce::File& longestSessionFile()
+{
+    static const juce::TemporaryFile file (".state");
+    static const bool written = []
+    {
+        juce::MemoryBlock block;
+        (*longestSession())->getStateInformation (block);
+        return file.getFile().replaceWithData (block.getData(), block.getSize());
+    }();
+    juce::ignoreUnused (written);
+    return file.getFile();
+}
+
+// A host opening a project with the longest session: the first restore in a new instance of a
+// fresh process (this executable started again with the probe flag), then the first save into
+// a new block. The CPU figures are the host thread's; "process" adds every thread of the
+// process meanwhile.
+void firstRestoreAndSaveInNewProcess (benchmark::State& state)
+{
+    const auto& file = longestSessionFile();
+    for (auto _ : state)
+    {
+        const auto figures = runProbe (state, { sessionProbeFlag, file.getFullPathName() }, 6);
+        if (figures.isEmpty())
+            return;
+        state.SetIterationTime (figures[1].getDoubleValue() / 1000.0);
+        state.counters["restore CPU ms"] = figures[0].getDoubleValue();
+        state.counters["restore process CPU ms"] = figures[2].getDoubleValue();
+        state.counters["save CPU ms"] = figures[3].getDoubleValue();
+        state.counters["save wall ms"] = figures[4].getDoubleValue();
+        state.counters["save process CPU ms"] = figures[5].getDoubleValue();
+        state.counters["load"] = loadAverage();
+    }
+    state.counters["MB"] = (double) file.getSize() / 1.0e6;
+}
+BENCHMARK (firstRestoreAndSaveInNewProcess)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 // A host's restore and save of the damaged long-side sessions of the corpus (sides whose texts
 // ask for more than a session keeps): the time a project load and its next save take.
@@ -103,3 +161,34 @@ void restoreAndSaveLongSideCorpus (benchmark::State& state)
 }
 BENCHMARK (restoreAndSaveLongSideCorpus)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
+
+int printFirstRestoreAndSave (const char* stateFile)
+{
+    juce::MemoryBlock block;
+    if (! juce::File (stateFile).loadFileAsData (block))
+        return 1;
+
+    const auto host = preparedAsAUserRunsIt();
+    struct Figures
+    {
+        double threadCpu, wall, processCpu;
+    };
+    const auto measure = [] (auto&& call)
+    {
+        const double cpu = threadCpuSeconds(), process = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        return Figures { 1000.0 * (threadCpuSeconds() - cpu), 1000.0 * wall.count(), 1000.0 * (processCpuSeconds() - process) };
+    };
+
+    const auto restore = measure ([&] { (*host)->setStateInformation (block.getData(), (int) block.getSize()); });
+    juce::MemoryBlock saved;
+    const auto save = measure ([&] { (*host)->getStateInformation (saved); });
+    if (saved.getSize() != block.getSize())
+        return 1;
+
+    std::printf ("%.2f %.2f %.2f %.2f %.2f %.2f\n", restore.threadCpu, restore.wall, restore.processCpu, save.threadCpu, save.wall,
+                 save.processCpu);
+    return 0;
+}

@@ -1,6 +1,7 @@
 #include "lathe/GrooveModel.h"
 
 #include "core/HeldLockWork.h"
+#include "core/LargePages.h"
 #include "core/LockWaits.h"
 #include "dsp/EmphasisFilter.h"
 #include "dsp/MovingAverage.h"
@@ -477,6 +478,7 @@ void GrooveModel::readSlots (SlotStore& out, std::int32_t slotCount, const void*
 {
     HeldLockWork::note (HeldLockWork::Kind::copy, "side slots");
     const auto n = (std::size_t) std::max (slotCount, 0);
+    LargePages::reserve (out.slots, n);
     out.slots.assign (n, {});
     out.writtenSlots.assign (n, false);
     out.slotCount = (std::int32_t) n;
@@ -543,8 +545,8 @@ namespace
 constexpr std::size_t slotsPerStretch = 4096;
 
 
-/** Writes the saved form of slots [begin, end) of `store` to `bytes` (24 bytes per slot, -1.0
-    six times for an unwritten one). */
+/** Writes the saved form of slots [begin, end) of `store` from `bytes` on (24 bytes per slot,
+    -1.0 six times for an unwritten one). */
 void writeSavedSlots (char* bytes, const SlotStore& store, std::size_t begin, std::size_t end) noexcept
 {
     SlotSummary unwritten;
@@ -553,7 +555,7 @@ void writeSavedSlots (char* bytes, const SlotStore& store, std::size_t begin, st
     for (std::size_t k = begin; k < end; ++k)
     {
         const bool written = k < store.slots.size() && store.writtenSlots[k];
-        std::memcpy (bytes + k * sizeof (SlotSummary), written ? &store.slots[k] : &unwritten, sizeof (SlotSummary));
+        std::memcpy (bytes + (k - begin) * sizeof (SlotSummary), written ? &store.slots[k] : &unwritten, sizeof (SlotSummary));
     }
 }
 } // namespace
@@ -587,10 +589,36 @@ void GrooveModel::snapshotLiveSlots (juce::MemoryBlock& out)
 
     // Every page in memory before the first stretch is copied into it.
     out.setSize (n * sizeof (SlotSummary));
+    LargePages::advise (out.getData(), out.getSize());
     out.fillWith (0);
 
     auto* bytes = static_cast<char*> (out.getData());
-    copyInStretches (n, [&] (std::size_t begin, std::size_t end) { writeSavedSlots (bytes, live, begin, end); });
+    copyInStretches (n, [&] (std::size_t begin, std::size_t end)
+                     { writeSavedSlots (bytes + begin * sizeof (SlotSummary), live, begin, end); });
+}
+
+std::size_t GrooveModel::savedSlotBytes()
+{
+    const SideLock lock (*this);
+    return (std::size_t) std::max (live.slotCount, 0) * sizeof (SlotSummary);
+}
+
+void GrooveModel::handSavedSlots (const std::function<void (const void* data, std::size_t numBytes)>& take)
+{
+    HeldLockWork::note (HeldLockWork::Kind::copy, "side slots, saved form");
+    const auto n = savedSlotBytes() / sizeof (SlotSummary);
+
+    // Every page of the stretch in memory before the first copy into it.
+    std::vector<char> stretch (std::min (n, slotsPerStretch) * sizeof (SlotSummary));
+    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
+    {
+        const auto end = std::min (n, begin + slotsPerStretch);
+        {
+            const SideLock lock (*this);
+            writeSavedSlots (stretch.data(), live, begin, end);
+        }
+        take (stretch.data(), (end - begin) * sizeof (SlotSummary));
+    }
 }
 
 void GrooveModel::copyLiveSlots (SlotStore& destination)
@@ -603,6 +631,7 @@ void GrooveModel::copyLiveSlots (SlotStore& destination)
                         live.currentSlots.size(), live.markerSlots.size() });
     }
 
+    LargePages::reserve (destination.slots, n);
     destination.slots.resize (n);
     destination.writtenSlots.resize (n);
     destination.currentSlots.resize (n);
@@ -791,7 +820,9 @@ void GrooveModel::computeDiscStatistics (const GrooveModel& side, CoarsePlacemen
     const std::int64_t ahead = std::max<std::int64_t> (1, (std::int64_t) std::floor ((double) perTurn * previewFraction + 0.5));
 
     out.recordCount = (std::int32_t) n;
-    out.records.assign ((std::size_t) (n + std::max (perTurn, ahead)), GrooveRecord {});
+    const auto recordsHeld = (std::size_t) (n + std::max (perTurn, ahead));
+    LargePages::reserve (out.records, recordsHeld);
+    out.records.assign (recordsHeld, GrooveRecord {});
     out.outerRadius = side.outerRadius;
     out.innerRadius = side.innerRadius;
     out.rpm = side.rpm;

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -159,6 +160,15 @@ public:
         the audio thread kept meanwhile are in it. [the slot count kept still: processor mutex
         held] Allocates. */
     void snapshotLiveSlots (juce::MemoryBlock& out);
+
+    /** The bytes of the saved form of the live slots. [processor mutex] */
+    std::size_t savedSlotBytes();
+    /** Hands the saved form of the live slots, as snapshotLiveSlots() makes it, to `take` a
+        stretch of slots at a time: each stretch is copied under the side mutex into a buffer of
+        its own and handed on outside it, so that no copy of the whole side is made and the audio
+        thread never waits for more than one stretch. [the slot count kept still: processor mutex
+        held] Allocates one stretch. */
+    void handSavedSlots (const std::function<void (const void* data, std::size_t numBytes)>& take);
 
     /** Copies every member of the live slots into `destination`, sized outside the side mutex
         and filled a stretch of slots at a time under it, so that no hold of it grows with the

@@ -65,14 +65,22 @@ std::int64_t readInteger (const juce::XmlElement& element, const char* key, std:
 
 /** A slot text in JUCE's base-64 form ("count.characters"), decoded only when the count it
     declares is not negative and fits the characters that follow; anything else is an empty
-    block. */
-juce::MemoryBlock decodeSlots (const juce::XmlElement& element, const char* key)
+    block. The element keeps the attribute's place with an empty value, as a save leaves it (the
+    text is written straight into the next state): the megabytes of a long side's text go back
+    before the restore fills its slots and placements. */
+juce::MemoryBlock takeSlots (juce::XmlElement& element, const char* key)
 {
     juce::MemoryBlock block;
-    const auto text = element.getStringAttribute (key);
-    const auto* bytes = text.toRawUTF8();
-    if (! BlockBase64::decode (bytes, std::strlen (bytes), block))
-        block.reset();
+    if (! element.hasAttribute (key))
+        return block;
+
+    {
+        const auto text = element.getStringAttribute (key);
+        const auto* bytes = text.toRawUTF8();
+        if (! BlockBase64::decode (bytes, std::strlen (bytes), block))
+            block.reset();
+    }
+    element.setAttribute (key, juce::String());
     return block;
 }
 
@@ -384,14 +392,14 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     // here at the latest, before it reads them back for its own part of the session.
     getHostNews().hostCallEndsOnAnyThread();
 
-    std::vector<juce::MemoryBlock> audio, levels;
+    std::vector<juce::MemoryBlock> levels;
 
     // The session element is read and written only under the processor mutex. The callback lock
     // is held only while the selected side's entry takes the live values and times (the audio
     // thread's side selection reads the spans under it) and while the level slots are copied
     // into storage sized before it, a few thousand values that the audio thread writes without a
-    // lock of their own; the recorded slots are copied a stretch at a time under their side's
-    // mutex.
+    // lock of their own; the recorded slots go from their models straight into the state, copied
+    // a stretch at a time under their side's mutex.
     levels = snapshotLevelSlots();
     std::optional<ChangeLock> changeLock;
     changeLock.emplace (*this);
@@ -400,7 +408,6 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     changeLock.reset();
 
     storeSideSelection();
-    snapshotAudioSlots (audio);
     std::vector<DiscSideEntry> sides;
     int selected = 0;
     {
@@ -432,6 +439,15 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     auto& session = getSessionElement();
     // The slot texts are written straight into the state; the element keeps their places only.
     SessionState::LargeValues largeValues;
+    const auto addAudioSlots = [this, &largeValues] (const juce::XmlElement& element, size_t side)
+    {
+        if (side >= engine.lathe.sides.size())
+            return largeValues.add (element, audioSlotsKey, {});
+
+        const GrooveModel& model = *engine.lathe.sides[side];
+        largeValues.add (element, audioSlotsKey, model.savedSlotBytes(),
+                         [&model] (const SessionState::LargeValues::Take& take) { model.handSavedSlots (take); });
+    };
     while (auto* old = session.getChildByName (discSidesTag))
         session.removeChildElement (old, true);
 
@@ -455,7 +471,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
                 element->setAttribute (key, text);
 
             element->setAttribute (audioSlotsKey, juce::String());
-            largeValues.add (*element, audioSlotsKey, std::move (audio[i]));
+            addAudioSlots (*element, i);
             element->setAttribute (levelSlotsKey, juce::String());
             largeValues.add (*element, levelSlotsKey, std::move (levels[i]));
             element->setAttribute (sideIndexKey, (int) i);
@@ -476,7 +492,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     else
     {
         session.setAttribute (audioSlotsKey, juce::String());
-        largeValues.add (session, audioSlotsKey, std::move (audio[0]));
+        addAudioSlots (session, 0);
         session.setAttribute (levelSlotsKey, juce::String());
         largeValues.add (session, levelSlotsKey, std::move (levels[0]));
 
@@ -573,17 +589,18 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     });
 
     // Outside the callback lock: the side count, the texts of the side shown, "side_selected"
-    // and the project name, then the placements of the restored sides; what the sides held
-    // before goes back to the system here.
+    // and the project name, then the placements of the restored sides. What the sides held
+    // before and the payloads read go back to the system first, so that the placements' new
+    // buffers can take their memory.
     {
         const juce::ScopedLock processorLock (getProcessorMutex());
         writeSideCount (singleSideMode ? 0 : (int) discSides.size());
     }
     storeSideSelection();
     replaceProjectName (restored.projectName);
-    placeRestoredSides();
     restored = {};
     prepared = {};
+    placeRestoredSides();
 
     // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.
     syncParametersToHost();
@@ -601,7 +618,7 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
 
     // A count the engine cannot hold, or one without a list, is the single-side form.
     const auto n = readInteger (session, sideCountKey, LatheEngine::maximumSides);
-    const auto* list = session.getChildByName (discSidesTag);
+    auto* list = session.getChildByName (discSidesTag);
 
     if (list != nullptr && n >= 1 && n <= LatheEngine::maximumSides)
     {
@@ -619,7 +636,7 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
             keys = manager.namedValues;
         }
 
-        for (const auto* element : list->getChildWithTagNameIterator (sideEntryTag))
+        for (auto* element : list->getChildWithTagNameIterator (sideEntryTag))
         {
             const auto k = readInteger (*element, sideIndexKey, LatheEngine::maximumSides);
             if (k < 0 || k >= n)
@@ -629,8 +646,8 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
             auto& entry = restored.sides[(size_t) k];
             entry = defaultSideEntry (manager);
             readSideEntry (*element, manager, keys, entry);
-            restored.audio[(size_t) k] = decodeSlots (*element, audioSlotsKey);
-            restored.levels[(size_t) k] = decodeSlots (*element, levelSlotsKey);
+            restored.audio[(size_t) k] = takeSlots (*element, audioSlotsKey);
+            restored.levels[(size_t) k] = takeSlots (*element, levelSlotsKey);
         }
 
         // Before any slot is sized from them: the sides hold no more than the editor can make.
@@ -640,8 +657,8 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
     }
     else
     {
-        restored.audio.push_back (decodeSlots (session, audioSlotsKey));
-        restored.levels.push_back (decodeSlots (session, levelSlotsKey));
+        restored.audio.push_back (takeSlots (session, audioSlotsKey));
+        restored.levels.push_back (takeSlots (session, levelSlotsKey));
 
         // Sessions written before the texts were kept here leave the live ones as they are.
         for (const auto* key : sideTextKeys)

@@ -1,5 +1,8 @@
 #include "framework/processor/BlockBase64.h"
 
+#include "core/LargePages.h"
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +46,11 @@ size_t encodedLength (size_t numBytes) noexcept
 
 char* encode (const void* data, size_t numBytes, char* out) noexcept
 {
+    return encodeBytes (data, numBytes, encodeCount (numBytes, out));
+}
+
+char* encodeCount (size_t numBytes, char* out) noexcept
+{
     char digits[24];
     size_t numDigits = 0;
     for (size_t n = numBytes; numDigits == 0 || n > 0; n /= 10)
@@ -50,7 +58,11 @@ char* encode (const void* data, size_t numBytes, char* out) noexcept
     while (numDigits > 0)
         *out++ = digits[--numDigits];
     *out++ = '.';
+    return out;
+}
 
+char* encodeBytes (const void* data, size_t numBytes, char* out) noexcept
+{
     const auto* bytes = static_cast<const std::uint8_t*> (data);
     size_t i = 0;
 
@@ -120,9 +132,12 @@ bool decode (const char* text, size_t length, juce::MemoryBlock& block)
     if (count < 0 || count > characters * 6 / 8)
         return false;
 
-    block.setSize ((size_t) count, true);
-    auto* out = static_cast<std::uint8_t*> (block.getData());
+    // The new room is written once, by the characters or by the zeros after them.
     const auto size = (size_t) count;
+    const auto keptBytes = std::min (block.getSize(), size);
+    block.setSize (size, false);
+    auto* out = static_cast<std::uint8_t*> (block.getData());
+    LargePages::advise (out + keptBytes, size - keptBytes);
     size_t written = 0;
     std::uint32_t bits = 0;
     int numBits = 0;
@@ -160,7 +175,11 @@ bool decode (const char* text, size_t length, juce::MemoryBlock& block)
     }
 
     if (numBits > 0 && written < size)
-        out[written] = (std::uint8_t) bits;
+        out[written++] = (std::uint8_t) bits;
+
+    // What no character reached: what the block held there, zero beyond it.
+    if (written < size)
+        std::memset (out + std::max (written, keptBytes), 0, size - std::max (written, keptBytes));
 
     return true;
 }

@@ -22,6 +22,13 @@ size_t encodedLength (size_t numBytes) noexcept;
     them (no terminating zero); returns the end of what it wrote. [any thread] Never allocates. */
 char* encode (const void* data, size_t numBytes, char* destination) noexcept;
 
+/** The two parts of that text: the count of a block of `numBytes` bytes with the "." after it,
+    then the characters of its bytes. A block written in pieces, each but the last a multiple of
+    three bytes long, gives the characters of the whole. Both return the end of what they wrote.
+    [any thread] Never allocate. */
+char* encodeCount (size_t numBytes, char* destination) noexcept;
+char* encodeBytes (const void* data, size_t numBytes, char* destination) noexcept;
+
 /** The text of a block, as toBase64Encoding gives it. [any thread] Allocates. */
 juce::String encode (const juce::MemoryBlock& block);
 

@@ -1,5 +1,6 @@
 #include "framework/processor/SessionState.h"
 
+#include "core/LargePages.h"
 #include "framework/presets/ParamController.h"
 #include "framework/processor/BlockBase64.h"
 #include "framework/xml/UntrustedXml.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -80,6 +82,81 @@ void mapCopies (const juce::XmlElement& original, juce::XmlElement& copy,
         mapCopies (*child, *copyChild, copies);
 }
 
+/** Writes the characters of a large value from pieces of any size: the bytes of a group of three
+    that a piece leaves incomplete wait for the next piece. Exactly the value's byte count is
+    written: bytes beyond it are cut, and a source that stops short is filled with zeros, so
+    that the text keeps the length the state was sized for. */
+class ValueEncoder
+{
+public:
+    ValueEncoder (size_t numBytes, char* destination) noexcept
+        : to (BlockBase64::encodeCount (numBytes, destination))
+        , left (numBytes)
+    {
+    }
+
+    void take (const void* data, size_t numBytes) noexcept
+    {
+        const auto* bytes = static_cast<const std::uint8_t*> (data);
+        numBytes = std::min (numBytes, left);
+        left -= numBytes;
+
+        while (numBytes > 0)
+        {
+            if (held == 0 && numBytes >= 3)
+            {
+                const auto whole = numBytes - numBytes % 3;
+                to = BlockBase64::encodeBytes (bytes, whole, to);
+                bytes += whole;
+                numBytes -= whole;
+                continue;
+            }
+
+            group[held] = *bytes++;
+            --numBytes;
+            if (++held == 3)
+            {
+                to = BlockBase64::encodeBytes (group, 3, to);
+                held = 0;
+            }
+        }
+    }
+
+    /** Returns the end of the text. */
+    char* finish() noexcept
+    {
+        static constexpr std::uint8_t zeros[3072] {};
+        while (left > 0)
+            take (zeros, std::min (left, sizeof (zeros)));
+        return BlockBase64::encodeBytes (group, held, to);
+    }
+
+private:
+    char* to;
+    size_t left;
+    std::uint8_t group[3] {};
+    size_t held = 0;
+};
+
+/** The text of a large value, written by the value's source or from its block. */
+char* encodeValue (const SessionState::LargeValues::Value& value, char* destination)
+{
+    if (! value.source)
+        return BlockBase64::encode (value.block.getData(), value.block.getSize(), destination);
+
+    ValueEncoder encoder (value.numBytes, destination);
+    value.source ([&encoder] (const void* data, size_t numBytes) { encoder.take (data, numBytes); });
+    return encoder.finish();
+}
+
+/** The text of a large value as an attribute value. */
+juce::String textOf (const SessionState::LargeValues::Value& value)
+{
+    juce::HeapBlock<char> text (BlockBase64::encodedLength (value.numBytes));
+    auto* end = encodeValue (value, text.get());
+    return juce::String (juce::CharPointer_UTF8 (text.get()), juce::CharPointer_UTF8 (end));
+}
+
 /** A large value's attribute in the copy that is written. */
 struct LargeValuePlace
 {
@@ -101,7 +178,7 @@ bool writeWithLargeValues (const juce::XmlElement& root, const std::vector<Large
     struct Span
     {
         size_t at, length;
-        const juce::MemoryBlock* block;
+        const SessionState::LargeValues::Value* value;
     };
     std::vector<Span> spans;
     size_t textBytes = text.size();
@@ -112,8 +189,8 @@ bool writeWithLargeValues (const juce::XmlElement& root, const std::vector<Large
         const auto at = text.find (quoted);
         if (at == std::string_view::npos || text.find (quoted, at + 1) != std::string_view::npos)
             return false;
-        spans.push_back ({ at + 1, quoted.size() - 2, &place.value->block });
-        textBytes = textBytes - (quoted.size() - 2) + BlockBase64::encodedLength (place.value->block.getSize());
+        spans.push_back ({ at + 1, quoted.size() - 2, place.value });
+        textBytes = textBytes - (quoted.size() - 2) + BlockBase64::encodedLength (place.value->numBytes);
     }
 
     std::sort (spans.begin(), spans.end(), [] (const Span& a, const Span& b) { return a.at < b.at; });
@@ -121,6 +198,7 @@ bool writeWithLargeValues (const juce::XmlElement& root, const std::vector<Large
     // Laid out as juce::AudioProcessor::copyXmlToBinary lays out a block.
     destData.setSize (headerSize + textBytes + 1);
     auto* bytes = static_cast<char*> (destData.getData());
+    LargePages::advise (bytes, destData.getSize());
     const auto magic = juce::ByteOrder::swapIfBigEndian (binaryXmlMagic);
     const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) textBytes);
     std::memcpy (bytes, &magic, 4);
@@ -131,7 +209,7 @@ bool writeWithLargeValues (const juce::XmlElement& root, const std::vector<Large
     for (const auto& span : spans)
     {
         to = std::copy (text.data() + from, text.data() + span.at, to);
-        to = BlockBase64::encode (span.block->getData(), span.block->getSize(), to);
+        to = encodeValue (*span.value, to);
         from = span.at + span.length;
     }
     to = std::copy (text.data() + from, text.data() + text.size(), to);
@@ -208,7 +286,7 @@ void write (const juce::XmlElement& param, ParamController& controller, juce::Me
     if (places.empty() || ! writeWithLargeValues (root, places, destData))
     {
         for (const auto& place : places)
-            place.element->setAttribute (place.value->attribute, BlockBase64::encode (place.value->block));
+            place.element->setAttribute (place.value->attribute, textOf (*place.value));
         juce::AudioProcessor::copyXmlToBinary (root, destData);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,16 +36,33 @@ constexpr size_t largestTextBytes = (size_t) 32 << 20;
 class LargeValues
 {
 public:
+    /** Takes the bytes of a value, in order, in pieces of any size. */
+    using Take = std::function<void (const void* data, size_t numBytes)>;
+    /** Hands the bytes of a value to `take`. */
+    using Source = std::function<void (const Take& take)>;
+
     struct Value
     {
         const juce::XmlElement* element;
         juce::Identifier attribute;
         juce::MemoryBlock block;
+        /** With a source: the bytes it hands over (a source that hands fewer is filled with
+            zeros, more are cut), when the state is written. */
+        size_t numBytes = 0;
+        Source source;
     };
 
     void add (const juce::XmlElement& element, const juce::Identifier& attribute, juce::MemoryBlock block)
     {
-        values.push_back ({ &element, attribute, std::move (block) });
+        const auto numBytes = block.getSize();
+        values.push_back ({ &element, attribute, std::move (block), numBytes, {} });
+    }
+
+    /** A value of `numBytes` bytes that `source` hands over while write() runs, so that no copy
+        of them is made first. */
+    void add (const juce::XmlElement& element, const juce::Identifier& attribute, size_t numBytes, Source source)
+    {
+        values.push_back ({ &element, attribute, {}, numBytes, std::move (source) });
     }
 
     const std::vector<Value>& getValues() const noexcept { return values; }
@@ -55,8 +73,8 @@ private:
 
 /** Fills `destData` (replacing its content) with the state of `param` (without the texts it
     may hold) and the controller's parameter values; a controller without parameters writes no
-    "values" element. The attributes of `largeValues` are written with their blocks' base-64
-    texts, exactly as JUCE's writer would write those texts.
+    "values" element. The attributes of `largeValues` are written with the base-64 texts of
+    their bytes, exactly as JUCE's writer would write those texts.
     [host thread] Allocates; takes the controller's mutex. */
 void write (const juce::XmlElement& param, ParamController& controller, juce::MemoryBlock& destData,
             const LargeValues& largeValues = {});

@@ -1,5 +1,6 @@
 #include "framework/xml/UntrustedXml.h"
 
+#include "core/LargePages.h"
 #include "framework/config/RegularFile.h"
 
 #include <expat.h>
@@ -160,6 +161,20 @@ juce::String toString (const char* utf8, size_t size)
 }
 
 juce::String toString (const std::string& utf8) { return toString (utf8.data(), utf8.size()); }
+
+/** A String of a plain value cut out of the text (ASCII: its bytes are its UTF-8 form), its
+    room asked for large pages before the value is copied into it: the megabytes of a long
+    session's slots are the largest buffers a restore fills. */
+juce::String copyOfPlainValue (std::string_view value)
+{
+    juce::String copy;
+    copy.preallocateBytes (value.size());
+    auto* room = copy.getCharPointer().getAddress();
+    LargePages::advise (room, value.size() + 1);
+    std::memcpy (room, value.data(), value.size());
+    room[value.size()] = 0;
+    return copy;
+}
 juce::String toString (const char* utf8) { return toString (utf8, std::strlen (utf8)); }
 
 //==============================================================================
@@ -628,7 +643,7 @@ private:
             if (reader.cutValues != nullptr && isCutHere() && *value == 0 && (*reader.cutValues)[reader.nextCutValue].name == attributes[2 * i])
             {
                 const auto cut = (*reader.cutValues)[reader.nextCutValue++].value;
-                element->setAttribute (attributeName, juce::String (juce::CharPointer_UTF8 (cut.data()), juce::CharPointer_UTF8 (cut.data() + cut.size())));
+                element->setAttribute (attributeName, copyOfPlainValue (cut));
             }
             else
             {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 using testsupport::RecordingProcessor;
 
@@ -303,7 +305,9 @@ TEST_F (SessionStateTest, RandomAndMutatedBlocksNeverCrash)
 
 // Blocks written as large values give the bytes JUCE's writer gives for their base-64 texts in
 // those attributes, wherever they stand, also when a restored session holds the writer's marker
-// text elsewhere; the session element keeps an empty value in their places.
+// text elsewhere; the session element keeps an empty value in their places. Values handed over
+// by a source in pieces of any size give the text of their bytes, exactly as many as declared:
+// a source that stops short is filled with zeros, bytes beyond the count are cut.
 TEST_F (SessionStateTest, LargeValuesAreWrittenAsJucesWriterWritesTheirTexts)
 {
     juce::Random random (20261219);
@@ -329,17 +333,50 @@ TEST_F (SessionStateTest, LargeValuesAreWrittenAsJucesWriterWritesTheirTexts)
         entry->setAttribute ("index", 0);
         list->createNewChildElement ("entry")->setAttribute ("levels", elsewhere);
 
+        struct Sourced
+        {
+            const char* attribute;
+            size_t declared, handed;
+        };
+        const Sourced sourcedCases[] { { "whole", 100001, 100001 }, { "short", 1000, 995 }, { "long", 1000, 1004 }, { "none", 5, 0 } };
+        for (const auto& sourced : sourcedCases)
+            entry->setAttribute (sourced.attribute, juce::String());
+
         const auto slots = block (100000);
         const auto levels = block (7);
         SessionState::LargeValues largeValues;
         largeValues.add (param, "slots", slots);
         largeValues.add (*entry, "levels", levels);
+
+        std::vector<juce::MemoryBlock> sourcedBytes;
+        for (const auto& sourced : sourcedCases)
+            sourcedBytes.push_back (block (sourced.handed));
+        for (size_t i = 0; i < std::size (sourcedCases); ++i)
+        {
+            const auto& sourced = sourcedCases[i];
+            const auto& bytes = sourcedBytes[i];
+            largeValues.add (*entry, sourced.attribute, sourced.declared, [&bytes] (const SessionState::LargeValues::Take& take)
+            {
+                // Pieces of 1 to 7 bytes, then the rest.
+                size_t at = 0;
+                for (size_t piece = 1; at + piece <= bytes.getSize() && piece <= 7; at += piece++)
+                    take (static_cast<const char*> (bytes.getData()) + at, piece);
+                take (static_cast<const char*> (bytes.getData()) + at, bytes.getSize() - at);
+            });
+        }
         juce::MemoryBlock written;
         SessionState::write (param, processor.getParamController(), written, largeValues);
 
         auto expectedParam = param;
         expectedParam.setAttribute ("slots", slots.toBase64Encoding());
-        expectedParam.getChildByName ("list")->getFirstChildElement()->setAttribute ("levels", levels.toBase64Encoding());
+        auto* expectedEntry = expectedParam.getChildByName ("list")->getFirstChildElement();
+        expectedEntry->setAttribute ("levels", levels.toBase64Encoding());
+        for (size_t i = 0; i < std::size (sourcedCases); ++i)
+        {
+            auto bytes = sourcedBytes[i];
+            bytes.setSize (sourcedCases[i].declared, true);
+            expectedEntry->setAttribute (sourcedCases[i].attribute, bytes.toBase64Encoding());
+        }
         juce::MemoryBlock expected;
         SessionState::write (expectedParam, processor.getParamController(), expected);
 
