@@ -9,6 +9,7 @@
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include <tuple>
 
 namespace
 {
@@ -70,9 +71,7 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
 
             // Typed times are bounded as every side's span is, and held to what a saved session
             // keeps of the side beside the others.
-            auto span = boundedSideSpan (begin, end);
-            const auto longest = singleSideMode ? longestEditedSideSeconds : longestSpanFor (discSides, (size_t) selectedSideIndex);
-            span.second = juce::jmin (span.second, span.first + longest);
+            const auto span = spanToSet (singleSideMode ? noOtherSides() : discSides, (size_t) selectedSideIndex, begin, end);
             const double rate = getPreparedSampleRate();
             engine.setDiscSpeed (currentRpm(), currentPreviewFraction(), (std::int64_t) (span.first * rate),
                                  (std::int64_t) (rate * span.second), rate);
@@ -150,13 +149,13 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
             for (const auto& entry : sides)
                 lastEnd = std::max (lastEnd, entry.end);
 
-            added.begin = lastEnd;
-            added.end = lastEnd + addedSideSeconds;
+            // Held to the project's end as every side is: near it the new side is shorter.
+            std::tie (added.begin, added.end) = boundedSideSpan (lastEnd, lastEnd + addedSideSeconds);
             added.trackMarks.clear();
             sides.push_back (added);
 
             // A side that the next restore would cut is not added.
-            if (longestSpanFor (sides, sides.size() - 1) < addedSideSeconds)
+            if (longestSpanFor (sides, sides.size() - 1) < added.end - added.begin)
                 return;
 
             const auto n = discSides.size();

@@ -674,13 +674,14 @@ void ZemOrvaneTwAudioProcessor::giveSingleSideTexts (const RestoredSession& rest
     for (const auto& [key, text] : restored.singleTexts)
         applyNamedTextToSide (side[0], key, text);
 
-    const double endAsRead = side[0].end;
+    const double beginAsRead = side[0].begin, endAsRead = side[0].end;
     limitSessionSpans (side);
-    const bool endCut = side[0].end != endAsRead;
+    const bool beginHeld = side[0].begin != beginAsRead, endHeld = side[0].end != endAsRead;
 
     NamedValues texts;
     for (const auto& [key, text] : sideNamedTexts (side[0]))
-        if (restored.singleTexts.count (key) != 0 || (endCut && key == NamedValueKey::projectEndTime))
+        if (restored.singleTexts.count (key) != 0 || (beginHeld && key == NamedValueKey::projectBeginTime)
+            || (endHeld && key == NamedValueKey::projectEndTime))
             texts[key] = text;
     getParamController().setNamedValues (texts, false);
 }

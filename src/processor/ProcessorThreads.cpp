@@ -5,6 +5,7 @@
 #include "processor/ProcessorThreads.h"
 
 #include "framework/processor/InstanceNameRegistry.h"
+#include "processor/DiscSides.h"
 #include "processor/ParameterTable.h"
 #include "processor/TimeText.h"
 
@@ -167,19 +168,20 @@ void ZemOrvaneTwAudioProcessor::AnalyzerThread::install (const juce::MemoryBlock
     const juce::ScopedLock processorLock (p.getProcessorMutex());
 
     const int side = p.singleSideMode ? 0 : p.selectedSideIndex;
+    if (! p.singleSideMode && (side < 0 || side >= (int) p.discSides.size()))
+        return;
 
+    // The file's length is held as typed times are.
+    const auto [begin, end] = spanToSet (p.singleSideMode ? noOtherSides() : p.discSides, (size_t) side, 0.0, seconds);
     if (! p.singleSideMode)
     {
-        if (side < 0 || side >= (int) p.discSides.size())
-            return;
-
-        p.discSides[(size_t) side].begin = 0.0;
-        p.discSides[(size_t) side].end = seconds;
+        p.discSides[(size_t) side].begin = begin;
+        p.discSides[(size_t) side].end = end;
     }
     else
     {
-        p.getParamController().setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (0.0) },
-                                                 { NamedValueKey::projectEndTime, formatTimeText (seconds) } },
+        p.getParamController().setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (begin) },
+                                                 { NamedValueKey::projectEndTime, formatTimeText (end) } },
                                                true);
     }
 
