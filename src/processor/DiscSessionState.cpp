@@ -4,6 +4,7 @@
 
 #include "framework/processor/BlockBase64.h"
 #include "framework/processor/SessionState.h"
+#include "framework/xml/UntrustedXml.h"
 #include "processor/DiscSides.h"
 #include "processor/ParameterTable.h"
 #include "processor/SessionBounds.h"
@@ -617,7 +618,9 @@ juce::String ZemOrvaneTwAudioProcessor::getProjectName() const
 void ZemOrvaneTwAudioProcessor::replaceProjectName (const juce::String& name)
 {
     const juce::ScopedLock lock (projectNameLock);
-    projectName = name.substring (0, SessionBounds::longestProjectName);
+    // The name comes from the editor, a remote one or a state: it keeps only what a save writes
+    // readably.
+    projectName = UntrustedXml::withReadableCharacters (name.substring (0, SessionBounds::longestProjectName));
 }
 
 void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const LatheSimulation::SeedDesigns& seedDesigns)
