@@ -242,7 +242,9 @@ TEST (SavedSessionReadBack, SessionsCutWithTheSideCommandsComeBackWithTheirLevel
         for (const auto& entry : source->discSides)
             spans.emplace_back (entry.begin, entry.end);
         if (! c.spans.empty())
+        {
             EXPECT_EQ (spans, c.spans);
+        }
 
         // Every side's levels are sized for its span, as its slots are.
         std::vector<std::pair<double, double>> engineSpans;
