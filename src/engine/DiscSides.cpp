@@ -13,6 +13,10 @@ void LatheEngine::setDiscSpeed (double rpm, double previewFraction, std::int64_t
     if (GrooveModel* model = lathe.selectedModel())
         model->configure (beginSample * factor, endSample * factor, rpm, previewFraction, oversampledRate);
 
+    // The side's levels follow its span as its slots do.
+    if (lathe.selectedSide >= 0 && (std::size_t) lathe.selectedSide < levelRecorders.size())
+        levelRecorders[(std::size_t) lathe.selectedSide].setSpan (beginSample, endSample, sampleRate);
+
     // The preview rings and the revolution histories depend on both; nothing else needs the
     // lathe rebuilt.
     if (rpm != lathe.rpm || previewFraction != lathe.previewFraction)

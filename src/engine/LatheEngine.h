@@ -138,7 +138,7 @@ public:
     static constexpr int maximumSides = 64;
 
     /** A new disc speed (rpm), preview (revolutions) and span of the selected side (host
-        samples, end exclusive) at `sampleRate`: the side is configured with them; the lathe is
+        samples, end exclusive) at `sampleRate`: the side and its level track take them; the lathe is
         configured and reset only when the speed or the preview changed; the tracers, the
         geometry tracker, the speed variation, the defect generators, the pickup chain, the
         groove buffer and the excursion high-pass's decay follow the speed. Speeds below the

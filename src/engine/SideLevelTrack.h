@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HeldLockWork.h"
 #include "dsp/StereoBlock.h"
 
 #include <algorithm>
@@ -41,10 +42,33 @@ struct SideLevelTrack
     /** Frames per slot at `hostSampleRate`, truncated. */
     static std::int32_t slotLengthFor (double hostSampleRate) noexcept { return (std::int32_t) (hostSampleRate * slotSeconds); }
 
-    /** Complete slots in `frames` of programme at `sampleRate`. */
+    /** Complete slots in `frames` of programme at `sampleRate`; none without frames or rate. */
     static std::size_t slotCountFor (std::int64_t frames, double sampleRate) noexcept
     {
+        if (frames <= 0 || ! (sampleRate > 0.0))
+            return 0;
         return (std::size_t) std::floor ((double) frames / sampleRate / slotSeconds);
+    }
+
+    /** Sizes the track for a side from host sample `beginSample` to `endSample` at `sampleRate`:
+        one slot per complete 3 seconds, the slots that stay keep their levels, new ones are
+        empty (-1). `replacement`, when it holds exactly that many slots and the count changes,
+        is taken by exchange instead of resizing. [audio thread kept out] Allocates when the
+        count changes without a replacement. */
+    void setSpan (std::int64_t beginSample, std::int64_t endSample, double sampleRate,
+                  std::vector<LevelSlot>* replacement = nullptr)
+    {
+        const auto slotCount = slotCountFor (endSample - beginSample, sampleRate);
+        if (replacement != nullptr && replacement->size() == slotCount && slots.size() != slotCount)
+        {
+            slots.swap (*replacement);
+        }
+        else if (slots.size() != slotCount)
+        {
+            HeldLockWork::note (HeldLockWork::Kind::resize, "level slots");
+            slots.resize (slotCount, LevelSlot { -1.0, -1.0, -1.0, -1.0 });
+        }
+        startSample = beginSample;
     }
 
     /** Accumulates the frames of `block`, whose first frame lies at host sample

@@ -9,6 +9,7 @@
 #include "processor/TimeText.h"
 #include "processor/ZemOrvaneTwAudioProcessor.h"
 
+#include <tuple>
 
 namespace
 {
@@ -86,9 +87,7 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
 
             // Typed times are bounded as every side's span is, and held to what a saved session
             // keeps of the side beside the others.
-            auto span = boundedSideSpan (begin, end);
-            const auto longest = singleSideMode ? longestEditedSideSeconds : longestSpanFor (discSides, (size_t) selectedSideIndex);
-            span.second = juce::jmin (span.second, span.first + longest);
+            const auto span = spanToSet (singleSideMode ? noOtherSides() : discSides, (size_t) selectedSideIndex, begin, end);
             const double rate = getPreparedSampleRate();
             engine.setDiscSpeed (currentRpm(), currentPreviewFraction(), (std::int64_t) (span.first * rate),
                                  (std::int64_t) (rate * span.second), rate);
@@ -229,13 +228,13 @@ bool ZemOrvaneTwAudioProcessor::addSideToList()
         for (const auto& side : sides)
             lastEnd = std::max (lastEnd, side.end);
 
-        entry.begin = lastEnd;
-        entry.end = lastEnd + addedSideSeconds;
+        // Held to the project's end as every side is: near it the new side is shorter.
+        std::tie (entry.begin, entry.end) = boundedSideSpan (lastEnd, lastEnd + addedSideSeconds);
         entry.trackMarks.clear();
         sides.push_back (entry);
 
         // A side that the next restore would cut is not added.
-        if (longestSpanFor (sides, sides.size() - 1) < addedSideSeconds)
+        if (longestSpanFor (sides, sides.size() - 1) < entry.end - entry.begin)
             return true;
 
         added = prepareSide (&sides.back(), {}, {});

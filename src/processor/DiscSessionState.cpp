@@ -4,6 +4,7 @@
 
 #include "framework/processor/BlockBase64.h"
 #include "framework/processor/SessionState.h"
+#include "framework/xml/UntrustedXml.h"
 #include "processor/DiscSides.h"
 #include "processor/ParameterTable.h"
 #include "processor/SessionBounds.h"
@@ -15,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,18 +182,47 @@ size_t writtenBytes (const juce::XmlElement& element)
     return (size_t) counter.getPosition();
 }
 
+/** The elements and attributes of `element` and everything below it, and their names. */
+void countNodesAndNames (const juce::XmlElement& element, int& nodes, std::set<juce::String>& names)
+{
+    ++nodes;
+    if (element.isTextElement())
+        return;
+
+    names.insert (element.getTagName());
+    nodes += element.getNumAttributes();
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.insert (element.getAttributeName (i));
+    for (const auto* child : element.getChildIterator())
+        countNodesAndNames (*child, nodes, names);
+}
+
 /** Keeps what the session element holds that this version does not know (a later version's
-    attributes and elements) within SessionBounds::unknownContentBytes as the state writes it:
-    attributes, then elements, each in its order while it fits; what does not fit goes, as do
-    the side lists after the first, which alone is read. */
+    attributes and elements) within the SessionBounds budgets: its bytes as the state writes
+    them, its attributes on the session element, its distinct names and its elements and
+    attributes in all. Attributes, then elements, each in its order while it fits; what does not
+    fit goes, as do the side lists after the first, which alone is read. */
 void keepUnknownContentWithinBudget (juce::XmlElement& session)
 {
-    size_t left = SessionBounds::unknownContentBytes;
-    const auto takeIfItFits = [&left] (size_t bytes)
+    size_t bytesLeft = SessionBounds::unknownContentBytes;
+    int attributesLeft = SessionBounds::unknownAttributes;
+    int nodesLeft = SessionBounds::unknownNodes;
+    std::set<juce::String> keptNames;
+
+    // Takes a piece if it fits every budget: `bytes` as written, `nodes`, and the names of
+    // `names` not kept yet.
+    const auto takeIfItFits = [&] (size_t bytes, int nodes, const std::set<juce::String>& names)
     {
-        if (bytes > left)
+        int newNames = 0;
+        for (const auto& name : names)
+            newNames += keptNames.count (name) == 0 ? 1 : 0;
+
+        if (bytes > bytesLeft || nodes > nodesLeft || (int) keptNames.size() + newNames > SessionBounds::unknownNames)
             return false;
-        left -= bytes;
+
+        bytesLeft -= bytes;
+        nodesLeft -= nodes;
+        keptNames.insert (names.begin(), names.end());
         return true;
     };
 
@@ -207,18 +238,23 @@ void keepUnknownContentWithinBudget (juce::XmlElement& session)
 
         // The text's own bytes never exceed what it is written as: a value beyond the budget is
         // not written to learn so.
-        bool fits = (size_t) value.getNumBytesAsUTF8() <= left;
+        bool fits = attributesLeft > 0 && (size_t) value.getNumBytesAsUTF8() <= bytesLeft;
         if (fits)
         {
             juce::XmlElement probe ("a");
             probe.setAttribute (name, value);
-            fits = takeIfItFits (writtenBytes (probe) - writtenBytes (juce::XmlElement ("a")));
+            fits = takeIfItFits (writtenBytes (probe) - writtenBytes (juce::XmlElement ("a")), 1, { name });
         }
 
         if (fits)
+        {
+            --attributesLeft;
             ++i;
+        }
         else
+        {
             session.removeAttribute (name);
+        }
     }
 
     std::vector<const juce::XmlElement*> keptChildren;
@@ -226,7 +262,20 @@ void keepUnknownContentWithinBudget (juce::XmlElement& session)
     for (const auto* child : session.getChildIterator())
     {
         const bool sideList = child->hasTagName (discSidesTag);
-        if (sideList ? ! std::exchange (sideListKept, true) : takeIfItFits (writtenBytes (*child)))
+        bool kept = false;
+        if (sideList)
+        {
+            kept = ! std::exchange (sideListKept, true);
+        }
+        else
+        {
+            int nodes = 0;
+            std::set<juce::String> names;
+            countNodesAndNames (*child, nodes, names);
+            kept = takeIfItFits (writtenBytes (*child), nodes, names);
+        }
+
+        if (kept)
             keptChildren.push_back (child);
         else
             childrenDropped = true;
@@ -696,7 +745,9 @@ juce::String ZemOrvaneTwAudioProcessor::getProjectName() const
 void ZemOrvaneTwAudioProcessor::replaceProjectName (const juce::String& name)
 {
     const juce::ScopedLock lock (projectNameLock);
-    projectName = name.substring (0, SessionBounds::longestProjectName);
+    // The name comes from the editor, a remote one or a state: it keeps only what a save writes
+    // readably.
+    projectName = UntrustedXml::withReadableCharacters (name.substring (0, SessionBounds::longestProjectName));
 }
 
 void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const LatheSimulation::SeedDesigns& seedDesigns)
@@ -753,13 +804,14 @@ void ZemOrvaneTwAudioProcessor::giveSingleSideTexts (const RestoredSession& rest
     for (const auto& [key, text] : restored.singleTexts)
         applyNamedTextToSide (side[0], key, text);
 
-    const double endAsRead = side[0].end;
+    const double beginAsRead = side[0].begin, endAsRead = side[0].end;
     limitSessionSpans (side);
-    const bool endCut = side[0].end != endAsRead;
+    const bool beginHeld = side[0].begin != beginAsRead, endHeld = side[0].end != endAsRead;
 
     NamedValues texts;
     for (const auto& [key, text] : sideNamedTexts (side[0]))
-        if (restored.singleTexts.count (key) != 0 || (endCut && key == NamedValueKey::projectEndTime))
+        if (restored.singleTexts.count (key) != 0 || (beginHeld && key == NamedValueKey::projectBeginTime)
+            || (endHeld && key == NamedValueKey::projectEndTime))
             texts[key] = text;
     getParamController().setNamedValues (texts, false);
 }

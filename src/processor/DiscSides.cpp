@@ -305,7 +305,7 @@ std::pair<double, double> boundedSideSpan (double begin, double end) noexcept
 {
     const double first = std::isfinite (begin) ? juce::jlimit (0.0, longestProjectSeconds, begin) : 0.0;
     const double last = std::isfinite (end) ? end : first;
-    return { first, juce::jlimit (first, first + GrooveModel::longestSideSeconds, last) };
+    return { first, juce::jlimit (first, juce::jmin (first + GrooveModel::longestSideSeconds, longestProjectSeconds), last) };
 }
 
 void limitSessionSpans (std::vector<DiscSideEntry>& sides) noexcept
@@ -315,10 +315,25 @@ void limitSessionSpans (std::vector<DiscSideEntry>& sides) noexcept
     {
         const auto [first, last] = boundedSideSpan (entry.begin, entry.end);
         const double allowed = juce::jmax (0.0, juce::jmin (longestEditedSideSeconds, unspentSeconds));
-        if (last - first > allowed)
-            entry.end = first + allowed;
-        unspentSeconds -= juce::jmin (last - first, allowed);
+        entry.begin = first;
+        entry.end = first + juce::jmin (last - first, allowed);
+        unspentSeconds -= entry.end - first;
     }
+}
+
+const std::vector<DiscSideEntry>& noOtherSides() noexcept
+{
+    static const std::vector<DiscSideEntry> none;
+    return none;
+}
+
+std::pair<double, double> spanToSet (const std::vector<DiscSideEntry>& sides, size_t index, double begin, double end)
+{
+    // The texts keep milliseconds: the engine cuts what a restore of them gives.
+    const auto asText = [] (double seconds) { return readTimeText (formatTimeText (seconds)); };
+    const auto bounded = boundedSideSpan (begin, end);
+    const double first = asText (bounded.first);
+    return boundedSideSpan (first, asText (juce::jmin (bounded.second, first + longestSpanFor (sides, index))));
 }
 
 double longestSpanFor (const std::vector<DiscSideEntry>& sides, size_t index) noexcept
@@ -397,14 +412,7 @@ void ZemOrvaneTwAudioProcessor::configureModel (GrooveModel& model, SideLevelTra
                                              readAudioSlots);
 
     if (track != nullptr)
-    {
-        const auto count = levelSlotCountFor (entry);
-        if (levelSlotsToTake != nullptr && levelSlotsToTake->size() == count && track->slots.size() != count)
-            track->slots.swap (*levelSlotsToTake);
-        else
-            track->slots.resize (count, LevelSlot { -1.0, -1.0, -1.0, -1.0 });
-        track->startSample = beginSamples;
-    }
+        track->setSpan (beginSamples, endSamples, rate, levelSlotsToTake);
 
     const double pitch = value (FixedPitchR_mm);
     const double fixedPitch = isOn (FixedPitchMode) && pitch > 0.0 ? 0.001 / pitch : 0.0;

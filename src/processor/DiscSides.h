@@ -70,10 +70,11 @@ constexpr double longestEditedSideSeconds = 2100.0;
     each second of a side costs slots, level slots and placement records. */
 constexpr double longestRestoredSessionSeconds = 2.0 * longestEditedSideSeconds;
 
-/** Holds every side's span to what a session keeps: each side at most longestEditedSideSeconds,
-    all together at most longestRestoredSessionSeconds, a later side getting what the earlier ones
-    left (possibly nothing); a side beyond its share ends where the share does. A session that the
-    commands built within longestSpanFor() keeps every span. [any thread] */
+/** Holds every side's span to what a session keeps: each side's times as boundedSideSpan() gives
+    them, each side at most longestEditedSideSeconds, all together at most
+    longestRestoredSessionSeconds, a later side getting what the earlier ones left (possibly
+    nothing); a side beyond its share ends where the share does. A session that the commands
+    built within longestSpanFor() keeps every span. [any thread] */
 void limitSessionSpans (std::vector<DiscSideEntry>& sides) noexcept;
 
 /** The longest span side `index` may take with the other sides as they are, so that the session
@@ -85,5 +86,15 @@ double longestSpanFor (const std::vector<DiscSideEntry>& sides, size_t index) no
 constexpr double longestProjectSeconds = 1.0e7;
 
 /** A side's span as the engine takes it: the begin from 0 to longestProjectSeconds (0 when not
-    a number), the end from the begin to the longest side after it. [any thread] */
+    a number), the end from the begin to the longest side after it, and no later than
+    longestProjectSeconds either. [any thread] */
 std::pair<double, double> boundedSideSpan (double begin, double end) noexcept;
+
+/** The span side `index` of `sides` takes when its times are set (typed, or an analysed file's
+    length; `sides` is empty in single-side mode): bounded as boundedSideSpan() gives it, held to
+    longestSpanFor() beside the other sides, and on the milliseconds its time texts keep, so that
+    a restore of the session gives the same span. [any thread] Allocates. */
+std::pair<double, double> spanToSet (const std::vector<DiscSideEntry>& sides, size_t index, double begin, double end);
+
+/** An empty side list: the others of the one side in single-side mode. [any thread] */
+const std::vector<DiscSideEntry>& noOtherSides() noexcept;

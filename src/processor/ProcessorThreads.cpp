@@ -170,27 +170,31 @@ void ZemOrvaneTwAudioProcessor::AnalyzerThread::install (const juce::MemoryBlock
     int side = 0;
     bool singleSide = true;
     PreparedSide prepared;
+    std::pair<double, double> span;
     {
         const juce::ScopedLock processorLock (p.getProcessorMutex());
         singleSide = p.singleSideMode;
         side = singleSide ? 0 : p.selectedSideIndex;
+        if (! singleSide && (side < 0 || side >= (int) p.discSides.size()))
+            return;
+
+        // The file's length is held as typed times are.
+        span = spanToSet (singleSide ? noOtherSides() : p.discSides, (size_t) side, 0.0, seconds);
 
         DiscSideEntry entry;
         if (! singleSide)
         {
-            if (side < 0 || side >= (int) p.discSides.size())
-                return;
             const juce::ScopedLock controllerLock (p.getParamController().getLock());
             entry = p.discSides[(size_t) side];
         }
         else
         {
-            p.getParamController().setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (0.0) },
-                                                     { NamedValueKey::projectEndTime, formatTimeText (seconds) } },
+            p.getParamController().setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (span.first) },
+                                                     { NamedValueKey::projectEndTime, formatTimeText (span.second) } },
                                                    true);
         }
-        entry.begin = 0.0;
-        entry.end = seconds;
+        entry.begin = span.first;
+        entry.end = span.second;
         prepared = p.prepareSide (singleSide ? nullptr : &entry, audio, levelSlots);
     }
 
@@ -204,8 +208,8 @@ void ZemOrvaneTwAudioProcessor::AnalyzerThread::install (const juce::MemoryBlock
         if (! singleSide)
         {
             const juce::ScopedLock controllerLock (p.getParamController().getLock());
-            p.discSides[(size_t) side].begin = 0.0;
-            p.discSides[(size_t) side].end = seconds;
+            p.discSides[(size_t) side].begin = span.first;
+            p.discSides[(size_t) side].end = span.second;
         }
         p.takeSide (side, prepared);
     }

@@ -8,16 +8,18 @@
 #include "processor/DiscSides.h"
 #include "processor/TimeText.h"
 
+#include <algorithm>
 #include <cstddef>
 
-/** What a saved disc session holds at most, and from that the largest state a save can write:
-    below what the session reader takes, so that whatever a save writes, a restore of the same
-    build reads back whole.
+/** What a saved disc session holds at most, and from that the largest state a save can write,
+    in bytes and in each count the reader limits (attributes on one element, distinct names,
+    elements and attributes in all): below what the session reader takes, so that whatever a
+    save writes, a restore of the same build reads back whole.
 
     Every part of the state is bounded: the sides by their number and spans (DiscSides.h), the
     slots and level slots by the spans, the track marks by their number, the project name by its
     length, each value text by the parameter's form, and what the session element holds that this
-    version does not know (a later version's attributes and elements, kept for it) by a budget.
+    version does not know (a later version's attributes and elements, kept for it) by budgets.
 */
 namespace SessionBounds
 {
@@ -25,8 +27,17 @@ namespace SessionBounds
 constexpr int longestProjectName = 150;
 
 /** Bytes, as the state writes them, of the session element's attributes and elements that this
-    version does not know. A restore keeps them in their order while they fit. */
+    version does not know. A restore keeps them in their order while they fit (in this budget
+    and in the three below). */
 constexpr std::size_t unknownContentBytes = std::size_t (1) << 20;
+/** Attributes of the session element that this version does not know. */
+constexpr int unknownAttributes = 500;
+/** Distinct element and attribute names in what the session element holds that this version
+    does not know (its own names among them counted too). */
+constexpr int unknownNames = 3072;
+/** Elements and attributes, at every level, of what the session element holds that this
+    version does not know. */
+constexpr int unknownNodes = 1 << 16;
 
 //==============================================================================
 // The largest piece of each kind, as written (attribute names and values escaped as JUCE's writer
@@ -83,5 +94,39 @@ constexpr std::size_t largestStateText()
     return frame + values + sessionAttributes + unknownContentBytes + LatheEngine::maximumSides * sideEntryBytes() + slotTextBytes();
 }
 
+//==============================================================================
+// The counts the reader limits besides the bytes.
+
+/** The session element's own attributes at most: the side count and selection, the seed, the
+    project name, and in the single-side form the slot texts and the side's times and marks. */
+constexpr int ownSessionAttributes = 9;
+/** A side entry's attributes: its values as texts, its times and marks, its slot texts and its
+    index; its exact values's are the per-side values. */
+constexpr int sideEntryAttributes = (int) perSideParameterIndices.size() + 6;
+
+/** The most attributes a save writes on one element. */
+constexpr int mostAttributesOnAnElement()
+{
+    return std::max ({ ownSessionAttributes + unknownAttributes, sideEntryAttributes, (int) ParamIndex::count });
+}
+
+/** The distinct names a save writes at most: the root, the session element, the values element,
+    every parameter id, the session element's own attributes, the side list, its entries, their
+    index and their exact values, and the unknown content's. */
+constexpr int mostDistinctNames()
+{
+    return 3 + ParamIndex::count + ownSessionAttributes + 4 + unknownNames;
+}
+
+/** The elements and attributes a save writes at most. */
+constexpr int mostNodes()
+{
+    const int sides = LatheEngine::maximumSides * (1 + sideEntryAttributes + 1 + (int) perSideParameterIndices.size());
+    return 2 + ownSessionAttributes + unknownNodes + 1 + sides + 1 + ParamIndex::count;
+}
+
 static_assert (largestStateText() < SessionState::largestTextBytes, "a save must stay within what the reader takes");
+static_assert (mostAttributesOnAnElement() <= SessionState::mostAttributesPerElement, "a save must stay within what the reader takes");
+static_assert (mostDistinctNames() <= SessionState::mostDistinctNames, "a save must stay within what the reader takes");
+static_assert (mostNodes() <= SessionState::mostNodes, "a save must stay within what the reader takes");
 } // namespace SessionBounds

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <limits>
 
 namespace
@@ -134,21 +133,22 @@ double readTimeText (const juce::String& text) noexcept
 
 std::set<double> readMarkerText (const juce::String& text)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (text, " ", "\"");
-
     std::set<double> marks;
 
-    // Empty tokens come from doubled or trailing spaces, not from a mark: a stray space must
-    // not put a mark at the start of the side.
-    for (const auto& token : tokens)
+    // One token at a time, split at spaces as StringArray::addTokens splits (double quotes
+    // group): the text may be long, and what follows the last mark a list holds is not read.
+    // Empty tokens come from doubled or trailing spaces, not from a mark: a stray space must not
+    // put a mark at the start of the side.
+    const juce::StringRef space (" "), quote ("\"");
+    for (auto token = text.getCharPointer(); ! token.isEmpty() && (int) marks.size() < mostTrackMarks;)
     {
-        if (token.isEmpty())
-            continue;
+        const auto tokenEnd = juce::CharacterFunctions::findEndOfToken (token, space.text, quote.text);
+        if (tokenEnd != token)
+            marks.insert (readTimeText (juce::String (token, tokenEnd)));
 
-        marks.insert (readTimeText (token));
-        if ((int) marks.size() > mostTrackMarks)
-            marks.erase (std::prev (marks.end()));
+        token = tokenEnd;
+        if (! token.isEmpty())
+            ++token;
     }
 
     return marks;

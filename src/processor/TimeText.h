@@ -34,8 +34,9 @@ double readTimeText (const juce::String& text) noexcept;
 constexpr int mostTrackMarks = 1000;
 
 /** Reads a track-mark list: the text split at spaces (double quotes group), every non-empty token
-    read as a time text; duplicates collapse, and of more than mostTrackMarks marks the earliest
-    are kept. [any thread] Allocates.
+    read as a time text; duplicates collapse, and the reading stops once mostTrackMarks marks
+    are read (a list is written in ascending order, so those are its earliest).
+    [any thread] Allocates.
 */
 std::set<double> readMarkerText (const juce::String& text);
 

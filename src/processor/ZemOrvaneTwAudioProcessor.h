@@ -393,7 +393,9 @@ public:
     /** Writes "side_count" into the session element and the editor's copy. [as
         writeSideAttributes] */
     void writeSideCount (int count);
-    /** Replaces the project name. [message or host thread] */
+    /** Replaces the project name with the first SessionBounds::longestProjectName characters of
+        `name`, those a save would not write readably replaced (UntrustedXml::
+        withReadableCharacters). [message or host thread] */
     void replaceProjectName (const juce::String& name);
 
     /** The processor mutex. */

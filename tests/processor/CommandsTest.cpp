@@ -214,10 +214,19 @@ TEST (Commands, SideTimesSetTheEngineAndTheProjectTimesWithAnUndoStep)
     const auto factor = (std::int64_t) host->engine.oversamplingFactor;
     EXPECT_EQ (side->beginSample, 72000 * factor);
     EXPECT_EQ (side->endSample, 2940000 * factor);
+    // Its levels too: 59.75 s hold 19 complete 3-second slots.
+    EXPECT_EQ (host->engine.levelRecorders[0].slots.size(), 19u);
+    EXPECT_EQ (host->engine.levelRecorders[0].startSample, 72000);
 
-    // Times beyond a side's longest span are bounded as every side's are.
+    // Times beyond a side's longest span or after the latest begin are bounded as every side's
+    // are; the engine cuts the milliseconds the texts keep.
     host->sendCommand (setSideTimes, span (10.0, 1.0e12));
     EXPECT_EQ (manager.getProperty ("project_end_time_sec"), formatTimeText (10.0 + longestEditedSideSeconds));
+    host->sendCommand (setSideTimes, span (longestProjectSeconds - 30.0004, longestProjectSeconds + 600.0));
+    EXPECT_EQ (manager.getProperty ("project_begin_time_sec"), formatTimeText (longestProjectSeconds - 30.0));
+    EXPECT_EQ (manager.getProperty ("project_end_time_sec"), formatTimeText (longestProjectSeconds));
+    EXPECT_EQ (side->beginSample, (std::int64_t) ((longestProjectSeconds - 30.0) * 48000.0) * factor);
+    EXPECT_EQ (host->engine.levelRecorders[0].slots.size(), 10u);
 }
 
 // The commands build no session that a restore would cut: a side is added only where it fits

@@ -89,6 +89,7 @@ TEST (DiscSideModel, TheLevelTrackHasOneSlotPerThreeSecondsOfTheBoundedSpan)
         { 0.0, 3.0, 1 },
         { 5.0, 1.0, 0 },      // an end before the begin spans nothing
         { 0.0, 1.0e9, 2400 }, // the longest side: two hours
+        { 1.0e7 - 30.0, 1.0e7 + 600.0, 10 }, // no end after the latest begin
     };
 
     for (const auto& c : cases)

@@ -104,12 +104,18 @@ TEST (TimeText, MarkerTextsAreSortedUniqueTimes)
     const std::set<double> marks { 0.5, 12.25, 4000.0 };
     EXPECT_EQ (readMarkerText (formatMarkerText (marks)), marks);
 
-    // Of more marks than a list holds, the earliest, whatever order they come in.
-    juce::StringArray many;
-    for (int k = mostTrackMarks + 10; --k >= 0;)
-        many.add (formatTimeText (k));
-    const auto kept = readMarkerText (many.joinIntoString (" "));
-    ASSERT_EQ (kept.size(), (size_t) mostTrackMarks);
-    EXPECT_EQ (*kept.begin(), 0.0);
-    EXPECT_EQ (*kept.rbegin(), mostTrackMarks - 1.0);
+    // Of more marks than a list holds, the first ones of the text (a written list's earliest);
+    // repeated marks count once, and a quoted group is one token.
+    for (const bool ascending : { true, false })
+    {
+        juce::StringArray many;
+        for (int k = 0; k < mostTrackMarks + 10; ++k)
+            many.add (formatTimeText (ascending ? k : mostTrackMarks + 9 - k));
+        many.insert (5, many[4]);
+        const auto kept = readMarkerText (many.joinIntoString (" "));
+        ASSERT_EQ (kept.size(), (size_t) mostTrackMarks);
+        EXPECT_EQ (*kept.begin(), ascending ? 0.0 : 10.0);
+        EXPECT_EQ (*kept.rbegin(), ascending ? mostTrackMarks - 1.0 : mostTrackMarks + 9.0);
+    }
+    EXPECT_EQ (readMarkerText ("0:00:05.000 \"0:00:07.000 0:00:09.000\" 0:00:11.000"), (std::set<double> { 0.0, 5.0, 11.0 }));
 }

@@ -34,6 +34,9 @@ UntrustedXml::Limits sessionLimits()
 {
     UntrustedXml::Limits limits;
     limits.maximumBytes = SessionState::largestTextBytes;
+    limits.maximumAttributes = SessionState::mostAttributesPerElement;
+    limits.maximumNames = SessionState::mostDistinctNames;
+    limits.maximumNodes = SessionState::mostNodes;
     return limits;
 }
 

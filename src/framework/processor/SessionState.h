@@ -28,6 +28,12 @@ constexpr const char* valuesName = "values";
 
 /** The largest state text the reader takes (bytes). */
 constexpr size_t largestTextBytes = (size_t) 32 << 20;
+/** The most attributes on one element of a state the reader takes. */
+constexpr int mostAttributesPerElement = 512;
+/** The most distinct element and attribute names in a state the reader takes. */
+constexpr int mostDistinctNames = 4096;
+/** The most elements, texts and attributes in a state the reader takes. */
+constexpr int mostNodes = 1 << 17;
 
 /** Blocks of bytes that a state carries as attribute values in JUCE's base-64 form
     (juce::MemoryBlock::toBase64Encoding), each named by its element in the session element

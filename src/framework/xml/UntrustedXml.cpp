@@ -836,4 +836,26 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limit
 
     return parse (content.getData(), content.getSize(), limits);
 }
+
+juce::String withReadableCharacters (const juce::String& text)
+{
+    const auto readsBack = [] (juce::juce_wchar c)
+    {
+        const auto code = (juce::uint32) c;
+        if (code < 0x20)
+            return code == '\t' || code == '\n' || code == '\r';
+        if ((code >= 0xd800 && code < 0xe000) || code == 0xfffe || code == 0xffff || code > 0x10ffff)
+            return false;
+        return unmappedCodePoint (c) == c;
+    };
+
+    juce::String result;
+    result.preallocateBytes ((size_t) text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        result += readsBack (c) ? c : (juce::juce_wchar) 0xfffd;
+    }
+    return result;
+}
 } // namespace UntrustedXml

@@ -64,4 +64,11 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits&
     FIFO, a device: never waited for), cannot be read or is larger than the size limit (which is
     then not read at all). [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits = {});
+
+/** `text` with U+FFFD in place of every character that a text written with it would not read
+    back as: what XML 1.0 does not allow (lone surrogates, code points beyond U+10FFFF, control
+    characters but tab, line feed and carriage return, U+FFFE, U+FFFF) and the code points that
+    parse() gives back as such a control character. For texts from outside that a state or file
+    keeps. [any thread] Allocates. */
+juce::String withReadableCharacters (const juce::String& text);
 } // namespace UntrustedXml
