@@ -493,7 +493,7 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
         if (side >= engine.lathe.sides.size())
             return largeValues.add (element, audioSlotsKey, {});
 
-        const GrooveModel& model = *engine.lathe.sides[side];
+        GrooveModel& model = *engine.lathe.sides[side];
         largeValues.add (element, audioSlotsKey, model.savedSlotBytes(),
                          [&model] (const SessionState::LargeValues::Take& take) { model.handSavedSlots (take); });
     };
