@@ -47,6 +47,34 @@ TEST (DelayLine, ResizingKeepsTheNewestSamples)
     EXPECT_EQ (run (line, { 13, 14, 15, 16, 17 }), (std::vector<double> { 9, 10, 11, 12, 13 }));
 }
 
+TEST (DelayLine, ALineBuiltBeforehandTakesTheHistoryAResizeWouldKeep)
+{
+    // The course above, with each new length built beforehand (holding other samples) and taking
+    // the line's history before it replaces it: the same samples come out.
+    DelayLine line;
+    line.resize (4, 0.0, 0.0, 0.0);
+    run (line, { 10, 11, 12, 13, 0 });
+    run (line, { 1, 2, 3, 4 });
+
+    DelayLine longer;
+    longer.resize (6, 0.0, 0.0, 0.0);
+    run (longer, { 99, 98, 97 });
+    longer.takeHistoryOf (line, -1.0);
+    EXPECT_EQ (longer.getWriteIndex(), 0u);
+    EXPECT_EQ (run (longer, { 5, 6, 7, 8, 9, 10, 11, 12 }), (std::vector<double> { -1, -1, 1, 2, 3, 4, 5, 6 }));
+
+    DelayLine shorter;
+    shorter.resize (4, 0.0, 0.0, 7.0);
+    shorter.takeHistoryOf (longer, -1.0);
+    EXPECT_EQ (run (shorter, { 13, 14, 15, 16, 17 }), (std::vector<double> { 9, 10, 11, 12, 13 }));
+
+    // From a line of no length only the fill is taken.
+    DelayLine none, fresh;
+    fresh.resize (3, 0.0, 0.0, 0.0);
+    fresh.takeHistoryOf (none, 2.0);
+    EXPECT_EQ (run (fresh, { 1, 2, 3, 4 }), (std::vector<double> { 2, 2, 2, 1 }));
+}
+
 TEST (DelayLine, ReservedRoomTakesEveryLengthWithinItInPlaceAndKeepsTheNewestSamples)
 {
     // The same course as above on a line with room for 20: no new array at any length, also at
