@@ -449,11 +449,20 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     // into storage sized before it, a few thousand values that the audio thread writes without a
     // lock of their own; the recorded slots go from their models straight into the state, copied
     // a stretch at a time under their side's mutex.
-    levels = snapshotLevelSlots();
+    // A side added or removed after the level slots were copied takes them again.
     std::optional<ChangeLock> changeLock;
-    changeLock.emplace (*this);
-    saveSideValues();
-    const juce::ScopedLock processorLock (getProcessorMutex());
+    std::optional<juce::ScopedLock> processorLock;
+    for (;;)
+    {
+        levels = snapshotLevelSlots();
+        changeLock.emplace (*this);
+        saveSideValues();
+        processorLock.emplace (getProcessorMutex());
+        if (levels.size() == (singleSideMode ? 1 : discSides.size()))
+            break;
+        processorLock.reset();
+        changeLock.reset();
+    }
     changeLock.reset();
 
     storeSideSelection();

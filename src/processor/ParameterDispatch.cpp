@@ -738,6 +738,7 @@ void ZemOrvaneTwAudioProcessor::updateLatency (const HandlerTarget& target)
                 // The dry path runs on as a resize would keep it.
                 offeredEngine->bypassDelay.takeHistoryOf (bypassDelay, {});
                 std::swap (bypassDelay, offeredEngine->bypassDelay);
+                ++bypassRealignments;
             }
         }
         else if (sizesInPlace())

@@ -156,7 +156,10 @@ int ZemOrvaneTwAudioProcessor::computeReportedLatency() const noexcept
 void ZemOrvaneTwAudioProcessor::alignBypassDelay()
 {
     // The processed signal carries the preview delay whenever the engine's dry path does.
-    bypassDelay.resize (engine.baseLatency() + engine.previewAlignDelay.getLength(), 0.0, 0.0, {});
+    const auto length = engine.baseLatency() + engine.previewAlignDelay.getLength();
+    if (length != bypassDelay.getLength())
+        ++bypassRealignments;
+    bypassDelay.resize (length, 0.0, 0.0, {});
 }
 
 //==============================================================================
@@ -305,6 +308,7 @@ void ZemOrvaneTwAudioProcessor::exchangePreparedEngine (PreparedEngine& prepared
 
     // The dry path of the host bypass starts silent at the new latency.
     std::swap (bypassDelay, prepared.bypassDelay);
+    ++bypassRealignments;
     if (newRate)
         std::swap (previewDelay, prepared.previewDelay);
 }

@@ -500,6 +500,9 @@ public:
     MessageThreadPoll messageThreadWork { [this] { applyWorkLeftForMessageThread(); } };
     /** Host bypass: the dry signal aligned with the processed one, and its fade. */
     StereoDelayLine bypassDelay;
+    /** How often `bypassDelay` took a new length: several between two blocks keep only what the
+        shortest of them kept, as that many resizes would. [callback lock held] */
+    std::uint32_t bypassRealignments = 0;
     CrossfadeRamp bypassRamp { 0, 0, false };
     /** Delays the "Mod" output by the preview time. */
     StereoDelayLine previewDelay;

@@ -72,6 +72,10 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
     // newest samples as the processor's line does.
     StereoDelayLine expected;
     expected.resize (processor.bypassDelay.getLength(), 0.0, 0.0, {});
+    // Two realignments between the same two blocks keep only what the shorter length kept, which
+    // the copy cannot follow: its frames are not compared until it holds only later input.
+    std::uint32_t realignmentsSeen = processor.bypassRealignments;
+    std::int64_t framesNotCompared = 0;
 
     for (int block = 0; block < blocks; ++block)
     {
@@ -94,6 +98,9 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
             // The fade had closed before the block, and the block ran bypassed.
             const bool closedBefore = processor.bypassRamp.isIdleClosed();
             delayBefore = processor.bypassDelay.getLength();
+            const auto realignmentsBefore = processor.bypassRealignments;
+            if (realignmentsBefore - realignmentsSeen > 1)
+                framesNotCompared = delayBefore;
 
             if (random.nextInt (16) == 0)
                 processor.processBlockBypassed (hostBlock, midi);
@@ -101,7 +108,10 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
                 processor.processBlock (hostBlock, midi);
 
             fullyBypassed = closedBefore && processor.wasLastBlockBypassed();
-            delayKept = processor.bypassDelay.getLength() == delayBefore;
+            delayKept = processor.bypassDelay.getLength() == delayBefore && processor.bypassRealignments == realignmentsBefore;
+            if (processor.bypassRealignments - realignmentsBefore > 1)
+                framesNotCompared = (std::int64_t) processor.bypassDelay.getLength() + frames;
+            realignmentsSeen = processor.bypassRealignments;
             result.allocations += count.count();
             faults.addTo (result.pageFaults, result.faultsWhilePagesMoved);
         }
@@ -117,9 +127,10 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
                 const auto sample = output.getSample (channel, i);
                 if (! std::isfinite ((double) sample))
                     ++result.nonFinite;
-                else if (compare && ! (sample == (Sample) frame[(size_t) channel]))
+                else if (compare && framesNotCompared <= 0 && ! (sample == (Sample) frame[(size_t) channel]))
                     ++result.mismatches;
             }
+            --framesNotCompared;
         }
         result.frames += frames;
         if (compare)
