@@ -469,22 +469,26 @@ TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLoc
     for (const bool lockFree : { true, false })
     {
         const std::string how = lockFree ? ", its dispatch at once" : ", its dispatch by the audio thread";
-        events.push_back ({ "disc speed 45, 33 1/3 from the editor" + how,
-                            [lockFree] (ProcessorHarness& host, RunningAudio& audio)
-                            {
-                                editAsTheEditor (host, audio, DiscSpeedRPM, 1, lockFree);
-                                EXPECT_DOUBLE_EQ (latheSpeedAndPreview (host).first, 45.0);
-                                editAsTheEditor (host, audio, DiscSpeedRPM, 0, lockFree);
-                            },
-                            speedIs (100.0 / 3.0, 0.5) });
-        events.push_back ({ "preview a whole turn, a quarter from the editor" + how,
-                            [lockFree] (ProcessorHarness& host, RunningAudio& audio)
-                            {
-                                editAsTheEditor (host, audio, PreviewLookaheadR, 16, lockFree);
-                                EXPECT_DOUBLE_EQ (latheSpeedAndPreview (host).second, 1.0);
-                                editAsTheEditor (host, audio, PreviewLookaheadR, 4, lockFree);
-                            },
-                            speedIs (100.0 / 3.0, 0.25) });
+        // A choice there and back: the lathe is seen at the first, and ends at the second.
+        struct ThereAndBack
+        {
+            const char* name;
+            int index;
+            double there, back;
+            bool speed;
+            double seenThere, preview;
+        };
+        for (const auto& edit : { ThereAndBack { "disc speed 45, 33 1/3 from the editor", DiscSpeedRPM, 1, 0, true, 45.0, 0.5 },
+                                  ThereAndBack { "preview a whole turn, a quarter from the editor", PreviewLookaheadR, 16, 4, false, 1.0, 0.25 } })
+            events.push_back ({ edit.name + how,
+                                [lockFree, edit] (ProcessorHarness& host, RunningAudio& audio)
+                                {
+                                    editAsTheEditor (host, audio, edit.index, edit.there, lockFree);
+                                    const auto [rpm, fraction] = latheSpeedAndPreview (host);
+                                    EXPECT_DOUBLE_EQ (edit.speed ? rpm : fraction, edit.seenThere);
+                                    editAsTheEditor (host, audio, edit.index, edit.back, lockFree);
+                                },
+                                speedIs (100.0 / 3.0, edit.preview) });
         events.push_back ({ "disc diameter 7 inch from the editor" + how,
                             [lockFree] (ProcessorHarness& host, RunningAudio& audio)
                             {
