@@ -1,8 +1,13 @@
 #include "ConstructionProbe.h"
 #include "ProbeClocks.h"
+#include "ProgrammeFile.h"
+#include "allocation/AllocationCounter.h"
 #include "core/LockWaits.h"
+#include "core/MessagePump.h"
 #include "processor/CommandIds.h"
+#include "processor/ProcessorThreads.h"
 #include "support/ProcessorHarness.h"
+#include "support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +39,15 @@
 // side, asks for the groove snapshot at 30 frames per second, restores the session, saves it
 // as a host does while it plays, or draws a new seed, or while the host's play head jumps, or
 // while nothing happens at all (the "no event" row: what the audio thread meets anyway). The
-// side cut is 21 minutes long, as an LP side, so that its recorded slots weigh what they do for
-// a user. The whole process runs on two cores, as a
-// host's audio thread shares its core with other threads, and every event runs with the output
-// "Lathe: Input" and with "Pickup: Hifi", which plays the groove back.
+// editor's rows change the disc speed (33 1/3 and 45), the preview (a whole turn and half a
+// turn) and the disc size (7" and 12") through the editor's dispatch on the message thread;
+// further rows switch between two sides of another speed, preview and disc size, restore a
+// session with three track marks, and analyse a one-minute file into the side. Between events
+// the message thread's loop runs, as a host's does, so that the processor's poll takes what was
+// left to it. The side cut is 21 minutes long, as an LP side, so that its recorded slots weigh
+// what they do for a user. The whole process runs on two cores, as a host's audio thread shares
+// its core with other threads, and every event runs with the output "Lathe: Input" and with
+// "Pickup: Hifi", which plays the groove back.
 //
 // Waits are measured where they happen: each block tries the callback lock first and times its
 // acquisition only when it finds it held, and the locks the processor takes inside the block do
@@ -53,7 +63,8 @@
 // thread's CPU time leaves it out) and the worst block; the CPU time of the first block after
 // each event against the median block of the same mode (at most 1.5), the worst of them and their
 // median, beside the worst steady block against that median (how far one block strays with no
-// event at all); the page faults of all blocks (none); and the machine's load.
+// event at all); the page faults and the heap allocations of all blocks (none of either); and the
+// machine's load.
 //
 // A second benchmark measures how long each event holds the instance's callback lock, without
 // audio: a thread of the audio thread's priority enters the lock every 100 µs and keeps its
@@ -81,12 +92,24 @@ enum Event : int
     stateRestore,
     newSeed,
     stateSave,
+    editorDiscSpeed,
+    editorPreview,
+    editorDiscSize,
+    otherSpeedSideSwitch,
+    markedRestore,
+    analysisInstall,
     noEvent,
     eventCount
 };
 
-constexpr const char* eventNames[] { "quality change", "prepare sibling", "play-head jump", "side switch",
-                                     "snapshot 30 fps", "state restore", "new seed", "state save", "no event" };
+constexpr const char* eventNames[] { "quality change",   "prepare sibling",   "play-head jump", "side switch",
+                                     "snapshot 30 fps",  "state restore",     "new seed",       "state save",
+                                     "editor disc speed", "editor preview",   "editor disc size",
+                                     "other-speed side", "marked restore",    "analysis",       "no event" };
+static_assert (std::size (eventNames) == eventCount, "a name per event");
+
+/** The seconds of programme the analysis row analyses into the side. */
+constexpr int analysedSeconds = 60;
 constexpr const char* modeNames[] { "Eco", "Precise", "Insane" };
 
 /** The locks the audio thread takes inside a block, as the rows report them. */
@@ -243,6 +266,8 @@ public:
         double firstPerSteady = 0.0, medianFirstPerSteady = 0.0, worstSteadyPerSteady = 0.0;
         /** Minor page faults of all blocks together, and of the worst block. */
         long faults = 0, worstFaults = 0;
+        /** Heap allocations of all blocks together. */
+        std::size_t allocations = 0;
         int events = 0;
     };
 
@@ -265,6 +290,7 @@ public:
             measured.worst = std::max (measured.worst, block.wall);
             measured.faults += block.faults;
             measured.worstFaults = std::max (measured.worstFaults, block.faults);
+            measured.allocations += block.allocations;
             if (! block.firstAfterEvent)
                 steadyCpu[block.mode].push_back (block.cpu);
         }
@@ -345,6 +371,7 @@ private:
             const long faultsBefore = threadMinorFaults();
             const double cpuStart = threadCpuSeconds();
             const auto start = Clock::now();
+            const ScopedAllocationCount allocations;
             {
                 LockWaits::enter (callbackLock, LockWaits::Lock::callback);
                 const auto value = marker();
@@ -357,6 +384,7 @@ private:
             block.wall = std::chrono::duration<double> (Clock::now() - start).count();
             block.cpu = threadCpuSeconds() - cpuStart;
             block.faults = threadMinorFaults() - faultsBefore;
+            block.allocations = allocations.count();
             block.runQueue = runQueue.seconds() - waitingBefore;
             block.lockWait = LockWaits::take (LockWaits::Lock::callback).longestSeconds;
             for (int k = 0; k < innerLockCount; ++k)
@@ -390,6 +418,7 @@ private:
         std::array<double, innerLockCount> innerWait {};
         std::array<int, innerLockCount> innerHeld {};
         long faults = 0;
+        std::size_t allocations = 0;
         std::int64_t mode = 0;
         bool firstAfterEvent = false;
 
@@ -435,8 +464,8 @@ void prepareHost (Host& host, double rate, int mode, int output = 0)
 }
 
 /** An instance prepared for an event row, cutting a side of sideSeconds, with what the event
-    needs: a sibling, a second side, a saved session; its ring filled for a second, so that the
-    snapshot and the ring's pages are not empty. */
+    needs: a sibling, a second side, a saved session, a file to analyse; its ring filled for a
+    second, so that the snapshot and the ring's pages are not empty. */
 struct EventScene
 {
     EventScene (double rateToRun, int modeToRun, Event eventToRun, int output)
@@ -454,12 +483,39 @@ struct EventScene
         }
         if (event == sideSwitch)
             host->sendCommand (CommandId::addSide, 60.0);
+        if (event == otherSpeedSideSwitch)
+            makeSecondSideOfOtherSpeed();
+        if (event == markedRestore)
+        {
+            host->getParamController().setNamedValue (NamedValueKey::markers, "0:00:10.000 0:05:00.000 0:12:30.000", false);
+            host->sendCommand (CommandId::reloadMarkers, {});
+        }
+        if (event == analysisInstall)
+            writeProgrammeFile (programme(), analysedSeconds, rate);
 
         runSilence (host, (int) rate);
 
-        if (event == stateRestore)
+        if (event == stateRestore || event == markedRestore)
             host->getStateInformation (session);
     }
+
+    /** A second side at 45 rpm with a preview of a quarter turn on a 7" disc; the first, at
+        33 1/3 with half a turn on a 12" disc, shown. Free running, so that the play position
+        selects no side by itself. */
+    void makeSecondSideOfOtherSpeed()
+    {
+        using namespace ParamIndex;
+        host.setValue (HostPlayHeadSync, 0.0);
+        host->sendCommand (CommandId::addSide, 0.0);
+        host->sendCommand (CommandId::selectSide, 1);
+        host.setValue (DiscSpeedRPM, 1);
+        host.setValue (PreviewLookaheadR, 4);
+        host.setValue (DiscDiameterType, 0);
+        host->sendCommand (CommandId::storeSide, {});
+        host->sendCommand (CommandId::selectSide, 0);
+    }
+
+    juce::File programme() const { return folder.file ("programme.wav"); }
 
     /** What changes with each event, read under the callback lock. */
     EventMarker marker()
@@ -470,13 +526,28 @@ struct EventScene
             case qualityChange:
                 return [&processor] { return (std::int64_t) processor.engine.qualityMode; };
             case sideSwitch:
+            case otherSpeedSideSwitch:
                 return [&processor] { return (std::int64_t) processor.engine.lathe.selectedSide; };
+            case editorDiscSpeed:
+                return [&processor] { return (std::int64_t) processor.engine.lathe.rpm; };
+            case editorPreview:
+                return [&processor] { return (std::int64_t) (4.0 * processor.engine.lathe.previewFraction); };
+            case editorDiscSize:
+            {
+                return [&processor]
+                {
+                    const auto* side = processor.engine.lathe.selectedModel();
+                    return side != nullptr ? (std::int64_t) (1000.0 * side->outerRadius) : std::int64_t { 0 };
+                };
+            }
             case newSeed:
                 return [&processor] { return (std::int64_t) processor.seed; };
             case prepareAtNewRate:
             case stateRestore:
             case stateSave:
             case grooveSnapshots:
+            case markedRestore:
+            case analysisInstall:
                 return [this] { return (std::int64_t) eventsDone.load(); };
             case playHeadJump:
             case noEvent:
@@ -524,15 +595,50 @@ struct EventScene
                 host->getStateInformation (saved);
                 break;
             }
+            case editorDiscSpeed:
+                editAsTheEditor (ParamIndex::DiscSpeedRPM, n % 2 == 0 ? 1 : 0);
+                break;
+            case editorPreview:
+                editAsTheEditor (ParamIndex::PreviewLookaheadR, n % 2 == 0 ? 16 : 8);
+                break;
+            case editorDiscSize:
+                editAsTheEditor (ParamIndex::DiscDiameterType, n % 2 == 0 ? 0 : 2);
+                break;
+            case otherSpeedSideSwitch:
+                host->sendCommand (CommandId::selectSide, n % 2 == 0 ? 1 : 0);
+                break;
+            case markedRestore:
+                host->setStateInformation (session.getData(), (int) session.getSize());
+                break;
+            case analysisInstall:
+                host->sendCommand (CommandId::analyseFile, programme().getFullPathName());
+                if (host->analyzerThread != nullptr)
+                    host->analyzerThread->waitForThreadToExit (60000);
+                break;
             case noEvent:
             case eventCount:
                 break;
         }
         ++eventsDone;
 
-        static constexpr int pauseMs[] { 200, 50, 100, 100, 33, 200, 200, 200, 100 };
+        // The message thread's loop meanwhile, as a host runs it: the processor's poll takes
+        // what an event left to it.
+        static constexpr int pauseMs[] { 200, 50, 100, 100, 33, 200, 200, 200, 200, 200, 200, 100, 200, 100, 100 };
         static_assert (std::size (pauseMs) == eventCount, "a pause per event");
-        std::this_thread::sleep_for (std::chrono::milliseconds (pauseMs[event]));
+        messagepump::pumpFor (pauseMs[event]);
+    }
+
+    /** Sets `index` to the plain `value` as the editor does on the message thread: its dispatch
+        under the callback lock when it finds the lock free, otherwise by the audio thread at
+        its next dispatch; what either left to the message thread is taken by the processor's
+        poll, for which the message loop runs until nothing is left (at most five seconds). */
+    void editAsTheEditor (int index, double value)
+    {
+        host->setParameterFromEditor (index, host.parameter (index).valueToNormalised (value));
+        const auto& parameter = host.parameter (index);
+        messagepump::pumpUntil ([&]
+                                { return ! parameter.testChangeBits (Parameter::processorChange) && ! host->hasChangesLeftForMessageThread(); },
+                                5000);
     }
 
     /** The instance whose callback lock the event takes. */
@@ -550,6 +656,7 @@ struct EventScene
     Host host;
     std::unique_ptr<Host> sibling;
     juce::MemoryBlock session;
+    testsupport::TemporaryFolder folder;
     std::atomic<int> eventsDone { 0 };
 };
 
@@ -585,6 +692,7 @@ void audioDuringEvent (benchmark::State& state)
         state.counters["first/steady median"] = measured.medianFirstPerSteady;
         state.counters["steady worst/median"] = measured.worstSteadyPerSteady;
         state.counters["faults"] = (double) measured.faults;
+        state.counters["allocations"] = (double) measured.allocations;
         state.counters["worst block faults"] = (double) measured.worstFaults;
         state.counters["events"] = measured.events;
         state.counters["blocks"] = audio.blockCount.load();
@@ -675,7 +783,8 @@ void lockHoldDuringEvent (benchmark::State& state)
 
 void lockTakingEvents (benchmark::internal::Benchmark* b)
 {
-    for (const int event : { qualityChange, prepareAtNewRate, sideSwitch, stateRestore, newSeed, stateSave })
+    for (const int event : { qualityChange, prepareAtNewRate, sideSwitch, stateRestore, newSeed, stateSave, editorDiscSpeed,
+                             editorPreview, editorDiscSize, otherSpeedSideSwitch, markedRestore, analysisInstall })
         for (const int output : outputs)
             for (int rate = 0; rate < 2; ++rate)
                 for (int mode = 0; mode < 3; ++mode)

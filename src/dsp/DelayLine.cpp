@@ -17,6 +17,22 @@ std::uint32_t delayLength (std::uint32_t extra, double seconds, double rate) noe
     const double whole = samples > 0.0 ? std::min (samples, top) : 0.0;
     return (std::uint32_t) std::min ((std::uint64_t) whole + extra, (std::uint64_t) std::numeric_limits<std::uint32_t>::max());
 }
+
+/** What a line of `toLength` keeps of the ring `from` (`fromLength` frames, written up to
+    `fromWriteIndex`): its newest frames, newest last, at the end of `to`, the older slots
+    `fill`. Copied as the ring's two runs (before the write index, then from its end), since a
+    change that takes a line built beforehand copies it under the callback lock. */
+template <typename Frame>
+void keepNewest (Frame* to, std::uint32_t toLength, const Frame* from, std::uint32_t fromLength, std::uint32_t fromWriteIndex,
+                 Frame fill) noexcept
+{
+    const std::uint32_t kept = std::min (fromLength, toLength);
+    const std::uint32_t newestRun = std::min (kept, fromWriteIndex);
+    const std::uint32_t olderRun = kept - newestRun;
+    std::copy (from + fromWriteIndex - newestRun, from + fromWriteIndex, to + toLength - newestRun);
+    std::copy (from + fromLength - olderRun, from + fromLength, to + toLength - kept);
+    std::fill (to, to + toLength - kept, fill);
+}
 } // namespace
 
 template <typename Frame>
@@ -45,21 +61,9 @@ void BasicDelayLine<Frame>::resize (std::uint32_t extra, double seconds, double 
     if (! fresh.allocate (((std::size_t) newLength + 7) / 8 * 8))
         return;
 
-    // Newest first: the old samples from just before the write index backwards go to the end
-    // of the new ring, so that the newest one sits just before the new write index 0.
-    const std::uint32_t kept = std::min (length, newLength);
-    std::uint32_t from = writeIndex;
-    std::uint32_t to = newLength;
-
-    for (std::uint32_t i = 0; i < kept; ++i)
-    {
-        from = (from == 0 ? length : from) - 1;
-        fresh[--to] = samples[from];
-    }
-
-    while (to > 0)
-        fresh[--to] = fill;
-
+    // The newest old samples end the new ring, so that the newest one sits just before the new
+    // write index 0.
+    keepNewest (fresh.data(), newLength, samples.data(), length, writeIndex, fill);
     samples = std::move (fresh);
     length = newLength;
     writeIndex = 0;
@@ -68,18 +72,7 @@ void BasicDelayLine<Frame>::resize (std::uint32_t extra, double seconds, double 
 template <typename Frame>
 void BasicDelayLine<Frame>::takeHistoryOf (const BasicDelayLine& previous, Frame fill) noexcept
 {
-    const std::uint32_t kept = std::min (previous.length, length);
-    std::uint32_t from = previous.writeIndex;
-    std::uint32_t to = length;
-
-    for (std::uint32_t i = 0; i < kept; ++i)
-    {
-        from = (from == 0 ? previous.length : from) - 1;
-        samples[--to] = previous.samples[from];
-    }
-
-    while (to > 0)
-        samples[--to] = fill;
+    keepNewest (samples.data(), length, previous.samples.data(), previous.length, previous.writeIndex, fill);
     writeIndex = 0;
 }
 
