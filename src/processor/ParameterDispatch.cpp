@@ -736,9 +736,7 @@ void ZemOrvaneTwAudioProcessor::updateLatency (const HandlerTarget& target)
                 && offeredEngine->bypassDelay.getLength() == engine.baseLatency() + engine.previewAlignDelay.getLength())
             {
                 // The dry path runs on as a resize would keep it.
-                offeredEngine->bypassDelay.takeHistoryOf (bypassDelay, {});
-                std::swap (bypassDelay, offeredEngine->bypassDelay);
-                ++bypassRealignments;
+                realignBypassDelay (offeredEngine->bypassDelay);
             }
         }
         else if (sizesInPlace())

@@ -500,9 +500,14 @@ public:
     MessageThreadPoll messageThreadWork { [this] { applyWorkLeftForMessageThread(); } };
     /** Host bypass: the dry signal aligned with the processed one, and its fade. */
     StereoDelayLine bypassDelay;
-    /** How often `bypassDelay` took a new length: several between two blocks keep only what the
-        shortest of them kept, as that many resizes would. [callback lock held] */
+    /** How often `bypassDelay` took a new length. [callback lock held] */
     std::uint32_t bypassRealignments = 0;
+    /** The host-bypass delay as the audio last ran it, kept while realignments follow one another
+        before the audio runs again (`bypassRealignedSinceRun`): each of them takes its history
+        from here, so that several keep what one would. [callback lock held] */
+    StereoDelayLine bypassDelayAsRun;
+    /** True from a realignment of `bypassDelay` until the audio runs it again. [callback lock held] */
+    bool bypassRealignedSinceRun = false;
     CrossfadeRamp bypassRamp { 0, 0, false };
     /** Delays the "Mod" output by the preview time. */
     StereoDelayLine previewDelay;
@@ -651,8 +656,14 @@ private:
         [audio thread, between sub-blocks] */
     void dispatchAfterSubBlock (int frames) noexcept;
 
-    /** Resizes the host-bypass delay to the latency of the processed path. */
+    /** Resizes the host-bypass delay to the latency of the processed path (realignBypassDelay).
+        Allocates when the length changes. */
     void alignBypassDelay();
+    /** Makes `line`, built at the new length, the host-bypass delay: it takes the newest samples
+        of the delay as the audio last ran it, however often it was realigned since, as one resize
+        would keep them. `line` keeps what it replaced, to be freed after the lock.
+        [callback lock held] Never allocates. */
+    void realignBypassDelay (StereoDelayLine& line) noexcept;
 
     //==============================================================================
     // The parameter handler's parts (ParameterDispatch.cpp). [callback lock held, or an engine
