@@ -124,7 +124,6 @@ public:
     bool wasLastBlockBypassed() const noexcept { return lastBlockBypassed.load (std::memory_order_relaxed); }
     /** Applies one changed parameter to the signal path. [callback lock held] */
     void parameterChanged (int index) override;
-    bool takeDispatchRoundAsked() noexcept override { return std::exchange (valuesMovedSinceExchange, false); }
     /** What an edit from the editor leaves to a thread that may build: a `Quality` change, a
         new disc speed, preview or latency, each built first and then taken in at once.
         [message thread] Allocates. */
@@ -737,16 +736,14 @@ private:
         built for it. [callback lock held] Never allocates but in place. */
     bool takeLatheFor (const DiscSpeed& speed) noexcept;
     /** Hands every parameter whose value moved since `builtValues` were read to the handler
-        again; true when there was one. [callback lock held] Never allocates. */
-    bool flagValuesMovedSince (const std::vector<float>& builtValues) noexcept;
+        again. [callback lock held] Never allocates. */
+    void flagValuesMovedSince (const std::vector<float>& builtValues) noexcept;
 
     /** An engine built for the change being taken in, offered to the handler: it takes the
         lathe, the latency lines and the "Mod" and host-bypass delays that fit from it, and
         leaves there what they replace, to be freed after the lock. Null outside such a change.
         [callback lock held] */
     PreparedEngine* offeredEngine = nullptr;
-    /** takeLatheFor() marked values again during a dispatch. [callback lock held] */
-    bool valuesMovedSinceExchange = false;
     /** Takes the recorded indices and marks them changed again (for a dispatch that applies
         them now). */
     void remarkChangesLeftForMessageThread() noexcept;
