@@ -92,15 +92,9 @@ bool VelocityLimiter::prepare (double sampleRate)
 
     averageFilter.setCoefficients (sustainedAverage (sampleRate));
 
-    // Built once per rate, so that a repeated preparation keeps the signal in flight; one built
-    // beforehand for this rate takes the old one's place.
+    // Built once per rate, so that a repeated preparation keeps the signal in flight.
     if (sampleRate != crossover->rate || crossover->convolver.getBlockSize() == 0)
-    {
-        if (preparedCrossover != nullptr && preparedCrossover->rate == sampleRate)
-            std::swap (crossover, preparedCrossover);
-        else
-            crossover->build (sampleRate);
-    }
+        crossover->build (sampleRate);
 
     const auto release = designOnePoleLowpass (followerReleaseHz, sampleRate);
     for (LevelFollower* follower : { &levelFollower, &meterFollowers[0], &meterFollowers[1] })

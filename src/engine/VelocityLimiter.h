@@ -47,9 +47,7 @@ public:
     static constexpr double splitFrequency = 6410.0;
 
     /** The linear-phase crossover of one rate: its convolver and the full band's matching
-        delay. Designing it at a new rate takes milliseconds, so a thread about to prepare the
-        limiter under the audio thread's lock builds it beforehand, off the audio path, and
-        offers it in `preparedCrossover`. */
+        delay. */
     struct Crossover
     {
         /** Designs the crossover for `sampleRate`; false when its memory cannot be had (it
@@ -65,15 +63,10 @@ public:
     VelocityLimiter();
 
     /** Designs the filters and the crossover and sizes the delays, trees and averages for the
-        oversampled `sampleRate`; states whose size stays keep their contents. A crossover
-        offered in `preparedCrossover` for the new rate is taken over by exchange, and the one
-        it replaces stays there, for its builder to free off the audio path. Returns false when
+        oversampled `sampleRate`; states whose size stays keep their contents. Returns false when
         the crossover's memory cannot be had (the crossover then passes silence).
-        [message thread, audio stopped] Allocates, unless the crossover was prepared. */
+        [message thread, audio stopped] Allocates. */
     bool prepare (double sampleRate);
-
-    /** A crossover offered to the next prepare(); see Crossover. */
-    std::unique_ptr<Crossover> preparedCrossover;
 
     /** Silence in every filter and delay, gains 1 in trees, averages and smoothers, level 0,
         meter (1, 1). [audio stopped] No allocation. */

@@ -168,6 +168,7 @@ void ZemOrvaneTwAudioProcessor::processSubBlock (StereoBlock& frames, std::int64
 
     // The host's bypass: the unprocessed input, delayed as much as the processed one.
     BlockOps::delayInPlace (bypassDelay, dry);
+    bypassRealignedSinceRun = false;
     BlockOps::crossfade (bypassRamp, frames, dry);
 
     writeFrames (frames, outputs.main, offset);

@@ -736,9 +736,7 @@ void ZemOrvaneTwAudioProcessor::updateLatency (const HandlerTarget& target)
                 && offeredEngine->bypassDelay.getLength() == engine.baseLatency() + engine.previewAlignDelay.getLength())
             {
                 // The dry path runs on as a resize would keep it.
-                offeredEngine->bypassDelay.takeHistoryOf (bypassDelay, {});
-                std::swap (bypassDelay, offeredEngine->bypassDelay);
-                ++bypassRealignments;
+                realignBypassDelay (offeredEngine->bypassDelay);
             }
         }
         else if (sizesInPlace())
@@ -793,23 +791,16 @@ bool ZemOrvaneTwAudioProcessor::takeLatheFor (const DiscSpeed& speed) noexcept
 
     engine.lathe.exchangePrepared (offered->lathe);
     offeredEngine->latheTaken = true;
-    valuesMovedSinceExchange = flagValuesMovedSince (offeredEngine->builtValues) || valuesMovedSinceExchange;
+    flagValuesMovedSince (offeredEngine->builtValues);
     return true;
 }
 
-bool ZemOrvaneTwAudioProcessor::flagValuesMovedSince (const std::vector<float>& builtValues) noexcept
+void ZemOrvaneTwAudioProcessor::flagValuesMovedSince (const std::vector<float>& builtValues) noexcept
 {
-    bool moved = false;
     const auto& manager = getParamController().getManager();
     for (int i = 0; i < manager.getCount() && i < (int) builtValues.size(); ++i)
-    {
         if (auto& parameter = manager.getParameter (i); parameter.getNormalisedValue() != builtValues[(std::size_t) i])
-        {
             parameter.setChangeBits (Parameter::processorChange);
-            moved = true;
-        }
-    }
-    return moved;
 }
 
 bool ZemOrvaneTwAudioProcessor::mustLeaveForMessageThread (int index) noexcept

@@ -157,9 +157,28 @@ void ZemOrvaneTwAudioProcessor::alignBypassDelay()
 {
     // The processed signal carries the preview delay whenever the engine's dry path does.
     const auto length = engine.baseLatency() + engine.previewAlignDelay.getLength();
-    if (length != bypassDelay.getLength())
-        ++bypassRealignments;
-    bypassDelay.resize (length, 0.0, 0.0, {});
+    if (length == bypassDelay.getLength())
+        return;
+
+    StereoDelayLine realigned;
+    realigned.resize (length, 0.0, 0.0, {});
+    // Without memory for the new length the delay stays as it was.
+    if (realigned.getLength() == length)
+        realignBypassDelay (realigned);
+}
+
+void ZemOrvaneTwAudioProcessor::realignBypassDelay (StereoDelayLine& line) noexcept
+{
+    // The first realignment since the audio ran keeps the delay as it ran; those that follow
+    // before it runs again take their history from there too, not from a shorter line between.
+    if (! bypassRealignedSinceRun)
+    {
+        std::swap (bypassDelayAsRun, bypassDelay);
+        bypassRealignedSinceRun = true;
+    }
+    line.takeHistoryOf (bypassDelayAsRun, {});
+    std::swap (bypassDelay, line);
+    ++bypassRealignments;
 }
 
 //==============================================================================
@@ -306,9 +325,11 @@ void ZemOrvaneTwAudioProcessor::exchangePreparedEngine (PreparedEngine& prepared
     if (! engine.lathe.isSynchronised())
         grooveBuffer.restart();
 
-    // The dry path of the host bypass starts silent at the new latency.
+    // The dry path of the host bypass starts silent at the new latency, and a realignment
+    // before the audio runs keeps that silence.
     std::swap (bypassDelay, prepared.bypassDelay);
     ++bypassRealignments;
+    bypassRealignedSinceRun = false;
     if (newRate)
         std::swap (previewDelay, prepared.previewDelay);
 }

@@ -124,7 +124,6 @@ public:
     bool wasLastBlockBypassed() const noexcept { return lastBlockBypassed.load (std::memory_order_relaxed); }
     /** Applies one changed parameter to the signal path. [callback lock held] */
     void parameterChanged (int index) override;
-    bool takeDispatchRoundAsked() noexcept override { return std::exchange (valuesMovedSinceExchange, false); }
     /** What an edit from the editor leaves to a thread that may build: a `Quality` change, a
         new disc speed, preview or latency, each built first and then taken in at once.
         [message thread] Allocates. */
@@ -500,9 +499,14 @@ public:
     MessageThreadPoll messageThreadWork { [this] { applyWorkLeftForMessageThread(); } };
     /** Host bypass: the dry signal aligned with the processed one, and its fade. */
     StereoDelayLine bypassDelay;
-    /** How often `bypassDelay` took a new length: several between two blocks keep only what the
-        shortest of them kept, as that many resizes would. [callback lock held] */
+    /** How often `bypassDelay` took a new length. [callback lock held] */
     std::uint32_t bypassRealignments = 0;
+    /** The host-bypass delay as the audio last ran it, kept while realignments follow one another
+        before the audio runs again (`bypassRealignedSinceRun`): each of them takes its history
+        from here, so that several keep what one would. [callback lock held] */
+    StereoDelayLine bypassDelayAsRun;
+    /** True from a realignment of `bypassDelay` until the audio runs it again. [callback lock held] */
+    bool bypassRealignedSinceRun = false;
     CrossfadeRamp bypassRamp { 0, 0, false };
     /** Delays the "Mod" output by the preview time. */
     StereoDelayLine previewDelay;
@@ -651,8 +655,14 @@ private:
         [audio thread, between sub-blocks] */
     void dispatchAfterSubBlock (int frames) noexcept;
 
-    /** Resizes the host-bypass delay to the latency of the processed path. */
+    /** Resizes the host-bypass delay to the latency of the processed path (realignBypassDelay).
+        Allocates when the length changes. */
     void alignBypassDelay();
+    /** Makes `line`, built at the new length, the host-bypass delay: it takes the newest samples
+        of the delay as the audio last ran it, however often it was realigned since, as one resize
+        would keep them. `line` keeps what it replaced, to be freed after the lock.
+        [callback lock held] Never allocates. */
+    void realignBypassDelay (StereoDelayLine& line) noexcept;
 
     //==============================================================================
     // The parameter handler's parts (ParameterDispatch.cpp). [callback lock held, or an engine
@@ -726,16 +736,14 @@ private:
         built for it. [callback lock held] Never allocates but in place. */
     bool takeLatheFor (const DiscSpeed& speed) noexcept;
     /** Hands every parameter whose value moved since `builtValues` were read to the handler
-        again; true when there was one. [callback lock held] Never allocates. */
-    bool flagValuesMovedSince (const std::vector<float>& builtValues) noexcept;
+        again. [callback lock held] Never allocates. */
+    void flagValuesMovedSince (const std::vector<float>& builtValues) noexcept;
 
     /** An engine built for the change being taken in, offered to the handler: it takes the
         lathe, the latency lines and the "Mod" and host-bypass delays that fit from it, and
         leaves there what they replace, to be freed after the lock. Null outside such a change.
         [callback lock held] */
     PreparedEngine* offeredEngine = nullptr;
-    /** takeLatheFor() marked values again during a dispatch. [callback lock held] */
-    bool valuesMovedSinceExchange = false;
     /** Takes the recorded indices and marks them changed again (for a dispatch that applies
         them now). */
     void remarkChangesLeftForMessageThread() noexcept;

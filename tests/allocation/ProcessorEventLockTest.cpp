@@ -4,7 +4,8 @@
 // and a switch between two sides of the same values. Under the lock only an exchange of what was
 // built beforehand may run: no reset, fill, resize, design, seeding or slot copy (each reports
 // itself through HeldLockWork) and no allocation of the changing thread. The audio thread
-// allocates nothing meanwhile, also when the play head jumps.
+// allocates nothing meanwhile, also when the play head jumps. And a change taken in by exchange
+// sounds, sample for sample, as the same change sized in place between the same two blocks.
 
 #include "AllocationCounter.h"
 
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -27,12 +29,21 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using testsupport::ProcessorHarness;
 
 namespace
 {
 constexpr int blockFrames = 256;
+
+/** Block `b` of the sine the audio threads of these tests play. */
+void fillSineBlock (juce::AudioBuffer<float>& buffer, int b)
+{
+    for (int i = 0; i < blockFrames; ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, (float) (0.3 * std::sin (0.02 * (b * blockFrames + i) + c)));
+}
 
 /** Hears the sections of the changing threads: how many began, the work noted inside them (the
     first few named) and the allocations of their threads in between. Allocates nothing itself. */
@@ -130,9 +141,7 @@ private:
         juce::AudioBuffer<float> buffer (2, blockFrames);
         for (int b = 0; ! stopping; ++b)
         {
-            for (int i = 0; i < blockFrames; ++i)
-                for (int c = 0; c < 2; ++c)
-                    buffer.setSample (c, i, (float) (0.3 * std::sin (0.02 * (b * blockFrames + i) + c)));
+            fillSineBlock (buffer, b);
             {
                 const ScopedAllocationCount count;
                 host.process (buffer);
@@ -299,7 +308,9 @@ TEST (ProcessorEventLock, EveryEventOnlyExchangesUnderTheCallbackLockWhileAudioR
         event.run (host, sibling, audio);
 
         if (event.takesTheLock)
+        {
             EXPECT_GT (recorder.sections.load(), 0);
+        }
         EXPECT_EQ (recorder.notes.load(), 0) << recorder.describe();
         EXPECT_EQ (recorder.allocations.load(), 0u);
         EXPECT_EQ (audio.allocations.load(), 0u);
@@ -618,5 +629,172 @@ TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLoc
         EXPECT_EQ (recorder.allocations.load(), 0u);
         EXPECT_EQ (audio.allocations.load(), 0u);
         event.check (host);
+    }
+}
+
+namespace
+{
+/** How a change reaches an instance between two blocks by exchange. */
+enum class ChangePath
+{
+    /** The editor's dispatch or a command finds the callback lock free: what the change resizes
+        is built first and exchanged under the lock. */
+    lockFree,
+    /** The editor's dispatch finds the lock held, as during a block: the audio thread hands the
+        change to the message thread, whose poll builds and exchanges it. */
+    lockHeld,
+};
+
+/** One instance of the output-equality test: "Pickup: Hifi" with the pitch free running and the
+    pickup's defects off, so that its output is deterministic, and with the "Mod" and "Preview"
+    outputs; it renders the sine block by block and keeps every output sample. */
+struct RecordedInstance
+{
+    explicit RecordedInstance (const std::function<void (ProcessorHarness&)>& setUp)
+        : host (optionsWithExtraOutputs())
+    {
+        host.setValue (ParamIndex::HostPlayHeadSync, 0.0);
+        host.setValue (ParamIndex::PickupDefectActive, 0.0);
+        prepareWithPickup (host, 48000.0);
+        setUp (host);
+    }
+
+    static ZemOrvaneTwAudioProcessor::Options optionsWithExtraOutputs()
+    {
+        auto options = ProcessorHarness::testOptions();
+        options.hostIsReaper = true;
+        return options;
+    }
+
+    /** Renders the blocks up to `end`. */
+    void renderTo (int end)
+    {
+        juce::AudioBuffer<float> buffer (host->getTotalNumOutputChannels(), blockFrames);
+        for (; block < end; ++block)
+        {
+            buffer.clear();
+            fillSineBlock (buffer, block);
+            host.playHead.samples = (juce::int64) block * blockFrames;
+            host.process (buffer);
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                output.insert (output.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockFrames);
+        }
+    }
+
+    /** Runs `change` as the host renders offline: what it resizes is sized in place. */
+    void changeInPlace (const std::function<void()>& change)
+    {
+        host->setNonRealtime (true);
+        change();
+        host->setNonRealtime (false);
+    }
+
+    ProcessorHarness host;
+    std::vector<float> output;
+    int block = 0;
+};
+
+/** A change of the output-equality test and what shows it made. */
+struct ChangeRow
+{
+    const char* name;
+    std::function<void (ProcessorHarness& host)> setUp;
+    /** The change, made on the message thread. */
+    std::function<void (ProcessorHarness& host)> change;
+    /** The paths by exchange it is made by, each checked against the change sized in place. */
+    std::vector<ChangePath> paths;
+    std::function<bool (ProcessorHarness& host)> made;
+};
+} // namespace
+
+// A new disc speed from the editor (its dispatch finding the callback lock free, and held as
+// during a block) and a switch to a side of another speed, preview and disc size: made between
+// the same two blocks, each gives the output, on every output, sample for sample, of the same
+// change sized in place, through the preview time after which the groove cut since plays back.
+TEST (ProcessorEventLock, AChangeTakenInByExchangeSoundsAsTheSameChangeSizedInPlace)
+{
+    using namespace ParamIndex;
+    const ChangeRow rows[] {
+        { "disc speed 45 from the editor", [] (ProcessorHarness&) {},
+          [] (ProcessorHarness& host) { host.setValue (DiscSpeedRPM, 1); },
+          { ChangePath::lockFree, ChangePath::lockHeld },
+          [] (ProcessorHarness& host) { return latheSpeedAndPreview (host).first == 45.0; } },
+        { "switch to a side of another speed, preview and disc size", makeSecondSideOfOtherSpeed,
+          [] (ProcessorHarness& host) { host->sendCommand (CommandId::selectSide, 1); },
+          { ChangePath::lockFree },
+          [] (ProcessorHarness& host) { return latheSpeedAndPreview (host) == std::pair { 45.0, 0.25 }; } },
+    };
+    constexpr int firstChangeBlock = 20, blocksAfter = 300; // 1.6 s: the preview (0.9 s) and the chain
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+
+        // Where the editor meets a held lock, the change is taken in between the blocks after
+        // which the message thread's poll finds it handed on; every other path makes it there.
+        int changeBlock = firstChangeBlock;
+        std::unique_ptr<RecordedInstance> heldLock;
+        if (std::find (row.paths.begin(), row.paths.end(), ChangePath::lockHeld) != row.paths.end())
+        {
+            heldLock = std::make_unique<RecordedInstance> (row.setUp);
+            heldLock->renderTo (firstChangeBlock);
+            {
+                const testsupport::LockHeldElsewhere blockInProgress (heldLock->host->getCallbackLock());
+                row.change (heldLock->host);
+            }
+            ASSERT_FALSE (row.made (heldLock->host));
+            while (! heldLock->host->hasChangesLeftForMessageThread() && heldLock->block < firstChangeBlock + 200)
+                heldLock->renderTo (heldLock->block + 1);
+            ASSERT_FALSE (row.made (heldLock->host));
+            heldLock->host->applyChangesLeftForMessageThread();
+            changeBlock = heldLock->block;
+        }
+
+        RecordedInstance inPlace (row.setUp), unchanged (row.setUp);
+        inPlace.renderTo (changeBlock);
+        inPlace.changeInPlace ([&] { row.change (inPlace.host); });
+        EXPECT_TRUE (row.made (inPlace.host));
+
+        std::vector<std::pair<ChangePath, std::unique_ptr<RecordedInstance>>> exchanged;
+        for (const auto path : row.paths)
+        {
+            if (path == ChangePath::lockHeld)
+            {
+                exchanged.emplace_back (path, std::move (heldLock));
+                continue;
+            }
+            auto instance = std::make_unique<RecordedInstance> (row.setUp);
+            instance->renderTo (changeBlock);
+            row.change (instance->host);
+            exchanged.emplace_back (path, std::move (instance));
+        }
+
+        const int end = changeBlock + blocksAfter;
+        inPlace.renderTo (end);
+        unchanged.renderTo (end);
+        for (auto& [path, instance] : exchanged)
+        {
+            SCOPED_TRACE (path == ChangePath::lockFree ? "the lock free" : "the lock held");
+            EXPECT_TRUE (row.made (instance->host));
+            instance->renderTo (end);
+            ASSERT_EQ (instance->output.size(), inPlace.output.size());
+            int differing = 0;
+            std::size_t first = 0;
+            for (std::size_t i = inPlace.output.size(); i-- > 0;)
+                if (instance->output[i] != inPlace.output[i])
+                {
+                    ++differing;
+                    first = i;
+                }
+            const auto samplesPerBlock = inPlace.output.size() / (std::size_t) end;
+            EXPECT_EQ (differing, 0) << "of " << inPlace.output.size() << " samples, the first in block " << first / samplesPerBlock
+                                     << " channel " << first % samplesPerBlock / blockFrames << " (change after block " << changeBlock << ")";
+        }
+
+        // The change is heard.
+        float difference = 0.0f;
+        for (std::size_t i = 0; i < inPlace.output.size(); ++i)
+            difference = std::max (difference, std::abs (inPlace.output[i] - unchanged.output[i]));
+        EXPECT_GT (difference, 1.0e-3f);
     }
 }

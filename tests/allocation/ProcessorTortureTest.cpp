@@ -68,14 +68,10 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
     touchStack();
 
     // What a bypassed block should give: the input delayed as the processed path delays it. The
-    // copy follows the processor's bypass delay when a parameter change moves it, keeping the
-    // newest samples as the processor's line does.
+    // copy follows the processor's bypass delay when parameter changes move it between two
+    // blocks, keeping the newest samples as one resize keeps them, however often it moved.
     StereoDelayLine expected;
     expected.resize (processor.bypassDelay.getLength(), 0.0, 0.0, {});
-    // Two realignments between the same two blocks keep only what the shorter length kept, which
-    // the copy cannot follow: its frames are not compared until it holds only later input.
-    std::uint32_t realignmentsSeen = processor.bypassRealignments;
-    std::int64_t framesNotCompared = 0;
 
     for (int block = 0; block < blocks; ++block)
     {
@@ -99,8 +95,6 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
             const bool closedBefore = processor.bypassRamp.isIdleClosed();
             delayBefore = processor.bypassDelay.getLength();
             const auto realignmentsBefore = processor.bypassRealignments;
-            if (realignmentsBefore - realignmentsSeen > 1)
-                framesNotCompared = delayBefore;
 
             if (random.nextInt (16) == 0)
                 processor.processBlockBypassed (hostBlock, midi);
@@ -109,9 +103,6 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
 
             fullyBypassed = closedBefore && processor.wasLastBlockBypassed();
             delayKept = processor.bypassDelay.getLength() == delayBefore && processor.bypassRealignments == realignmentsBefore;
-            if (processor.bypassRealignments - realignmentsBefore > 1)
-                framesNotCompared = (std::int64_t) processor.bypassDelay.getLength() + frames;
-            realignmentsSeen = processor.bypassRealignments;
             result.allocations += count.count();
             faults.addTo (result.pageFaults, result.faultsWhilePagesMoved);
         }
@@ -127,10 +118,9 @@ AudioResult processBlocks (ZemOrvaneTwAudioProcessor& processor, int blocks, juc
                 const auto sample = output.getSample (channel, i);
                 if (! std::isfinite ((double) sample))
                     ++result.nonFinite;
-                else if (compare && framesNotCompared <= 0 && ! (sample == (Sample) frame[(size_t) channel]))
+                else if (compare && ! (sample == (Sample) frame[(size_t) channel]))
                     ++result.mismatches;
             }
-            --framesNotCompared;
         }
         result.frames += frames;
         if (compare)

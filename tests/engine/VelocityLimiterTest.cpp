@@ -123,44 +123,25 @@ TEST (VelocityLimiter, AfterResetAQuietProgrammeComesOutDelayedAndTheMetersRest)
     EXPECT_NEAR (limiter.gainMeter()[1], 1.0, 1e-9);
 }
 
-TEST (VelocityLimiter, ACrossoverBuiltBeforehandIsTakenOverAtItsRateAndLimitsAsOneBuiltInPlace)
+TEST (VelocityLimiter, ALimiterPreparedAgainAtAnotherRateLimitsAsOneBuiltAtThatRate)
 {
-    // A limiter moved from 88.2 kHz to this rate, once designing its crossover itself and once
-    // taking one built beforehand, limits a loud two-band programme to the same output; the
-    // crossover it replaced goes back with the offer. One built for another rate stays offered.
-    const auto moved = [] (bool offered)
-    {
-        auto limiter = std::make_unique<VelocityLimiter>();
-        limiter->prepare (88200.0);
-        if (offered)
-        {
-            limiter->preparedCrossover = std::make_unique<VelocityLimiter::Crossover>();
-            EXPECT_TRUE (limiter->preparedCrossover->build (rate));
-        }
-        prepared (*limiter, 0.3);
-        return limiter;
-    };
-    auto built = moved (false);
-    auto taken = moved (true);
-    ASSERT_NE (taken->preparedCrossover, nullptr);
-    EXPECT_EQ (taken->preparedCrossover->rate, 88200.0);
-    EXPECT_EQ (taken->getLatency(), built->getLatency());
+    // A limiter moved from 88.2 kHz to this rate designs its crossover anew and limits a loud
+    // two-band programme to the output of a limiter that only ever ran at this rate.
+    VelocityLimiter fresh, moved;
+    prepared (fresh, 0.3);
+    EXPECT_TRUE (moved.prepare (88200.0));
+    prepared (moved, 0.3);
+    EXPECT_EQ (moved.getLatency(), fresh.getLatency());
 
     auto input = tones (20000, 9000.0, 0.9, 0.6);
     const auto low = tones (20000, 300.0, 0.5, 0.7);
     for (std::size_t i = 0; i < input.size(); ++i)
         input[i] = { input[i][0] + low[i][0], input[i][1] + low[i][1] };
-    const auto expected = run (*built, input);
-    const auto actual = run (*taken, input);
+    const auto expected = run (fresh, input);
+    const auto actual = run (moved, input);
     for (std::size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ (actual[i], expected[i]) << i;
     EXPECT_LT (peakVelocity (expected, 5000)[0], 0.9 * 0.95);
-
-    VelocityLimiter other;
-    other.preparedCrossover = std::make_unique<VelocityLimiter::Crossover>();
-    other.preparedCrossover->build (88200.0);
-    other.prepare (rate);
-    EXPECT_EQ (other.preparedCrossover->rate, 88200.0);
 }
 
 TEST (VelocityLimiter, ToneAtTheReferenceLevelReadsTheReferenceVelocity)

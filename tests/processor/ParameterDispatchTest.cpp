@@ -358,6 +358,64 @@ TEST (ParameterDispatch, LatencyChangesOfThePreviewReachTheHostAndTheBypassDelay
     EXPECT_EQ (host->bypassDelay.getLength(), host->engine.baseLatency() + host->engine.previewAlignDelay.getLength());
 }
 
+TEST (ParameterDispatch, LatencyChangesThereAndBackBetweenTwoBlocksKeepTheHostBypassDryPathWhole)
+{
+    // Host-bypassed blocks of noise while the preview's latency goes away and comes back between
+    // two blocks, each change from the editor in a lock hold of its own: the dry path is the input
+    // delayed by the same length throughout, as it would be had the latency never moved. Once
+    // with the audio between the changes: then the shorter line's silence is heard.
+    for (const bool audioBetween : { false, true })
+    {
+        SCOPED_TRACE (audioBetween ? "a block between the changes" : "both changes between the same two blocks");
+        ProcessorHarness host;
+        host.setValue (PickupType, 2);
+        host.prepare (rate, 256);
+        const auto delay = (int) host->bypassDelay.getLength();
+        ASSERT_GT (delay, (int) host->engine.baseLatency() + 256);
+
+        juce::Random random (11);
+        juce::AudioBuffer<float> input (2, 4 * delay), output (2, 4 * delay);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (c, i, random.nextFloat() - 0.5f);
+        output.makeCopyOf (input);
+
+        const auto render = [&] (int from, int to)
+        {
+            juce::AudioBuffer<float> blocks (output.getArrayOfWritePointers(), 2, from, to - from);
+            host.processInBlocks (blocks, 256, true);
+        };
+        const int changeAt = 2 * delay / 256 * 256;
+        render (0, changeAt);
+        ASSERT_TRUE (host->bypassRamp.isIdleClosed());
+
+        const auto realignments = host->bypassRealignments;
+        host.setValue (ProcessorOnly, 1);
+        const auto shorter = (int) host->bypassDelay.getLength();
+        ASSERT_EQ (shorter, (int) host->engine.baseLatency());
+        if (audioBetween)
+            render (changeAt, changeAt + 256);
+        host.setValue (ProcessorOnly, 0);
+        EXPECT_EQ ((int) host->bypassDelay.getLength(), delay);
+        EXPECT_EQ (host->bypassRealignments, realignments + 2);
+        const int resumeAt = changeAt + (audioBetween ? 256 : 0);
+        render (resumeAt, output.getNumSamples());
+
+        int mismatches = 0, silent = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = resumeAt; i < output.getNumSamples(); ++i)
+            {
+                mismatches += output.getSample (c, i) != input.getSample (c, i - delay) ? 1 : 0;
+                silent += output.getSample (c, i) == 0.0f ? 1 : 0;
+            }
+        // The line that ran at the shorter length holds only its own samples: the rest of the
+        // longer line starts silent.
+        const int lost = audioBetween ? delay - shorter : 0;
+        EXPECT_EQ (mismatches, 2 * lost);
+        EXPECT_EQ (silent, 2 * lost);
+    }
+}
+
 TEST (ParameterDispatch, ChangesThatAllocateWaitForTheMessageThreadWhileAudioRunsInRealTime)
 {
     ProcessorHarness host;

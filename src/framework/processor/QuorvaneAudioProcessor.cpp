@@ -409,12 +409,14 @@ int QuorvaneAudioProcessor::getHostPosition (int index) const noexcept
     return order.hostOrderValid ? order.hostOrderInverse[(size_t) index] : index;
 }
 
-void QuorvaneAudioProcessor::dispatchIfPending (int index)
+bool QuorvaneAudioProcessor::dispatchIfPending (int index)
 {
     // Cleared before the handler runs, so that a change made meanwhile by another thread stays
     // pending for the next dispatch instead of being lost.
-    if (paramController.getManager().getParameter (index).testAndClearChangeBits (Parameter::processorChange))
-        parameterChanged (index);
+    if (! paramController.getManager().getParameter (index).testAndClearChangeBits (Parameter::processorChange))
+        return false;
+    parameterChanged (index);
+    return true;
 }
 
 void QuorvaneAudioProcessor::dispatchMetaParameters()
@@ -562,14 +564,16 @@ void QuorvaneAudioProcessor::dispatchAllParameterChanges()
 
     const int count = paramController.getManager().getCount();
 
-    for (int index = 0; index < count; ++index)
-        dispatchIfPending (index);
-
-    // A handler that took storage built for other values hands the parameters dispatched before
-    // it on again, for this same dispatch.
-    if (takeDispatchRoundAsked())
+    // A handler may mark parameters the pass has gone by (a handler that took storage built for
+    // other values hands those on again; a new disc size moves the free radius): further passes
+    // apply them in this same dispatch, at most three in all, as handlers may mark one another.
+    bool anotherPass = true;
+    for (int pass = 0; pass < 3 && anotherPass; ++pass)
+    {
+        anotherPass = false;
         for (int index = 0; index < count; ++index)
-            dispatchIfPending (index);
+            anotherPass = dispatchIfPending (index) || anotherPass;
+    }
 
     paramController.clearChangeKinds();
 }

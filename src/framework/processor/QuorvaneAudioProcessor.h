@@ -200,8 +200,9 @@ public:
     void dispatchParameterChanges();
 
     /** The complete dispatch: takes the callback lock (waiting for it), hands every pending
-        parameter to the handler, meta parameters first. Nothing happens with a remote
-        connection. [any thread but one holding the controller's mutex] */
+        parameter to the handler, meta parameters first, and in up to two further passes those
+        the handlers marked meanwhile. Nothing happens with a remote connection.
+        [any thread but one holding the controller's mutex] */
     void dispatchAllParameterChanges();
 
     /** Records a new plug-in latency in samples (HostNews::requestLatency): reported at once on
@@ -250,10 +251,6 @@ public:
         lock held for a parameter whose change bit 0x1 is set; the caller clears the bit
         afterwards. [callback lock held] */
     virtual void parameterChanged (int index) = 0;
-    /** True when a handler of dispatchAllParameterChanges() marked parameters it had dispatched
-        already, which a second round then applies; asking clears it. False here.
-        [callback lock held] */
-    virtual bool takeDispatchRoundAsked() noexcept { return false; }
 
     /** A value the host wrote into parameter `index` was just set: the product moves here what
         follows it at once (a range that follows the value), so that the host hears the final
@@ -357,7 +354,8 @@ private:
     void readRenderingOption (bool writeWhenMissing);
     void readAaxOption (const char* key, std::atomic<bool>& flag);
     void createParameterWrappers();
-    void dispatchIfPending (int index);
+    /** Hands parameter `index` to the handler when its change is pending; true when it was. */
+    bool dispatchIfPending (int index);
     void dispatchMetaParameters();
     void beginBlock() noexcept;
     /** After each block: what moved during it goes to the host with the block (HostNews). */

@@ -329,6 +329,13 @@ TEST_F (HostParameterTest, MetaParametersAreNeverHeldBackAndHandlerMarksArePicke
     EXPECT_EQ (processor.takeChanged(), (std::vector<int> { 3, 0, 0 }));
     EXPECT_TRUE (manager.getParameter (0).testChangeBits (Parameter::processorChange)) << "left for the next dispatch";
 
+    // The complete dispatch picks the marks up as well, in three passes at most.
+    processor.takeChanged();
+    manager.getParameter (0).testAndClearChangeBits (Parameter::processorChange);
+    manager.getParameter (3).setChangeBits (Parameter::processorChange);
+    processor.dispatchAllParameterChanges();
+    EXPECT_EQ (processor.takeChanged(), (std::vector<int> { 3, 0, 0 }));
+
     processor.onChanged = nullptr;
     processor.setAllPending (true);
     processor.dispatchAllParameterChanges();
