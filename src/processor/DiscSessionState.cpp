@@ -120,12 +120,12 @@ SlotText takeSlotText (juce::XmlElement& element, const char* key, const Session
 }
 
 /** The slot texts left in the block that no restore reads (those of an element this version
-    does not know) go back into their attributes: the element keeps what it does not know as it
-    came. */
+    does not know, or of a side list after the first, which goes) go back into their attributes:
+    the element keeps what it does not know as it came. */
 void keepUnreadSlotTexts (juce::XmlElement& session, SessionState::ValuesInBlock& valuesInBlock)
 {
     std::set<const juce::XmlElement*> readPlaces { &session };
-    for (const auto* list : session.getChildWithTagNameIterator (discSidesTag))
+    if (const auto* list = session.getChildByName (discSidesTag))
         for (const auto* entry : list->getChildWithTagNameIterator (sideEntryTag))
             readPlaces.insert (entry);
 
@@ -337,16 +337,26 @@ void keepUnknownContentWithinBudget (juce::XmlElement& session)
             childrenDropped = true;
     }
 
-    // JUCE's list of children takes one removal at a time from its start: where some go, the
-    // element is built again from what stays.
+    // JUCE's list of children takes one removal at a time from its start: where some go, every
+    // child is taken off from the start and those that stay go back in their order, themselves
+    // (slot texts left in the block name their elements).
     if (childrenDropped)
     {
-        juce::XmlElement rebuilt (session.getTagName());
-        for (int i = 0; i < session.getNumAttributes(); ++i)
-            rebuilt.setAttribute (session.getAttributeName (i), session.getAttributeValue (i));
-        for (auto child = keptChildren.rbegin(); child != keptChildren.rend(); ++child)
-            rebuilt.prependChildElement (new juce::XmlElement (**child));
-        session = rebuilt;
+        std::vector<juce::XmlElement*> children;
+        while (auto* child = session.getFirstChildElement())
+        {
+            session.removeChildElement (child, false);
+            children.push_back (child);
+        }
+
+        const std::set<const juce::XmlElement*> kept (keptChildren.begin(), keptChildren.end());
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+        {
+            if (kept.count (*child) != 0)
+                session.prependChildElement (*child);
+            else
+                delete *child;
+        }
     }
 }
 } // namespace

@@ -373,8 +373,9 @@ TEST (DiscSessionState, SlotTextsAreDecodedOnlyWhenTheirByteCountFitsTheirCharac
 }
 
 // Long slot texts are decoded where the reader leaves them: in the host's block, or in the session
-// element where it reads the whole text itself (one holding a control character reference). A
-// slot text on an element of another version is kept as it came.
+// element where it reads the whole text itself (one holding a control character reference), also
+// when a second side list, which goes, makes the reader rebuild the element. A slot text on an
+// element of another version is kept as it came.
 TEST (DiscSessionState, SlotTextsRestoreFromTheBlockOrTheElementAndUnknownOnesStayAsTheyCame)
 {
     ProcessorHarness source;
@@ -382,16 +383,20 @@ TEST (DiscSessionState, SlotTextsRestoreFromTheBlockOrTheElementAndUnknownOnesSt
     const auto sourceAudio = audioSlotsOf (source.processor());
     const auto saved = stateText (saveState (source.processor()));
     const auto unknownSlots = slotPattern (7, 100).toBase64Encoding();
+    const auto listBegin = saved.find ("<disc_sides"), listEnd = saved.find ("</disc_sides>") + 13;
+    ASSERT_NE (listBegin, std::string::npos);
 
-    for (const bool mapped : { false, true })
+    for (const auto* variant : { "left in the block", "read whole", "with a second side list" })
     {
-        SCOPED_TRACE (mapped ? "read whole" : "left in the block");
+        SCOPED_TRACE (variant);
         auto text = saved;
         const auto end = text.rfind ("</param>");
         ASSERT_NE (end, std::string::npos);
         text.insert (end, "<later_part audio_slots_v1=\"" + unknownSlots.toStdString() + "\"/>");
-        if (mapped)
+        if (variant == std::string ("read whole"))
             text.insert (text.find ("<param") + 6, " later_note=\"&#1;\"");
+        if (variant == std::string ("with a second side list"))
+            text.insert (text.rfind ("</param>"), saved.substr (listBegin, listEnd - listBegin));
 
         ProcessorHarness copy;
         restoreState (copy.processor(), stateBlock (text));
