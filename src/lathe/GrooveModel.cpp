@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -460,6 +461,23 @@ void GrooveModel::clearCurrentLevels()
     live.dirty = true;
 }
 
+namespace
+{
+/** Writes the saved form of slots [begin, end) of `store` from `bytes` on (24 bytes per slot,
+    -1.0 six times for an unwritten one). */
+void writeSavedSlots (char* bytes, const SlotStore& store, std::size_t begin, std::size_t end) noexcept
+{
+    SlotSummary unwritten;
+    for (int v = 0; v < SlotSummary::numValues; ++v)
+        unwritten[v] = unwrittenValue;
+    for (std::size_t k = begin; k < end; ++k)
+    {
+        const bool written = k < store.slots.size() && store.writtenSlots[k];
+        std::memcpy (bytes + (k - begin) * sizeof (SlotSummary), written ? &store.slots[k] : &unwritten, sizeof (SlotSummary));
+    }
+}
+} // namespace
+
 void GrooveModel::restoreSlots (const void* data, std::size_t numBytes)
 {
     // The count changes under the processor mutex only, which the callers hold; the slots are
@@ -474,7 +492,34 @@ void GrooveModel::restoreSlots (const void* data, std::size_t numBytes)
     takeSlots (restored);
 }
 
+void GrooveModel::restoreSlots (const SlotStore& read)
+{
+    std::int32_t count = 0;
+    {
+        const SideLock lock (*this);
+        count = live.slotCount;
+    }
+    SlotStore restored;
+    readSlots (restored, count, [&read] (void* room, std::size_t numBytes)
+               { writeSavedSlots (static_cast<char*> (room), read, 0, numBytes / sizeof (SlotSummary)); });
+    takeSlots (restored);
+}
+
 void GrooveModel::readSlots (SlotStore& out, std::int32_t slotCount, const void* data, std::size_t numBytes)
+{
+    // The whole slots stored; the rest unwritten.
+    const auto storedBytes = data != nullptr ? numBytes / sizeof (SlotSummary) * sizeof (SlotSummary) : 0;
+    readSlots (out, slotCount, [data, storedBytes] (void* room, std::size_t roomBytes)
+               {
+                   const auto copied = std::min (storedBytes, roomBytes);
+                   if (copied > 0)
+                       std::memcpy (room, data, copied);
+                   std::fill (static_cast<float*> (room) + copied / sizeof (float), static_cast<float*> (room) + roomBytes / sizeof (float),
+                              unwrittenValue);
+               });
+}
+
+void GrooveModel::readSlots (SlotStore& out, std::int32_t slotCount, const PayloadWriter& writePayload)
 {
     HeldLockWork::note (HeldLockWork::Kind::copy, "side slots");
     const auto n = (std::size_t) std::max (slotCount, 0);
@@ -485,20 +530,23 @@ void GrooveModel::readSlots (SlotStore& out, std::int32_t slotCount, const void*
     out.sums = {};
     out.writtenCount = 0;
 
-    const std::size_t storedSlots = data != nullptr ? numBytes / sizeof (float) / SlotSummary::numValues : 0;
-    const std::size_t count = std::min (storedSlots, n);
-    const auto* bytes = static_cast<const char*> (data);
-    for (std::size_t k = 0; k < count; ++k)
+    // The saved form of a slot is its six floats in place.
+    static_assert (sizeof (SlotSummary) == SlotSummary::numValues * sizeof (float) && std::is_trivially_copyable_v<SlotSummary>);
+    if (n > 0)
+        writePayload (out.slots.data(), n * sizeof (SlotSummary));
+
+    for (std::size_t k = 0; k < n; ++k)
     {
-        SlotSummary summary;
-        std::memcpy (&summary, bytes + k * sizeof (SlotSummary), sizeof (SlotSummary));
+        auto& summary = out.slots[k];
         bool unwritten = true;
         for (int v = 0; v < SlotSummary::numValues; ++v)
             unwritten = unwritten && summary[v] == unwrittenValue;
         if (unwritten)
+        {
+            summary = {};
             continue;
+        }
 
-        out.slots[k] = summary;
         out.writtenSlots[k] = true;
         for (int v = 0; v < SlotSummary::numValues; ++v)
             out.sums[(std::size_t) v] += summary[v];
@@ -543,21 +591,6 @@ namespace
 {
 /** The slots copied in one hold of the side mutex: about 100 kB, a few tens of microseconds. */
 constexpr std::size_t slotsPerStretch = 4096;
-
-
-/** Writes the saved form of slots [begin, end) of `store` from `bytes` on (24 bytes per slot,
-    -1.0 six times for an unwritten one). */
-void writeSavedSlots (char* bytes, const SlotStore& store, std::size_t begin, std::size_t end) noexcept
-{
-    SlotSummary unwritten;
-    for (int v = 0; v < SlotSummary::numValues; ++v)
-        unwritten[v] = unwrittenValue;
-    for (std::size_t k = begin; k < end; ++k)
-    {
-        const bool written = k < store.slots.size() && store.writtenSlots[k];
-        std::memcpy (bytes + (k - begin) * sizeof (SlotSummary), written ? &store.slots[k] : &unwritten, sizeof (SlotSummary));
-    }
-}
 } // namespace
 
 template <typename CopyStretch>
@@ -631,8 +664,10 @@ void GrooveModel::copyLiveSlots (SlotStore& destination)
                         live.currentSlots.size(), live.markerSlots.size() });
     }
 
+    // Slots beyond those the destination holds are appended as they are copied, into room
+    // reserved here: the megabytes of a long side are written once, not cleared first.
     LargePages::reserve (destination.slots, n);
-    destination.slots.resize (n);
+    destination.slots.resize (std::min (destination.slots.size(), n));
     destination.writtenSlots.resize (n);
     destination.currentSlots.resize (n);
     destination.markerSlots.resize (n);
@@ -641,7 +676,10 @@ void GrooveModel::copyLiveSlots (SlotStore& destination)
     copyInStretches (n, [&] (std::size_t begin, std::size_t end)
     {
         const auto first = (std::ptrdiff_t) begin, last = (std::ptrdiff_t) end;
-        std::copy (live.slots.begin() + first, live.slots.begin() + last, destination.slots.begin() + first);
+        auto& slots = destination.slots;
+        const auto held = (std::ptrdiff_t) std::clamp (slots.size(), begin, end);
+        std::copy (live.slots.begin() + first, live.slots.begin() + held, slots.begin() + first);
+        slots.insert (slots.end(), live.slots.begin() + held, live.slots.begin() + last);
         std::copy (live.writtenSlots.begin() + first, live.writtenSlots.begin() + last, destination.writtenSlots.begin() + first);
         std::copy (live.currentSlots.begin() + first, live.currentSlots.begin() + last, destination.currentSlots.begin() + first);
         std::copy (live.markerSlots.begin() + first, live.markerSlots.begin() + last, destination.markerSlots.begin() + first);
@@ -822,14 +860,19 @@ void GrooveModel::computeDiscStatistics (const GrooveModel& side, CoarsePlacemen
     out.recordCount = (std::int32_t) n;
     const auto recordsHeld = (std::size_t) (n + std::max (perTurn, ahead));
     LargePages::reserve (out.records, recordsHeld);
-    out.records.assign (recordsHeld, GrooveRecord {});
     out.outerRadius = side.outerRadius;
     out.innerRadius = side.innerRadius;
     out.rpm = side.rpm;
     if (n == 0 || ! side.configured)
+    {
+        out.records.assign (recordsHeld, GrooveRecord {});
         return;
+    }
 
+    // The records are appended as the first pass computes them and the working space after them
+    // is empty: the tens of megabytes of a long side are written once, not cleared first.
     auto& records = out.records;
+    records.clear();
     const double w0 = side.initialWidth;
     const double lt = side.lateralTrim, vt = side.verticalTrim;
 
@@ -852,8 +895,7 @@ void GrooveModel::computeDiscStatistics (const GrooveModel& side, CoarsePlacemen
                 s = average;
         }
 
-        GrooveRecord& record = records[(std::size_t) i];
-        record = {};
+        GrooveRecord record;
         record.lateralMin = g * s.lateralMin * u;
         record.lateralMax = g * s.lateralMax * u;
         record.verticalMin = g * w * s.verticalMin * u;
@@ -880,7 +922,9 @@ void GrooveModel::computeDiscStatistics (const GrooveModel& side, CoarsePlacemen
             if (side.velocityLimitOn && record.velocity > side.velocityLimit)
                 record.velocity = side.velocityLimit;
         }
+        records.push_back (record);
     }
+    records.resize (recordsHeld);
 
     const double recordsPerTurn = (double) perTurn;
     if (side.fixedPitch != 0.0)

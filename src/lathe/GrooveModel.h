@@ -141,10 +141,21 @@ public:
         all -1.0 for an unwritten slot. Restored slots are written and current. */
     void restoreSlots (const void* data, std::size_t numBytes);
 
+    /** Replaces the slots by those of `read` (read by readSlots() for any count), up to the slot
+        count: what restoreSlots() of the payload they were read from leaves. */
+    void restoreSlots (const SlotStore& read);
+
     /** Reads a saved payload (as restoreSlots() takes it) into `out` with `slotCount` slots:
         the slots, which of them are written (and current) and their sums; no marks.
         [any thread] Allocates. */
     static void readSlots (SlotStore& out, std::int32_t slotCount, const void* data, std::size_t numBytes);
+
+    /** Writes a saved payload of `numBytes` bytes into `room`, which has room for them. */
+    using PayloadWriter = std::function<void (void* room, std::size_t numBytes)>;
+    /** readSlots() of `slotCount` slots whose saved form `writePayload` writes straight into the
+        slots of `out`, so that no copy of a long side's payload is made first. [any thread]
+        Allocates. */
+    static void readSlots (SlotStore& out, std::int32_t slotCount, const PayloadWriter& writePayload);
 
     /** Replaces the slots by `restored`, read by readSlots() for this side's slot count, by
         exchange, with what restoreSlots() of the same payload leaves; `restored` keeps the

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,25 +66,80 @@ std::int64_t readInteger (const juce::XmlElement& element, const char* key, std:
     return negative ? -value : value;
 }
 
-/** A slot text in JUCE's base-64 form ("count.characters"), decoded only when the count it
-    declares is not negative and fits the characters that follow; anything else is an empty
-    block. The element keeps the attribute's place with an empty value, as a save leaves it (the
-    text is written straight into the next state): the megabytes of a long side's text go back
-    before the restore fills its slots and placements. */
-juce::MemoryBlock takeSlots (juce::XmlElement& element, const char* key)
+/** A slot text in JUCE's base-64 form ("count.characters") as a restore found it: in the host's
+    block, or in a String of its own when the reader took it into the element. */
+struct SlotText
 {
-    juce::MemoryBlock block;
-    if (! element.hasAttribute (key))
-        return block;
+    juce::String held;
+    std::string_view text;
 
+    /** The block it declares, decoded only when the count is not negative and fits the
+        characters that follow; anything else is an empty block. */
+    juce::MemoryBlock decode() const
     {
-        const auto text = element.getStringAttribute (key);
-        const auto* bytes = text.toRawUTF8();
-        if (! BlockBase64::decode (bytes, std::strlen (bytes), block))
+        juce::MemoryBlock block;
+        if (! BlockBase64::decode (text.data(), text.size(), block))
             block.reset();
+        return block;
     }
-    element.setAttribute (key, juce::String());
-    return block;
+
+    /** The recorded slots it holds, read for the count the side had when it was saved (each
+        saved slot is six floats), decoded straight into their store. */
+    void readAudioSlots (SlotStore& out) const
+    {
+        const auto read = BlockBase64::read (text.data(), text.size());
+        const auto savedCount = read ? std::min<std::size_t> (read->numBytes / sizeof (SlotSummary), std::numeric_limits<std::int32_t>::max()) : 0;
+        GrooveModel::readSlots (out, (std::int32_t) savedCount, [&read] (void* room, std::size_t numBytes)
+                                {
+                                    const auto written = BlockBase64::decodeInto (*read, room, numBytes);
+                                    std::memset (static_cast<char*> (room) + written, 0, numBytes - written);
+                                });
+    }
+};
+
+/** The slot text of attribute `key` of `element`, from the block where it was left there. The
+    element keeps the attribute's place with an empty value, as a save leaves it (the text is
+    written straight into the next state): a text the element held goes back once it is read. */
+SlotText takeSlotText (juce::XmlElement& element, const char* key, const SessionState::ValuesInBlock& valuesInBlock)
+{
+    SlotText slots;
+    if (! element.hasAttribute (key))
+        return slots;
+
+    for (const auto& value : valuesInBlock.values)
+        if (value.element == &element && value.attribute == juce::StringRef (key))
+            slots.text = value.text;
+
+    if (slots.text.empty())
+    {
+        slots.held = element.getStringAttribute (key);
+        slots.text = slots.held.toRawUTF8();
+        element.setAttribute (key, juce::String());
+    }
+    return slots;
+}
+
+/** The slot texts left in the block that no restore reads (those of an element this version
+    does not know, or of a side list after the first, which goes) go back into their attributes:
+    the element keeps what it does not know as it came. */
+void keepUnreadSlotTexts (juce::XmlElement& session, SessionState::ValuesInBlock& valuesInBlock)
+{
+    std::set<const juce::XmlElement*> readPlaces { &session };
+    if (const auto* list = session.getChildByName (discSidesTag))
+        for (const auto* entry : list->getChildWithTagNameIterator (sideEntryTag))
+            readPlaces.insert (entry);
+
+    for (auto value = valuesInBlock.values.begin(); value != valuesInBlock.values.end();)
+    {
+        if (readPlaces.count (value->element) != 0)
+        {
+            ++value;
+            continue;
+        }
+
+        value->element->setAttribute (value->attribute, juce::String (value->text.data(), value->text.size()));
+        value = valuesInBlock.values.erase (value);
+    }
 }
 
 /** A normalised value as the shortest text that reads back to the same float. */
@@ -281,16 +337,26 @@ void keepUnknownContentWithinBudget (juce::XmlElement& session)
             childrenDropped = true;
     }
 
-    // JUCE's list of children takes one removal at a time from its start: where some go, the
-    // element is built again from what stays.
+    // JUCE's list of children takes one removal at a time from its start: where some go, every
+    // child is taken off from the start and those that stay go back in their order, themselves
+    // (slot texts left in the block name their elements).
     if (childrenDropped)
     {
-        juce::XmlElement rebuilt (session.getTagName());
-        for (int i = 0; i < session.getNumAttributes(); ++i)
-            rebuilt.setAttribute (session.getAttributeName (i), session.getAttributeValue (i));
-        for (auto child = keptChildren.rbegin(); child != keptChildren.rend(); ++child)
-            rebuilt.prependChildElement (new juce::XmlElement (**child));
-        session = rebuilt;
+        std::vector<juce::XmlElement*> children;
+        while (auto* child = session.getFirstChildElement())
+        {
+            session.removeChildElement (child, false);
+            children.push_back (child);
+        }
+
+        const std::set<const juce::XmlElement*> kept (keptChildren.begin(), keptChildren.end());
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+        {
+            if (kept.count (*child) != 0)
+                session.prependChildElement (*child);
+            else
+                delete *child;
+        }
     }
 }
 } // namespace
@@ -301,8 +367,10 @@ struct ZemOrvaneTwAudioProcessor::RestoredSession
     bool singleSide = true;
     /** The multi-side form's sides, complete. */
     std::vector<DiscSideEntry> sides;
-    /** Per side (one in the single-side form), the recorded slots and level slots. */
-    std::vector<juce::MemoryBlock> audio, levels;
+    /** Per side (one in the single-side form), the text of its recorded slots and its level
+        slots. */
+    std::vector<SlotText> audio;
+    std::vector<juce::MemoryBlock> levels;
     /** The recorded slots read from `audio` for the side's slot count as saved. */
     std::vector<std::unique_ptr<SlotStore>> readAudio;
     /** Per side, storage for as many level slots as its span holds. */
@@ -591,18 +659,17 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         session.deleteAllChildElements();
         // The exact values of a side are an optional part: a damaged one costs only itself,
         // the side falling back to its texts.
-        SessionState::restore (data, sizeInBytes, session, getParamController(), { exactValuesTag });
-        restored = readSession();
+        // The slot texts stay in the host's block, which lasts as long as this call: the
+        // megabytes of a long side are decoded from where they stand.
+        SessionState::ValuesInBlock valuesInBlock { { audioSlotsKey, levelSlotsKey }, {} };
+        SessionState::restore (data, sizeInBytes, session, getParamController(), { exactValuesTag }, &valuesInBlock);
+        restored = readSession (valuesInBlock);
     }
 
-    // The recorded slots are read before the locks too, for the count the side had when it
-    // was saved (each saved slot is six floats).
-    for (const auto& block : restored.audio)
-    {
-        auto& read = restored.readAudio.emplace_back (std::make_unique<SlotStore>());
-        const auto savedCount = std::min<std::size_t> (block.getSize() / sizeof (SlotSummary), std::numeric_limits<std::int32_t>::max());
-        GrooveModel::readSlots (*read, (std::int32_t) savedCount, block.getData(), block.getSize());
-    }
+    // The recorded slots are read before the locks too.
+    for (const auto& text : restored.audio)
+        text.readAudioSlots (*restored.readAudio.emplace_back (std::make_unique<SlotStore>()));
+    restored.audio.clear();
 
     {
         // The one side of the single-side form lives in the named texts, which its model is
@@ -665,11 +732,12 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     getHostNews().hostCallEnds();
 }
 
-ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSession()
+ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSession (SessionState::ValuesInBlock& valuesInBlock)
 {
     auto& session = getSessionElement();
     const auto& manager = getParamController().getManager();
     RestoredSession restored;
+    keepUnreadSlotTexts (session, valuesInBlock);
 
     // What a later version added is kept for it, within what a save may write.
     keepUnknownContentWithinBudget (session);
@@ -704,8 +772,8 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
             auto& entry = restored.sides[(size_t) k];
             entry = defaultSideEntry (manager);
             readSideEntry (*element, manager, keys, entry);
-            restored.audio[(size_t) k] = takeSlots (*element, audioSlotsKey);
-            restored.levels[(size_t) k] = takeSlots (*element, levelSlotsKey);
+            restored.audio[(size_t) k] = takeSlotText (*element, audioSlotsKey, valuesInBlock);
+            restored.levels[(size_t) k] = takeSlotText (*element, levelSlotsKey, valuesInBlock).decode();
         }
 
         // Before any slot is sized from them: the sides hold no more than the editor can make.
@@ -715,8 +783,8 @@ ZemOrvaneTwAudioProcessor::RestoredSession ZemOrvaneTwAudioProcessor::readSessio
     }
     else
     {
-        restored.audio.push_back (takeSlots (session, audioSlotsKey));
-        restored.levels.push_back (takeSlots (session, levelSlotsKey));
+        restored.audio.push_back (takeSlotText (session, audioSlotsKey, valuesInBlock));
+        restored.levels.push_back (takeSlotText (session, levelSlotsKey, valuesInBlock).decode());
 
         // Sessions written before the texts were kept here leave the live ones as they are.
         for (const auto* key : sideTextKeys)
@@ -775,7 +843,7 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const
         discSides.clear();
 
     // The blocks stay in `restored`, to be freed after the lock.
-    restoreSideSlots (restored.audio, restored.levels, &restored);
+    restoreSideSlots ({}, restored.levels, &restored);
 
     // The values of the side shown; its texts and "side_selected" follow after the lock
     // (storeSideSelection()), as after a switch without texts.

@@ -438,9 +438,9 @@ void ZemOrvaneTwAudioProcessor::configureModel (GrooveModel& model, SideLevelTra
         model.setMarkers (parseMarkers (*this, entry), false);
     if (readAudioSlots != nullptr)
     {
-        // A side whose slot count is not the one saved reads the payload again for its own.
+        // A side whose slot count is not the one saved reads the slots again for its own.
         if (! slotsTaken && ! model.takeSlots (*readAudioSlots))
-            model.restoreSlots (audioSlots.getData(), audioSlots.getSize());
+            model.restoreSlots (*readAudioSlots);
         return;
     }
     model.restoreSlots (audioSlots.getData(), audioSlots.getSize());

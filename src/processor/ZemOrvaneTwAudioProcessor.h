@@ -19,6 +19,11 @@
 #include <utility>
 #include <vector>
 
+namespace SessionState
+{
+struct ValuesInBlock;
+}
+
 struct DiscSessionCopy;
 
 /** The product processor of ZEM Orvane: it owns the signal engine and the disc session.
@@ -629,8 +634,9 @@ private:
         allocates. */
     void capturePlacementModel (QueryValue& out);
 
-    /** Reads and checks the session element after a restore. [processor mutex held] */
-    RestoredSession readSession();
+    /** Reads and checks the session element after a restore, its slot texts from where
+        `valuesInBlock` leaves them. [processor mutex held] */
+    RestoredSession readSession (SessionState::ValuesInBlock& valuesInBlock);
     /** Makes a read session the live one, taking its slot blocks, the values of the side it
         shows and its seed, whose designs `seedDesigns` holds, and hands every value to the
         engine at once (a lathe of another disc speed from the offered engine); the side's texts

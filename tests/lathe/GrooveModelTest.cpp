@@ -192,6 +192,27 @@ TEST (GrooveModel, SnapshotMarksUnwrittenSlotsAndRestoresUpToTheSlotCount)
     restored.restoreSlots (nullptr, 0);
     EXPECT_EQ (restored.live.writtenCount, 0);
 
+    // Slots read for the saved count, restored into sides of fewer and more slots: what the
+    // payload itself gives them.
+    SlotStore read;
+    GrooveModel::readSlots (read, 4, block.getData(), block.getSize());
+    for (const std::int64_t end : { 300, 600 })
+    {
+        GrooveModel fromPayload, fromRead;
+        for (auto* side : { &fromPayload, &fromRead })
+            side->configure (0, end, rpm33, 0.5, rate);
+        fromPayload.restoreSlots (block.getData(), block.getSize());
+        fromRead.restoreSlots (read);
+
+        juce::MemoryBlock payloadSaved, readSaved;
+        GrooveModel::snapshotSlots (payloadSaved, fromPayload.live);
+        GrooveModel::snapshotSlots (readSaved, fromRead.live);
+        EXPECT_EQ (readSaved, payloadSaved) << end;
+        EXPECT_EQ (fromRead.live.sums, fromPayload.live.sums) << end;
+        EXPECT_EQ (fromRead.live.writtenCount, 2) << end;
+        EXPECT_EQ (fromRead.live.currentSlots, fromPayload.live.currentSlots) << end;
+    }
+
     GrooveModel empty;
     GrooveModel::snapshotSlots (block, empty.live);
     EXPECT_EQ (block.getSize(), 0u);

@@ -372,6 +372,46 @@ TEST (DiscSessionState, SlotTextsAreDecodedOnlyWhenTheirByteCountFitsTheirCharac
     }
 }
 
+// Long slot texts are decoded where the reader leaves them: in the host's block, or in the session
+// element where it reads the whole text itself (one holding a control character reference), also
+// when a second side list, which goes, makes the reader rebuild the element. A slot text on an
+// element of another version is kept as it came.
+TEST (DiscSessionState, SlotTextsRestoreFromTheBlockOrTheElementAndUnknownOnesStayAsTheyCame)
+{
+    ProcessorHarness source;
+    cutThreeShortSides (source, slotPattern (1, 500));
+    const auto sourceAudio = audioSlotsOf (source.processor());
+    const auto saved = stateText (saveState (source.processor()));
+    const auto unknownSlots = slotPattern (7, 100).toBase64Encoding();
+    const auto listBegin = saved.find ("<disc_sides"), listEnd = saved.find ("</disc_sides>") + 13;
+    ASSERT_NE (listBegin, std::string::npos);
+
+    for (const auto* variant : { "left in the block", "read whole", "with a second side list" })
+    {
+        SCOPED_TRACE (variant);
+        auto text = saved;
+        const auto end = text.rfind ("</param>");
+        ASSERT_NE (end, std::string::npos);
+        text.insert (end, "<later_part audio_slots_v1=\"" + unknownSlots.toStdString() + "\"/>");
+        if (variant == std::string ("read whole"))
+            text.insert (text.find ("<param") + 6, " later_note=\"&#1;\"");
+        if (variant == std::string ("with a second side list"))
+            text.insert (text.rfind ("</param>"), saved.substr (listBegin, listEnd - listBegin));
+
+        ProcessorHarness copy;
+        restoreState (copy.processor(), stateBlock (text));
+        EXPECT_EQ (audioSlotsOf (copy.processor()), sourceAudio);
+        const auto* unknown = copy->getSessionElement().getChildByName ("later_part");
+        ASSERT_NE (unknown, nullptr);
+        EXPECT_EQ (unknown->getStringAttribute ("audio_slots_v1"), unknownSlots);
+
+        const auto resaved = saveState (copy.processor());
+        ProcessorHarness again;
+        restoreState (again.processor(), resaved);
+        EXPECT_EQ (firstDifference (stateText (saveState (again.processor())), stateText (resaved)), "");
+    }
+}
+
 // Host sessions may be damaged or foreign: random blocks and saved sessions with mutated session
 // data never crash, hang or leave the processor inconsistent. ORVANE_LONG_FUZZ=1 or
 // ORVANE_FUZZ_ITERATIONS=N run more.

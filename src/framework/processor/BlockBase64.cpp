@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,17 @@ constexpr std::array<std::uint8_t, 256> decodingTable()
 }
 
 constexpr auto sixBitsOf = decodingTable();
+
+/** The two characters of every 12 bits, the lower six first. */
+constexpr std::array<std::array<char, 2>, 4096> characterPairsTable()
+{
+    std::array<std::array<char, 2>, 4096> table {};
+    for (size_t bits = 0; bits < table.size(); ++bits)
+        table[bits] = { alphabet[bits & 63], alphabet[bits >> 6] };
+    return table;
+}
+
+constexpr auto characterPairs = characterPairsTable();
 
 size_t decimalDigits (size_t n) noexcept
 {
@@ -66,14 +78,12 @@ char* encodeBytes (const void* data, size_t numBytes, char* out) noexcept
     const auto* bytes = static_cast<const std::uint8_t*> (data);
     size_t i = 0;
 
-    // Three bytes give four characters, the lowest bits first.
+    // Three bytes give four characters, the lowest bits first: two pairs.
     for (; i + 3 <= numBytes; i += 3)
     {
         const std::uint32_t bits = (std::uint32_t) bytes[i] | (std::uint32_t) bytes[i + 1] << 8 | (std::uint32_t) bytes[i + 2] << 16;
-        out[0] = alphabet[bits & 63];
-        out[1] = alphabet[(bits >> 6) & 63];
-        out[2] = alphabet[(bits >> 12) & 63];
-        out[3] = alphabet[bits >> 18];
+        std::memcpy (out, characterPairs[bits & 4095].data(), 2);
+        std::memcpy (out + 2, characterPairs[bits >> 12].data(), 2);
         out += 4;
     }
 
@@ -98,15 +108,18 @@ juce::String encode (const juce::MemoryBlock& block)
     return juce::String (juce::CharPointer_UTF8 (text.get()), juce::CharPointer_UTF8 (end));
 }
 
-bool decode (const char* text, size_t length, juce::MemoryBlock& block)
+std::optional<Text> read (const char* text, size_t length) noexcept
 {
+    if (text == nullptr || length == 0)
+        return {};
+
     const auto* end = static_cast<const char*> (std::memchr (text, 0, length));
     if (end == nullptr)
         end = text + length;
 
     const auto* dot = static_cast<const char*> (std::memchr (text, '.', (size_t) (end - text)));
     if (dot == nullptr)
-        return false;
+        return {};
 
     // The count as JUCE reads it (atoi): white space, a sign, then digits; held at the int64
     // range rather than wrapping.
@@ -124,25 +137,35 @@ bool decode (const char* text, size_t length, juce::MemoryBlock& block)
         count = -count;
 
     // A count that the characters cannot fill would make JUCE allocate whatever it says.
-    const auto* const first = reinterpret_cast<const std::uint8_t*> (dot + 1);
-    const auto* const last = reinterpret_cast<const std::uint8_t*> (end);
-    std::int64_t characters = 0;
-    for (const auto* c = first; c < last; ++c)
-        characters += (*c & 0xc0) != 0x80 ? 1 : 0;
+    // Every byte but those that continue a UTF-8 character, counted in runs short enough for
+    // a byte counter (which the compiler does many at a time).
+    size_t continuations = 0;
+    for (const auto* c = reinterpret_cast<const std::uint8_t*> (dot + 1); c < reinterpret_cast<const std::uint8_t*> (end);)
+    {
+        const auto* runEnd = c + std::min<std::ptrdiff_t> (reinterpret_cast<const std::uint8_t*> (end) - c, 255);
+        std::uint8_t run = 0;
+        for (; c < runEnd; ++c)
+            run = (std::uint8_t) (run + ((*c & 0xc0) == 0x80 ? 1 : 0));
+        continuations += run;
+    }
+    const auto characters = (std::int64_t) ((size_t) (end - (dot + 1)) - continuations);
     if (count < 0 || count > characters * 6 / 8)
-        return false;
+        return {};
 
-    // The new room is written once, by the characters or by the zeros after them.
-    const auto size = (size_t) count;
-    const auto keptBytes = std::min (block.getSize(), size);
-    block.setSize (size, false);
-    auto* out = static_cast<std::uint8_t*> (block.getData());
-    LargePages::advise (out + keptBytes, size - keptBytes);
+    return Text { (size_t) count, dot + 1, end };
+}
+
+size_t decodeInto (const Text& text, void* destination, size_t numBytes) noexcept
+{
+    const auto size = std::min (numBytes, text.numBytes);
+    auto* out = static_cast<std::uint8_t*> (destination);
+    const auto* c = reinterpret_cast<const std::uint8_t*> (text.characters);
+    const auto* const last = reinterpret_cast<const std::uint8_t*> (text.end);
     size_t written = 0;
     std::uint32_t bits = 0;
     int numBits = 0;
 
-    for (const auto* c = first; c < last && written < size;)
+    while (c < last && written < size)
     {
         // Four characters of the alphabet give three whole bytes.
         if (numBits == 0 && last - c >= 4 && size - written >= 3)
@@ -176,6 +199,23 @@ bool decode (const char* text, size_t length, juce::MemoryBlock& block)
 
     if (numBits > 0 && written < size)
         out[written++] = (std::uint8_t) bits;
+
+    return written;
+}
+
+bool decode (const char* text, size_t length, juce::MemoryBlock& block)
+{
+    const auto read = BlockBase64::read (text, length);
+    if (! read)
+        return false;
+
+    // The new room is written once, by the characters or by the zeros after them.
+    const auto size = read->numBytes;
+    const auto keptBytes = std::min (block.getSize(), size);
+    block.setSize (size, false);
+    auto* out = static_cast<std::uint8_t*> (block.getData());
+    LargePages::advise (out + keptBytes, size - keptBytes);
+    const auto written = decodeInto (*read, out, size);
 
     // What no character reached: what the block held there, zero beyond it.
     if (written < size)

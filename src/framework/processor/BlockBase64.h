@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <optional>
 
 /** JUCE's base-64 form of a memory block (juce::MemoryBlock::toBase64Encoding and
     fromBase64Encoding), written and read straight between bytes and text.
@@ -32,11 +33,28 @@ char* encodeBytes (const void* data, size_t numBytes, char* destination) noexcep
 /** The text of a block, as toBase64Encoding gives it. [any thread] Allocates. */
 juce::String encode (const juce::MemoryBlock& block);
 
-/** Reads a text of `length` bytes (UTF-8, ending early at a zero byte) as fromBase64Encoding
-    reads it: the block takes the size that the number before the first "." gives (read as JUCE
-    reads it) and, from its start, six bits per character that follows (a character from "+" to
-    "z" outside the alphabet gives zero bits, any other character is skipped), the rest zero.
-    False, the block untouched, without a "." or for a size below zero or beyond what the
-    characters can fill, which JUCE would allocate as given. [any thread] Allocates the block. */
+/** A text as decode() reads it: the byte count it declares and its characters. */
+struct Text
+{
+    size_t numBytes;
+    const char* characters;
+    const char* end;
+};
+
+/** Reads the count of a text of `length` bytes (UTF-8, ending early at a zero byte) as
+    fromBase64Encoding reads it: the number before the first "." (read as JUCE reads it).
+    Nothing without a "." or for a count below zero or beyond what the characters can fill,
+    which JUCE would allocate as given. [any thread] Never allocates. */
+std::optional<Text> read (const char* text, size_t length) noexcept;
+
+/** Writes the first `numBytes` bytes (at most the declared count) of a text's block at
+    `destination`: from its start, six bits per character (a character from "+" to "z" outside
+    the alphabet gives zero bits, any other character is skipped). Returns the bytes that the
+    characters reach; the rest is left as it is. [any thread] Never allocates. */
+size_t decodeInto (const Text& text, void* destination, size_t numBytes) noexcept;
+
+/** Reads a text as fromBase64Encoding reads it: the block takes the size that read() gives
+    and its bytes (decodeInto()), the rest zero. False, the block untouched, where read() gives
+    nothing. [any thread] Allocates the block. */
 bool decode (const char* text, size_t length, juce::MemoryBlock& block);
 } // namespace BlockBase64

@@ -240,6 +240,37 @@ std::vector<std::pair<int, double>> readValues (const juce::XmlElement& values, 
 
     return result;
 }
+
+/** SessionState::read(), leaving the long values of the attributes in `names` in the block
+    (UntrustedXml::parse) when `leftInText` is given. */
+std::unique_ptr<juce::XmlElement> readLeavingValues (const void* data, int sizeInBytes, const std::vector<std::string>& optionalElements,
+                                                     const std::vector<std::string>* names, std::vector<UntrustedXml::ValueInText>* leftInText)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return {};
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length < 1)
+        return {};
+
+    // The text ends at its terminating zero, as JUCE's reader takes it.
+    const auto* text = reinterpret_cast<const char*> (bytes + headerSize);
+    const auto available = (size_t) juce::jmin (length, sizeInBytes - headerSize);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
+
+    auto limits = sessionLimits();
+    limits.optionalElements = optionalElements;
+    const auto textBytes = zero != nullptr ? (size_t) (zero - text) : available;
+    if (leftInText != nullptr && names != nullptr)
+        return UntrustedXml::parse (text, textBytes, limits, *names, *leftInText);
+    return UntrustedXml::parse (text, textBytes, limits);
+}
 } // namespace
 
 namespace SessionState
@@ -296,40 +327,35 @@ void write (const juce::XmlElement& param, ParamController& controller, juce::Me
 
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, const std::vector<std::string>& optionalElements)
 {
-    if (data == nullptr || sizeInBytes <= headerSize)
-        return {};
-
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
-        return {};
-
-    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (length < 1)
-        return {};
-
-    // The text ends at its terminating zero, as JUCE's reader takes it.
-    const auto* text = reinterpret_cast<const char*> (bytes + headerSize);
-    const auto available = (size_t) juce::jmin (length, sizeInBytes - headerSize);
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
-
-    auto limits = sessionLimits();
-    limits.optionalElements = optionalElements;
-    return UntrustedXml::parse (text, zero != nullptr ? (size_t) (zero - text) : available, limits);
+    return readLeavingValues (data, sizeInBytes, optionalElements, nullptr, nullptr);
 }
 
 void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller,
-              const std::vector<std::string>& optionalElements)
+              const std::vector<std::string>& optionalElements, ValuesInBlock* valuesInBlock)
 {
-    const auto state = read (data, sizeInBytes, optionalElements);
+    std::vector<UntrustedXml::ValueInText> leftInText;
+    const auto state = readLeavingValues (data, sizeInBytes, optionalElements, valuesInBlock != nullptr ? &valuesInBlock->names : nullptr,
+                                          valuesInBlock != nullptr ? &leftInText : nullptr);
     const juce::XmlElement* values = nullptr;
+    if (valuesInBlock != nullptr)
+        valuesInBlock->values.clear();
 
     if (state != nullptr && state->getTagName() == rootName)
     {
         if (const auto* storedParam = findChild (*state, paramName))
         {
             param = *storedParam;
+
+            // The values left in the block, on the copies of their elements.
+            if (valuesInBlock != nullptr && ! leftInText.empty())
+            {
+                std::map<const juce::XmlElement*, juce::XmlElement*> copies;
+                mapCopies (*storedParam, param, copies);
+                for (const auto& value : leftInText)
+                    if (const auto found = copies.find (value.element); found != copies.end())
+                        valuesInBlock->values.push_back ({ found->second, value.attribute, value.value });
+            }
+
             removeTexts (param);
         }
 

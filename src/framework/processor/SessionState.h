@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -93,12 +94,30 @@ void write (const juce::XmlElement& param, ParamController& controller, juce::Me
     (UntrustedXml::Limits). [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, const std::vector<std::string>& optionalElements = {});
 
+/** Large values of a restored state that stay in the block handed to restore(): `names` are the
+    attributes whose long base-64 texts are not copied into the session element (which holds an
+    empty value in their place, as a save leaves it); `values` lists each with its element in
+    the session element, viewing the block's bytes (valid as long as the block). A value that
+    the reader had to take into the tree (see UntrustedXml::parse) is in its attribute. */
+struct ValuesInBlock
+{
+    struct Value
+    {
+        juce::XmlElement* element;
+        juce::Identifier attribute;
+        std::string_view text;
+    };
+
+    std::vector<std::string> names;
+    std::vector<Value> values;
+};
+
 /** Restores a state block: a block with the root "ZEMOrvane" and a child "param" replaces the
     attributes and children of `param`, texts at any level left out (anything else leaves it
     alone); then, in every case, the
     preset bank returns to its factory state; then the values of the block's "values" element
-    are applied. `optionalElements` as for read(). [host thread] Allocates; takes the
-    controller's mutex. */
+    are applied. `optionalElements` as for read(); with `valuesInBlock`, its named values stay in
+    the block (its `values` replaced). [host thread] Allocates; takes the controller's mutex. */
 void restore (const void* data, int sizeInBytes, juce::XmlElement& param, ParamController& controller,
-              const std::vector<std::string>& optionalElements = {});
+              const std::vector<std::string>& optionalElements = {}, ValuesInBlock* valuesInBlock = nullptr);
 } // namespace SessionState

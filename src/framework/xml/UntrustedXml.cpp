@@ -253,8 +253,15 @@ std::optional<std::string> asciiCompatibleEncoding (std::string_view text)
     return {};
 }
 
+/** The names of the attributes whose cut values stay in the text, and those values. */
+struct ValuesLeftInText
+{
+    const std::vector<std::string>& names;
+    std::vector<UntrustedXml::ValueInText>& values;
+};
+
 std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, const XML_Char* encoding,
-                                              const UntrustedXml::Limits& limits);
+                                              const UntrustedXml::Limits& limits, const ValuesLeftInText* leftInText = nullptr);
 
 /** Follows the markup of a text and prepares it for the parser (see above). */
 class MarkupScan
@@ -510,10 +517,12 @@ class DocumentReader
 public:
     /** `plainValues`: the values cut out of the text that the parser reads (MarkupScan), or
         null. */
-    DocumentReader (XML_Parser p, const UntrustedXml::Limits& l, const std::vector<PlainValue>* plainValues = nullptr)
+    DocumentReader (XML_Parser p, const UntrustedXml::Limits& l, const std::vector<PlainValue>* plainValues = nullptr,
+                    const ValuesLeftInText* valuesLeftInText = nullptr)
         : parser (p)
         , limits (l)
         , cutValues (plainValues)
+        , leftInText (valuesLeftInText)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, startElement, endElement);
@@ -556,6 +565,11 @@ private:
     };
 
     static DocumentReader& of (void* userData) { return *static_cast<DocumentReader*> (userData); }
+
+    bool leavesInText (const char* name) const
+    {
+        return leftInText != nullptr && std::find (leftInText->names.begin(), leftInText->names.end(), name) != leftInText->names.end();
+    }
 
     void stop()
     {
@@ -643,7 +657,15 @@ private:
             if (reader.cutValues != nullptr && isCutHere() && *value == 0 && (*reader.cutValues)[reader.nextCutValue].name == attributes[2 * i])
             {
                 const auto cut = (*reader.cutValues)[reader.nextCutValue++].value;
-                element->setAttribute (attributeName, copyOfPlainValue (cut));
+                if (reader.leavesInText (attributes[2 * i]))
+                {
+                    element->setAttribute (attributeName, juce::String());
+                    reader.leftInText->values.push_back ({ element.get(), attributeName, cut });
+                }
+                else
+                {
+                    element->setAttribute (attributeName, copyOfPlainValue (cut));
+                }
             }
             else
             {
@@ -744,6 +766,7 @@ private:
     const std::vector<PlainValue>* cutValues;
     size_t nextCutValue = 0;
     bool cutValuesMisplaced = false;
+    const ValuesLeftInText* leftInText;
 };
 
 struct ParserDeleter
@@ -752,7 +775,7 @@ struct ParserDeleter
 };
 
 std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, const XML_Char* encoding,
-                                              const UntrustedXml::Limits& limits)
+                                              const UntrustedXml::Limits& limits, const ValuesLeftInText* leftInText)
 {
     if (text == nullptr || size > limits.maximumBytes || size > (size_t) INT_MAX)
         return nullptr;
@@ -776,23 +799,27 @@ std::unique_ptr<juce::XmlElement> parseBytes (const char* text, size_t size, con
     if (mapped && mapped->size() > (size_t) INT_MAX)
         return nullptr;
 
+    // Values are left only in the caller's own text.
     if (mapped)
     {
         text = mapped->data();
         size = mapped->size();
+        leftInText = nullptr;
     }
 
-    const auto read = [&limits, encoding] (const char* bytes, size_t length, const std::vector<PlainValue>* values,
-                                           bool* valuesLost) -> std::unique_ptr<juce::XmlElement>
+    const auto read = [&limits, encoding, leftInText] (const char* bytes, size_t length, const std::vector<PlainValue>* values,
+                                                       bool* valuesLost) -> std::unique_ptr<juce::XmlElement>
     {
         const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (encoding));
         if (parser == nullptr)
             return nullptr;
 
-        DocumentReader reader (parser.get(), limits, values);
+        DocumentReader reader (parser.get(), limits, values, values != nullptr ? leftInText : nullptr);
         auto document = reader.read (bytes, length);
         if (valuesLost != nullptr)
             *valuesLost = reader.lostCutValues();
+        if (leftInText != nullptr && (document == nullptr || reader.lostCutValues()))
+            leftInText->values.clear();
         return document;
     };
 
@@ -819,6 +846,14 @@ namespace UntrustedXml
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits)
 {
     return parseBytes (static_cast<const char*> (data), size, nullptr, limits);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits, const std::vector<std::string>& names,
+                                         std::vector<ValueInText>& leftInText)
+{
+    leftInText.clear();
+    const ValuesLeftInText left { names, leftInText };
+    return parseBytes (static_cast<const char*> (data), size, nullptr, limits, &left);
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /** The one way in for XML text that comes from outside the plug-in: configuration files and
@@ -55,6 +56,25 @@ struct Limits
     the parser knows (UTF-16, ISO-8859-1, US-ASCII). A UTF-8 byte-order mark and white space
     before the first tag are skipped. [any thread] Allocates. */
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits = {});
+
+/** A long plain attribute value (Limits::plainValueBytes) that parse() left in the text it was
+    given: the tree holds an empty value in its place. */
+struct ValueInText
+{
+    juce::XmlElement* element;
+    juce::Identifier attribute;
+    /** The value's bytes in the text handed to parse(): valid as long as that text. */
+    std::string_view value;
+};
+
+/** parse() that leaves the long plain values of the attributes named in `names` in the text
+    instead of copying them into the tree (for the megabytes of a state's slot texts, which the
+    caller decodes from where they stand): each is listed in `leftInText` (emptied first), in the
+    text's order. Where the parser reads a value itself (a text that needs its control character
+    references mapped, or whose values the scan could not place), the value is in the tree as
+    parse() gives it. [any thread] Allocates. */
+std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits, const std::vector<std::string>& names,
+                                         std::vector<ValueInText>& leftInText);
 
 /** parse of a text held in a String (always read as UTF-8, whatever its declaration says).
     [any thread] Allocates. */

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -108,10 +109,13 @@ TEST (UntrustedXml, GivesTheTreeThatJuceGivesForBenignTexts)
 // is the one the parser gives reading them itself, wherever such a text stands (in a comment, a
 // CDATA section or character data it is no value), in a text that the parser refuses as well,
 // and in encodings other than UTF-8.
-TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
+const std::string longPlainValue = "9000." + std::string (12000, 'A') + "+/.09az";
+
+/** Texts with long plain values in every place the scan has to follow. */
+std::vector<std::string> textsWithLongPlainValues()
 {
-    const std::string slots = "9000." + std::string (12000, 'A') + "+/.09az";
-    const std::string texts[] = {
+    const auto& slots = longPlainValue;
+    return {
         "<r a=\"" + slots + "\"/>",
         "<r a='" + slots + "' b=\"" + slots + "\"><c d = \"" + slots + "\" e=\"1\"/></r>",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <r><!-- <c a=\"" + slots + "\"/> --><![CDATA[ a=\"" + slots + "\" ]]>a=\"" + slots + "\"</r>",
@@ -125,6 +129,12 @@ TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
         "<!DOCTYPE r><r a=\"" + slots + "\"/>",
         "<r a=\"" + slots + "\" b=\"&#1;\"/>",
     };
+}
+
+TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
+{
+    const auto& slots = longPlainValue;
+    const auto texts = textsWithLongPlainValues();
 
     UntrustedXml::Limits readByTheParser;
     readByTheParser.plainValueBytes = 0;
@@ -142,6 +152,50 @@ TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getStringAttribute ("b").toStdString(), slots);
     EXPECT_EQ (state->getChildByName ("c")->getStringAttribute ("d").toStdString(), slots);
+}
+
+// Long values of the named attributes left in the caller's text: each views the caller's bytes
+// and its attribute is empty; put back, the tree is the parser's own. Where the parser reads a
+// mapped copy of the text (a control character reference), every value is in the tree.
+TEST (UntrustedXml, LongPlainValuesLeftInTheTextViewTheCallersBytes)
+{
+    UntrustedXml::Limits readByTheParser;
+    readByTheParser.plainValueBytes = 0;
+    const auto texts = textsWithLongPlainValues();
+
+    for (size_t t = 0; t < texts.size(); ++t)
+    {
+        const auto& text = texts[t];
+        const auto copy = std::make_unique<char[]> (text.size());
+        std::copy (text.begin(), text.end(), copy.get());
+        std::vector<UntrustedXml::ValueInText> left { { nullptr, "stale", "x" } };
+        const auto tree = UntrustedXml::parse (copy.get(), text.size(), {}, { "a", "d" }, left);
+        const auto read = parseBytes (text, readByTheParser);
+        ASSERT_EQ (tree != nullptr, read != nullptr) << t;
+        if (tree == nullptr)
+        {
+            EXPECT_TRUE (left.empty()) << t;
+            continue;
+        }
+
+        for (const auto& value : left)
+        {
+            EXPECT_TRUE (value.value.data() >= copy.get() && value.value.data() + value.value.size() <= copy.get() + text.size()) << t;
+            EXPECT_EQ (value.value, longPlainValue) << t;
+            EXPECT_TRUE (value.attribute == juce::Identifier ("a") || value.attribute == juce::Identifier ("d")) << t;
+            EXPECT_EQ (value.element->getStringAttribute (value.attribute), "") << t;
+            value.element->setAttribute (value.attribute, juce::String (value.value.data(), value.value.size()));
+        }
+        EXPECT_TRUE (tree->isEquivalentTo (read.get(), false)) << t;
+
+        // The element and its child each leave theirs; "b" stays in the tree.
+        if (t == 1)
+            EXPECT_EQ (left.size(), 2u);
+        if (t == 0)
+            EXPECT_EQ (left.size(), 1u);
+        if (t == texts.size() - 1)
+            EXPECT_TRUE (left.empty());
+    }
 }
 
 // A declaration cut off inside its encoding name, in a text with no NUL after it (a host's state
