@@ -692,9 +692,12 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
         restored.modelPool.reserve ((std::size_t) LatheEngine::maximumSides);
     }
 
-    // A session cut at another disc speed or preview needs a lathe of other sizes: it is built
-    // before the locks, as is what the seed changes.
+    // A session cut at another disc speed or preview needs a lathe of other sizes, and one whose
+    // values let the preview be heard or not needs latency lines of other lengths: an engine
+    // that has them is built before the locks, at the session's seed, as is what the seed
+    // changes, so that the install hands every restored value to the engine in one block.
     std::optional<DiscSpeed> restoredSpeed;
+    bool linesMayChange = false;
     {
         const juce::ScopedLock processorLock (getProcessorMutex());
         const auto speed = restored.singleSide || ! juce::isPositiveAndBelow (restored.selected, (int) restored.sides.size())
@@ -702,8 +705,9 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
                              : speedOf (restored.sides[(size_t) restored.selected], getParamController().getManager());
         if (latheDiffersFrom (speed))
             restoredSpeed = speed;
+        linesMayChange = previewHearingMayChange();
     }
-    auto prepared = restoredSpeed.has_value() ? buildEngineForChange (restoredSpeed) : PreparedEngine {};
+    auto prepared = restoredSpeed.has_value() || linesMayChange ? buildEngineForChange (restoredSpeed, restored.seed) : PreparedEngine {};
 
     handOverSeed (restored.seed, [this, &restored, &installed, &prepared] (const LatheSimulation::SeedDesigns& seedDesigns)
     {
@@ -852,16 +856,19 @@ void ZemOrvaneTwAudioProcessor::installSession (RestoredSession& restored, const
     engine.lathe.selectedSide = sideListed ? selectedSideIndex : 0;
     if (sideListed)
     {
-        {
-            const juce::ScopedLock lock (getParamController().getLock());
-            loadSideParameterValues (discSides[(size_t) selectedSideIndex]);
-            sideOfNamedTexts = -1;
-        }
-        dispatchAllParameterChanges();
+        const juce::ScopedLock lock (getParamController().getLock());
+        loadSideParameterValues (discSides[(size_t) selectedSideIndex]);
+        sideOfNamedTexts = -1;
     }
     sideSelectionToStore.store (selectedSideIndex);
 
+    // The seed before the values: the pickup's seeded designs follow its type's dispatch, and a
+    // lathe taken from the offered engine was built with this seed.
     takeSeed (seedDesigns);
+
+    // Every value the session brings reaches the engine in this block, in either form: the
+    // single-side form's values have waited in the controller since the state was read.
+    dispatchAllParameterChanges();
 }
 
 void ZemOrvaneTwAudioProcessor::giveSingleSideTexts (const RestoredSession& restored)

@@ -34,6 +34,10 @@ bool resizesTheLathe (int index) noexcept
     return std::find (std::begin (latheResizingParameters), std::end (latheResizingParameters), index) != std::end (latheResizingParameters);
 }
 
+/** The parameters whose change may let the preview be heard or not, and so give the latency
+    lines other lengths. */
+constexpr int previewHearingParameters[] { PickupType, ProcessorOnly, FixedPitchMode };
+
 /** The automated play position spans 30 minutes over the parameter's range. */
 constexpr double automatedPositionSeconds = 1800.0;
 
@@ -777,6 +781,12 @@ bool ZemOrvaneTwAudioProcessor::sizesInPlace() const noexcept
 bool ZemOrvaneTwAudioProcessor::latheDiffersFrom (const DiscSpeed& speed) const noexcept
 {
     return engine.lathe.rpm != speed.rpm || engine.lathe.previewFraction != speed.previewFraction;
+}
+
+bool ZemOrvaneTwAudioProcessor::previewHearingMayChange() noexcept
+{
+    return std::any_of (std::begin (previewHearingParameters), std::end (previewHearingParameters),
+                        [this] (int index) { return parameterAt (index).testChangeBits (Parameter::processorChange); });
 }
 
 bool ZemOrvaneTwAudioProcessor::takeLatheFor (const DiscSpeed& speed) noexcept

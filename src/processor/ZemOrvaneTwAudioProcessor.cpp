@@ -252,7 +252,8 @@ ZemOrvaneTwAudioProcessor::DiscSpeed ZemOrvaneTwAudioProcessor::speedOf (const D
 
 ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPreparedEngine (int mode, double rate,
                                                                                           std::optional<DiscSpeed> speed,
-                                                                                          bool withRing)
+                                                                                          bool withRing,
+                                                                                          std::optional<int> engineSeed)
 {
     PreparedEngine prepared;
     if (! (std::isfinite (rate) && rate > 0.0) || LatheEngine::oversamplingFactorFor (mode, rate) == 0)
@@ -269,13 +270,13 @@ ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPrepar
         for (int i = 0; i < manager.getCount(); ++i)
             prepared.builtValues[(std::size_t) i] = manager.getParameter (i).getNormalisedValue();
     }
-    int engineSeed = 0;
     std::pair<double, double> sideSpan;
     {
         // Restores and side commands write the side list under the processor mutex, the audio
         // thread's switch the selection under the controller's.
         const juce::ScopedLock processorLock (getProcessorMutex());
-        engineSeed = seed;
+        if (! engineSeed.has_value())
+            engineSeed = seed;
         sideSpan = selectedSideSpan();
     }
     const auto discSpeed = speed.value_or (currentSpeed());
@@ -287,9 +288,9 @@ ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPrepar
         tracer.setQuality (mode);
     built->lathe.rpm = discSpeed.rpm;
     built->lathe.previewFraction = discSpeed.previewFraction;
-    built->prepareEngine (rate, engineSeed);
+    built->prepareEngine (rate, *engineSeed);
 
-    applyEveryParameter ({ *built, false, engineSeed, rate, discSpeed, sideSpan });
+    applyEveryParameter ({ *built, false, *engineSeed, rate, discSpeed, sideSpan });
     built->computeLatency();
     built->resetEngine();
 
@@ -302,7 +303,8 @@ ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPrepar
     return prepared;
 }
 
-ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildEngineForChange (std::optional<DiscSpeed> speed)
+ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildEngineForChange (std::optional<DiscSpeed> speed,
+                                                                                           std::optional<int> engineSeed)
 {
     int mode = 0;
     {
@@ -312,7 +314,7 @@ ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildEngine
             return {};
         mode = engine.qualityMode;
     }
-    return buildPreparedEngine (mode, getPreparedSampleRate(), speed, false);
+    return buildPreparedEngine (mode, getPreparedSampleRate(), speed, false, engineSeed);
 }
 
 void ZemOrvaneTwAudioProcessor::exchangePreparedEngine (PreparedEngine& prepared, bool newRate) noexcept

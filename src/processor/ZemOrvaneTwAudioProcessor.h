@@ -214,19 +214,20 @@ public:
     };
 
 
-    /** Builds the engine for quality `mode` at host rate `rate` with the current seed, the
-        parameters as they stand now and the disc speed and preview `speed` (the parameters'
-        without it), with a groove ring for the rate when `withRing`. Nothing for a rate that is
-        no rate. [any thread but the audio thread, holding no lock the audio thread takes]
-        Allocates. */
+    /** Builds the engine for quality `mode` at host rate `rate` with seed `engineSeed` (the
+        current one without it), the parameters as they stand now and the disc speed and preview
+        `speed` (the parameters' without it), with a groove ring for the rate when `withRing`.
+        Nothing for a rate that is no rate. [any thread but the audio thread, holding no lock
+        the audio thread takes] Allocates. */
     PreparedEngine buildPreparedEngine (int mode, double rate, std::optional<DiscSpeed> speed = std::nullopt,
-                                        bool withRing = true);
-    /** An engine for the mode and rate in use at disc speed `speed` (see buildPreparedEngine,
-        without a ring), to be offered to the handler while a change that may resize the lathe
-        or its latency lines is taken in (see offeredEngine). Nothing while the engine was
-        never prepared. [any thread but the audio thread, holding no lock the audio thread
-        takes] Allocates. */
-    PreparedEngine buildEngineForChange (std::optional<DiscSpeed> speed = std::nullopt);
+                                        bool withRing = true, std::optional<int> engineSeed = std::nullopt);
+    /** An engine for the mode and rate in use at disc speed `speed` and seed `engineSeed` (see
+        buildPreparedEngine, without a ring), to be offered to the handler while a change that
+        may resize the lathe or its latency lines is taken in (see offeredEngine). Nothing while
+        the engine was never prepared. [any thread but the audio thread, holding no lock the
+        audio thread takes] Allocates. */
+    PreparedEngine buildEngineForChange (std::optional<DiscSpeed> speed = std::nullopt,
+                                         std::optional<int> engineSeed = std::nullopt);
 
     /** Takes `prepared` in: the engine exchanges its stages, delays, designs and settings for
         the prepared ones (LatheEngine::exchangePrepared), the groove buffer its ring, the
@@ -735,6 +736,10 @@ private:
     bool sizesInPlace() const noexcept;
     /** True when the lathe in use was sized for another disc speed or preview than `speed`. */
     bool latheDiffersFrom (const DiscSpeed& speed) const noexcept;
+    /** True when a value not yet handed to the engine may let the preview be heard or not (the
+        pickup type, processor only, fixed pitch), and so give the latency lines other lengths.
+        [any thread] Never allocates. */
+    bool previewHearingMayChange() noexcept;
     /** Makes the lathe in use one sized for `speed`: at once where it is sized so already or
         where storage is sized in place; otherwise by exchange with the offered engine's lathe
         when that was built for it (the parameters that moved since its build handed to the

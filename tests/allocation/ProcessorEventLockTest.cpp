@@ -455,7 +455,7 @@ TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLoc
     const auto programme = folder.file ("programme.wav");
     testsupport::writeWav (programme, testsupport::makeProgramme (2, 96000, 48000.0), 48000.0, 24);
 
-    juce::MemoryBlock markedSession, twoSideSession, slowerSession;
+    juce::MemoryBlock markedSession, twoSideSession, slowerSession, singleSideSession;
     const auto restoreOf = [] (const juce::MemoryBlock& session)
     {
         return [&session] (ProcessorHarness& host, RunningAudio& audio)
@@ -558,6 +558,28 @@ TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLoc
                             host->getStateInformation (slowerSession);
                             host.setValue (DiscSpeedRPM, 0);
                             host.setValue (PreviewLookaheadR, 8);
+                            host.processSilence (4 * blockFrames, blockFrames);
+                        } });
+    events.push_back ({ "restore of a single-side session at another speed, preview, seed and fixed pitch", restoreOf (singleSideSession),
+                        [&speedIs] (ProcessorHarness& host)
+                        {
+                            speedIs (45.0, 0.25) (host);
+                            const juce::ScopedLock lock (host->getCallbackLock());
+                            EXPECT_TRUE (host->singleSideMode);
+                            EXPECT_GT (host->engine.lathe.fixedPitch, 0.0);
+                        },
+                        [&singleSideSession] (ProcessorHarness& host)
+                        {
+                            host->sendCommand (CommandId::removeSide, 0);
+                            host.setValue (DiscSpeedRPM, 1);
+                            host.setValue (PreviewLookaheadR, 4);
+                            host.setValue (FixedPitchMode, 1);
+                            host.processSilence (48000, blockFrames);
+                            host->getStateInformation (singleSideSession);
+                            host->sendCommand (CommandId::newSeed, {});
+                            host.setValue (DiscSpeedRPM, 0);
+                            host.setValue (PreviewLookaheadR, 8);
+                            host.setValue (FixedPitchMode, 0);
                             host.processSilence (4 * blockFrames, blockFrames);
                         } });
     events.push_back ({ "analysis of a file into the side",

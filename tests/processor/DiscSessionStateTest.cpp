@@ -337,13 +337,14 @@ TEST (DiscSessionState, SeedsOutsideTheirRangeAndMissingSeedsReadZeroAndPrepareT
         auto param = sessionElement ("0", false);
         if (text != nullptr)
             param.setAttribute ("seed", text);
-        host.parameter (ParamIndex::PickupType).testAndClearChangeBits (Parameter::processorChange);
 
         restoreSession (host.processor(), param);
 
         EXPECT_EQ (host->seed, expected) << (text != nullptr ? text : "none");
         EXPECT_EQ (host->engine.lathe.seed, expected);
-        EXPECT_TRUE (host.parameter (ParamIndex::PickupType).testChangeBits (Parameter::processorChange));
+        // The pickup type, whose dispatch carries the seed to the pickup's designs, was handed
+        // on with the session, not left for a later block.
+        EXPECT_FALSE (host.parameter (ParamIndex::PickupType).testChangeBits (Parameter::processorChange));
     }
 }
 
