@@ -200,9 +200,13 @@ void ZemOrvaneTwAudioProcessor::selectSideOnCommand (int index)
 bool ZemOrvaneTwAudioProcessor::addSideToList()
 {
     // A switch the audio thread made is written, and the side shown keeps what the editor
-    // shows, before it is copied.
+    // shows, before it is copied. The audio thread's side selection reads the spans under the
+    // callback lock only, so the entry takes the live times under it, as a save does.
     storeSideSelection();
-    saveSideValues();
+    {
+        const ChangeLock changeLock (*this);
+        saveSideValues();
+    }
 
     std::vector<DiscSideEntry> sides;
     PreparedSide added;
