@@ -71,6 +71,18 @@ struct SideLevelTrack
         startSample = beginSample;
     }
 
+    /** setSpan() in `storage`, sized before the lock for the new span's slot count and filled
+        with empty slots (-1): the slots that stay are copied into it and it is taken by
+        exchange, left with the slots before (to be freed after the lock). Storage of another
+        count is not used. [audio thread kept out] Never allocates with storage of the new count. */
+    void setSpanInStorage (std::int64_t beginSample, std::int64_t endSample, double sampleRate, std::vector<LevelSlot>& storage)
+    {
+        const auto slotCount = slotCountFor (endSample - beginSample, sampleRate);
+        if (storage.size() == slotCount && slots.size() != slotCount)
+            std::copy_n (slots.begin(), std::min (slots.size(), slotCount), storage.begin());
+        setSpan (beginSample, endSample, sampleRate, &storage);
+    }
+
     /** Accumulates the frames of `block`, whose first frame lies at host sample
         `firstSample` (the play position less the chain's latency). Frames before the side's
         start count nowhere; a run that does not continue the last frame starts afresh at the

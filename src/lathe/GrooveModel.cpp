@@ -31,6 +31,14 @@ std::uint32_t boundedWindow (std::int64_t window) noexcept
     return (std::uint32_t) std::clamp<std::int64_t> (window, 0, std::numeric_limits<std::int32_t>::max());
 }
 
+/** The last generation given to any model's live slots. */
+std::atomic<std::uint64_t> lastSlotsGeneration { 0 };
+
+std::uint64_t newSlotsGeneration() noexcept
+{
+    return ++lastSlotsGeneration;
+}
+
 } // namespace
 
 GrooveModel::GrooveModel()
@@ -45,13 +53,24 @@ GrooveModel::GrooveModel()
     static_assert ((keptSlotCapacity & (keptSlotCapacity - 1)) == 0, "the kept slots' ring wraps by mask");
     // Value-initialised, so that every page is in memory before the audio thread keeps a slot.
     keptSlots.resize (keptSlotCapacity);
+    slotsGeneration = newSlotsGeneration();
 }
 
-GrooveModel::SideLock::SideLock (GrooveModel& modelToLock) noexcept
+GrooveModel::SideLock::SideLock (GrooveModel& modelToLock, Use use) noexcept
     : model (modelToLock)
 {
     model.sideMutex.enter();
-    model.writeKeptSlots();
+    if (use == changes)
+        model.slotsChanged();
+    else if (! model.keepingForSpan)
+        model.writeKeptSlots();
+}
+
+void GrooveModel::slotsChanged() noexcept
+{
+    keepingForSpan = false;
+    writeKeptSlots();
+    slotsGeneration = newSlotsGeneration();
 }
 
 GrooveModel::SideLock::~SideLock()
@@ -356,20 +375,28 @@ void GrooveModel::completeSlot (std::int64_t relative) noexcept
 
     if (LockWaits::tryEnter (sideMutex, LockWaits::Lock::side))
     {
-        writeKeptSlots();
-        writeSlot (slot, candidate);
+        // While a span's preparation copies the slots, they are kept like those of a held mutex.
+        if (! keepingForSpan)
+        {
+            writeKeptSlots();
+            writeSlot (slot, candidate);
+            sideMutex.exit();
+            return;
+        }
         sideMutex.exit();
-        return;
     }
 
     if (keepSlot (slot, candidate))
         return;
 
     // More slots came than the store holds while another thread held the mutex (no holder
-    // keeps it for seconds): waiting loses none of them.
+    // keeps it for seconds) or a span was prepared: waiting loses none of them, and a
+    // preparation that kept them so long is made again.
     const double waitStart = LockWaits::now();
     sideMutex.enter();
     LockWaits::record (LockWaits::Lock::side, LockWaits::now() - waitStart);
+    if (keepingForSpan)
+        slotsChanged();
     writeKeptSlots();
     writeSlot (slot, candidate);
     sideMutex.exit();
@@ -484,7 +511,7 @@ void GrooveModel::restoreSlots (const void* data, std::size_t numBytes)
     // read outside the side mutex, which the audio thread waits for.
     std::int32_t count = 0;
     {
-        const SideLock lock (*this);
+        const SideLock lock (*this, SideLock::reads);
         count = live.slotCount;
     }
     SlotStore restored;
@@ -594,12 +621,12 @@ constexpr std::size_t slotsPerStretch = 4096;
 } // namespace
 
 template <typename CopyStretch>
-void GrooveModel::copyInStretches (std::size_t n, CopyStretch&& copyStretch)
+void GrooveModel::copyInStretches (std::size_t first, std::size_t last, CopyStretch&& copyStretch)
 {
-    for (std::size_t begin = 0; begin < n; begin += slotsPerStretch)
+    for (std::size_t begin = first; begin < last; begin += slotsPerStretch)
     {
-        const SideLock lock (*this);
-        copyStretch (begin, std::min (n, begin + slotsPerStretch));
+        const SideLock lock (*this, SideLock::reads);
+        copyStretch (begin, std::min (last, begin + slotsPerStretch));
     }
 }
 
@@ -616,7 +643,7 @@ void GrooveModel::snapshotLiveSlots (juce::MemoryBlock& out)
     HeldLockWork::note (HeldLockWork::Kind::copy, "side slots, saved form");
     std::size_t n = 0;
     {
-        const SideLock lock (*this);
+        const SideLock lock (*this, SideLock::reads);
         n = (std::size_t) std::max (live.slotCount, 0);
     }
 
@@ -626,13 +653,13 @@ void GrooveModel::snapshotLiveSlots (juce::MemoryBlock& out)
     out.fillWith (0);
 
     auto* bytes = static_cast<char*> (out.getData());
-    copyInStretches (n, [&] (std::size_t begin, std::size_t end)
+    copyInStretches (0, n, [&] (std::size_t begin, std::size_t end)
                      { writeSavedSlots (bytes + begin * sizeof (SlotSummary), live, begin, end); });
 }
 
 std::size_t GrooveModel::savedSlotBytes()
 {
-    const SideLock lock (*this);
+    const SideLock lock (*this, SideLock::reads);
     return (std::size_t) std::max (live.slotCount, 0) * sizeof (SlotSummary);
 }
 
@@ -647,7 +674,7 @@ void GrooveModel::handSavedSlots (const std::function<void (const void* data, st
     {
         const auto end = std::min (n, begin + slotsPerStretch);
         {
-            const SideLock lock (*this);
+            const SideLock lock (*this, SideLock::reads);
             writeSavedSlots (stretch.data(), live, begin, end);
         }
         take (stretch.data(), (end - begin) * sizeof (SlotSummary));
@@ -659,7 +686,7 @@ void GrooveModel::copyLiveSlots (SlotStore& destination)
     HeldLockWork::note (HeldLockWork::Kind::copy, "side slots");
     std::size_t n = 0;
     {
-        const SideLock lock (*this);
+        const SideLock lock (*this, SideLock::reads);
         n = std::min ({ (std::size_t) std::max (live.slotCount, 0), live.slots.size(), live.writtenSlots.size(),
                         live.currentSlots.size(), live.markerSlots.size() });
     }
@@ -673,7 +700,7 @@ void GrooveModel::copyLiveSlots (SlotStore& destination)
     destination.markerSlots.resize (n);
     destination.slotCount = (std::int32_t) n;
 
-    copyInStretches (n, [&] (std::size_t begin, std::size_t end)
+    copyInStretches (0, n, [&] (std::size_t begin, std::size_t end)
     {
         const auto first = (std::ptrdiff_t) begin, last = (std::ptrdiff_t) end;
         auto& slots = destination.slots;
@@ -685,11 +712,150 @@ void GrooveModel::copyLiveSlots (SlotStore& destination)
         std::copy (live.markerSlots.begin() + first, live.markerSlots.begin() + last, destination.markerSlots.begin() + first);
     });
 
-    const SideLock lock (*this);
+    const SideLock lock (*this, SideLock::reads);
     destination.dirty.store (live.dirty.load());
     destination.hasCurrent.store (live.hasCurrent.load());
     destination.sums = live.sums;
     destination.writtenCount = live.writtenCount;
+}
+
+bool GrooveModel::prepareSpan (std::int64_t newBegin, std::int64_t newEnd, double newRpm, double newRate, PreparedSpan& out)
+{
+    // Cut as configure() cuts it.
+    if (newRate > 0.0 && newEnd > newBegin && (double) (newEnd - newBegin) > longestSideSeconds * newRate)
+        newEnd = newBegin + (std::int64_t) (longestSideSeconds * newRate);
+
+    out.beginSample = newBegin;
+    out.endSample = newEnd;
+    out.rpm = newRpm;
+    out.sampleRate = newRate;
+
+    // The geometry changes only with the slots' generation, so both are read in one hold.
+    bool keepsSlots = false;
+    std::int32_t count = 0, n = 0;
+    std::array<double, SlotSummary::numValues> sums {};
+    std::int32_t writtenCount = 0;
+    bool hasCurrent = false;
+    {
+        const SideLock lock (*this);
+        keepsSlots = newBegin == beginSample && newRpm == rpm && newRate == sampleRate;
+        count = std::min ({ live.slotCount, (std::int32_t) live.slots.size(), (std::int32_t) live.writtenSlots.size(),
+                            (std::int32_t) live.currentSlots.size(), (std::int32_t) live.markerSlots.size() });
+        n = slotCountFor (newBegin, newEnd, newRate);
+        out.generation = slotsGeneration;
+        out.exchangesSlots = n != live.slotCount;
+        if (! out.exchangesSlots)
+            return true;
+
+        HeldLockWork::note (HeldLockWork::Kind::copy, "side slots for a new span");
+        keepingForSpan = keepsSlots;
+        sums = live.sums;
+        writtenCount = live.writtenCount;
+        hasCurrent = live.hasCurrent;
+    }
+
+    auto& store = out.slots;
+    const auto size = (std::size_t) n;
+    LargePages::reserve (store.slots, size);
+    store.slots.assign (size, {});
+    store.writtenSlots.assign (size, false);
+    store.currentSlots.assign (size, false);
+    store.markerSlots.assign (size, false);
+    store.slotCount = n;
+
+    // The audio thread writes none of the slots meanwhile; another writer changes the generation.
+    bool current = true;
+    const auto kept = (std::size_t) std::min (n, count);
+    copyInStretches (0, kept, [&] (std::size_t begin, std::size_t end)
+    {
+        if (! (current = current && slotsGeneration == out.generation))
+            return;
+        const auto first = (std::ptrdiff_t) begin, last = (std::ptrdiff_t) end;
+        std::copy (live.markerSlots.begin() + first, live.markerSlots.begin() + last, store.markerSlots.begin() + first);
+        if (! keepsSlots)
+            return;
+        std::copy (live.slots.begin() + first, live.slots.begin() + last, store.slots.begin() + first);
+        std::copy (live.writtenSlots.begin() + first, live.writtenSlots.begin() + last, store.writtenSlots.begin() + first);
+        std::copy (live.currentSlots.begin() + first, live.currentSlots.begin() + last, store.currentSlots.begin() + first);
+    });
+
+    // The slots beyond a shorter end leave the sums, in configure()'s order.
+    if (keepsSlots)
+        copyInStretches (kept, (std::size_t) count, [&] (std::size_t begin, std::size_t end)
+        {
+            if (! (current = current && slotsGeneration == out.generation))
+                return;
+            for (std::size_t k = begin; k < end; ++k)
+            {
+                if (! live.writtenSlots[k])
+                    continue;
+                for (int v = 0; v < SlotSummary::numValues; ++v)
+                    sums[(std::size_t) v] -= live.slots[k][v];
+                --writtenCount;
+            }
+        });
+
+    if (! current)
+    {
+        dropPreparedSpan (out);
+        return false;
+    }
+
+    if (keepsSlots)
+    {
+        store.sums = sums;
+        store.writtenCount = writtenCount;
+        store.hasCurrent = hasCurrent;
+    }
+    return true;
+}
+
+bool GrooveModel::takeSpan (PreparedSpan& prepared, double newPreview)
+{
+    {
+        const juce::ScopedLock lock (sideMutex);
+        if (prepared.generation == 0 || prepared.generation != slotsGeneration)
+            return false;
+
+        if (prepared.exchangesSlots)
+        {
+            // Slots kept for a span that keeps none belong to the slots it replaces.
+            if (! keepingForSpan)
+                writeKeptSlots();
+
+            auto& store = prepared.slots;
+            std::swap (live.slots, store.slots);
+            std::swap (live.writtenSlots, store.writtenSlots);
+            std::swap (live.currentSlots, store.currentSlots);
+            std::swap (live.markerSlots, store.markerSlots);
+            std::swap (live.sums, store.sums);
+            std::swap (live.writtenCount, store.writtenCount);
+            std::swap (live.slotCount, store.slotCount);
+            const bool hadCurrent = live.hasCurrent;
+            live.hasCurrent = store.hasCurrent.load();
+            store.hasCurrent = hadCurrent;
+            live.dirty = true;
+        }
+
+        // What the audio thread kept while the slots were copied goes into the new ones.
+        slotsChanged();
+    }
+
+    prepared.generation = 0;
+    // The slot count is the span's already: nothing is resized.
+    configure (prepared.beginSample, prepared.endSample, prepared.rpm, newPreview, prepared.sampleRate);
+    return true;
+}
+
+void GrooveModel::dropPreparedSpan (PreparedSpan& prepared) noexcept
+{
+    const juce::ScopedLock lock (sideMutex);
+    if (prepared.generation != 0 && prepared.generation == slotsGeneration && keepingForSpan)
+    {
+        keepingForSpan = false;
+        writeKeptSlots();
+    }
+    prepared.generation = 0;
 }
 
 void GrooveModel::copySettings (const GrooveModel& source) noexcept

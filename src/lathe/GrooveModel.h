@@ -74,11 +74,12 @@ struct SlotStore
     mutex, and a slot completed while another thread holds it is kept in storage sized at
     construction and written, in order, by the next thread that holds the mutex (the audio
     thread at its next slot, or a change or copy of the slots, which write what was kept before
-    their own work); it reads the shown placement without a lock, having marked the buffer it
-    reads so that no refresh writes into it meanwhile. Settings and
-    geometry are relaxed atomics, written on the audio thread, on the message thread or under the
-    processor mutex while the refresh thread reads them; a placement that overlaps a change runs
-    again, because the change sets dirty.
+    their own work). While a new span's slots are copied off the audio path (prepareSpan()),
+    the slots completed are kept the same way, and only the exchange or a change writes them.
+    It reads the shown placement without a lock, having marked the buffer it reads so that no
+    refresh writes into it meanwhile. Settings and geometry are relaxed atomics, written on the
+    audio thread, on the message thread or under the processor mutex while the refresh thread
+    reads them; a placement that overlaps a change runs again, because the change sets dirty.
 */
 class GrooveModel
 {
@@ -188,6 +189,43 @@ public:
         thread writes] Allocates when the count changes. */
     void copyLiveSlots (SlotStore& destination);
 
+    /** The live slots readied off the audio path for a new span (prepareSpan()), for takeSpan();
+        after it, the slots it replaced, to be freed off the audio path. */
+    struct PreparedSpan
+    {
+        SlotStore slots;
+        /** The span, speed and rate it was readied for, the end cut as configure() cuts it. */
+        std::int64_t beginSample = 0;
+        std::int64_t endSample = 0;
+        double rpm = 0.0;
+        double sampleRate = 0.0;
+        /** False when the slot count stays: configure() then exchanges nothing. */
+        bool exchangesSlots = false;
+        /** The state of the live slots it was readied from; 0 for none. */
+        std::uint64_t generation = 0;
+    };
+
+    /** Readies `out` for configure() to [newBegin, newEnd) at `newRpm` and `newRate`: when the
+        slot count changes, storage of the new count holding what configure() keeps (the first
+        slots with their bits and sums while begin, speed and rate stay, else none; the mark
+        bits of the first slots). While the slots are kept, those the audio thread completes from
+        here on wait in its kept store until takeSpan() or dropPreparedSpan(), so that the copy
+        misses none; a change of the live slots by any other thread (a resize, a clear, a
+        restore, new marks) writes them and makes `out` stale. False when the live slots changed
+        while they were read: `out` is stale, and a new call readies it again. [processor mutex
+        held, no lock the audio thread takes] Allocates. */
+    bool prepareSpan (std::int64_t newBegin, std::int64_t newEnd, double newRpm, double newRate, PreparedSpan& out);
+
+    /** configure() to the span `prepared` was readied for, at preview `newPreview`, its slots
+        taken by exchange and the slots the audio thread kept meanwhile written into them; `prepared`
+        keeps the slots replaced. False, with nothing changed, when the live slots changed since
+        prepareSpan(). [audio thread kept out] Never allocates at the model's rate. */
+    bool takeSpan (PreparedSpan& prepared, double newPreview);
+
+    /** Ends what prepareSpan() began for `prepared` when it is this model's and still current:
+        the slots the audio thread kept meanwhile are written. [any thread] Never allocates. */
+    void dropPreparedSpan (PreparedSpan& prepared) noexcept;
+
     /** Copies the side settings and the side geometry of `source`: with its track marks
         (copyMarks()), everything computeDiscStatistics reads besides the slots, so that a side
         can be placed from copies after its model is gone. Slots, filter, marks and placements
@@ -281,11 +319,19 @@ private:
     static constexpr int numBuffers = 3;
 
     /** Holds the side mutex, for any thread but in writeSample(); the slots the audio thread kept
-        meanwhile are written first, in the order it completed them. */
+        meanwhile are written first, in the order it completed them. A holder that changes the
+        live slots ends a span's preparation (prepareSpan()) and gives them a new generation; one
+        that only reads them leaves what a preparation keeps in the kept store. */
     class SideLock
     {
     public:
-        explicit SideLock (GrooveModel& modelToLock) noexcept;
+        enum Use
+        {
+            changes,
+            reads
+        };
+
+        explicit SideLock (GrooveModel& modelToLock, Use use = changes) noexcept;
         ~SideLock();
         SideLock (const SideLock&) = delete;
         SideLock& operator= (const SideLock&) = delete;
@@ -311,10 +357,13 @@ private:
     bool keepSlot (std::int64_t slot, const SlotSummary& candidate) noexcept;
     /** Writes the kept slots, oldest first. [side mutex held] */
     void writeKeptSlots() noexcept;
-    /** Runs `copyStretch (begin, end)` over [0, n) a stretch of slots at a time, each under the
-        side mutex, so that no hold of it grows with the side's length. */
+    /** Runs `copyStretch (begin, end)` over [first, last) a stretch of slots at a time, each under
+        the side mutex (read only), so that no hold of it grows with the side's length. */
     template <typename CopyStretch>
-    void copyInStretches (std::size_t n, CopyStretch&& copyStretch);
+    void copyInStretches (std::size_t first, std::size_t last, CopyStretch&& copyStretch);
+    /** The live slots changed: a span's preparation ends, the slots it kept are written and the
+        slots take a new generation. [side mutex held] */
+    void slotsChanged() noexcept;
     void markMarkerSlots();
     /** takeSlots() for `restored` of another count than the live slots: the count and the mark
         bits follow it, the marks are placed again. [processor mutex] Never allocates. */
@@ -335,6 +384,12 @@ private:
         of keptBegin: the holder of the side mutex; each reads the other's. */
     std::vector<KeptSlot> keptSlots;
     std::atomic<std::uint32_t> keptBegin { 0 }, keptEnd { 0 };
+    /** A span's preparation copies the live slots: the audio thread keeps the slots it completes
+        rather than write them. [side mutex] */
+    bool keepingForSpan = false;
+    /** Unique among all models' live slots; a new one with each change but the audio thread's
+        writes (see PreparedSpan::generation). [side mutex] */
+    std::uint64_t slotsGeneration = 0;
 
     std::array<CoarsePlacementModel::Ptr, numBuffers> placements;
     /** Written by refresh under the model mutex; read by any thread. */

@@ -50,6 +50,16 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
         return;
     }
 
+    // The side's slots and levels for its new span are built off the locks the audio thread takes.
+    if (id == setSideTimes)
+    {
+        const double begin = element (argument, 0);
+        const double end = element (argument, 1);
+        if (begin <= end)
+            setSideTimesOnCommand (begin, end);
+        return;
+    }
+
     // A side's model is built or freed off the locks the audio thread takes.
     if (id == addSide && addSideToList())
         return;
@@ -78,25 +88,6 @@ void ZemOrvaneTwAudioProcessor::performCommand (int id, const juce::var& argumen
 
     switch (id)
     {
-        case setSideTimes:
-        {
-            const double begin = element (argument, 0);
-            const double end = element (argument, 1);
-            if (! (begin <= end))
-                return;
-
-            // Typed times are bounded as every side's span is, and held to what a saved session
-            // keeps of the side beside the others.
-            const auto span = spanToSet (singleSideMode ? noOtherSides() : discSides, (size_t) selectedSideIndex, begin, end);
-            const double rate = getPreparedSampleRate();
-            engine.setDiscSpeed (currentRpm(), currentPreviewFraction(), (std::int64_t) (span.first * rate),
-                                 (std::int64_t) (rate * span.second), rate);
-            controller.setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (span.first) },
-                                         { NamedValueKey::projectEndTime, formatTimeText (span.second) } },
-                                       true);
-            return;
-        }
-
         case reloadMarkers:
             if (auto* side = lathe.selectedModel())
                 side->setMarkers (readMarkerList (controller), false);
@@ -195,6 +186,101 @@ void ZemOrvaneTwAudioProcessor::selectSideOnCommand (int index)
     catchUpWithSeed();
     storeSideSelection();
     syncParametersToHost();
+}
+
+void ZemOrvaneTwAudioProcessor::setSideTimesOnCommand (double begin, double end)
+{
+    // A switch the audio thread made is written before the times go to the side shown.
+    storeSideSelection();
+
+    for (;;)
+    {
+        // The side's slots at its new span (those that stay copied) and its level storage, built
+        // while the audio runs on; after the locks, what they replaced.
+        GrooveModel::PreparedSpan slots;
+        std::vector<LevelSlot> levels;
+        GrooveModel* model = nullptr;
+        int track = -1;
+        bool singleSide = true;
+        int side = 0;
+        std::size_t sideCount = 0;
+        DiscSpeed speed;
+        double rate = 0.0;
+        std::int64_t factor = 1, beginSample = 0, endSample = 0;
+        {
+            const juce::ScopedLock processorLock (getProcessorMutex());
+            auto& controller = getParamController();
+            {
+                // The audio thread's side switch writes the selection and reads the texts under the
+                // controller's mutex: the times go to the side it finds selected, and a switch after
+                // them takes them into the entry of the side it leaves.
+                const juce::ScopedLock controllerLock (controller.getLock());
+                singleSide = singleSideMode;
+                side = selectedSideIndex;
+                sideCount = discSides.size();
+                if (! singleSide && ! isSideIndex (side, discSides))
+                    return;
+
+                // Typed times are bounded as every side's span is, and held to what a saved
+                // session keeps of the side beside the others.
+                const auto span = spanToSet (singleSide ? noOtherSides() : discSides, (size_t) side, begin, end);
+                controller.setNamedValues ({ { NamedValueKey::projectBeginTime, formatTimeText (span.first) },
+                                             { NamedValueKey::projectEndTime, formatTimeText (span.second) } },
+                                           true);
+                rate = getPreparedSampleRate();
+                beginSample = (std::int64_t) (span.first * rate);
+                endSample = (std::int64_t) (rate * span.second);
+                model = engine.lathe.selectedModel();
+                track = engine.lathe.selectedSide;
+            }
+
+            // As LatheEngine::setDiscSpeed() configures the side.
+            speed = currentSpeed();
+            factor = (std::int64_t) engine.oversamplingFactor;
+            if (model != nullptr && ! model->prepareSpan (beginSample * factor, endSample * factor, speed.rpm, rate * (double) factor, slots))
+                continue;
+
+            if (track >= 0 && track < (int) engine.levelRecorders.size())
+            {
+                const auto count = SideLevelTrack::slotCountFor (endSample - beginSample, rate);
+                if (count != engine.levelRecorders[(size_t) track].slots.size())
+                    levels.assign (count, LevelSlot { -1.0, -1.0, -1.0, -1.0 });
+            }
+        }
+
+        {
+            const ChangeLock changeLock (*this);
+            const auto dropPrepared = [&]
+            {
+                for (auto& sideModel : engine.lathe.sides)
+                    sideModel->dropPreparedSpan (slots);
+            };
+
+            // A restore or a side command meanwhile wins; a switch of the audio thread took the times
+            // into the entry of the side it left.
+            if (singleSideMode != singleSide || discSides.size() != sideCount || selectedSideIndex != side)
+            {
+                dropPrepared();
+                return;
+            }
+
+            // Another speed, rate or side model, or slots changed by another thread: built again.
+            if (! (currentSpeed() == speed) || getPreparedSampleRate() != rate || (std::int64_t) engine.oversamplingFactor != factor
+                || engine.lathe.selectedModel() != model || engine.lathe.selectedSide != track
+                || (model != nullptr && ! model->takeSpan (slots, speed.previewFraction)))
+            {
+                dropPrepared();
+                continue;
+            }
+
+            if (track >= 0 && track < (int) engine.levelRecorders.size())
+                engine.levelRecorders[(size_t) track].setSpanInStorage (beginSample, endSample, rate, levels);
+
+            // The side's storage fits its span already: what is left depends on the disc speed.
+            engine.setDiscSpeed (speed.rpm, speed.previewFraction, beginSample, endSample, rate);
+        }
+        return;
+    }
 }
 
 bool ZemOrvaneTwAudioProcessor::addSideToList()

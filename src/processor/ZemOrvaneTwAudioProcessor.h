@@ -259,6 +259,12 @@ public:
         the list changes nothing. [a thread that sends commands, holding no lock the audio
         thread takes] */
     void selectSideOnCommand (int index);
+    /** Command 0: the project times `begin` to `end` (seconds, `begin` <= `end`) for the side
+        shown, bounded as every side's span. Its texts show them at once; its slots (those that
+        stay kept) and level slots are built at the new span before the locks, and under them only
+        exchanged, what they replace freed after them. A restore or a side command meanwhile wins.
+        [a thread that sends commands, holding no lock the audio thread takes] */
+    void setSideTimesOnCommand (double begin, double end);
     /** Command 5 on a side list: a copy of the side shown after the side that ends last, its
         model built and configured before the locks and moved in under them. False, with
         nothing done, in the single-side form. [a thread that sends commands, holding no lock

@@ -445,9 +445,9 @@ std::unique_ptr<ProcessorHarness> leavingSibling;
 } // namespace
 
 // The edits a user makes while audio runs, from the editor and through the disc session's
-// commands, restores of every shape, an analysis and a hand-over: under the callback lock only an
-// exchange of what was built beforehand runs, and nothing allocates there; the audio thread
-// allocates nothing. Each change is also seen to have been made.
+// commands (typed side times among them), restores of every shape, an analysis and a hand-over:
+// under the callback lock only an exchange of what was built beforehand runs, and nothing
+// allocates there; the audio thread allocates nothing. Each change is also seen to have been made.
 TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLockWhileAudioRuns)
 {
     using namespace ParamIndex;
@@ -632,6 +632,30 @@ TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLoc
                             for (int i = 0; i < 3; ++i)
                                 host->sendCommand (CommandId::addSide, 0.0);
                         } });
+    for (const bool sideList : { false, true })
+        events.push_back ({ std::string ("typed side times, longer, shorter, later") + (sideList ? " on a side of a list" : ""),
+                            [] (ProcessorHarness& host, RunningAudio& audio)
+                            {
+                                for (const auto& [begin, end] : { std::pair { 0.0, 600.0 }, { 0.0, 300.0 }, { 5.0, 65.0 } })
+                                {
+                                    host->sendCommand (CommandId::setSideTimes, juce::Array<juce::var> { begin, end });
+                                    audio.waitForBlocks (2);
+                                }
+                            },
+                            [] (ProcessorHarness& host)
+                            {
+                                // 5 to 65 s: 60 s of slots at 195 a second, 20 level slots of 3 s.
+                                const juce::ScopedLock lock (host->getCallbackLock());
+                                const auto& model = *host->engine.lathe.selectedModel();
+                                EXPECT_EQ (model.live.slotCount, 60 * GrooveModel::slotsPerSecond);
+                                EXPECT_DOUBLE_EQ ((double) model.beginSample / model.sampleRate, 5.0);
+                                EXPECT_EQ (host->engine.levelRecorders[(size_t) host->engine.lathe.selectedSide].slots.size(), 20u);
+                            },
+                            [sideList] (ProcessorHarness& host)
+                            {
+                                if (sideList)
+                                    host->sendCommand (CommandId::addSide, 0.0);
+                            } });
     for (const auto& event : events)
     {
         SCOPED_TRACE (event.name);

@@ -266,6 +266,29 @@ void cut (GrooveModel& model, const CutStretch& stretch)
         model.writeSample (p, 0.4 * std::sin (0.003 * (double) p * (1 + stretch.take)) + 0.001 * (double) (p % 97),
                            0.2 * std::cos (0.002 * (double) p + stretch.take));
 }
+
+/** Two sides of 2 s at `rate`, both cut with `stretch`. */
+void configureAndCutBoth (GrooveModel& first, GrooveModel& second, double rate, const CutStretch& stretch)
+{
+    for (auto* model : { &first, &second })
+    {
+        configureSide (*model, 2.0, rate);
+        cut (*model, stretch);
+    }
+}
+
+/** Expects `actual` to hold the slots of `expected`: their saved form, the written count, and
+    the sums within `sumTolerance`. */
+void expectSameSlots (GrooveModel& expected, GrooveModel& actual, double sumTolerance)
+{
+    juce::MemoryBlock expectedSlots, actualSlots;
+    expected.snapshotLiveSlots (expectedSlots);
+    actual.snapshotLiveSlots (actualSlots);
+    EXPECT_TRUE (actualSlots == expectedSlots);
+    EXPECT_EQ (actual.live.writtenCount, expected.live.writtenCount);
+    for (int v = 0; v < SlotSummary::numValues; ++v)
+        EXPECT_NEAR (actual.live.sums[(std::size_t) v], expected.live.sums[(std::size_t) v], sumTolerance) << v;
+}
 } // namespace
 
 TEST (GrooveModel, SlotsCutWhileAnotherThreadHoldsTheSideMutexLandInOrderWithoutAWait)
@@ -287,11 +310,7 @@ TEST (GrooveModel, SlotsCutWhileAnotherThreadHoldsTheSideMutexLandInOrderWithout
     {
         SCOPED_TRACE (c.name);
         GrooveModel free, contended;
-        configureSide (free, 2.0, rate);
-        configureSide (contended, 2.0, rate);
-
-        cut (free, before);
-        cut (contended, before);
+        configureAndCutBoth (free, contended, rate, before);
         for (const auto& stretch : held)
             cut (free, stretch);
 
@@ -329,12 +348,81 @@ TEST (GrooveModel, SlotsCutWhileAnotherThreadHoldsTheSideMutexLandInOrderWithout
             cut (contended, after);
         }
 
-        juce::MemoryBlock freeSlots, contendedSlots;
-        free.snapshotLiveSlots (freeSlots);
-        contended.snapshotLiveSlots (contendedSlots);
-        EXPECT_TRUE (freeSlots == contendedSlots);
-        EXPECT_EQ (contended.live.writtenCount, free.live.writtenCount);
-        for (int v = 0; v < SlotSummary::numValues; ++v)
-            EXPECT_EQ (contended.live.sums[(std::size_t) v], free.live.sums[(std::size_t) v]) << v;
+        expectSameSlots (free, contended, 0.0);
     }
+}
+
+TEST (GrooveModel, ASpanReadiedBeforehandLeavesWhatConfigureLeavesWithTheSlotsCutMeanwhile)
+{
+    constexpr double rate = 48000.0;
+    const auto at = [] (double seconds) { return (std::int64_t) (seconds * rate); };
+    // Cut before the change and while it is readied (1.5 to 1.8 s).
+    const CutStretch before { 0, at (1.5), 0 }, meanwhile { at (1.5), at (1.8), 0 };
+
+    struct Case
+    {
+        const char* name;
+        double begin, end;
+        bool exchangesSlots;
+        std::int32_t written; // as configure() leaves them
+    };
+    for (const Case c : { Case { "a later end", 0.0, 3.0, true, 351 }, Case { "an earlier end", 0.0, 1.0, true, 195 },
+                          Case { "a later begin and end", 0.5, 3.0, true, 0 }, Case { "a later begin, as many slots", 0.5, 2.5, false, 351 } })
+    {
+        SCOPED_TRACE (c.name);
+        GrooveModel inPlace, readied;
+        configureAndCutBoth (inPlace, readied, rate, before);
+
+        cut (inPlace, meanwhile);
+        inPlace.configure (at (c.begin), at (c.end), rpm33, 0.5, rate);
+
+        GrooveModel::PreparedSpan span;
+        ASSERT_TRUE (readied.prepareSpan (at (c.begin), at (c.end), rpm33, rate, span));
+        EXPECT_EQ (span.exchangesSlots, c.exchangesSlots);
+        cut (readied, meanwhile);
+        // While the slots are copied, the cutting thread keeps what it completes.
+        if (c.exchangesSlots && c.begin == 0.0)
+            EXPECT_FALSE (isWritten (readied, 330));
+        ASSERT_TRUE (readied.takeSpan (span, 0.5));
+
+        EXPECT_EQ (readied.live.slotCount, inPlace.live.slotCount);
+        EXPECT_EQ (readied.beginSample, inPlace.beginSample);
+        EXPECT_EQ (readied.endSample, inPlace.endSample);
+        EXPECT_EQ (readied.live.writtenCount, c.written);
+        EXPECT_EQ (readied.live.currentSlots, inPlace.live.currentSlots);
+        EXPECT_EQ (readied.live.markerSlots, inPlace.live.markerSlots);
+        // The sums of a shorter end drop the last slots in another order.
+        expectSameSlots (inPlace, readied, 1.0e-9);
+
+        // Cutting goes on into the new slots.
+        cut (inPlace, { at (1.8), at (2.0), 0 });
+        cut (readied, { at (1.8), at (2.0), 0 });
+        EXPECT_EQ (readied.live.writtenCount, inPlace.live.writtenCount);
+    }
+}
+
+TEST (GrooveModel, ASpanReadiedBeforeAnotherChangeOfTheSlotsIsNotTaken)
+{
+    constexpr double rate = 48000.0;
+    GrooveModel model;
+    configureSide (model, 2.0, rate);
+    cut (model, { 0, 48000, 0 });
+
+    GrooveModel::PreparedSpan span;
+    ASSERT_TRUE (model.prepareSpan (0, 96000 + 48000, rpm33, rate, span));
+    cut (model, { 48000, 72000, 0 });
+    // A change of the slots by another thread (a clear of the current marks) writes what was kept first.
+    model.clearCurrentLevels();
+    EXPECT_TRUE (isWritten (model, 200));
+
+    EXPECT_FALSE (model.takeSpan (span, 0.5));
+    EXPECT_EQ (model.live.slotCount, 390);
+    EXPECT_EQ (model.endSample, 96000);
+
+    // Readied again, it is taken, and the slots cut before stay.
+    GrooveModel::PreparedSpan again;
+    ASSERT_TRUE (model.prepareSpan (0, 96000 + 48000, rpm33, rate, again));
+    ASSERT_TRUE (model.takeSpan (again, 0.5));
+    EXPECT_EQ (model.live.slotCount, 585);
+    EXPECT_EQ (model.live.writtenCount, 292);
 }
