@@ -168,13 +168,13 @@ void ZemOrvaneTwAudioProcessor::selectSideOnCommand (int index)
             if (const auto sideSpeed = speedOf (discSides[(size_t) index], getParamController().getManager()); latheDiffersFrom (sideSpeed))
                 speed = sideSpeed;
     }
-    auto prepared = speed.has_value() ? buildEngineForChange (speed) : PreparedEngine {};
+    auto offered = speed.has_value() ? buildEngineForChange (speed) : PreparedEngine {};
 
     {
         // Under the callback lock only the values change sides, as in the audio thread's own
         // switch; the side's texts and "side_selected" follow outside it, as after that switch.
         const ChangeLock changeLock (*this);
-        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, prepared.engine != nullptr ? &prepared : nullptr);
+        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, offered.engine != nullptr ? &offered : nullptr);
         if (! isSideIndex (index, discSides) || ! switchSideWithoutTexts (index, true))
             return;
 
@@ -182,7 +182,7 @@ void ZemOrvaneTwAudioProcessor::selectSideOnCommand (int index)
     }
 
     // What the side before used goes back to the system outside the lock.
-    prepared = {};
+    offered = {};
     catchUpWithSeed();
     storeSideSelection();
     syncParametersToHost();

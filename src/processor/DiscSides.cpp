@@ -452,21 +452,21 @@ ZemOrvaneTwAudioProcessor::PreparedSide ZemOrvaneTwAudioProcessor::prepareSide (
                                                                                 const juce::MemoryBlock& audioSlots,
                                                                                 const juce::MemoryBlock& levelSlots)
 {
-    PreparedSide prepared;
-    prepared.model = std::make_unique<GrooveModel>();
-    prepared.levels.slotLength = SideLevelTrack::slotLengthFor (getPreparedSampleRate());
+    PreparedSide side;
+    side.model = std::make_unique<GrooveModel>();
+    side.levels.slotLength = SideLevelTrack::slotLengthFor (getPreparedSampleRate());
 
     // The model comes to the lathe's rate from none, as a side new to the engine does.
-    configureModel (*prepared.model, &prepared.levels, entry, audioSlots, nullptr, nullptr, nullptr);
-    restoreLevelSlots (prepared.levels, levelSlots);
-    return prepared;
+    configureModel (*side.model, &side.levels, entry, audioSlots, nullptr, nullptr, nullptr);
+    restoreLevelSlots (side.levels, levelSlots);
+    return side;
 }
 
-void ZemOrvaneTwAudioProcessor::takeSide (int index, PreparedSide& prepared) noexcept
+void ZemOrvaneTwAudioProcessor::takeSide (int index, PreparedSide& side) noexcept
 {
     auto& models = engine.lathe.sides;
     auto& tracks = engine.levelRecorders;
-    if (index < 0 || index > (int) models.size() || models.size() != tracks.size() || prepared.model == nullptr)
+    if (index < 0 || index > (int) models.size() || models.size() != tracks.size() || side.model == nullptr)
         return;
 
     // A side added at the end goes into room kept for every side the engine can hold.
@@ -477,6 +477,6 @@ void ZemOrvaneTwAudioProcessor::takeSide (int index, PreparedSide& prepared) noe
         tracks.emplace_back();
     }
 
-    std::swap (models[(size_t) index], prepared.model);
-    std::swap (tracks[(size_t) index], prepared.levels);
+    std::swap (models[(size_t) index], side.model);
+    std::swap (tracks[(size_t) index], side.levels);
 }

@@ -356,7 +356,7 @@ public:
     /** Makes `prepared` the engine's side `index` by exchange, or its new last side when
         `index` is the side count (into room kept for every side the engine may hold).
         [ChangeLock held] Never allocates. */
-    void takeSide (int index, PreparedSide& prepared) noexcept;
+    void takeSide (int index, PreparedSide& side) noexcept;
     /** The level slots of a side with `entry`'s span (the named texts' without an entry) at the
         prepared rate. [processor mutex held; the caller holds no controller mutex] */
     std::size_t levelSlotCountFor (const DiscSideEntry* entry) const;
