@@ -707,11 +707,11 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
             restoredSpeed = speed;
         linesMayChange = previewHearingMayChange();
     }
-    auto prepared = restoredSpeed.has_value() || linesMayChange ? buildEngineForChange (restoredSpeed, restored.seed) : PreparedEngine {};
+    auto offered = restoredSpeed.has_value() || linesMayChange ? buildEngineForChange (restoredSpeed, restored.seed) : PreparedEngine {};
 
-    handOverSeed (restored.seed, [this, &restored, &installed, &prepared] (const LatheSimulation::SeedDesigns& seedDesigns)
+    handOverSeed (restored.seed, [this, &restored, &installed, &offered] (const LatheSimulation::SeedDesigns& seedDesigns)
     {
-        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, prepared.engine != nullptr ? &prepared : nullptr);
+        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, offered.engine != nullptr ? &offered : nullptr);
         installSession (restored, seedDesigns);
         --restoresUnderWay;
         installed = true;
@@ -728,7 +728,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     storeSideSelection();
     replaceProjectName (restored.projectName);
     restored = {};
-    prepared = {};
+    offered = {};
     placeRestoredSides();
 
     // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.

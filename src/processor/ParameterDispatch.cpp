@@ -93,10 +93,10 @@ void ZemOrvaneTwAudioProcessor::applyEveryParameter (const HandlerTarget& target
 void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& target)
 {
     const bool live = target.live;
-    auto& engine = target.engine;
+    auto& targetEngine = target.engine;
     const auto& parameter = parameterAt (index);
     const auto isOn = [&] (int i) { return take (i, target).getBoolValue(); };
-    auto& lathe = engine.lathe;
+    auto& lathe = targetEngine.lathe;
 
     // A limiter's switch fades through its ramp; the side keeps the (limit, switch) pair.
     const auto switchLimiter = [&] (CrossfadeRamp& ramp, double limit, bool active, void (GrooveModel::*storeOnSide) (double, bool))
@@ -107,7 +107,7 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
     };
     auto& chain = lathe.playback.chain;
     const double hostRate = target.hostRate;
-    const double oversampledRate = hostRate * (double) std::max (engine.oversamplingFactor, 1u);
+    const double oversampledRate = hostRate * (double) std::max (targetEngine.oversamplingFactor, 1u);
 
     switch (index)
     {
@@ -162,8 +162,8 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
         case ProcessorActive:
         {
             const bool active = parameter.getBoolValue();
-            engine.preprocessorRampHost.closing = ! active;
-            engine.preprocessorRampOversampled.closing = ! active;
+            targetEngine.preprocessorRampHost.closing = ! active;
+            targetEngine.preprocessorRampOversampled.closing = ! active;
             if (auto* side = lathe.selectedModel())
                 side->setProcessorActive (active);
             invalidateSideRecording (target);
@@ -174,12 +174,12 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
         case EllipticalHPFreq:
         case EllipticalHPSlope:
         {
-            engine.ellipticalRamp.closing = ! isOn (EllipticalHPActive);
+            targetEngine.ellipticalRamp.closing = ! isOn (EllipticalHPActive);
             const double f = take (EllipticalHPFreq, target).getProcessingValue() / hostRate;
             const auto slope = (std::uint32_t) std::max (0, take (EllipticalHPSlope, target).getIntValue());
             // A design that would change nothing (the same values dispatched again) is passed over.
             const ResponseFirFilter::DesignKey key { (std::int64_t) slope, f };
-            for (auto* filter : { &engine.ellipticalFilterA, &engine.ellipticalFilterB })
+            for (auto* filter : { &targetEngine.ellipticalFilterA, &targetEngine.ellipticalFilterB })
             {
                 if (filter->designedFor == key)
                     continue;
@@ -199,25 +199,25 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
                                                      parameterAt (InitialGrooveWidthUM).getProcessingValue(),
                                                      parameterAt (MinimalGrooveWidthUM).getProcessingValue(),
                                                      parameterAt (FixedPitchMode).getBoolValue());
-            engine.widthLimiter.limit = allowance;
-            switchLimiter (engine.widthLimiterRamp, allowance, active, &GrooveModel::setWidthHeadroom);
+            targetEngine.widthLimiter.limit = allowance;
+            switchLimiter (targetEngine.widthLimiterRamp, allowance, active, &GrooveModel::setWidthHeadroom);
             return;
         }
 
         case WidthAttack:
         case WidthRelease:
-            engine.widthLimiter.setTimes (take (WidthAttack, target).getProcessingValue(),
-                                          take (WidthRelease, target).getProcessingValue(), oversampledRate);
+            targetEngine.widthLimiter.setTimes (take (WidthAttack, target).getProcessingValue(),
+                                                take (WidthRelease, target).getProcessingValue(), oversampledRate);
             return;
 
         case ExcursionHPActive:
         case HPFreq:
         case HPSlope:
         {
-            engine.excursionHighPassRamp.closing = ! isOn (ExcursionHPActive);
+            targetEngine.excursionHighPassRamp.closing = ! isOn (ExcursionHPActive);
             const double f = take (HPFreq, target).getProcessingValue() / hostRate;
-            designExcursionHighPass (engine.excursionHighPass, f, take (HPSlope, target).getIntValue());
-            engine.excursionHighPassDetector.bandFilter.setCoefficients (designExcursionBand (f));
+            designExcursionHighPass (targetEngine.excursionHighPass, f, take (HPSlope, target).getIntValue());
+            targetEngine.excursionHighPassDetector.bandFilter.setCoefficients (designExcursionBand (f));
             invalidateSideRecording (target);
             return;
         }
@@ -227,9 +227,9 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
         {
             const bool active = isOn (ExcursionActive);
             const double limit = take (ExcursionLimit, target).getProcessingValue() * 1.0e-6;
-            engine.excursionDetector.limit = limit;
-            engine.excursionLimiter.limit = limit;
-            switchLimiter (engine.excursionLimiterRamp, limit, active, &GrooveModel::setExcursionLimit);
+            targetEngine.excursionDetector.limit = limit;
+            targetEngine.excursionLimiter.limit = limit;
+            switchLimiter (targetEngine.excursionLimiterRamp, limit, active, &GrooveModel::setExcursionLimit);
             return;
         }
 
@@ -238,8 +238,8 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
         {
             const double attack = take (ExcursionAttack, target).getProcessingValue();
             const double release = take (ExcursionRelease, target).getProcessingValue();
-            engine.excursionDetector.setTimes (attack, release, oversampledRate);
-            engine.excursionLimiter.setTimes (attack, release, oversampledRate);
+            targetEngine.excursionDetector.setTimes (attack, release, oversampledRate);
+            targetEngine.excursionLimiter.setTimes (attack, release, oversampledRate);
             return;
         }
 
@@ -247,8 +247,8 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
         case VelocityLPFreq:
         case VelocityLPSlope:
         {
-            auto& lowPass = engine.velocityLowPass;
-            engine.velocityLowPassRamp.closing = ! isOn (VelocityLPActive);
+            auto& lowPass = targetEngine.velocityLowPass;
+            targetEngine.velocityLowPassRamp.closing = ! isOn (VelocityLPActive);
             lowPass.frequency = take (VelocityLPFreq, target).getProcessingValue() / hostRate;
             lowPass.slope = take (VelocityLPSlope, target).getIntValue();
             if (lowPass.kernelFrequency != lowPass.frequency || lowPass.kernelSlope != lowPass.slope)
@@ -262,9 +262,9 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
         case VelocityLPType:
         {
             // "Static" or "Dynamic": whether a detector blends the stage in.
-            bool& dynamic = index == EllipticalHPType ? engine.ellipticalDynamic
-                          : index == HPType           ? engine.excursionHighPassDynamic
-                                                      : engine.velocityLowPass.dynamic;
+            bool& dynamic = index == EllipticalHPType ? targetEngine.ellipticalDynamic
+                          : index == HPType           ? targetEngine.excursionHighPassDynamic
+                                                      : targetEngine.velocityLowPass.dynamic;
             dynamic = parameter.getIntValue() == 1;
             invalidateSideRecording (target);
             return;
@@ -275,15 +275,15 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
         {
             const bool active = isOn (VelocityActive);
             const double limit = take (VelocityLimit, target).getProcessingValue() * 0.01;
-            engine.velocityLimiter.limit = limit;
-            switchLimiter (engine.velocityLimiterRamp, limit, active, &GrooveModel::setVelocityLimit);
+            targetEngine.velocityLimiter.limit = limit;
+            switchLimiter (targetEngine.velocityLimiterRamp, limit, active, &GrooveModel::setVelocityLimit);
             return;
         }
 
         case VelocityAttack:
         case VelocityRelease:
-            engine.velocityLimiter.setTimes (take (VelocityAttack, target).getProcessingValue(),
-                                             take (VelocityRelease, target).getProcessingValue(), oversampledRate);
+            targetEngine.velocityLimiter.setTimes (take (VelocityAttack, target).getProcessingValue(),
+                                                   take (VelocityRelease, target).getProcessingValue(), oversampledRate);
             return;
 
         case InputTrim:
@@ -293,7 +293,7 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
             return;
 
         case LatheActive:
-            engine.latheRamp.closing = ! parameter.getBoolValue();
+            targetEngine.latheRamp.closing = ! parameter.getBoolValue();
             updateLatency (target);
             return;
 
@@ -372,17 +372,17 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
                     if (auto* side = lathe.selectedModel())
                         side->refreshSuspended.store (true);
             }
-            engine.processorOnly = parameter.getBoolValue();
+            targetEngine.processorOnly = parameter.getBoolValue();
             // The lathe, and with it the preview time, leaves the output or returns to it.
             updateLatency (target);
             return;
 
         case LimiterDelta:
-            engine.limiterDelta = parameter.getBoolValue();
+            targetEngine.limiterDelta = parameter.getBoolValue();
             return;
 
         case MonitorELGain:
-            engine.elGainRamp.closing = ! parameter.getBoolValue();
+            targetEngine.elGainRamp.closing = ! parameter.getBoolValue();
             return;
 
         case ImperialDistances:
@@ -392,7 +392,7 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
             return;
 
         case SafetyBandwidth:
-            engine.safetyRamp.closing = ! parameter.getBoolValue();
+            targetEngine.safetyRamp.closing = ! parameter.getBoolValue();
             return;
 
         case CircuitBreaker:
@@ -416,7 +416,7 @@ void ZemOrvaneTwAudioProcessor::applyParameter (int index, const HandlerTarget& 
             return;
 
         case Bypass:
-            engine.engineBypassRamp.closing = parameter.getBoolValue();
+            targetEngine.engineBypassRamp.closing = parameter.getBoolValue();
             return;
 
         case AutomatedPlayhead:
@@ -483,7 +483,7 @@ void ZemOrvaneTwAudioProcessor::applyDiscBlock (const HandlerTarget& target)
 
 void ZemOrvaneTwAudioProcessor::applyLevelBlock (const HandlerTarget& target)
 {
-    auto& engine = target.engine;
+    auto& targetEngine = target.engine;
     const double gain = take (LatheGain, target).getProcessingValue();
     const double width = std::max (take (LatheWidth, target).getProcessingValue() / 100.0, LatheEngine::minimumWidth);
     const double reference = take (dBFS_for_0_dB, target).getProcessingValue();
@@ -492,11 +492,11 @@ void ZemOrvaneTwAudioProcessor::applyLevelBlock (const HandlerTarget& target)
     const double lateralTrim = take (PreviewOffsetLat, target).getProcessingValue();
     const double verticalTrim = take (PreviewOffsetVert, target).getProcessingValue();
 
-    engine.latheGain = gain;
-    engine.latheWidth = width;
-    engine.latheGainInverse = 1.0 / gain;
+    targetEngine.latheGain = gain;
+    targetEngine.latheWidth = width;
+    targetEngine.latheGainInverse = 1.0 / gain;
 
-    auto& lathe = engine.lathe;
+    auto& lathe = targetEngine.lathe;
     lathe.trimLat = preview * lateralTrim;
     lathe.trimVert = preview * verticalTrim;
     lathe.inverseReference = 1.0 / reference;
@@ -504,17 +504,17 @@ void ZemOrvaneTwAudioProcessor::applyLevelBlock (const HandlerTarget& target)
     // The peak displacement of a 1 kHz tone at the reference level: velocity / (2π · 1000 Hz).
     const double scale = referenceVelocity / 6283.185307179586 * (1.0 / reference);
     lathe.displacementPerUnit = scale;
-    engine.excursionHighPassDetector.displacementScale = scale;
-    engine.velocityLowPass.displacementScale = scale;
-    engine.velocityLimiter.displacementScale = scale;
-    engine.excursionDetector.displacementScale = scale;
-    engine.excursionLimiter.displacementScale = scale;
-    engine.widthLimiter.displacementScale = scale;
+    targetEngine.excursionHighPassDetector.displacementScale = scale;
+    targetEngine.velocityLowPass.displacementScale = scale;
+    targetEngine.velocityLimiter.displacementScale = scale;
+    targetEngine.excursionDetector.displacementScale = scale;
+    targetEngine.excursionLimiter.displacementScale = scale;
+    targetEngine.widthLimiter.displacementScale = scale;
 
-    engine.excursionHighPassDetector.latheGain = gain;
-    engine.excursionHighPassDetector.widthGain = width * gain;
-    engine.velocityLowPass.latheGain = gain;
-    engine.velocityLowPass.widthGain = width * gain;
+    targetEngine.excursionHighPassDetector.latheGain = gain;
+    targetEngine.excursionHighPassDetector.widthGain = width * gain;
+    targetEngine.velocityLowPass.latheGain = gain;
+    targetEngine.velocityLowPass.widthGain = width * gain;
 
     if (target.live)
     {
@@ -645,10 +645,10 @@ void ZemOrvaneTwAudioProcessor::applyFreeRadius (const HandlerTarget& target)
 
 void ZemOrvaneTwAudioProcessor::applyPickupType (const HandlerTarget& target)
 {
-    auto& engine = target.engine;
-    auto& lathe = engine.lathe;
+    auto& targetEngine = target.engine;
+    auto& lathe = targetEngine.lathe;
     const int type = parameterAt (PickupType).getIntValue();
-    const double oversampledRate = target.hostRate * (double) std::max (engine.oversamplingFactor, 1u);
+    const double oversampledRate = target.hostRate * (double) std::max (targetEngine.oversamplingFactor, 1u);
     lathe.pickupType = type;
 
     const bool pickup = type >= 2 && type <= 4;
@@ -910,11 +910,11 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
 
     // What was left (a disc speed, a preview, a latency line of another length) is built first,
     // while the audio runs on: an engine for the mode in use and the values as they stand.
-    auto prepared = buildEngineForChange();
+    auto offered = buildEngineForChange();
 
     {
         const ChangeLock changeLock (*this);
-        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, prepared.engine != nullptr ? &prepared : nullptr);
+        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, offered.engine != nullptr ? &offered : nullptr);
 
         if (latencyLeftForMessageThread.exchange (false))
             updateLatency (liveTarget());
@@ -930,6 +930,6 @@ void ZemOrvaneTwAudioProcessor::applyChangesLeftForMessageThread()
 
     // What the speed, preview or latency before used goes back to the system outside the lock,
     // and a seed drawn while the engine was built reaches its lathe.
-    prepared = {};
+    offered = {};
     catchUpWithSeed();
 }

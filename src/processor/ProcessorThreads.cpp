@@ -321,7 +321,7 @@ void ZemOrvaneTwAudioProcessor::handOverRecordedSides()
             continue;
 
         // Its new models are built before its locks, and its old ones freed after them.
-        std::vector<PreparedSide> prepared;
+        std::vector<PreparedSide> newSides;
         {
             const juce::ScopedLock siblingProcessorLock (sibling.getProcessorMutex());
             std::vector<DiscSideEntry> entries;
@@ -331,17 +331,17 @@ void ZemOrvaneTwAudioProcessor::handOverRecordedSides()
                     entries = sibling.discSides;
             }
             for (std::size_t i = 0; i < audio.size(); ++i)
-                prepared.push_back (sibling.prepareSide (i < entries.size() ? &entries[i] : nullptr, audio[i], levels[i]));
+                newSides.push_back (sibling.prepareSide (i < entries.size() ? &entries[i] : nullptr, audio[i], levels[i]));
         }
 
         const ChangeLock siblingLock (sibling);
-        if (sibling.seed != seed || sibling.engine.lathe.sides.size() != prepared.size())
+        if (sibling.seed != seed || sibling.engine.lathe.sides.size() != newSides.size())
             return;
         sibling.engine.getSideSpans (spans);
         if (spans != ownSpans)
             return;
-        for (std::size_t i = 0; i < prepared.size(); ++i)
-            sibling.takeSide ((int) i, prepared[i]);
+        for (std::size_t i = 0; i < newSides.size(); ++i)
+            sibling.takeSide ((int) i, newSides[i]);
         return;
     }
 }

@@ -194,7 +194,7 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
 
     // The whole engine for the new rate and mode is built before the locks: a sibling's editor
     // or a query that tries them meanwhile is not kept waiting, nor would an audio thread be.
-    auto prepared = buildPreparedEngine (mode, newRate);
+    auto built = buildPreparedEngine (mode, newRate);
     // Nor does the audio thread meet a code page the process has not mapped yet.
     CodeResidency::makeAudioCodeResident();
 
@@ -205,8 +205,8 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
         dropRequestedQualityMode();
 
         // A rate that is no rate leaves the engine at its last one.
-        if (prepared.engine != nullptr)
-            exchangePreparedEngine (prepared, true);
+        if (built.engine != nullptr)
+            exchangePreparedEngine (built, true);
         sampleCounter = 0;
 
         // What changed meanwhile, and the processor's own part of every parameter: the engine
@@ -235,7 +235,7 @@ void ZemOrvaneTwAudioProcessor::prepareToPlay (double newRate, int samplesPerBlo
     }
 
     // What the rate or mode before used goes back to the system outside the locks.
-    prepared = {};
+    built = {};
     engine.lathe.grooveBuffer.releaseRetired();
     catchUpWithSeed();
 
@@ -255,9 +255,9 @@ ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPrepar
                                                                                           bool withRing,
                                                                                           std::optional<int> engineSeed)
 {
-    PreparedEngine prepared;
+    PreparedEngine result;
     if (! (std::isfinite (rate) && rate > 0.0) || LatheEngine::oversamplingFactorFor (mode, rate) == 0)
-        return prepared;
+        return result;
 
     // Values the host wrote while the controller was busy are taken in first, and every value
     // is noted before the engine reads it: one that moves after is handed on again when the
@@ -266,9 +266,9 @@ ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPrepar
         const juce::ScopedLock lock (getParamController().getLock());
         applyHostParameterValues();
         const auto& manager = getParamController().getManager();
-        prepared.builtValues.resize ((std::size_t) manager.getCount());
+        result.builtValues.resize ((std::size_t) manager.getCount());
         for (int i = 0; i < manager.getCount(); ++i)
-            prepared.builtValues[(std::size_t) i] = manager.getParameter (i).getNormalisedValue();
+            result.builtValues[(std::size_t) i] = manager.getParameter (i).getNormalisedValue();
     }
     std::pair<double, double> sideSpan;
     {
@@ -295,12 +295,12 @@ ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildPrepar
     built->resetEngine();
 
     if (withRing)
-        prepared.ring.build (engine.lathe.grooveBuffer.lengthSeconds, built->lathe.sampleRate);
-    prepared.previewDelay.resize (0, 60.0 / discSpeed.rpm * discSpeed.previewFraction, rate, {});
-    prepared.bypassDelay.resize (built->baseLatency() + built->previewAlignDelay.getLength(), 0.0, 0.0, {});
-    prepared.engine = std::move (built);
-    prepared.speed = discSpeed;
-    return prepared;
+        result.ring.build (engine.lathe.grooveBuffer.lengthSeconds, built->lathe.sampleRate);
+    result.previewDelay.resize (0, 60.0 / discSpeed.rpm * discSpeed.previewFraction, rate, {});
+    result.bypassDelay.resize (built->baseLatency() + built->previewAlignDelay.getLength(), 0.0, 0.0, {});
+    result.engine = std::move (built);
+    result.speed = discSpeed;
+    return result;
 }
 
 ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildEngineForChange (std::optional<DiscSpeed> speed,
@@ -317,23 +317,23 @@ ZemOrvaneTwAudioProcessor::PreparedEngine ZemOrvaneTwAudioProcessor::buildEngine
     return buildPreparedEngine (mode, getPreparedSampleRate(), speed, false, engineSeed);
 }
 
-void ZemOrvaneTwAudioProcessor::exchangePreparedEngine (PreparedEngine& prepared, bool newRate) noexcept
+void ZemOrvaneTwAudioProcessor::exchangePreparedEngine (PreparedEngine& replacement, bool newRate) noexcept
 {
-    engine.exchangePrepared (*prepared.engine);
-    flagValuesMovedSince (prepared.builtValues);
+    engine.exchangePrepared (*replacement.engine);
+    flagValuesMovedSince (replacement.builtValues);
 
     auto& grooveBuffer = engine.lathe.grooveBuffer;
-    grooveBuffer.setLength (engine.lathe.sampleRate, &prepared.ring);
+    grooveBuffer.setLength (engine.lathe.sampleRate, &replacement.ring);
     if (! engine.lathe.isSynchronised())
         grooveBuffer.restart();
 
     // The dry path of the host bypass starts silent at the new latency, and a realignment
     // before the audio runs keeps that silence.
-    std::swap (bypassDelay, prepared.bypassDelay);
+    std::swap (bypassDelay, replacement.bypassDelay);
     ++bypassRealignments;
     bypassRealignedSinceRun = false;
     if (newRate)
-        std::swap (previewDelay, prepared.previewDelay);
+        std::swap (previewDelay, replacement.previewDelay);
 }
 
 void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
@@ -341,23 +341,23 @@ void ZemOrvaneTwAudioProcessor::setQualityMode (int mode)
     if (mode == engine.qualityMode)
         return;
 
-    auto prepared = buildPreparedEngine (mode, getPreparedSampleRate());
-    if (prepared.engine == nullptr)
+    auto built = buildPreparedEngine (mode, getPreparedSampleRate());
+    if (built.engine == nullptr)
         return;
 
     {
         const ChangeLock changeLock (*this);
-        takeQualityMode (prepared);
+        takeQualityMode (built);
     }
 
-    prepared = {};
+    built = {};
     engine.lathe.grooveBuffer.releaseRetired();
     catchUpWithSeed();
 }
 
-void ZemOrvaneTwAudioProcessor::takeQualityMode (PreparedEngine& prepared) noexcept
+void ZemOrvaneTwAudioProcessor::takeQualityMode (PreparedEngine& replacement) noexcept
 {
-    exchangePreparedEngine (prepared, false);
+    exchangePreparedEngine (replacement, false);
 
     // The engine took every value at the new mode; the editor reads the ones that depend on it
     // again, and the host hears the new latency.
@@ -402,7 +402,7 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
 
     // The engine of the new mode is built while the audio runs on; under the lock the engine in
     // use only exchanges it for its own.
-    auto prepared = buildPreparedEngine (mode, getPreparedSampleRate());
+    auto built = buildPreparedEngine (mode, getPreparedSampleRate());
 
     {
         const ChangeLock changeLock (*this);
@@ -412,13 +412,13 @@ void ZemOrvaneTwAudioProcessor::applyRequestedQualityMode()
         if (number > qualityRequestApplied)
         {
             qualityRequestApplied = number;
-            if (prepared.engine != nullptr && mode != engine.qualityMode)
-                takeQualityMode (prepared);
+            if (built.engine != nullptr && mode != engine.qualityMode)
+                takeQualityMode (built);
         }
     }
 
     // What the mode before used goes back to the system outside the locks.
-    prepared = {};
+    built = {};
     engine.lathe.grooveBuffer.releaseRetired();
     catchUpWithSeed();
 }

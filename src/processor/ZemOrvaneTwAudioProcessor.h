@@ -229,12 +229,12 @@ public:
     PreparedEngine buildEngineForChange (std::optional<DiscSpeed> speed = std::nullopt,
                                          std::optional<int> engineSeed = std::nullopt);
 
-    /** Takes `prepared` in: the engine exchanges its stages, delays, designs and settings for
+    /** Takes `replacement` in: the engine exchanges its stages, delays, designs and settings for
         the prepared ones (LatheEngine::exchangePrepared), the groove buffer its ring, the
-        processor its bypass delay and, when `newRate`, its "Mod" delay; `prepared` keeps what
+        processor its bypass delay and, when `newRate`, its "Mod" delay; `replacement` keeps what
         was replaced, to be freed after the lock. [callback lock and processor mutex held]
         Never allocates. */
-    void exchangePreparedEngine (PreparedEngine& prepared, bool newRate) noexcept;
+    void exchangePreparedEngine (PreparedEngine& replacement, bool newRate) noexcept;
 
     /** The lathe's designs for seed `newSeed` at the rate it runs at now. [any thread but the
         audio thread, holding no lock the audio thread takes] Allocates. */
@@ -353,7 +353,7 @@ public:
         thread takes] Allocates. */
     PreparedSide prepareSide (const DiscSideEntry* entry, const juce::MemoryBlock& audioSlots,
                               const juce::MemoryBlock& levelSlots);
-    /** Makes `prepared` the engine's side `index` by exchange, or its new last side when
+    /** Makes `side` the engine's side `index` by exchange, or its new last side when
         `index` is the side count (into room kept for every side the engine may hold).
         [ChangeLock held] Never allocates. */
     void takeSide (int index, PreparedSide& side) noexcept;
@@ -615,7 +615,7 @@ private:
     /** Takes in an engine prepared for a new quality mode: its exchange, the parameters that
         depend on the mode marked for the editor, the new latency requested. [ChangeLock held]
         Never allocates. */
-    void takeQualityMode (PreparedEngine& prepared) noexcept;
+    void takeQualityMode (PreparedEngine& replacement) noexcept;
 
     /** Applies what the audio thread left to the message thread. */
     void applyWorkLeftForMessageThread();

@@ -737,40 +737,40 @@ TEST_P (PluginHosting, AfterEveryOrderOfWritesAroundTheGrooveWidthTheHostReadsWh
             SCOPED_TRACE (juce::String (sequence.what) + (imperial > 0.0f ? ", imperial" : ", metric"));
             BuiltPlugin hosted (GetParam(), sampleRate, maximumBlockSize);
             ASSERT_NE (hosted.getInstance(), nullptr) << hosted.getError();
-            auto& plugin = *hosted.getInstance();
-            plugin.enableAllBuses();
-            plugin.prepareToPlay (sampleRate, maximumBlockSize);
+            auto& freshInstance = *hosted.getInstance();
+            freshInstance.enableAllBuses();
+            freshInstance.prepareToPlay (sampleRate, maximumBlockSize);
 
-            const auto write = [&plugin] (const char* name, float position)
+            const auto write = [&freshInstance] (const char* name, float position)
             {
-                auto* parameter = findParameter (plugin, name);
+                auto* parameter = findParameter (freshInstance, name);
                 ASSERT_NE (parameter, nullptr) << name;
                 parameter->setValueNotifyingHost (position);
             };
             write ("Imperial Distances", imperial);
-            processSilence (plugin);
+            processSilence (freshInstance);
             for (const auto& [name, position] : sequence.writes)
                 write (name, position);
-            processSilence (plugin);
+            processSilence (freshInstance);
 
             // Right after the block that followed the last write. JUCE's VST 3 host keeps the
             // values a block's output carries for the plug-in's edit controller only, not for
             // what it reads itself: it hears them with its next call on its own thread.
-            const auto afterTheBlock = hostValuesOf (plugin);
-            const auto saved = saveState (plugin);
+            const auto afterTheBlock = hostValuesOf (freshInstance);
+            const auto saved = saveState (freshInstance);
             const auto held = readByAHostOf (saved);
             if (! isVst3())
             {
-                EXPECT_EQ (differing (plugin, afterTheBlock, held), std::vector<juce::String>()) << "after the last write's block";
-                processSilence (plugin);
+                EXPECT_EQ (differing (freshInstance, afterTheBlock, held), std::vector<juce::String>()) << "after the last write's block";
+                processSilence (freshInstance);
             }
 
             // After the save, and what a new instance reads back.
-            const auto afterTheSave = hostValuesOf (plugin);
-            EXPECT_EQ (differing (plugin, afterTheSave, held), std::vector<juce::String>()) << "after the save";
-            EXPECT_EQ (differing (plugin, afterTheSave, readByAHostOf (saveState (plugin))), std::vector<juce::String>())
+            const auto afterTheSave = hostValuesOf (freshInstance);
+            EXPECT_EQ (differing (freshInstance, afterTheSave, held), std::vector<juce::String>()) << "after the save";
+            EXPECT_EQ (differing (freshInstance, afterTheSave, readByAHostOf (saveState (freshInstance))), std::vector<juce::String>())
                 << "a second save";
-            plugin.releaseResources();
+            freshInstance.releaseResources();
         }
 }
 

@@ -382,7 +382,9 @@ TEST (GrooveModel, ASpanReadiedBeforehandLeavesWhatConfigureLeavesWithTheSlotsCu
         cut (readied, meanwhile);
         // While the slots are copied, the cutting thread keeps what it completes.
         if (c.exchangesSlots && c.begin == 0.0)
+        {
             EXPECT_FALSE (isWritten (readied, 330));
+        }
         ASSERT_TRUE (readied.takeSpan (span, 0.5));
 
         EXPECT_EQ (readied.live.slotCount, inPlace.live.slotCount);

@@ -282,7 +282,9 @@ TEST (ProcessorEndToEnd, TheVelocityLimiterAloneReadsAndAppliesItsRestingAndSust
         ASSERT_EQ (gains.size(), 2);
         EXPECT_NEAR ((double) gains[0], c.lowBandReading, c.lowBandReading == 1.0 ? 1.0e-9 : 2.0e-4);
         if (c.lowBandReading == 1.0)
+        {
             EXPECT_NEAR ((double) gains[1], 1.0, 1.0e-9);
+        }
         EXPECT_NEAR (rmsDb[1] - rmsDb[0], c.audioGainDb, 0.002);
     }
 }

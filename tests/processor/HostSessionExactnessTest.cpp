@@ -290,7 +290,9 @@ TEST (HostSessionExactness, AChoiceOrSwitchSetBetweenItsStepsTakesItsNearestStep
                 EXPECT_EQ (wrapper->getCurrentValueAsText(), wrapper->getText (step, 100));
                 run (host, 1);
                 if (type == juce::AudioProcessor::wrapperType_VST3 && written != step)
+                {
                     EXPECT_EQ (listener.at (position), std::optional<float> (step)) << "heard in the block";
+                }
 
                 const auto state = saveState (host.processor());
                 const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());

@@ -186,7 +186,9 @@ TEST (RestoredValuesInEngine, FromTheBlockWhereTheSessionIsInstalledTheEngineHol
         // The session changes each value it carries, so that holding it means something.
         for (std::size_t k = 0; k < valueCount; ++k)
             if (shape.otherSpeed || ! isSpeed (restoredValues[k]))
+            {
                 EXPECT_NE (snapshots.front()[k], settled[k]) << restoredValues[k].name;
+            }
 
         // Every block from the one that installed the session on; the first that misses a value
         // is told whole.

@@ -145,7 +145,9 @@ TEST (UntrustedXml, LongPlainValuesGiveTheTreeThatTheParserGivesReadingThem)
         const auto read = parseBytes (text, readByTheParser);
         ASSERT_EQ (cut != nullptr, read != nullptr) << text.substr (0, 100);
         if (read != nullptr)
+        {
             EXPECT_TRUE (cut->isEquivalentTo (read.get(), false)) << text.substr (0, 100);
+        }
     }
 
     const auto state = parseBytes (texts[1]);
@@ -190,11 +192,17 @@ TEST (UntrustedXml, LongPlainValuesLeftInTheTextViewTheCallersBytes)
 
         // The element and its child each leave theirs; "b" stays in the tree.
         if (t == 1)
+        {
             EXPECT_EQ (left.size(), 2u);
+        }
         if (t == 0)
+        {
             EXPECT_EQ (left.size(), 1u);
+        }
         if (t == texts.size() - 1)
+        {
             EXPECT_TRUE (left.empty());
+        }
     }
 }
 
