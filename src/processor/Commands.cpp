@@ -303,17 +303,22 @@ bool ZemOrvaneTwAudioProcessor::addSideToList()
         if (singleSideMode)
             return false;
         count = discSides.size();
-        if ((int) count >= LatheEngine::maximumSides || ! isSideIndex (selectedSideIndex, discSides))
+        if ((int) count >= LatheEngine::maximumSides)
             return true;
 
         // A copy of the side shown, placed after the side that ends last.
         sides.reserve ((std::size_t) LatheEngine::maximumSides);
+        int shown = -1;
         {
-            // The audio thread's side switch writes the entries under the controller's mutex.
+            // The audio thread's side switch writes the entries and the selection under the
+            // controller's mutex.
             const juce::ScopedLock controllerLock (getParamController().getLock());
+            shown = selectedSideIndex;
+            if (! isSideIndex (shown, discSides))
+                return true;
             sides = discSides;
         }
-        auto entry = sides[(size_t) selectedSideIndex];
+        auto entry = sides[(size_t) shown];
         double lastEnd = entry.end;
         for (const auto& side : sides)
             lastEnd = std::max (lastEnd, side.end);
@@ -351,7 +356,12 @@ bool ZemOrvaneTwAudioProcessor::addSideToList()
     }
 
     const juce::ScopedLock processorLock (getProcessorMutex());
-    writeSideAttributes (selectedSideIndex, (int) discSides.size());
+    int selected = -1;
+    {
+        const juce::ScopedLock controllerLock (getParamController().getLock());
+        selected = selectedSideIndex;
+    }
+    writeSideAttributes (selected, (int) discSides.size());
     return true;
 }
 

@@ -33,12 +33,17 @@ struct Recorded
     bool operator!= (const Recorded& other) const { return written != other.written || sums != other.sums; }
 };
 
-/** What every side's model has recorded. [callback lock held] */
+/** What every side's model has recorded. [callback lock held] Each side is read under its side
+    mutex: a thread that holds it, such as the model's refresh, writes the slots the audio thread
+    kept while it was busy. */
 std::vector<Recorded> recordedBySide (ZemOrvaneTwAudioProcessor& processor)
 {
     std::vector<Recorded> recorded;
     for (const auto& side : processor.engine.lathe.sides)
+    {
+        const juce::ScopedLock sideLock (side->sideMutex);
         recorded.push_back ({ side->live.writtenCount, side->live.sums });
+    }
     return recorded;
 }
 } // namespace
