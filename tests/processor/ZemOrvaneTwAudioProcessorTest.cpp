@@ -446,14 +446,21 @@ TEST (ProcessorChangeLock, AChangeWaitingForTheProcessorMutexLeavesTheCallbackLo
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
 
             // Every try of the audio thread finds the callback lock free while the change waits.
-            int heldTries = 0;
-            for (int i = 0; i < 100; ++i)
+            // The change's thread holds it for an instant when it first finds the mutex taken,
+            // longer when a loaded machine pre-empts it there: a run of free tries must follow,
+            // waited for with a bound of seconds.
+            constexpr int freeTriesWanted = 100;
+            int freeTries = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (freeTries < freeTriesWanted && std::chrono::steady_clock::now() < deadline)
             {
-                const juce::ScopedTryLock tried (host->getCallbackLock());
-                heldTries += tried.isLocked() ? 0 : 1;
+                {
+                    const juce::ScopedTryLock tried (host->getCallbackLock());
+                    freeTries = tried.isLocked() ? freeTries + 1 : 0;
+                }
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
-            EXPECT_EQ (heldTries, 0);
+            EXPECT_EQ (freeTries, freeTriesWanted);
             EXPECT_EQ (made.wait_for (std::chrono::seconds (0)), std::future_status::timeout);
         }
         EXPECT_EQ (made.wait_for (std::chrono::seconds (10)), std::future_status::ready);
