@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -119,13 +120,15 @@ const juce::File& longestSessionFile()
 // A host opening a project with the longest session: the first restore in a new instance of a
 // fresh process (this executable started again with the probe flag), then the first save into
 // a new block. The CPU figures are the host thread's; "process" adds every thread of the
-// process meanwhile.
+// process meanwhile. Beside them, their floor on this machine at this load: the first write of
+// as many fresh bytes as the state holds, which the save cannot do with less (the host's block
+// is new) and the restore does about twice over (the slots, the shown side's placement).
 void firstRestoreAndSaveInNewProcess (benchmark::State& state)
 {
     const auto& file = longestSessionFile();
     for (auto _ : state)
     {
-        const auto figures = runProbe (state, { sessionProbeFlag, file.getFullPathName() }, 6);
+        const auto figures = runProbe (state, { sessionProbeFlag, file.getFullPathName() }, 7);
         if (figures.isEmpty())
             return;
         state.SetIterationTime (figures[1].getDoubleValue() / 1000.0);
@@ -134,6 +137,7 @@ void firstRestoreAndSaveInNewProcess (benchmark::State& state)
         state.counters["save CPU ms"] = figures[3].getDoubleValue();
         state.counters["save wall ms"] = figures[4].getDoubleValue();
         state.counters["save process CPU ms"] = figures[5].getDoubleValue();
+        state.counters["first write of as many bytes CPU ms"] = figures[6].getDoubleValue();
         state.counters["load"] = loadAverage();
     }
     state.counters["MB"] = (double) file.getSize() / 1.0e6;
@@ -188,7 +192,12 @@ int printFirstRestoreAndSave (const char* stateFile)
     if (saved.getSize() != block.getSize())
         return 1;
 
-    std::printf ("%.2f %.2f %.2f %.2f %.2f %.2f\n", restore.threadCpu, restore.wall, restore.processCpu, save.threadCpu, save.wall,
-                 save.processCpu);
+    // Pages the system has not handed out yet, written for the first time.
+    juce::MemoryBlock fresh (block.getSize(), true);
+    const auto firstWrite = measure ([&] { std::memset (fresh.getData(), 1, fresh.getSize()); });
+    benchmark::DoNotOptimize (fresh.getData());
+
+    std::printf ("%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", restore.threadCpu, restore.wall, restore.processCpu, save.threadCpu, save.wall,
+                 save.processCpu, firstWrite.threadCpu);
     return 0;
 }

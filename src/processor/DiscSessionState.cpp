@@ -491,11 +491,11 @@ void ZemOrvaneTwAudioProcessor::restoreSideSlots (const std::vector<juce::Memory
     }
 }
 
-void ZemOrvaneTwAudioProcessor::placeRestoredSides()
+void ZemOrvaneTwAudioProcessor::placeRestoredSide (int shown)
 {
     const juce::ScopedLock processorLock (getProcessorMutex());
-    for (auto& side : engine.lathe.sides)
-        side->refresh();
+    if (juce::isPositiveAndBelow (shown, (int) engine.lathe.sides.size()))
+        engine.lathe.sides[(std::size_t) shown]->refresh();
 }
 
 //==============================================================================
@@ -697,7 +697,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     // that has them is built before the locks, at the session's seed, as is what the seed
     // changes, so that the install hands every restored value to the engine in one block.
     std::optional<DiscSpeed> restoredSpeed;
-    bool linesMayChange = false;
+    bool linesResize = false;
     {
         const juce::ScopedLock processorLock (getProcessorMutex());
         const auto speed = restored.singleSide || ! juce::isPositiveAndBelow (restored.selected, (int) restored.sides.size())
@@ -705,9 +705,10 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
                              : speedOf (restored.sides[(size_t) restored.selected], getParamController().getManager());
         if (latheDiffersFrom (speed))
             restoredSpeed = speed;
-        linesMayChange = previewHearingMayChange();
+        // Where storage is sized in place, the install sizes the lines itself.
+        linesResize = ! sizesInPlace() && valuesResizeLatencyLines();
     }
-    auto offered = restoredSpeed.has_value() || linesMayChange ? buildEngineForChange (restoredSpeed, restored.seed) : PreparedEngine {};
+    auto offered = restoredSpeed.has_value() || linesResize ? buildEngineForChange (restoredSpeed, restored.seed) : PreparedEngine {};
 
     handOverSeed (restored.seed, [this, &restored, &installed, &offered] (const LatheSimulation::SeedDesigns& seedDesigns)
     {
@@ -718,9 +719,11 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     });
 
     // Outside the callback lock: the side count, the texts of the side shown, "side_selected"
-    // and the project name, then the placements of the restored sides. What the sides held
-    // before and the payloads read go back to the system first, so that the placements' new
-    // buffers can take their memory.
+    // and the project name, then the placement of the side shown. What the sides held before
+    // and the payloads read go back to the system first, so that the placement's new buffers
+    // can take their memory. The other sides are placed by the model thread's next round, off
+    // the host's call: a host opening a project waits for one side's placement, not for all.
+    const int shownSide = restored.singleSide ? 0 : restored.selected;
     {
         const juce::ScopedLock processorLock (getProcessorMutex());
         writeSideCount (singleSideMode ? 0 : (int) discSides.size());
@@ -729,7 +732,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     replaceProjectName (restored.projectName);
     restored = {};
     offered = {};
-    placeRestoredSides();
+    placeRestoredSide (shownSide);
 
     // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.
     syncParametersToHost();

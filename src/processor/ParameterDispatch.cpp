@@ -34,10 +34,6 @@ bool resizesTheLathe (int index) noexcept
     return std::find (std::begin (latheResizingParameters), std::end (latheResizingParameters), index) != std::end (latheResizingParameters);
 }
 
-/** The parameters whose change may let the preview be heard or not, and so give the latency
-    lines other lengths. */
-constexpr int previewHearingParameters[] { PickupType, ProcessorOnly, FixedPitchMode };
-
 /** The automated play position spans 30 minutes over the parameter's range. */
 constexpr double automatedPositionSeconds = 1800.0;
 
@@ -783,10 +779,11 @@ bool ZemOrvaneTwAudioProcessor::latheDiffersFrom (const DiscSpeed& speed) const 
     return engine.lathe.rpm != speed.rpm || engine.lathe.previewFraction != speed.previewFraction;
 }
 
-bool ZemOrvaneTwAudioProcessor::previewHearingMayChange() noexcept
+bool ZemOrvaneTwAudioProcessor::valuesResizeLatencyLines() noexcept
 {
-    return std::any_of (std::begin (previewHearingParameters), std::end (previewHearingParameters),
-                        [this] (int index) { return parameterAt (index).testChangeBits (Parameter::processorChange); });
+    const bool fixed = parameterAt (FixedPitchMode).getBoolValue() && parameterAt (FixedPitchR_mm).getProcessingValue() > 0.0;
+    return engine.latencyLengthsWouldChange (! parameterAt (ProcessorOnly).getBoolValue() && parameterAt (PickupType).getIntValue() != 0
+                                             && ! fixed);
 }
 
 bool ZemOrvaneTwAudioProcessor::takeLatheFor (const DiscSpeed& speed) noexcept

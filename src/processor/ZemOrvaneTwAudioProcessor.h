@@ -328,9 +328,9 @@ public:
         With `readAudioSlots`, the same slots read off the audio path (GrooveModel::readSlots),
         the model takes them by exchange when its slot count for the side's span is theirs
         (also when that count changes) and the placement is left to the caller
-        (placeRestoredSides()). A level track whose slot count changes to the size of
-        `levelSlotsToTake` takes that storage by exchange. [takes the processor mutex] Allocates,
-        not for a restored side whose counts are those read. */
+        (placeRestoredSide()) or the refresh thread. A level track whose slot count changes to
+        the size of `levelSlotsToTake` takes that storage by exchange. [takes the processor
+        mutex] Allocates, not for a restored side whose counts are those read. */
     void configureSideModel (const juce::MemoryBlock& audioSlots, int side, SlotStore* readAudioSlots = nullptr,
                              std::vector<LevelSlot>* levelSlotsToTake = nullptr, std::set<double>* marksToTake = nullptr);
     /** configureSideModel() for any model and level track (none: `track` null), the side's
@@ -454,9 +454,10 @@ public:
         held] Allocates, not for a restore whose counts are those read before. */
     void restoreSideSlots (const std::vector<juce::MemoryBlock>& audio, const std::vector<juce::MemoryBlock>& levels,
                            RestoredSession* readBefore = nullptr);
-    /** Places the sides a restore configured, as the refresh thread does. [takes the processor
-        mutex; no lock the audio thread takes held] */
-    void placeRestoredSides();
+    /** Places side `shown` of those a restore configured, as the refresh thread does; the
+        thread places the others. [takes the processor mutex; no lock the audio thread takes
+        held] */
+    void placeRestoredSide (int shown);
     /** Level slots as four float32 per slot (peaks left and right, mean squares left and
         right). Allocates. */
     static juce::MemoryBlock convertToFloatVector (const std::vector<LevelSlot>& slots);
@@ -742,10 +743,11 @@ private:
     bool sizesInPlace() const noexcept;
     /** True when the lathe in use was sized for another disc speed or preview than `speed`. */
     bool latheDiffersFrom (const DiscSpeed& speed) const noexcept;
-    /** True when a value not yet handed to the engine may let the preview be heard or not (the
-        pickup type, processor only, fixed pitch), and so give the latency lines other lengths.
-        [any thread] Never allocates. */
-    bool previewHearingMayChange() noexcept;
+    /** True when the values as they stand (the pickup type, processor only, fixed pitch) hear
+        the preview otherwise than the engine's latency lines are sized for. [processor mutex
+        held, which every change of those lengths holds where storage is not sized in place]
+        Never allocates. */
+    bool valuesResizeLatencyLines() noexcept;
     /** Makes the lathe in use one sized for `speed`: at once where it is sized so already or
         where storage is sized in place; otherwise by exchange with the offered engine's lathe
         when that was built for it (the parameters that moved since its build handed to the

@@ -1,3 +1,4 @@
+#include "core/MessagePump.h"
 #include "framework/processor/SessionState.h"
 #include "processor/DiscSides.h"
 #include "processor/SessionBounds.h"
@@ -162,6 +163,11 @@ TEST (DiscSessionState, ANewProcessorRestoresASavedSessionExactly)
     EXPECT_EQ (copyAudio, sourceAudio);
     EXPECT_EQ (copyLevels, sourceLevels);
     EXPECT_EQ (copyLevels[1].getSize(), 96u * 16u); // 290 s: 96 level slots
+
+    // The side shown is placed within the host's call, the others by the model thread's rounds.
+    EXPECT_TRUE (copy->engine.lathe.sides[1]->hasFinishedPlacement());
+    for (const size_t i : { size_t { 0 }, size_t { 2 } })
+        EXPECT_TRUE (messagepump::pumpUntil ([&] { return copy->engine.lathe.sides[i]->hasFinishedPlacement(); }, 10000)) << "side " << i;
 
     const auto& manager = copy->getParamController().getManager();
     for (int index = 0; index < manager.getCount(); ++index)
