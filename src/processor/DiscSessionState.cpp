@@ -695,24 +695,40 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     // A session cut at another disc speed or preview needs a lathe of other sizes, and one whose
     // values let the preview be heard or not needs latency lines of other lengths: an engine
     // that has them is built before the locks, at the session's seed, as is what the seed
-    // changes, so that the install hands every restored value to the engine in one block.
+    // changes, so that the install hands every restored value to the engine in one block. A
+    // session of another quality mode brings a whole engine of that mode, built so with every
+    // restored value, which the install takes in before the session.
     std::optional<DiscSpeed> restoredSpeed;
+    DiscSpeed speed;
     bool linesResize = false;
+    std::optional<int> restoredMode;
     {
         const juce::ScopedLock processorLock (getProcessorMutex());
-        const auto speed = restored.singleSide || ! juce::isPositiveAndBelow (restored.selected, (int) restored.sides.size())
-                             ? currentSpeed()
-                             : speedOf (restored.sides[(size_t) restored.selected], getParamController().getManager());
+        speed = restored.singleSide || ! juce::isPositiveAndBelow (restored.selected, (int) restored.sides.size())
+                  ? currentSpeed()
+                  : speedOf (restored.sides[(size_t) restored.selected], getParamController().getManager());
         if (latheDiffersFrom (speed))
             restoredSpeed = speed;
         // Where storage is sized in place, the install sizes the lines itself.
         linesResize = ! sizesInPlace() && valuesResizeLatencyLines();
+        // Offline, the install prepares a new mode in place, as any change of it.
+        if (const int mode = parameterAt (ParamIndex::Quality).getIntValue(); ! sizesInPlace() && mode != engine.qualityMode)
+            restoredMode = mode;
     }
-    auto offered = restoredSpeed.has_value() || linesResize ? buildEngineForChange (restoredSpeed, restored.seed) : PreparedEngine {};
+    PreparedEngine offered;
+    if (restoredMode.has_value())
+        offered = buildPreparedEngine (*restoredMode, getPreparedSampleRate(), speed, true, restored.seed);
+    else if (restoredSpeed.has_value() || linesResize)
+        offered = buildEngineForChange (restoredSpeed, restored.seed);
 
     handOverSeed (restored.seed, [this, &restored, &installed, &offered] (const LatheSimulation::SeedDesigns& seedDesigns)
     {
-        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, offered.engine != nullptr ? &offered : nullptr);
+        // An engine of the restored mode replaces the one in use whole (which goes back to the
+        // system after the locks); the session's values then find it holding them already.
+        const bool modeTaken = offered.engine != nullptr && offered.engine->qualityMode != engine.qualityMode;
+        if (modeTaken)
+            takeQualityMode (offered);
+        const juce::ScopedValueSetter<PreparedEngine*> offer (offeredEngine, offered.engine != nullptr && ! modeTaken ? &offered : nullptr);
         installSession (restored, seedDesigns);
         --restoresUnderWay;
         installed = true;
@@ -732,6 +748,7 @@ void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeI
     replaceProjectName (restored.projectName);
     restored = {};
     offered = {};
+    engine.lathe.grooveBuffer.releaseRetired();
     placeRestoredSide (shownSide);
 
     // Every value may have changed; JUCE's LV2 client tells its host only what it hears here.

@@ -455,7 +455,7 @@ TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLoc
     const auto programme = folder.file ("programme.wav");
     testsupport::writeWav (programme, testsupport::makeProgramme (2, 96000, 48000.0), 48000.0, 24);
 
-    juce::MemoryBlock markedSession, twoSideSession, slowerSession, singleSideSession;
+    juce::MemoryBlock markedSession, twoSideSession, slowerSession, singleSideSession, otherModeSession;
     const auto restoreOf = [] (const juce::MemoryBlock& session)
     {
         return [&session] (ProcessorHarness& host, RunningAudio& audio)
@@ -580,6 +580,30 @@ TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLoc
                             host.setValue (DiscSpeedRPM, 0);
                             host.setValue (PreviewLookaheadR, 8);
                             host.setValue (FixedPitchMode, 0);
+                            host.processSilence (4 * blockFrames, blockFrames);
+                        } });
+    events.push_back ({ "restore of a session in another quality mode", restoreOf (otherModeSession),
+                        [] (ProcessorHarness& host)
+                        {
+                            const juce::ScopedLock lock (host->getCallbackLock());
+                            EXPECT_EQ (host->engine.qualityMode, 0);
+                        },
+                        [&otherModeSession] (ProcessorHarness& host)
+                        {
+                            const auto takeMode = [&host] (int mode)
+                            {
+                                host.setValue (Quality, mode);
+                                for (int block = 0; block < 100 && ! inMode (host, mode); ++block)
+                                {
+                                    host.processSilence (blockFrames, blockFrames);
+                                    host->applyRequestedQualityMode();
+                                }
+                                ASSERT_TRUE (inMode (host, mode));
+                            };
+                            takeMode (0);
+                            host.processSilence (48000, blockFrames);
+                            host->getStateInformation (otherModeSession);
+                            takeMode (1);
                             host.processSilence (4 * blockFrames, blockFrames);
                         } });
     events.push_back ({ "analysis of a file into the side",

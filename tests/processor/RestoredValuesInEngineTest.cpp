@@ -1,6 +1,6 @@
 // A session restored while audio runs is heard whole: from the block in which it is installed
 // the engine holds every restored value (its targets: limits, gains, switches, designs chosen,
-// disc speed and seed), in the single-side form as in the side-list form, with or without a
+// quality mode, disc speed and seed), in the single-side form as in the side-list form, with or without a
 // lathe of another disc speed.
 
 #include "processor/CommandIds.h"
@@ -57,6 +57,7 @@ const RestoredValue restoredValues[] {
     { "safety filter", SafetyBandwidth, 1, [] (ZemOrvaneTwAudioProcessor& p) { return (double) p.engine.safetyRamp.closing; } },
     { "circuit breaker", CircuitBreaker, 0, [] (ZemOrvaneTwAudioProcessor& p) { return (double) p.engine.lathe.cutterHead.breakerActs; } },
     { "fixed pitch", FixedPitchMode, 1, [] (ZemOrvaneTwAudioProcessor& p) { return p.engine.lathe.fixedPitch; } },
+    { "quality", Quality, 2, [] (ZemOrvaneTwAudioProcessor& p) { return (double) p.engine.qualityMode; } },
     { "pickup design seed", -1, 0, [] (ZemOrvaneTwAudioProcessor& p) { return (double) p.engine.lathe.playback.chain.designSeed; } },
     { "preview alignment", -1, 0, [] (ZemOrvaneTwAudioProcessor& p) { return (double) p.engine.previewAlignDelay.getLength(); } },
 };
@@ -175,7 +176,7 @@ TEST (RestoredValuesInEngine, FromTheBlockWhereTheSessionIsInstalledTheEngineHol
 
         // Where every value has settled: anything left to the message thread taken in, and
         // enough blocks for any hand-over spread over sub-blocks to have gone round.
-        host->applyChangesLeftForMessageThread();
+        host->applyWorkAfterEditorChange();
         host.processSilence (64 * blockFrames, blockFrames);
         Snapshot settled {};
         {
