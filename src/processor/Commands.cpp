@@ -234,8 +234,10 @@ void ZemOrvaneTwAudioProcessor::setSideTimesOnCommand (double begin, double end)
                 track = engine.lathe.selectedSide;
             }
 
-            // As LatheEngine::setDiscSpeed() configures the side.
-            speed = currentSpeed();
+            // As LatheEngine::setDiscSpeed() configures the side, at the speed of the lathe in
+            // use: a new disc speed waiting for a lathe of its sizes configures the side again
+            // when that lathe is taken in, and the times never rebuild the lathe here.
+            speed = latheSpeed();
             factor = (std::int64_t) engine.oversamplingFactor;
             if (model != nullptr && ! model->prepareSpan (beginSample * factor, endSample * factor, speed.rpm, rate * (double) factor, slots))
                 continue;
@@ -265,7 +267,7 @@ void ZemOrvaneTwAudioProcessor::setSideTimesOnCommand (double begin, double end)
             }
 
             // Another speed, rate or side model, or slots changed by another thread: built again.
-            if (! (currentSpeed() == speed) || getPreparedSampleRate() != rate || (std::int64_t) engine.oversamplingFactor != factor
+            if (! (latheSpeed() == speed) || getPreparedSampleRate() != rate || (std::int64_t) engine.oversamplingFactor != factor
                 || engine.lathe.selectedModel() != model || engine.lathe.selectedSide != track
                 || (model != nullptr && ! model->takeSpan (slots, speed.previewFraction)))
             {

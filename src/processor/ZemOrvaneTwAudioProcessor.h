@@ -545,6 +545,9 @@ public:
     double currentPreviewFraction() noexcept;
     /** Both of the current choices. */
     DiscSpeed currentSpeed() noexcept { return { currentRpm(), currentPreviewFraction() }; }
+    /** The disc speed and preview the lathe in use is sized for, which a change of the choices
+        reaches only when a lathe of its sizes is taken in. [processor mutex held] */
+    DiscSpeed latheSpeed() const noexcept { return { engine.lathe.rpm, engine.lathe.previewFraction }; }
     /** The disc speed and preview of a side's entry. */
     static DiscSpeed speedOf (const DiscSideEntry& entry, const ParamManager& manager) noexcept;
     /** The relative spread of the time constants of each pickup's playback de-emphasis, by

@@ -365,6 +365,8 @@ namespace
     editor's dispatch finds the callback lock free (the audio thread held between two blocks);
     otherwise it finds it held, as during a block, and the audio thread hands the change on. Either
     way the work left to the message thread then runs as its poll runs it, for a few blocks. */
+void pollUntilHandedOn (ProcessorHarness& host, RunningAudio& audio, int index);
+
 void editAsTheEditor (ProcessorHarness& host, RunningAudio& audio, int index, double value, bool lockFree)
 {
     const float normalised = host.parameter (index).valueToNormalised (value);
@@ -379,9 +381,13 @@ void editAsTheEditor (ProcessorHarness& host, RunningAudio& audio, int index, do
         const testsupport::LockHeldElsewhere blockInProgress (host->getCallbackLock());
         host->setParameterFromEditor (index, normalised);
     }
+    pollUntilHandedOn (host, audio, index);
+}
 
-    // The message thread's poll, until the audio thread handed the change on and nothing is
-    // left (bounded in seconds).
+/** The message thread's poll, until the audio thread handed the change of `index` on and nothing
+    is left (bounded in seconds). */
+void pollUntilHandedOn (ProcessorHarness& host, RunningAudio& audio, int index)
+{
     const auto& parameter = host.parameter (index);
     const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
     do
@@ -680,6 +686,32 @@ TEST (ProcessorEventLock, EveryEditAndSideChangeOnlyExchangesUnderTheCallbackLoc
                                 if (sideList)
                                     host->sendCommand (CommandId::addSide, 0.0);
                             } });
+    events.push_back ({ "typed side times while the editor's disc speed waits for the message thread",
+                        [] (ProcessorHarness& host, RunningAudio& audio)
+                        {
+                            // Set while a block held the lock: the audio thread leaves it to the poll.
+                            {
+                                const testsupport::LockHeldElsewhere blockInProgress (host->getCallbackLock());
+                                host->setParameterFromEditor (DiscSpeedRPM, host.parameter (DiscSpeedRPM).valueToNormalised (1));
+                            }
+                            const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+                            while (! host->hasChangesLeftForMessageThread() && juce::Time::getMillisecondCounter() < giveUp)
+                                audio.waitForBlocks (1);
+                            ASSERT_TRUE (host->hasChangesLeftForMessageThread());
+
+                            host->sendCommand (CommandId::setSideTimes, juce::Array<juce::var> { 5.0, 65.0 });
+                            audio.waitForBlocks (2);
+                            pollUntilHandedOn (host, audio, DiscSpeedRPM);
+                        },
+                        [] (ProcessorHarness& host)
+                        {
+                            EXPECT_EQ (latheSpeedAndPreview (host).first, 45.0);
+                            const juce::ScopedLock lock (host->getCallbackLock());
+                            const auto& model = *host->engine.lathe.selectedModel();
+                            EXPECT_EQ (model.rpm.get(), 45.0);
+                            EXPECT_EQ (model.live.slotCount, 60 * GrooveModel::slotsPerSecond);
+                            EXPECT_DOUBLE_EQ ((double) model.beginSample / model.sampleRate, 5.0);
+                        } });
     for (const auto& event : events)
     {
         SCOPED_TRACE (event.name);
