@@ -505,8 +505,11 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     // which comes before every lock of this processor.
     updateTrackNameFromHost();
 
-    // A host that runs no message loop for the library learns the steps its values were moved to
-    // here at the latest, before it reads them back for its own part of the session.
+    // What the host wrote is in the save, also where every try of the audio thread found the
+    // controller busy. A host that runs no message loop for the library learns the steps its
+    // values were moved to here at the latest, before it reads them back for its own part of
+    // the session.
+    applyHostParameterValuesBeforeState();
     getHostNews().hostCallEndsOnAnyThread();
 
     std::vector<juce::MemoryBlock> levels;
@@ -638,6 +641,10 @@ void ZemOrvaneTwAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 void ZemOrvaneTwAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     updateTrackNameFromHost();
+
+    // What the host wrote before the restore is set first, so that the restore replaces it and
+    // no value written before comes in after it.
+    applyHostParameterValuesBeforeState();
 
     // Read and checked first, without the callback lock: decoding the slots of long sides takes
     // a while, and the audio runs meanwhile, handing none of the restored values on before the

@@ -369,6 +369,37 @@ TEST (HostSessionExactness, AutomationWrittenWhileTheSidesSwitchAutomaticallySta
     }
 }
 
+TEST (HostSessionExactness, AHostWriteThatFoundTheControllerBusyIsInTheNextSaveAndGivesWayToARestore)
+{
+    // The host writes while the controller is busy (the editor applies a preset) and then, with
+    // no block between, saves or restores a session.
+    ProcessorHarness host;
+    host.prepare (sampleRate, blockSize);
+    auto* land = host->getParameters()[host->getHostPosition (ParamIndex::LandUM)];
+    const auto heldLand = [&] { return host->getParamController().getManager().getParameter (ParamIndex::LandUM).getNormalisedValue(); };
+    const auto writeWhileBusy = [&] (float position)
+    {
+        const testsupport::LockHeldElsewhere busy (host->getParamController().getLock());
+        land->setValue (position);
+    };
+
+    // The save carries the write.
+    writeWhileBusy (0.3f);
+    ASSERT_NE (heldLand(), 0.3f) << "the write waits for the controller";
+    const auto saved = saveState (host.processor());
+    ProcessorHarness copy;
+    copy.prepare (sampleRate, blockSize);
+    restoreState (copy, saved);
+    EXPECT_EQ (copy->getParamController().getManager().getParameter (ParamIndex::LandUM).getNormalisedValue(), 0.3f);
+
+    // A restore after the write replaces it, also once blocks run again.
+    writeWhileBusy (0.61803f);
+    restoreState (host, saved);
+    run (host);
+    EXPECT_EQ (heldLand(), 0.3f);
+    EXPECT_EQ (land->getValue(), 0.3f);
+}
+
 // The block: two sides with every parameter set by the host between its display steps, saved
 // by the code before the exact values; the values: what that code's restore gave the host.
 TEST (HostSessionExactness, ASessionSavedBeforeTheExactValuesRestoresAsItDid)

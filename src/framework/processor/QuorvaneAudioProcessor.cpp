@@ -359,12 +359,14 @@ juce::pointer_sized_int QuorvaneAudioProcessor::handleVstManufacturerSpecific (j
 void QuorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     updateTrackNameFromHost();
+    applyHostParameterValuesBeforeState();
     SessionState::write (param, paramController, destData);
 }
 
 void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     updateTrackNameFromHost();
+    applyHostParameterValuesBeforeState();
     SessionState::restore (data, sizeInBytes, param, paramController);
 
     // Every value may have changed. JUCE's LV2 client tells its host only what it hears from
@@ -631,6 +633,21 @@ void QuorvaneAudioProcessor::applyHostParameterValues()
     if (! controllerLock.isLocked())
         return;
 
+    takeHostParameterValues();
+}
+
+void QuorvaneAudioProcessor::applyHostParameterValuesBeforeState()
+{
+    if (! hostValuesPending.load())
+        return;
+
+    // Every try of the audio thread may have found the mutex held: the values still wait.
+    const juce::ScopedLock controllerLock (paramController.getLock());
+    takeHostParameterValues();
+}
+
+void QuorvaneAudioProcessor::takeHostParameterValues()
+{
     // Cleared before the scan: a value handed over during it raises the flag again.
     hostValuesPending.store (false);
 

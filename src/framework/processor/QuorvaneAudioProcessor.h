@@ -233,6 +233,10 @@ public:
     /** Sets the values the host handed over, when the controller's mutex is free.
         [any thread, also the audio thread] Never allocates. */
     void applyHostParameterValues();
+    /** Sets the values the host handed over, waiting for the controller's mutex: a save carries
+        every value the host wrote before it, and a restore replaces them. [host thread, no lock
+        of this processor held] Never allocates. */
+    void applyHostParameterValuesBeforeState();
 
     //==============================================================================
     /** The product's block processing: a buffer of max(inputs, outputs) channels, worked on in
@@ -351,6 +355,8 @@ private:
         std::atomic<bool> pending { false };
     };
 
+    /** Sets every waiting host value. [controller's mutex held] */
+    void takeHostParameterValues();
     void readRenderingOption (bool writeWhenMissing);
     void readAaxOption (const char* key, std::atomic<bool>& flag);
     void createParameterWrappers();
