@@ -120,6 +120,9 @@ TEST_F (EditorTest, TheSettingsDialogIsCentredAndPaintedAfterEveryScaleChange)
     // JUCE's dragger follows the real pointer, which did not move: the drag's result by hand.
     dialog.setBounds (putByUser);
     window.setTopLeftPosition (window.getX() + 120, window.getY() + 60);
+    // The window manager may still report a position it gave before (the dialog's bounds follow
+    // its reports): the dialog reaches the user's place once it reports that one, and stays.
+    messagepump::pumpUntil ([&] { return editor.dialogWindow->getBounds() == putByUser; }, 5000);
     messagepump::pumpFor (400);
     EXPECT_EQ (editor.dialogWindow->getBounds(), putByUser);
 
