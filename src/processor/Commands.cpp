@@ -267,7 +267,7 @@ void ZemOrvaneTwAudioProcessor::setSideTimesOnCommand (double begin, double end)
             }
 
             // Another speed, rate or side model, or slots changed by another thread: built again.
-            if (! (latheSpeed() == speed) || getPreparedSampleRate() != rate || (std::int64_t) engine.oversamplingFactor != factor
+            if (latheDiffersFrom (speed) || getPreparedSampleRate() != rate || (std::int64_t) engine.oversamplingFactor != factor
                 || engine.lathe.selectedModel() != model || engine.lathe.selectedSide != track
                 || (model != nullptr && ! model->takeSpan (slots, speed.previewFraction)))
             {

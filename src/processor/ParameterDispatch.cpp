@@ -776,7 +776,7 @@ bool ZemOrvaneTwAudioProcessor::sizesInPlace() const noexcept
 
 bool ZemOrvaneTwAudioProcessor::latheDiffersFrom (const DiscSpeed& speed) const noexcept
 {
-    return engine.lathe.rpm != speed.rpm || engine.lathe.previewFraction != speed.previewFraction;
+    return ! (latheSpeed() == speed);
 }
 
 bool ZemOrvaneTwAudioProcessor::valuesResizeLatencyLines() noexcept
