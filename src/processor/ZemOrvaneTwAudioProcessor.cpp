@@ -434,13 +434,14 @@ void ZemOrvaneTwAudioProcessor::applyWorkLeftForMessageThread()
     engine.lathe.grooveBuffer.releaseRetired();
 }
 
-ZemOrvaneTwAudioProcessor::ChangeLock::BothLocks::BothLocks (const juce::CriticalSection& callback,
-                                                              const juce::CriticalSection& processor)
-    : callbackLock (callback)
-    , processorMutex (processor)
+ZemOrvaneTwAudioProcessor::ChangeLock::BothLocks::BothLocks (ZemOrvaneTwAudioProcessor& owner)
+    : callbackLock (owner.getCallbackLock())
+    , processorMutex (owner.getProcessorMutex())
 {
     for (;;)
     {
+        // Entered right after a block, the lock is let go before the next block wants it.
+        owner.getBlockGap().waitForGap (owner.getBlockPeriodSeconds());
         callbackLock.enter();
         if (processorMutex.tryEnter())
             return;

@@ -591,6 +591,8 @@ private:
 
     /** The locks a change of the instance holds while it hands what it built to the audio
         path: JUCE's callback lock, then the processor mutex, marked as a held-lock section.
+        While blocks arrive in real time, the callback lock is entered right after one of them
+        (waiting for it at most two periods), so that the hold ends before the next.
         The processor mutex is only tried while the callback lock is held; when a refresh round
         holds it, the callback lock is let go and the wait for the mutex happens outside it, so
         the round keeps the changing thread waiting, never the audio thread. */
@@ -598,14 +600,14 @@ private:
     {
     public:
         explicit ChangeLock (ZemOrvaneTwAudioProcessor& processor)
-            : locks (processor.getCallbackLock(), processor.getProcessorMutex())
+            : locks (processor)
         {
         }
 
     private:
         struct BothLocks
         {
-            BothLocks (const juce::CriticalSection& callback, const juce::CriticalSection& processor);
+            explicit BothLocks (ZemOrvaneTwAudioProcessor& owner);
             ~BothLocks();
 
             const juce::CriticalSection& callbackLock;

@@ -146,6 +146,8 @@ void QuorvaneAudioProcessor::prepareToPlay (double rate, int maximumExpectedSamp
 
     prepared = false;
     sampleRate.store (rate, std::memory_order_relaxed);
+    blockPeriodSeconds.store (rate > 0.0 && maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock / rate : 0.0,
+                              std::memory_order_relaxed);
 
     // Only a new rate marks the parameters that depend on it; a NaN never equals.
     if (! (rate == paramController.getSampleRate()))
@@ -211,6 +213,7 @@ void QuorvaneAudioProcessor::addSamplesSincePrepare (int frames) noexcept
 void QuorvaneAudioProcessor::beginBlock() noexcept
 {
     blockBegan.store (true);
+    blockGap.blockBegins();
 
     // Automation the host wrote while the controller was busy reaches this block.
     applyHostParameterValues();
@@ -220,6 +223,7 @@ void QuorvaneAudioProcessor::beginBlock() noexcept
 void QuorvaneAudioProcessor::endBlock() noexcept
 {
     hostNews.blockEnds();
+    blockGap.blockEnds();
 }
 
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -3,6 +3,7 @@
 #include "framework/host/QuorvaneAudioPlayHead.h"
 #include "framework/host/ReaperConnection.h"
 #include "framework/presets/ParamController.h"
+#include "framework/processor/BlockGap.h"
 #include "framework/processor/DataInterface.h"
 #include "framework/processor/GlobalParamList.h"
 #include "framework/processor/HostNews.h"
@@ -297,6 +298,12 @@ public:
     /** Adds processed frames to that count. [audio thread] Never allocates. */
     void addSamplesSincePrepare (int frames) noexcept;
 
+    /** Where the audio thread stands between its blocks, and the period of the blocks the host
+        announced in prepareToPlay. A thread that takes the callback lock for a change takes it
+        right after a block (see BlockGap). [any thread] */
+    const BlockGap& getBlockGap() const noexcept { return blockGap; }
+    double getBlockPeriodSeconds() const noexcept { return blockPeriodSeconds.load (std::memory_order_relaxed); }
+
     /** True once after a prepareToPlay found an editor of this processor open (the editor's
         frame step reads and clears it). [message thread] */
     bool testAndClearEditorOpenAtPrepare() noexcept { return editorOpenAtPrepare.exchange (false); }
@@ -377,6 +384,8 @@ private:
     std::atomic<bool> prepared { false };
     std::atomic<bool> editorOpenAtPrepare { false };
     std::atomic<int> samplesSincePrepare { 0 };
+    BlockGap blockGap;
+    std::atomic<double> blockPeriodSeconds { 0.0 };
     std::atomic<bool> highestQualityRendering { false };
     juce::String instanceName; // guarded by the registry's mutex
     bool instanceNameIsDefault = true; // guarded by the registry's mutex
