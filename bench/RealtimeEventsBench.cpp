@@ -532,14 +532,6 @@ struct EventScene
                 return [&processor] { return (std::int64_t) processor.engine.lathe.rpm; };
             case editorPreview:
                 return [&processor] { return (std::int64_t) (4.0 * processor.engine.lathe.previewFraction); };
-            case editorDiscSize:
-            {
-                return [&processor]
-                {
-                    const auto* side = processor.engine.lathe.selectedModel();
-                    return side != nullptr ? (std::int64_t) (1000.0 * side->outerRadius) : std::int64_t { 0 };
-                };
-            }
             case newSeed:
                 return [&processor] { return (std::int64_t) processor.seed; };
             case prepareAtNewRate:
@@ -548,6 +540,8 @@ struct EventScene
             case grooveSnapshots:
             case markedRestore:
             case analysisInstall:
+            // The disc's type resizes the lathe but moves no radius (those are values of their own).
+            case editorDiscSize:
                 return [this] { return (std::int64_t) eventsDone.load(); };
             case playHeadJump:
             case noEvent:
