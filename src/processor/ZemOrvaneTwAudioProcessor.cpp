@@ -440,8 +440,10 @@ ZemOrvaneTwAudioProcessor::ChangeLock::BothLocks::BothLocks (ZemOrvaneTwAudioPro
 {
     for (;;)
     {
-        // Entered right after a block, the lock is let go before the next block wants it.
-        owner.getBlockGap().waitForGap (owner.getBlockPeriodSeconds());
+        // Entered right after a block, the lock is let go before the next block wants it. An
+        // offline render has no period to keep.
+        if (! owner.isNonRealtime())
+            owner.getBlockGap().waitForGap (owner.getBlockPeriodSeconds());
         callbackLock.enter();
         if (processorMutex.tryEnter())
             return;
