@@ -442,9 +442,10 @@ ZemOrvaneTwAudioProcessor::ChangeLock::BothLocks::BothLocks (ZemOrvaneTwAudioPro
     {
         // Entered right after a block, the lock is let go before the next block wants it. An
         // offline render has no period to keep.
-        if (! owner.isNonRealtime())
-            owner.getBlockGap().waitForGap (owner.getBlockPeriodSeconds());
-        callbackLock.enter();
+        if (owner.isNonRealtime())
+            callbackLock.enter();
+        else
+            owner.getBlockGap().enterInGap (callbackLock, owner.getBlockPeriodSeconds());
         if (processorMutex.tryEnter())
             return;
         callbackLock.exit();

@@ -40,13 +40,23 @@ bool BlockGap::isEarlyInGap (double periodSeconds) const noexcept
     return (double) (nowNanoseconds() - end) < 0.25e9 * periodSeconds;
 }
 
-void BlockGap::waitForGap (double periodSeconds) const
+std::int64_t BlockGap::boundNanoseconds (double periodSeconds) noexcept
+{
+    return (std::int64_t) (std::min (2.0 * periodSeconds, 0.1) * 1.0e9);
+}
+
+bool BlockGap::needsNoGap (double periodSeconds) const noexcept
 {
     // A block that waited for its own end would wait out the whole bound.
-    if (! areBlocksArriving (periodSeconds) || (running.load() && blockThread.load() == std::this_thread::get_id()))
+    return ! areBlocksArriving (periodSeconds) || (running.load() && blockThread.load() == std::this_thread::get_id());
+}
+
+void BlockGap::waitForGap (double periodSeconds) const
+{
+    if (needsNoGap (periodSeconds))
         return;
 
-    const auto deadline = nowNanoseconds() + (std::int64_t) (std::min (2.0 * periodSeconds, 0.1) * 1.0e9);
+    const auto deadline = nowNanoseconds() + boundNanoseconds (periodSeconds);
     while (! isEarlyInGap (periodSeconds) && areBlocksArriving (periodSeconds) && nowNanoseconds() < deadline)
         std::this_thread::sleep_for (std::chrono::microseconds (50));
 }

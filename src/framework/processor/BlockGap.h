@@ -37,8 +37,29 @@ public:
         [any thread] */
     void waitForGap (double periodSeconds) const;
 
+    /** Enters `lock` (JUCE's callback lock: enter() and exit()) right after a block: waits for
+        the gap, enters, and where the gap passed while this thread was held up on its way in,
+        lets go and waits for the next one. After two periods (never more than 100 ms) it keeps
+        the lock whatever the moment. [any thread] */
+    template <typename Lock>
+    void enterInGap (Lock& lock, double periodSeconds) const
+    {
+        const auto giveUp = nowNanoseconds() + boundNanoseconds (periodSeconds);
+        for (;;)
+        {
+            waitForGap (periodSeconds);
+            lock.enter();
+            if (needsNoGap (periodSeconds) || isEarlyInGap (periodSeconds) || nowNanoseconds() >= giveUp)
+                return;
+            lock.exit();
+        }
+    }
+
 private:
     static std::int64_t nowNanoseconds() noexcept;
+    static std::int64_t boundNanoseconds (double periodSeconds) noexcept;
+    /** No block to keep clear of: none arrives, or the caller runs the one that does. */
+    bool needsNoGap (double periodSeconds) const noexcept;
 
     std::atomic<bool> running { false };
     std::atomic<std::thread::id> blockThread {};
