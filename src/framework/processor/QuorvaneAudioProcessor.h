@@ -263,6 +263,11 @@ public:
         controller's mutex held] Never allocates. */
     virtual void hostValueSet (int index) { juce::ignoreUnused (index); }
 
+    /** True while setParameterFromEditor() dispatches under its try-locked callback lock: a
+        change the handler would apply there at a chance moment of the audio thread's period it
+        leaves to applyWorkAfterEditorChange(). [the dispatching thread] */
+    bool isDispatchingForEditor() const noexcept { return dispatchingForEditor.load (std::memory_order_relaxed); }
+
     /** Called by setParameterFromEditor() after its dispatch, with the callback lock released:
         the product applies here what it left out of the dispatch because it must be built off
         the audio path first. Does nothing here. [message thread] */
@@ -384,6 +389,7 @@ private:
     std::atomic<bool> prepared { false };
     std::atomic<bool> editorOpenAtPrepare { false };
     std::atomic<int> samplesSincePrepare { 0 };
+    std::atomic<bool> dispatchingForEditor { false };
     BlockGap blockGap;
     std::atomic<double> blockPeriodSeconds { 0.0 };
     std::atomic<bool> highestQualityRendering { false };
