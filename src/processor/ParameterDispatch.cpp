@@ -825,11 +825,11 @@ bool ZemOrvaneTwAudioProcessor::mustLeaveForMessageThread (int index) noexcept
 
     // A new disc speed or preview rebuilds the lathe's rings: it waits for a thread that builds
     // them first, which applies the latest value once. The audio thread leaves every change of
-    // these, since the disc block reads texts; the editor's dispatch leaves them too, also a
+    // these, since the disc block reads texts; a program's dispatch leaves them too, also a
     // new disc size at the same speed, so that the lathe changes only under a lock entered right
     // after a block (ChangeLock).
     if (rebuildsTheLathe)
-        return dispatchingBetweenSubBlocks || isDispatchingForEditor() || latheDiffersFrom (currentSpeed());
+        return dispatchingBetweenSubBlocks || isDispatchingProgram() || latheDiffersFrom (currentSpeed());
 
     const auto grooveBlockResizes = [&]
     {

@@ -322,9 +322,9 @@ void QuorvaneAudioProcessor::setCurrentProgram (int index)
         if (callbackLock.isLocked())
         {
             const HeldLockWork::Section heldLock;
-            dispatchingForEditor.store (true, std::memory_order_relaxed);
+            dispatchingProgram.store (true, std::memory_order_relaxed);
             dispatchParameterChanges();
-            dispatchingForEditor.store (false, std::memory_order_relaxed);
+            dispatchingProgram.store (false, std::memory_order_relaxed);
         }
     }
 

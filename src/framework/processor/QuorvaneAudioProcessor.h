@@ -263,10 +263,11 @@ public:
         controller's mutex held] Never allocates. */
     virtual void hostValueSet (int index) { juce::ignoreUnused (index); }
 
-    /** True while setParameterFromEditor() dispatches under its try-locked callback lock: a
-        change the handler would apply there at a chance moment of the audio thread's period it
-        leaves to applyWorkAfterEditorChange(). [the dispatching thread] */
-    bool isDispatchingForEditor() const noexcept { return dispatchingForEditor.load (std::memory_order_relaxed); }
+    /** True while setCurrentProgram() dispatches a program's values under its try-locked
+        callback lock, taken at a chance moment of the audio thread's period: a change the
+        handler must not make there it leaves to the product's message-thread poll.
+        [the dispatching thread] */
+    bool isDispatchingProgram() const noexcept { return dispatchingProgram.load (std::memory_order_relaxed); }
 
     /** Called by setParameterFromEditor() after its dispatch, with the callback lock released:
         the product applies here what it left out of the dispatch because it must be built off
@@ -389,7 +390,7 @@ private:
     std::atomic<bool> prepared { false };
     std::atomic<bool> editorOpenAtPrepare { false };
     std::atomic<int> samplesSincePrepare { 0 };
-    std::atomic<bool> dispatchingForEditor { false };
+    std::atomic<bool> dispatchingProgram { false };
     BlockGap blockGap;
     std::atomic<double> blockPeriodSeconds { 0.0 };
     std::atomic<bool> highestQualityRendering { false };
